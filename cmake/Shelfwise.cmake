@@ -1,0 +1,10 @@
+# shelfwise_library(NAME DEPS ...): one static library from every .cpp under src/NAME.
+function(shelfwise_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(sw_${name} STATIC ${sources})
+  target_include_directories(sw_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(sw_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_link_libraries(sw_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_compile_definitions(sw_${name} PUBLIC SHELFWISE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
