@@ -1,0 +1,6 @@
+#include "platform/Log.h"
+
+int main(int argc, char** argv) {
+  sw::Debug::Log("Shelfwise");
+  return 0;
+}
