@@ -1,0 +1,366 @@
+#include "platform/Render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <cstring>
+#include <map>
+
+#include "platform/Log.h"
+#include "platform/Texture.h"
+
+namespace sw {
+namespace {
+std::vector<Renderer*> gRenderers;
+std::vector<SpriteMask*> gMasks;
+std::vector<Canvas*> gCanvases;
+std::vector<Camera*> gCameras;
+uint64_t gRendererCounter = 0;
+int gScreenW = 540, gScreenH = 960;
+
+SDL_Surface* NewRgba(int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32); }
+
+std::shared_ptr<Sprite> SpriteFromSurface(const std::string& name, SDL_Surface* s) {
+  auto tex = std::make_shared<Texture>();
+  tex->surface = s;
+  auto sp = std::make_shared<Sprite>();
+  sp->name = name;
+  sp->texture = tex;
+  sp->w = s->w;
+  sp->h = s->h;
+  return sp;
+}
+
+uint32_t Pack(Color c) {
+  auto b = [](float v) { return static_cast<uint32_t>(std::lround(Mathf::Clamp01(v) * 255)); };
+  // RGBA32 is byte order R, G, B, A in memory.
+  uint32_t out;
+  uint8_t* p = reinterpret_cast<uint8_t*>(&out);
+  p[0] = b(c.r), p[1] = b(c.g), p[2] = b(c.b), p[3] = b(c.a);
+  return out;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- Sprite
+
+float Sprite::AlphaAt(float u, float v) const {
+  if (!texture || !texture->surface) return 0;
+  SDL_Surface* s = texture->surface;
+  int px = x + std::clamp(static_cast<int>(u * w), 0, w - 1);
+  int py = y + std::clamp(static_cast<int>((1 - v) * h), 0, h - 1);
+  const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + py * s->pitch;
+  return row[px * 4 + 3] / 255.f;
+}
+
+std::shared_ptr<Sprite> Sprite::Load(const std::string& path, const std::string& name) {
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  if (!raw) {
+    Debug::LogError("picture '" + path + "' could not be read: " + IMG_GetError());
+    return nullptr;
+  }
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) {
+    Debug::LogError("picture '" + path + "' could not be converted");
+    return nullptr;
+  }
+  return SpriteFromSurface(name.empty() ? std::filesystem::path(path).stem().string() : name, s);
+}
+
+std::shared_ptr<Sprite> Sprite::FromPixels(const std::string& name, int w, int h, std::vector<uint32_t> rgba) {
+  if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h) {
+    Debug::LogError("sprite '" + name + "': pixel count does not match its size");
+    return nullptr;
+  }
+  SDL_Surface* s = NewRgba(w, h);
+  for (int row = 0; row < h; ++row)
+    std::memcpy(static_cast<uint8_t*>(s->pixels) + row * s->pitch, rgba.data() + row * w, w * 4);
+  return SpriteFromSurface(name, s);
+}
+
+std::shared_ptr<Sprite> Sprite::RoundedRect(const std::string& name, int w, int h, int radius, Color fill,
+                                            Color outline, int outlineWidth, bool gradient) {
+  w = std::max(w, 1), h = std::max(h, 1);
+  radius = std::clamp(radius, 0, std::min(w, h) / 2);
+  SDL_Surface* s = NewRgba(w, h);
+  for (int py = 0; py < h; ++py) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + py * s->pitch);
+    for (int px = 0; px < w; ++px) {
+      // Signed distance to the rounded rectangle's edge (negative inside), sampled at the pixel centre.
+      float cx = px + 0.5f, cy = py + 0.5f;
+      float qx = std::fabs(cx - w / 2.f) - (w / 2.f - radius), qy = std::fabs(cy - h / 2.f) - (h / 2.f - radius);
+      float outside = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f));
+      float dist = outside + std::min(std::max(qx, qy), 0.f) - radius;
+      float cover = Mathf::Clamp01(0.5f - dist);
+      Color c = fill;
+      if (gradient) {
+        float k = 1.08f - 0.22f * (cy / h);  // lighter at the top
+        c = {std::min(1.f, fill.r * k), std::min(1.f, fill.g * k), std::min(1.f, fill.b * k), fill.a};
+      }
+      if (outlineWidth > 0) {
+        float inner = Mathf::Clamp01(0.5f - (dist + outlineWidth));
+        c = Color::Lerp(outline, c, inner);
+      }
+      c.a *= cover;
+      row[px] = Pack(c);
+    }
+  }
+  auto sp = SpriteFromSurface(name, s);
+  sp->borderLeft = sp->borderRight = sp->borderTop = sp->borderBottom = radius + outlineWidth;
+  return sp;
+}
+
+std::shared_ptr<Sprite> Sprite::Circle(const std::string& name, int d, Color fill) {
+  return RoundedRect(name, d, d, d / 2, fill);
+}
+
+std::shared_ptr<Sprite> Sprite::White() {
+  static std::shared_ptr<Sprite> white = FromPixels("White", 4, 4, std::vector<uint32_t>(16, 0xffffffffu));
+  return white;
+}
+
+bool Sprite::SavePng(const std::string& path) const {
+  if (!texture || !texture->surface) return false;
+  SDL_Surface* part = NewRgba(w, h);
+  SDL_Rect src{x, y, w, h};
+  SDL_SetSurfaceBlendMode(texture->surface, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(texture->surface, &src, part, nullptr);
+  SDL_SetSurfaceBlendMode(texture->surface, SDL_BLENDMODE_BLEND);
+  bool ok = IMG_SavePNG(part, path.c_str()) == 0;
+  SDL_FreeSurface(part);
+  if (!ok) Debug::LogError("could not write '" + path + "'");
+  return ok;
+}
+
+// ---------------------------------------------------------------- Renderer, SpriteRenderer, SpriteMask
+
+Renderer::Renderer() : creationIndex_(++gRendererCounter) { gRenderers.push_back(this); }
+Renderer::~Renderer() { std::erase(gRenderers, this); }
+const std::vector<Renderer*>& Renderer::All() { return gRenderers; }
+
+Rect SpriteRenderer::WorldBounds() const {
+  Vector2 sz = drawMode == SpriteDrawMode::Sliced ? size : (sprite ? sprite->size() : Vector2{0, 0});
+  Vector2 pv = sprite ? sprite->pivot : Vector2{0.5f, 0.5f};
+  const Affine2& m = transform().LocalToWorld();
+  Vector2 corners[4] = {{-pv.x * sz.x, -pv.y * sz.y}, {(1 - pv.x) * sz.x, -pv.y * sz.y},
+                        {(1 - pv.x) * sz.x, (1 - pv.y) * sz.y}, {-pv.x * sz.x, (1 - pv.y) * sz.y}};
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (auto c : corners) {
+    Vector2 p = m.Apply(c);
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SpriteMask::SpriteMask() { gMasks.push_back(this); }
+SpriteMask::~SpriteMask() { std::erase(gMasks, this); }
+const std::vector<SpriteMask*>& SpriteMask::All() { return gMasks; }
+
+// ---------------------------------------------------------------- Camera, Screen
+
+void Camera::Awake() { gCameras.push_back(this); }
+void Camera::OnDestroy() { std::erase(gCameras, this); }
+Camera* Camera::main() {
+  Camera* first = nullptr;
+  for (auto* c : gCameras) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (c->gameObject().tag == "MainCamera") return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
+  Vector3 c = transform().position();
+  float k = Screen::height() / (2 * orthographicSize);
+  return {(w.x - c.x) * k + Screen::width() / 2.f, (w.y - c.y) * k + Screen::height() / 2.f, w.z - c.z};
+}
+Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
+  Vector3 c = transform().position();
+  float k = (2 * orthographicSize) / Screen::height();
+  return {(s.x - Screen::width() / 2.f) * k + c.x, (s.y - Screen::height() / 2.f) * k + c.y, c.z + s.z};
+}
+float Camera::worldWidth() const { return 2 * orthographicSize * Screen::width() / static_cast<float>(Screen::height()); }
+
+int Screen::width() { return gScreenW; }
+int Screen::height() { return gScreenH; }
+void Screen::SetSize(int w, int h) {
+  gScreenW = std::max(1, w);
+  gScreenH = std::max(1, h);
+}
+
+// ---------------------------------------------------------------- Canvas, RectTransform
+
+void Canvas::OnEnable() {
+  if (std::find(gCanvases.begin(), gCanvases.end(), this) == gCanvases.end()) gCanvases.push_back(this);
+}
+void Canvas::OnDisable() { std::erase(gCanvases, this); }
+const std::vector<Canvas*>& Canvas::All() { return gCanvases; }
+
+bool Canvas::isRootCanvas() const {
+  for (Transform* p = transform().parent(); p; p = p->parent())
+    if (auto* c = p->gameObject().GetComponent<Canvas>(); c && c->enabled()) return false;
+  return true;
+}
+
+float Canvas::scaleFactor() const {
+  const Canvas* root = this;
+  for (Transform* p = transform().parent(); p; p = p->parent())
+    if (auto* c = p->gameObject().GetComponent<Canvas>(); c && c->enabled()) root = c;
+  float lw = std::log2(Screen::width() / root->referenceResolution.x);
+  float lh = std::log2(Screen::height() / root->referenceResolution.y);
+  return std::exp2(lw + (lh - lw) * root->matchWidthOrHeight);
+}
+
+namespace {
+// The parent's rectangle in its own space (pivot at 0,0) and its canvas matrix.
+struct Frame {
+  Rect rect;
+  Affine2 matrix;  // to screen pixels
+};
+
+Frame FrameOf(const Transform* t);
+
+Frame RootCanvasFrame(const Canvas* c) {
+  float k = c->scaleFactor();
+  float w = Screen::width() / k, h = Screen::height() / k;
+  Affine2 m{k, 0, 0, k, Screen::width() / 2.f, Screen::height() / 2.f};
+  return {{-w / 2, -h / 2, w, h}, m};
+}
+
+Frame FrameOf(const Transform* t) {
+  const GameObject& go = t->gameObject();
+  auto* canvas = go.GetComponent<Canvas>();
+  if (canvas && canvas->isRootCanvas()) return RootCanvasFrame(canvas);
+  Frame parent = t->parent() ? FrameOf(t->parent()) : Frame{{0, 0, (float)Screen::width(), (float)Screen::height()}, {}};
+  auto* rt = go.GetComponent<RectTransform>();
+  if (!rt) {
+    // A plain object inside a canvas: placed at its local position, with no size of its own.
+    Affine2 local = Affine2::TRS(t->localPosition().xy(), t->localRotation(), {t->localScale().x, t->localScale().y});
+    return {parent.rect, parent.matrix * local};
+  }
+  Vector2 pmin{parent.rect.x, parent.rect.y}, psz{parent.rect.width, parent.rect.height};
+  Vector2 aMin{pmin.x + rt->anchorMin.x * psz.x, pmin.y + rt->anchorMin.y * psz.y};
+  Vector2 aMax{pmin.x + rt->anchorMax.x * psz.x, pmin.y + rt->anchorMax.y * psz.y};
+  Vector2 size{aMax.x - aMin.x + rt->sizeDelta.x, aMax.y - aMin.y + rt->sizeDelta.y};
+  Vector2 ref{aMin.x + (aMax.x - aMin.x) * rt->pivot.x, aMin.y + (aMax.y - aMin.y) * rt->pivot.y};
+  Vector2 pos = ref + rt->anchoredPosition;
+  Affine2 local = Affine2::TRS(pos, t->localRotation(), {t->localScale().x, t->localScale().y});
+  return {{-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y}, parent.matrix * local};
+}
+}  // namespace
+
+Vector2 RectTransform::size() const { return {rect().width, rect().height}; }
+Rect RectTransform::rect() const { return FrameOf(&transform()).rect; }
+Affine2 RectTransform::CanvasMatrix() const { return FrameOf(&transform()).matrix; }
+Vector2 RectTransform::ScreenPosition() const { return CanvasMatrix().Apply({0, 0}); }
+Vector3 RectTransform::WorldPosition() const {
+  Vector2 s = ScreenPosition();
+  Camera* cam = Camera::main();
+  return cam ? cam->ScreenToWorldPoint({s.x, s.y, 0}) : Vector3{s.x, s.y, 0};
+}
+bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
+  Frame f = FrameOf(&transform());
+  Vector2 local = f.matrix.Inverse().Apply(screen);
+  return f.rect.Contains(local);
+}
+void RectTransform::Stretch() {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  sizeDelta = {0, 0};
+  anchoredPosition = {0, 0};
+}
+
+// ---------------------------------------------------------------- Graphic, Button
+
+namespace {
+std::vector<Graphic*> gGraphics;
+}
+Graphic::Graphic() { gGraphics.push_back(this); }
+Graphic::~Graphic() { std::erase(gGraphics, this); }
+const std::vector<Graphic*>& Graphic::All() { return gGraphics; }
+Canvas* Graphic::GetComponentInParentCanvas() const {
+  for (const Transform* t = &transform(); t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) return c;
+  return nullptr;
+}
+
+void Graphic::Awake() {
+  if (!gameObject().GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
+}
+RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+float Graphic::InheritedAlpha() const {
+  float a = 1;
+  for (const Transform* t = &transform(); t; t = t->parent())
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled()) a *= g->alpha;
+  return a;
+}
+bool Graphic::BlocksPresses() const {
+  if (!raycastTarget) return false;
+  for (const Transform* t = &transform(); t; t = t->parent())
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) return false;
+  return true;
+}
+
+bool Button::IsInteractable() const {
+  if (!interactable) return false;
+  for (const Transform* t = &transform(); t; t = t->parent())
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable) return false;
+  return true;
+}
+
+void Button::PointerDown() {
+  if (!IsInteractable()) return;
+  pressed_ = true;
+  restScale_ = transform().localScale();
+  transform().SetLocalScale(restScale_ * pressedScale);
+}
+
+void Button::PointerUp(bool over) {
+  if (!pressed_) return;
+  pressed_ = false;
+  transform().SetLocalScale(restScale_);
+  if (over && IsInteractable()) Click();
+}
+
+void Button::Click() {
+  if (!IsInteractable()) return;
+  auto listeners = onClick;  // a listener may change the list
+  for (auto& f : listeners) {
+    if (!IsAlive()) return;
+    try {
+      if (f) f();
+    } catch (const std::exception& e) {
+      Debug::LogError("button '" + gameObject().name + "' listener threw: " + e.what());
+    }
+  }
+}
+
+// ---------------------------------------------------------------- Fonts, helpers
+
+std::string Fonts::PathOf(const std::string& name) {
+  static const std::map<std::string, std::string> known = {
+      {"NotoSans-Regular", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"},
+      {"NotoSans-Bold", "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"},
+      {"NotoSansCJK-Regular", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"},
+      {"NotoSansCJK-Bold", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"},
+      {"NotoColorEmoji", "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"},
+  };
+  auto it = known.find(name);
+  return it != known.end() ? it->second : name;
+}
+bool Fonts::Available(const std::string& name) { return std::filesystem::exists(PathOf(name)); }
+
+GameObject* CreateUiObject(const std::string& name, Transform* parent, Vector2 pos, Vector2 size, Vector2 anchor) {
+  GameObject* go = GameObject::Create(name, parent);
+  auto* rt = go->AddComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = anchor;
+  rt->anchoredPosition = pos;
+  rt->sizeDelta = size;
+  return go;
+}
+
+}  // namespace sw

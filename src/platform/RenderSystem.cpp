@@ -1,0 +1,782 @@
+#include "platform/RenderSystem.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "platform/Log.h"
+#include "platform/Texture.h"
+#include "platform/Time.h"
+
+namespace sw {
+namespace {
+SDL_Renderer* gRenderer = nullptr;
+uint64_t gGeneration = 1;
+std::vector<DrawItem> gDrawList;
+int gDrawCalls = 0;
+}  // namespace
+
+// ---------------------------------------------------------------- textures
+
+Texture::~Texture() {
+  if (gpu && gpuGeneration == gGeneration && gRenderer) SDL_DestroyTexture(gpu);
+  if (surface) SDL_FreeSurface(surface);
+}
+
+SDL_Texture* Texture::Upload() {
+  if (!gRenderer || !surface) return nullptr;
+  if (gpu && gpuGeneration == gGeneration) return gpu;
+  gpu = SDL_CreateTextureFromSurface(gRenderer, surface);
+  gpuGeneration = gGeneration;
+  if (gpu) {
+    SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(gpu, SDL_ScaleModeLinear);
+  }
+  return gpu;
+}
+
+// ---------------------------------------------------------------- fonts and text
+
+namespace {
+struct FontKey {
+  std::string path;
+  int size;
+  int index;
+  bool operator<(const FontKey& o) const { return std::tie(path, size, index) < std::tie(o.path, o.size, o.index); }
+};
+std::map<FontKey, TTF_Font*> gFonts;
+std::map<std::string, bool> gMissingLogged;
+constexpr int kEmojiStrike = 109;  // the colour emoji font's only bitmap size
+
+bool EnsureTtf() {
+  if (TTF_WasInit()) return true;
+  if (TTF_Init() != 0) {
+    Debug::LogError(std::string("font system failed to start: ") + TTF_GetError());
+    return false;
+  }
+  return true;
+}
+
+TTF_Font* OpenFont(const std::string& path, int size, int index = 0) {
+  if (!EnsureTtf()) return nullptr;
+  FontKey key{path, size, index};
+  auto it = gFonts.find(key);
+  if (it != gFonts.end()) return it->second;
+  TTF_Font* f = TTF_OpenFontIndex(path.c_str(), size, index);
+  if (!f && !gMissingLogged[path]) {
+    gMissingLogged[path] = true;
+    Debug::LogError("font '" + path + "' could not be opened: " + TTF_GetError());
+  }
+  gFonts[key] = f;
+  return f;
+}
+
+// Face index of the CJK collection for a language (the collection holds JP, KR, SC, TC, HK faces).
+int CjkIndex(const std::string& lang) {
+  static std::map<std::string, int> cache;
+  std::string want = lang.rfind("ko", 0) == 0 ? "KR" : lang == "zh-Hant" || lang == "zh-TW" ? "TC"
+                     : lang.rfind("zh", 0) == 0 ? "SC" : "JP";
+  auto it = cache.find(want);
+  if (it != cache.end()) return it->second;
+  std::string path = Fonts::PathOf("NotoSansCJK-Regular");
+  int found = 0;
+  for (int i = 0; i < 8; ++i) {
+    TTF_Font* f = OpenFont(path, 12, i);
+    if (!f) break;
+    const char* fam = TTF_FontFaceFamilyName(f);
+    if (fam && std::string(fam).find(" " + want) != std::string::npos) {
+      found = i;
+      break;
+    }
+  }
+  cache[want] = found;
+  return found;
+}
+
+uint32_t NextCodepoint(const std::string& s, size_t& i) {
+  unsigned char c = s[i];
+  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+  if (i + len > s.size()) len = 1;
+  uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1f : len == 3 ? c & 0x0f : c & 0x07;
+  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+  i += len;
+  return cp;
+}
+
+bool IsEmojiCodepoint(uint32_t cp) {
+  return (cp >= 0x1F300 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) || cp == 0xFE0F || cp == 0x200D ||
+         (cp >= 0x1F000 && cp <= 0x1F2FF);
+}
+bool IsCjk(uint32_t cp) {
+  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0x1100 && cp <= 0x11FF);
+}
+
+enum class Face { Main, Cjk, Emoji };
+struct Run {
+  Face face;
+  std::string text;
+};
+
+struct TextStyle {
+  std::string mainPath;
+  bool bold;
+  std::string language;
+  int px;
+};
+
+TTF_Font* FontFor(Face face, const TextStyle& st) {
+  switch (face) {
+    case Face::Main: return OpenFont(st.mainPath, st.px);
+    case Face::Cjk:
+      return OpenFont(Fonts::PathOf(st.bold ? "NotoSansCJK-Bold" : "NotoSansCJK-Regular"), st.px, CjkIndex(st.language));
+    case Face::Emoji: return OpenFont(Fonts::PathOf("NotoColorEmoji"), kEmojiStrike);
+  }
+  return nullptr;
+}
+
+std::vector<Run> SplitRuns(const std::string& s, const TextStyle& st) {
+  std::vector<Run> runs;
+  TTF_Font* main = FontFor(Face::Main, st);
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t start = i;
+    uint32_t cp = NextCodepoint(s, i);
+    Face f = Face::Main;
+    if (IsEmojiCodepoint(cp)) f = Face::Emoji;
+    else if (IsCjk(cp) || (main && cp > 0x7f && !TTF_GlyphIsProvided32(main, cp))) f = Face::Cjk;
+    if (cp == 0xFE0F || cp == 0x200D || (cp >= 0x1F3FB && cp <= 0x1F3FF)) f = runs.empty() ? Face::Emoji : runs.back().face;
+    if (runs.empty() || runs.back().face != f) runs.push_back({f, {}});
+    runs.back().text.append(s, start, i - start);
+  }
+  return runs;
+}
+
+// Renders one run, scaled to the line's pixel size for the emoji face.
+SDL_Surface* RenderRun(const Run& run, const TextStyle& st, int outline) {
+  TTF_Font* font = FontFor(run.face, st);
+  if (!font) return nullptr;
+  SDL_Color white{255, 255, 255, 255};
+  if (run.face != Face::Emoji) TTF_SetFontOutline(font, outline);
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), white);
+  if (run.face != Face::Emoji) TTF_SetFontOutline(font, 0);
+  if (!s) return nullptr;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (run.face == Face::Emoji && rgba) {
+    float k = st.px * 1.15f / rgba->h;
+    int w = std::max(1, static_cast<int>(rgba->w * k)), h = std::max(1, static_cast<int>(rgba->h * k));
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(rgba, nullptr, scaled, nullptr);
+    SDL_FreeSurface(rgba);
+    rgba = scaled;
+  }
+  return rgba;
+}
+
+int MeasureRuns(const std::vector<Run>& runs, const TextStyle& st) {
+  int w = 0;
+  for (auto& r : runs) {
+    TTF_Font* f = FontFor(r.face, st);
+    if (!f) continue;
+    int rw = 0, rh = 0;
+    TTF_SizeUTF8(f, r.text.c_str(), &rw, &rh);
+    if (r.face == Face::Emoji && rh > 0) rw = static_cast<int>(rw * st.px * 1.15f / rh);
+    w += rw;
+  }
+  return w;
+}
+
+// Breaks text into lines no wider than maxW pixels (0: no wrapping), at spaces or between CJK glyphs.
+std::vector<std::string> WrapLines(const std::string& text, const TextStyle& st, int maxW) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (true) {
+    size_t nl = text.find('\n', pos);
+    std::string para = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    if (maxW <= 0) {
+      lines.push_back(para);
+    } else {
+      // Tokens: words with their trailing space, or single CJK characters.
+      std::vector<std::string> tokens;
+      size_t i = 0;
+      std::string cur;
+      while (i < para.size()) {
+        size_t s = i;
+        uint32_t cp = NextCodepoint(para, i);
+        std::string ch = para.substr(s, i - s);
+        if (IsCjk(cp)) {
+          if (!cur.empty()) tokens.push_back(cur), cur.clear();
+          tokens.push_back(ch);
+        } else if (cp == ' ') {
+          cur += ch;
+          tokens.push_back(cur), cur.clear();
+        } else {
+          cur += ch;
+        }
+      }
+      if (!cur.empty()) tokens.push_back(cur);
+      std::string line;
+      for (auto& t : tokens) {
+        std::string trial = line + t;
+        std::string trimmed = trial;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        if (!line.empty() && MeasureRuns(SplitRuns(trimmed, st), st) > maxW) {
+          while (!line.empty() && line.back() == ' ') line.pop_back();
+          lines.push_back(line);
+          line = t;
+        } else {
+          line = trial;
+        }
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+    }
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  return lines;
+}
+
+TextStyle StyleOf(const Text& t, float px) {
+  std::string path = Fonts::PathOf(t.font);
+  return {path, t.font.find("Bold") != std::string::npos, t.language, std::max(1, static_cast<int>(std::lround(px)))};
+}
+
+// A block of lines, each aligned; glyphs white with alpha, outline in the outline colour.
+SDL_Surface* RenderBlock(const Text& t, const TextStyle& st, int maxW, TextAnchor align) {
+  auto lines = WrapLines(t.text, st, maxW);
+  TTF_Font* main = FontFor(Face::Main, st);
+  int lineH = main ? static_cast<int>(TTF_FontLineSkip(main) * t.lineSpacing) : st.px;
+  int outline = t.outlineWidth > 0 && t.outlineColor.a > 0 ? std::max(1, static_cast<int>(t.outlineWidth * st.px / 48.f)) : 0;
+  std::vector<std::vector<std::pair<SDL_Surface*, SDL_Surface*>>> rendered;
+  int width = 1;
+  std::vector<int> lineWidths;
+  for (auto& line : lines) {
+    auto runs = SplitRuns(line, st);
+    std::vector<std::pair<SDL_Surface*, SDL_Surface*>> parts;
+    int w = 0;
+    for (auto& r : runs) {
+      SDL_Surface* s = RenderRun(r, st, 0);
+      SDL_Surface* o = outline && r.face != Face::Emoji ? RenderRun(r, st, outline) : nullptr;
+      if (s) w += s->w;
+      parts.push_back({s, o});
+    }
+    lineWidths.push_back(w);
+    width = std::max(width, w + 2 * outline);
+    rendered.push_back(std::move(parts));
+  }
+  int height = std::max(1, lineH * static_cast<int>(lines.size()) + 2 * outline);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(out, nullptr, 0);
+  int col = static_cast<int>(align) % 3;
+  SDL_Color oc{static_cast<Uint8>(t.outlineColor.r * 255), static_cast<Uint8>(t.outlineColor.g * 255),
+               static_cast<Uint8>(t.outlineColor.b * 255), 255};
+  for (size_t li = 0; li < rendered.size(); ++li) {
+    int x = col == 0 ? outline : col == 1 ? (width - lineWidths[li]) / 2 : width - outline - lineWidths[li];
+    int y = outline + static_cast<int>(li) * lineH;
+    for (auto& [s, o] : rendered[li]) {
+      if (!s) continue;
+      int dy = y + (lineH - s->h) / 2;
+      if (o) {
+        // The outline is drawn in its colour, under the glyphs.
+        SDL_SetSurfaceColorMod(o, oc.r, oc.g, oc.b);
+        SDL_SetSurfaceBlendMode(o, SDL_BLENDMODE_BLEND);
+        SDL_Rect od{x - outline, dy - outline, o->w, o->h};
+        SDL_BlitSurface(o, nullptr, out, &od);
+        SDL_FreeSurface(o);
+      }
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+      SDL_Rect d{x, dy, s->w, s->h};
+      SDL_BlitSurface(s, nullptr, out, &d);
+      x += s->w;
+      SDL_FreeSurface(s);
+    }
+  }
+  return out;
+}
+
+struct CachedText {
+  std::shared_ptr<Texture> tex;
+  int64_t lastFrame;
+};
+std::unordered_map<std::string, CachedText> gTextCache;
+
+std::string TextKey(const Text& t, int px, int maxW, TextAnchor a) {
+  return t.text + '\x1f' + t.font + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(maxW) + '\x1f' +
+         std::to_string(static_cast<int>(a)) + '\x1f' + std::to_string(t.outlineWidth) + '\x1f' +
+         std::to_string(t.outlineColor.r + t.outlineColor.g * 2 + t.outlineColor.b * 4 + t.outlineColor.a * 8) + t.language + std::to_string(t.lineSpacing);
+}
+
+std::shared_ptr<Texture> TextTexture(const Text& t, int px, int maxW, TextAnchor align) {
+  std::string key = TextKey(t, px, maxW, align);
+  auto it = gTextCache.find(key);
+  if (it != gTextCache.end()) {
+    it->second.lastFrame = Time::frameCount;
+    return it->second.tex;
+  }
+  SDL_Surface* s = RenderBlock(t, StyleOf(t, px), maxW, align);
+  if (!s) return nullptr;
+  auto tex = std::make_shared<Texture>();
+  tex->surface = s;
+  gTextCache[key] = {tex, Time::frameCount};
+  if (gTextCache.size() > 512) {
+    // Drop texts not drawn for a while.
+    std::erase_if(gTextCache, [](auto& kv) { return kv.second.lastFrame < Time::frameCount - 120; });
+  }
+  return tex;
+}
+
+// ---------------------------------------------------------------- geometry
+
+struct Quad {
+  Vector2 p[4];  // screen, y up: bottom-left, bottom-right, top-right, top-left
+  Vector2 uv[4];
+};
+
+SDL_Vertex V(Vector2 p, Vector2 uv, SDL_Color c) {
+  SDL_Vertex v;
+  v.position = {p.x, static_cast<float>(Screen::height()) - p.y};
+  v.color = c;
+  v.tex_coord = {uv.x, uv.y};
+  return v;
+}
+
+SDL_Color ToSdl(Color c) {
+  auto b = [](float v) { return static_cast<Uint8>(std::lround(Mathf::Clamp01(v) * 255)); };
+  return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+void DrawTriangles(SDL_Texture* tex, const std::vector<SDL_Vertex>& v) {
+  if (v.empty()) return;
+  SDL_RenderGeometry(gRenderer, tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
+  ++gDrawCalls;
+}
+
+// A picture region (uv rect) stretched over a local rect, mapped by m (local -> screen, y up).
+void PushRect(std::vector<SDL_Vertex>& out, const Affine2& m, Rect r, float u0, float v0, float u1, float v1, SDL_Color c) {
+  Vector2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.width, r.y});
+  Vector2 d = m.Apply({r.x + r.width, r.y + r.height}), e = m.Apply({r.x, r.y + r.height});
+  // v0 is the top row of the region, v1 the bottom.
+  SDL_Vertex va = V(a, {u0, v1}, c), vb = V(b, {u1, v1}, c), vd = V(d, {u1, v0}, c), ve = V(e, {u0, v0}, c);
+  out.insert(out.end(), {va, vb, vd, va, vd, ve});
+}
+
+struct UvRect {
+  float u0, v0, u1, v1;
+};
+UvRect UvOf(const Sprite& s) {
+  SDL_Surface* surf = s.texture->surface;
+  return {s.x / float(surf->w), s.y / float(surf->h), (s.x + s.w) / float(surf->w), (s.y + s.h) / float(surf->h)};
+}
+
+// Nine-slice: corners keep their size (borders given in local units), edges and centre stretch.
+void PushSliced(std::vector<SDL_Vertex>& out, const Affine2& m, Rect r, const Sprite& s, float unitsPerPixel, SDL_Color c) {
+  UvRect uv = UvOf(s);
+  float du = (uv.u1 - uv.u0) / s.w, dv = (uv.v1 - uv.v0) / s.h;
+  float bl = s.borderLeft * unitsPerPixel, br = s.borderRight * unitsPerPixel;
+  float bb = s.borderBottom * unitsPerPixel, bt = s.borderTop * unitsPerPixel;
+  float sx = (bl + br) > r.width ? r.width / (bl + br) : 1, sy = (bb + bt) > r.height ? r.height / (bb + bt) : 1;
+  bl *= sx, br *= sx, bb *= sy, bt *= sy;
+  float xs[4] = {r.x, r.x + bl, r.x + r.width - br, r.x + r.width};
+  float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
+  float us[4] = {uv.u0, uv.u0 + s.borderLeft * du, uv.u1 - s.borderRight * du, uv.u1};
+  float vs[4] = {uv.v1, uv.v1 - s.borderBottom * dv, uv.v0 + s.borderTop * dv, uv.v0};  // bottom to top
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+      if (cell.width <= 0 || cell.height <= 0) continue;
+      PushRect(out, m, cell, us[i], vs[j + 1], us[i + 1], vs[j], c);
+    }
+}
+
+// Radial fill: a fan from the centre covering `amount` of the full turn, starting at `origin`.
+void PushRadial(std::vector<SDL_Vertex>& out, const Affine2& m, Rect r, UvRect uv, float amount, int origin,
+                bool clockwise, SDL_Color c) {
+  if (amount <= 0) return;
+  const float pi = 3.14159265358979f;
+  float start = origin == 0 ? -pi / 2 : origin == 1 ? 0 : origin == 2 ? pi / 2 : pi;
+  float sweep = amount * 2 * pi * (clockwise ? -1 : 1);
+  Vector2 ctr = r.center();
+  auto edge = [&](float ang) {
+    float dx = std::cos(ang), dy = std::sin(ang);
+    float tx = std::fabs(dx) > 1e-6f ? (r.width / 2) / std::fabs(dx) : 1e9f;
+    float ty = std::fabs(dy) > 1e-6f ? (r.height / 2) / std::fabs(dy) : 1e9f;
+    float t = std::min(tx, ty);
+    return Vector2{ctr.x + dx * t, ctr.y + dy * t};
+  };
+  auto uvAt = [&](Vector2 p) {
+    float fu = (p.x - r.x) / r.width, fv = (p.y - r.y) / r.height;
+    return Vector2{uv.u0 + (uv.u1 - uv.u0) * fu, uv.v1 + (uv.v0 - uv.v1) * fv};
+  };
+  int steps = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) / (pi / 36))));
+  Vector2 prev = edge(start);
+  for (int i = 1; i <= steps; ++i) {
+    Vector2 next = edge(start + sweep * i / steps);
+    out.push_back(V(m.Apply(ctr), uvAt(ctr), c));
+    out.push_back(V(m.Apply(prev), uvAt(prev), c));
+    out.push_back(V(m.Apply(next), uvAt(next), c));
+    prev = next;
+  }
+}
+
+// World to screen (y up) for the main camera.
+Affine2 WorldToScreen() {
+  Camera* cam = Camera::main();
+  float ortho = cam ? cam->orthographicSize : 5;
+  Vector3 cp = cam ? cam->transform().position() : Vector3{};
+  float k = Screen::height() / (2 * ortho);
+  return {k, 0, 0, k, Screen::width() / 2.f - cp.x * k, Screen::height() / 2.f - cp.y * k};
+}
+
+SDL_Rect ScreenBox(const Affine2& m, Rect r) {
+  Vector2 pts[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}), m.Apply({r.x + r.width, r.y + r.height}),
+                    m.Apply({r.x, r.y + r.height})};
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (auto p : pts) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  int H = Screen::height();
+  return {static_cast<int>(std::floor(x0)), H - static_cast<int>(std::ceil(y1)), static_cast<int>(std::ceil(x1 - x0)),
+          static_cast<int>(std::ceil(y1 - y0))};
+}
+
+Rect LocalSpriteRect(const Sprite* s, Vector2 size) {
+  Vector2 pv = s ? s->pivot : Vector2{0.5f, 0.5f};
+  return {-pv.x * size.x, -pv.y * size.y, size.x, size.y};
+}
+
+void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
+  if (!r->sprite || !r->sprite->texture) return;
+  SDL_Texture* tex = r->sprite->texture->Upload();
+  if (!tex) return;
+  const Sprite& s = *r->sprite;
+  Affine2 m = w2s * r->transform().LocalToWorld();
+  bool sliced = r->drawMode == SpriteDrawMode::Sliced;
+  Vector2 size = sliced ? r->size : s.size();
+  Rect local = LocalSpriteRect(&s, size);
+  if (r->flipX || r->flipY) m = m * Affine2{r->flipX ? -1.f : 1.f, 0, 0, r->flipY ? -1.f : 1.f, 0, 0};
+  std::vector<SDL_Vertex> v;
+  SDL_Color c = ToSdl(r->color);
+  if (sliced) {
+    PushSliced(v, m, local, s, 1 / s.pixelsPerUnit, c);
+  } else {
+    UvRect uv = UvOf(s);
+    PushRect(v, m, local, uv.u0, uv.v0, uv.u1, uv.v1, c);
+  }
+  if (r->maskInteraction == MaskInteraction::VisibleInsideMask) {
+    // Drawn once inside each mask whose range takes this renderer's order (clipped to the mask's box).
+    for (auto* mask : SpriteMask::All()) {
+      if (!mask->isActiveAndEnabled() || !mask->sprite) continue;
+      if (mask->isCustomRangeActive && (r->sortingOrder > mask->frontSortingOrder || r->sortingOrder <= mask->backSortingOrder)) continue;
+      Affine2 mm = w2s * mask->transform().LocalToWorld();
+      SDL_Rect clip = ScreenBox(mm, LocalSpriteRect(mask->sprite.get(), mask->sprite->size()));
+      SDL_RenderSetClipRect(gRenderer, &clip);
+      DrawTriangles(tex, v);
+      SDL_RenderSetClipRect(gRenderer, nullptr);
+    }
+    return;
+  }
+  DrawTriangles(tex, v);
+}
+
+void DrawTextTexture(const std::shared_ptr<Texture>& tex, const Affine2& m, Rect box, Color color) {
+  if (!tex) return;
+  SDL_Texture* t = tex->Upload();
+  if (!t) return;
+  std::vector<SDL_Vertex> v;
+  PushRect(v, m, box, 0, 0, 1, 1, ToSdl(color));
+  DrawTriangles(t, v);
+}
+
+void DrawWorldText(Text* t, const Affine2& w2s) {
+  if (t->text.empty()) return;
+  float k = w2s.a;  // screen pixels per world unit
+  Vector3 ls = t->transform().lossyScale();
+  float unitsPerPx = 1 / 100.f;  // fontSize is in pixels at 100 pixels per unit
+  int px = std::max(4, static_cast<int>(std::lround(t->fontSize * unitsPerPx * k * std::fabs(ls.y))));
+  auto tex = TextTexture(*t, px, 0, t->alignment);
+  if (!tex) return;
+  float scale = t->fontSize * unitsPerPx / px;  // local units per rendered pixel (before the object's scale)
+  float w = tex->surface->w * scale, h = tex->surface->h * scale;
+  int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
+  float x = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
+  float y = row == 0 ? -h : row == 1 ? -h / 2 : 0;
+  Color c = t->color;
+  c.a *= t->InheritedAlpha();
+  DrawTextTexture(tex, w2s * t->transform().LocalToWorld(), {x, y, w, h}, c);
+}
+
+// ---------------------------------------------------------------- UI
+
+struct UiEntry {
+  Graphic* g;
+  float alpha;
+  Affine2 matrix;
+  Rect rect;
+};
+
+void CollectUi(GameObject* go, bool isLayerRoot, float alpha, std::vector<UiEntry>& out) {
+  if (!go->activeInHierarchy()) return;
+  if (!isLayerRoot) {
+    if (auto* c = go->GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;  // its own layer
+  }
+  if (auto* cg = go->GetComponent<CanvasGroup>(); cg && cg->enabled()) alpha *= cg->alpha;
+  for (auto* g : go->GetComponents<Graphic>()) {
+    if (!g->enabled()) continue;
+    auto* rt = g->rectTransform();
+    if (!rt) continue;
+    Affine2 m = rt->CanvasMatrix();
+    out.push_back({g, alpha, m, rt->rect()});
+  }
+  for (auto* ch : go->transform().children()) CollectUi(&ch->gameObject(), false, alpha, out);
+}
+
+float ParentAlpha(GameObject* go) {
+  float a = 1;
+  for (Transform* t = go->transform().parent(); t; t = t->parent())
+    if (auto* cg = t->gameObject().GetComponent<CanvasGroup>(); cg && cg->enabled()) a *= cg->alpha;
+  return a;
+}
+
+void DrawImage(Image* img, const UiEntry& e) {
+  Color c = img->color;
+  c.a *= e.alpha;
+  if (c.a <= 0.001f) return;
+  const Sprite* s = img->sprite ? img->sprite.get() : Sprite::White().get();
+  SDL_Texture* tex = s->texture ? s->texture->Upload() : nullptr;
+  if (!tex) return;
+  Rect r = e.rect;
+  if (img->preserveAspect && s->h > 0 && r.height > 0) {
+    float aspect = s->w / float(s->h);
+    if (r.width / r.height > aspect) {
+      float w = r.height * aspect;
+      r.x += (r.width - w) / 2, r.width = w;
+    } else {
+      float h = r.width / aspect;
+      r.y += (r.height - h) / 2, r.height = h;
+    }
+  }
+  std::vector<SDL_Vertex> v;
+  SDL_Color sc = ToSdl(c);
+  UvRect uv = UvOf(*s);
+  if (img->type == ImageType::Sliced) {
+    // Borders are in canvas units at the reference resolution: one sprite pixel per unit.
+    PushSliced(v, e.matrix, r, *s, 1, sc);
+  } else if (img->type == ImageType::Filled) {
+    float f = Mathf::Clamp01(img->fillAmount);
+    if (img->fillMethod == FillMethod::Horizontal) {
+      float w = r.width * f;
+      float du = (uv.u1 - uv.u0) * f;
+      if (img->fillOrigin == 0) PushRect(v, e.matrix, {r.x, r.y, w, r.height}, uv.u0, uv.v0, uv.u0 + du, uv.v1, sc);
+      else PushRect(v, e.matrix, {r.x + r.width - w, r.y, w, r.height}, uv.u1 - du, uv.v0, uv.u1, uv.v1, sc);
+    } else if (img->fillMethod == FillMethod::Vertical) {
+      float h = r.height * f;
+      float dv = (uv.v1 - uv.v0) * f;
+      if (img->fillOrigin == 0) PushRect(v, e.matrix, {r.x, r.y, r.width, h}, uv.u0, uv.v1 - dv, uv.u1, uv.v1, sc);
+      else PushRect(v, e.matrix, {r.x, r.y + r.height - h, r.width, h}, uv.u0, uv.v0, uv.u1, uv.v0 + dv, sc);
+    } else {
+      PushRadial(v, e.matrix, r, uv, f, img->fillOrigin, img->fillClockwise, sc);
+    }
+  } else {
+    PushRect(v, e.matrix, r, uv.u0, uv.v0, uv.u1, uv.v1, sc);
+  }
+  DrawTriangles(tex, v);
+}
+
+int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
+  for (int tries = 0; tries < 24 && px > 6; ++tries) {
+    TextStyle st = StyleOf(t, px);
+    auto lines = WrapLines(t.text, st, maxW);
+    TTF_Font* main = FontFor(Face::Main, st);
+    int lineH = main ? static_cast<int>(TTF_FontLineSkip(main) * t.lineSpacing) : px;
+    int widest = 0;
+    for (auto& l : lines) widest = std::max(widest, MeasureRuns(SplitRuns(l, st), st));
+    if (lineH * static_cast<int>(lines.size()) <= maxH && widest <= maxW) break;
+    px = static_cast<int>(px * 0.9f);
+  }
+  return px;
+}
+
+void DrawUiText(Text* t, const UiEntry& e) {
+  if (t->text.empty()) return;
+  Color c = t->color;
+  c.a *= e.alpha;
+  if (c.a <= 0.001f) return;
+  // Canvas units to pixels along the text's own axes.
+  float k = std::sqrt(std::fabs(e.matrix.a * e.matrix.d - e.matrix.b * e.matrix.c));
+  if (k <= 0) return;
+  int px = std::max(4, static_cast<int>(std::lround(t->fontSize * k)));
+  int maxW = t->wrap ? std::max(1, static_cast<int>(e.rect.width * k)) : 0;
+  if (t->bestFit) px = FitPixelSize(*t, px, std::max(1, static_cast<int>(e.rect.width * k)), std::max(1, static_cast<int>(e.rect.height * k)));
+  auto tex = TextTexture(*t, px, maxW, t->alignment);
+  if (!tex) return;
+  float w = tex->surface->w / k, h = tex->surface->h / k;
+  int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
+  const Rect& r = e.rect;
+  float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
+  float y = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) / 2 : r.y;
+  DrawTextTexture(tex, e.matrix, {x, y, w, h}, c);
+}
+
+void DrawCanvasLayer(Canvas* canvas) {
+  std::vector<UiEntry> entries;
+  CollectUi(&canvas->gameObject(), true, ParentAlpha(&canvas->gameObject()), entries);
+  for (auto& e : entries) {
+    if (auto* img = dynamic_cast<Image*>(e.g)) DrawImage(img, e);
+    else if (auto* txt = dynamic_cast<Text*>(e.g)) DrawUiText(txt, e);
+  }
+}
+
+bool IsOverlayLayer(Canvas* c) {
+  if (!c->isActiveAndEnabled() || c->renderMode != RenderMode::ScreenSpaceOverlay) return false;
+  return c->isRootCanvas() || c->overrideSorting;
+}
+
+std::vector<Canvas*> SortedLayers() {
+  std::vector<Canvas*> layers;
+  for (auto* c : Canvas::All())
+    if (IsOverlayLayer(c)) layers.push_back(c);
+  std::stable_sort(layers.begin(), layers.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return layers;
+}
+}  // namespace
+
+// Which UI object a press at this screen point lands on (front-most first), or null.
+GameObject* UiHitTest(Vector2 screen) {
+  auto layers = SortedLayers();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if (!(*it)->receivesPresses) continue;
+    std::vector<UiEntry> entries;
+    CollectUi(&(*it)->gameObject(), true, 1, entries);
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+      if (!e->g->isActiveAndEnabled() || !e->g->BlocksPresses()) continue;
+      Vector2 local = e->matrix.Inverse().Apply(screen);
+      if (e->rect.Contains(local)) return &e->g->gameObject();
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- Sprite::Emoji, Text::PreferredSize
+
+std::shared_ptr<Sprite> Sprite::Emoji(const std::string& name, const std::string& utf8, int px) {
+  TTF_Font* f = OpenFont(Fonts::PathOf("NotoColorEmoji"), kEmojiStrike);
+  if (!f) return nullptr;
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) {
+    Debug::LogError("emoji '" + name + "' could not be drawn: " + TTF_GetError());
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  int size = std::max(8, px);
+  float k = size / float(std::max(rgba->w, rgba->h));
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(out, nullptr, 0);
+  int w = static_cast<int>(rgba->w * k), h = static_cast<int>(rgba->h * k);
+  SDL_Rect dst{(size - w) / 2, (size - h) / 2, w, h};
+  SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_NONE);
+  SDL_BlitScaled(rgba, nullptr, out, &dst);
+  SDL_FreeSurface(rgba);
+  auto tex = std::make_shared<Texture>();
+  tex->surface = out;
+  auto sp = std::make_shared<Sprite>();
+  sp->name = name;
+  sp->texture = tex;
+  sp->w = sp->h = size;
+  return sp;
+}
+
+Vector2 Text::PreferredSize() const {
+  TextStyle st = StyleOf(*this, fontSize);
+  auto lines = WrapLines(text, st, 0);
+  TTF_Font* main = FontFor(Face::Main, st);
+  int lineH = main ? static_cast<int>(TTF_FontLineSkip(main) * lineSpacing) : fontSize;
+  int widest = 0;
+  for (auto& l : lines) widest = std::max(widest, MeasureRuns(SplitRuns(l, st), st));
+  return {static_cast<float>(widest), static_cast<float>(lineH * lines.size())};
+}
+
+// ---------------------------------------------------------------- RenderSystem
+
+void RenderSystem::Attach(SDL_Renderer* renderer) {
+  gRenderer = renderer;
+  ++gGeneration;  // textures made for an earlier renderer are stale
+  if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+SDL_Renderer* RenderSystem::renderer() { return gRenderer; }
+
+const std::vector<DrawItem>& RenderSystem::BuildDrawList() {
+  gDrawList.clear();
+  for (auto* r : Renderer::All()) {
+    if (!r->isActiveAndEnabled()) continue;
+    gDrawList.push_back({DrawItem::WorldRenderer, r, r->sortingLayer, r->sortingOrder, r->creationIndex()});
+  }
+  for (auto* g : Graphic::All()) {
+    auto* t = dynamic_cast<Text*>(g);
+    if (!t || !t->isActiveAndEnabled() || t->GetComponentInParentCanvas()) continue;
+    gDrawList.push_back({DrawItem::WorldText, t, 0, t->sortingOrder, t->InstanceId()});
+  }
+  std::sort(gDrawList.begin(), gDrawList.end(), [](const DrawItem& a, const DrawItem& b) {
+    return std::tie(a.layer, a.order, a.index) < std::tie(b.layer, b.order, b.index);
+  });
+  for (auto* c : SortedLayers()) gDrawList.push_back({DrawItem::CanvasLayer, c, 1 << 30, c->sortingOrder, c->InstanceId()});
+  return gDrawList;
+}
+
+void RenderSystem::DrawFrame() {
+  if (!gRenderer) return;
+  gDrawCalls = 0;
+  Camera* cam = Camera::main();
+  SDL_Color bg = ToSdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
+  SDL_SetRenderDrawColor(gRenderer, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(gRenderer);
+  Affine2 w2s = WorldToScreen();
+  for (auto& item : BuildDrawList()) {
+    switch (item.kind) {
+      case DrawItem::WorldRenderer:
+        if (auto* sr = dynamic_cast<SpriteRenderer*>(item.item)) DrawSpriteRenderer(sr, w2s);
+        break;
+      case DrawItem::WorldText: DrawWorldText(static_cast<Text*>(item.item), w2s); break;
+      case DrawItem::CanvasLayer: DrawCanvasLayer(static_cast<Canvas*>(item.item)); break;
+    }
+  }
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path) {
+  if (!gRenderer) {
+    Debug::LogError("screenshot: nothing is being drawn");
+    return false;
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(gRenderer, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  bool ok = s && SDL_RenderReadPixels(gRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+  if (ok) {
+    // The picture is opaque; some backends leave alpha at 0.
+    for (int y = 0; y < h; ++y) {
+      auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+      for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+    }
+    ok = IMG_SavePNG(s, path.c_str()) == 0;
+  }
+  if (!ok) Debug::LogError("screenshot '" + path + "' failed: " + SDL_GetError());
+  else Debug::Log("screenshot saved: " + path);
+  if (s) SDL_FreeSurface(s);
+  return ok;
+}
+
+SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, int maxWidthPx) {
+  return RenderBlock(text, StyleOf(text, pixelSize), maxWidthPx, text.alignment);
+}
+
+void RenderSystem::ClearCaches() { gTextCache.clear(); }
+int RenderSystem::drawCallsLastFrame() { return gDrawCalls; }
+
+}  // namespace sw

@@ -1,0 +1,38 @@
+#pragma once
+// The drawing backend behind Render.h: owns the SDL renderer's textures, the text cache and the
+// frame. Used by the application loop, the headless driver and benchmarks; game code never needs it.
+#include <string>
+#include <vector>
+
+#include "platform/Render.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace sw {
+
+struct DrawItem {
+  enum Kind { WorldRenderer, WorldText, CanvasLayer } kind;
+  Component* item;
+  int layer, order;
+  uint64_t index;
+};
+
+class RenderSystem {
+ public:
+  // Draws into this renderer from now on (null: nothing is drawn).
+  static void Attach(SDL_Renderer* renderer);
+  static SDL_Renderer* renderer();
+  // Builds the sorted draw list of this update (exposed for measurement).
+  static const std::vector<DrawItem>& BuildDrawList();
+  // Clears to the main camera's colour and draws every active renderer and canvas.
+  static void DrawFrame();
+  // Reads the current picture back and saves it as PNG; false with a logged error on failure.
+  static bool SaveScreenshot(const std::string& path);
+  // Renders a text block to a new RGBA surface (white glyphs coloured later); for tests and tools.
+  static SDL_Surface* RenderTextSurface(const Text& text, float pixelSize, int maxWidthPx);
+  static void ClearCaches();
+  static int drawCallsLastFrame();
+};
+
+}  // namespace sw
