@@ -57,6 +57,26 @@ bool Resume(uint64_t id) {
   return !(h.done() || e->cancelled);
 }
 
+void Erase(uint64_t id);
+
+// A parent waiting on a routine that just ended carries on in the same pass.
+void ResumeWaitersOf(const std::shared_ptr<bool>& done) {
+  std::vector<uint64_t> waiters;
+  for (auto& e : gEntries)
+    if (!e.running && e.handle.promise().wait.kind == detail::WaitKind::Child &&
+        e.handle.promise().wait.childDone == done)
+      waiters.push_back(e.id);
+  for (uint64_t w : waiters) {
+    Entry* e = FindEntry(w);
+    if (!e || !e->ownerLife->alive || e->cancelled) continue;
+    auto wdone = e->handle.promise().done;
+    if (!Resume(w)) {
+      Erase(w);
+      ResumeWaitersOf(wdone);
+    }
+  }
+}
+
 void Erase(uint64_t id) {
   auto it = std::find_if(gEntries.begin(), gEntries.end(), [&](const Entry& e) { return e.id == id; });
   if (it == gEntries.end()) return;
@@ -166,7 +186,11 @@ void Routines::RunDue(bool endOfFrame) {
       continue;
     }
     if (!Due(e->handle.promise().wait, endOfFrame)) continue;
-    if (!Resume(id)) Erase(id);
+    auto done = e->handle.promise().done;
+    if (!Resume(id)) {
+      Erase(id);
+      ResumeWaitersOf(done);
+    }
   }
 }
 

@@ -108,14 +108,14 @@ void Safe(const char* what, F&& f) {
 
 void Render(TweenCore& c, float e);
 
-void RenderChildren(TweenCore& seq, float s) {
+void RenderChildren(TweenCore& seq, float s, bool finished) {
   for (auto& ch : seq.children) {
-    float ce = s - ch.at;
+    float ce = finished ? ch.tween->Total() : s - ch.at;
     if (ce < 0 && !ch.tween->begun) continue;
     Render(*ch.tween, std::clamp(ce, 0.f, ch.tween->Total()));
   }
   for (auto& cb : seq.callbacks)
-    if (!cb.fired && s >= cb.at) {
+    if (!cb.fired && (finished || s >= cb.at)) {
       cb.fired = true;
       Safe("sequence", cb.f);
     }
@@ -140,7 +140,7 @@ void Render(TweenCore& c, float e) {
   } else {
     loop = static_cast<int>(std::floor(p / d));
     local = p - loop * d;
-    if (c.loops >= 0 && loop >= c.loops) {
+    if (c.loops >= 0 && (loop >= c.loops || p >= d * c.loops - 1e-6f)) {
       loop = std::max(0, c.loops - 1);
       local = d;
       finished = true;
@@ -156,7 +156,7 @@ void Render(TweenCore& c, float e) {
   float t = d > 0 ? local / d : 1;
   if (reverse) t = 1 - t;
   if (c.isSequence) {
-    RenderChildren(c, t * d);
+    RenderChildren(c, t * d, finished && !reverse);
   } else if (c.apply) {
     c.apply(Evaluate(c.ease, t, c.flashes));
   }
