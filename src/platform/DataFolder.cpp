@@ -1,0 +1,92 @@
+#include "platform/DataFolder.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+
+#include "platform/Log.h"
+
+namespace sw {
+namespace {
+std::mutex gMutex;
+std::optional<std::filesystem::path> gOverride;
+
+std::string EnvOrEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+}  // namespace
+
+std::filesystem::path DataFolder::DefaultPath() {
+  // The XDG rules ignore relative values.
+  std::string xdg = EnvOrEmpty("XDG_DATA_HOME");
+  if (!xdg.empty() && xdg.front() == '/') return std::filesystem::path(xdg) / "shelfwise";
+  std::string home = EnvOrEmpty("HOME");
+  if (home.empty()) home = "/tmp";
+  return std::filesystem::path(home) / ".local" / "share" / "shelfwise";
+}
+
+std::filesystem::path DataFolder::Path() {
+  std::filesystem::path path;
+  {
+    std::lock_guard lock(gMutex);
+    path = gOverride ? *gOverride : DefaultPath();
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec)) {
+    std::filesystem::create_directories(path, ec);
+    if (ec) {
+      Debug::LogError("Cannot create the data folder " + path.string() + ": " + ec.message());
+    } else {
+      // Settings and credentials live here: keep the folder to its owner.
+      ::chmod(path.c_str(), 0700);
+    }
+  }
+  return path;
+}
+
+void DataFolder::Set(const std::filesystem::path& path) {
+  std::lock_guard lock(gMutex);
+  gOverride = std::filesystem::absolute(path);
+}
+
+void DataFolder::Reset() {
+  std::lock_guard lock(gMutex);
+  gOverride.reset();
+}
+
+std::optional<std::string> DataFolder::FindArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i]) continue;
+    if (std::strcmp(argv[i], "--data") == 0) {
+      if (i + 1 < argc && argv[i + 1] && argv[i + 1][0] != '\0') return std::string(argv[i + 1]);
+      return std::nullopt;
+    }
+    if (std::strncmp(argv[i], "--data=", 7) == 0 && argv[i][7] != '\0') return std::string(argv[i] + 7);
+  }
+  return std::nullopt;
+}
+
+bool DataFolder::ApplyArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] && (std::strcmp(argv[i], "--data") == 0 || std::strcmp(argv[i], "--data=") == 0)) {
+      auto value = FindArgument(argc, argv);
+      if (!value) {
+        Debug::LogError("--data needs a folder");
+        return false;
+      }
+      Set(*value);
+      return true;
+    }
+    if (argv[i] && std::strncmp(argv[i], "--data=", 7) == 0) {
+      Set(argv[i] + 7);
+      return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace sw

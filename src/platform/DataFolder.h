@@ -1,0 +1,27 @@
+#pragma once
+// The program's private data folder: $XDG_DATA_HOME/shelfwise, or ~/.local/share/shelfwise. Every
+// program takes `--data DIR` so tests and parallel runs never share state; apply it before any store
+// is opened, since stores bind to the folder they were opened in.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sw {
+
+class DataFolder {
+ public:
+  // The current data folder, created (owner-only) when missing.
+  static std::filesystem::path Path();
+  // Uses `path` from now on (no folder is created until Path() is asked).
+  static void Set(const std::filesystem::path& path);
+  // Goes back to the default folder from the environment.
+  static void Reset();
+  // The folder from the environment: $XDG_DATA_HOME/shelfwise, else $HOME/.local/share/shelfwise.
+  static std::filesystem::path DefaultPath();
+  // The value of `--data DIR` or `--data=DIR` in argv, if any.
+  static std::optional<std::string> FindArgument(int argc, char** argv);
+  // Applies `--data DIR` when present; false (with an error log) when `--data` has no value.
+  static bool ApplyArguments(int argc, char** argv);
+};
+
+}  // namespace sw

@@ -1,0 +1,20 @@
+#pragma once
+// Blocking HTTP for background threads (the publisher SDK's senders): each call runs one request to
+// its end on the calling thread. Safe to call from several threads at once. Never on the main thread
+// in game code: it would hold up the update.
+#include <functional>
+
+#include "platform/net/Http.h"
+
+namespace sw {
+
+class HttpClient {
+ public:
+  // Runs the request; `progress` (percent) is called on this thread as data arrives.
+  static HttpResponse Send(const HttpRequest& request, const std::function<void(float)>& progress = {});
+  static HttpResponse Get(const std::string& url, double timeoutSeconds = 60.0);
+  static HttpResponse Post(const std::string& url, std::string body, HttpHeaders headers = {},
+                           double timeoutSeconds = 60.0);
+};
+
+}  // namespace sw

@@ -1,0 +1,227 @@
+#include "platform/net/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/UpdateHooks.h"
+#include "platform/net/Transfer.h"
+
+namespace sw {
+
+struct WebRequest::Impl {
+  net_detail::Transfer transfer;
+  ResponseFn onSuccess, onFailure;
+  ProgressFn onProgress;
+  float lastProgress = -1.0f;
+  explicit Impl(HttpRequest request) : transfer(std::move(request)) {}
+};
+
+struct WebRequestEngine {
+  CURLM* multi = nullptr;
+  std::map<CURL*, std::shared_ptr<WebRequest>> active;
+  std::vector<std::shared_ptr<WebRequest>> ready;  // finished outside curl (bad setup, aborted)
+  bool isPumping = false;
+
+  static WebRequestEngine& Instance() {
+    // Never destroyed: an exit handler stops what is still running, before the hook table goes.
+    static WebRequestEngine* engine = [] {
+      net_detail::EnsureCurl();
+      auto* e = new WebRequestEngine;
+      e->multi = curl_multi_init();
+      UpdateHooks::AddEndOfUpdate([] { WebRequest::PumpAll(); });
+      Debug::RemoveListener(-1);  // the log's state must outlive the exit handler
+      std::atexit([] { Instance().StopAll(); });
+      return e;
+    }();
+    return *engine;
+  }
+
+  void StopAll() {
+    for (auto& [easy, request] : active) curl_multi_remove_handle(multi, easy);
+    active.clear();  // each transfer removes its unfinished temporary file
+    ready.clear();
+  }
+
+  static void Deliver(const std::shared_ptr<WebRequest>& request) {
+    request->isDone_ = true;
+    auto& impl = *request->impl_;
+    const HttpResponse& response = impl.transfer.Response();
+    // Callbacks are dropped after delivery so captured objects (often the request itself) are freed.
+    auto onSuccess = std::move(impl.onSuccess);
+    auto onFailure = std::move(impl.onFailure);
+    impl.onProgress = nullptr;
+    try {
+      if (response.isSuccess) {
+        if (onSuccess) onSuccess(response);
+      } else if (onFailure) {
+        onFailure(response);
+      }
+    } catch (const std::exception& e) {
+      Debug::LogError(std::string("Web request callback failed: ") + e.what());
+    } catch (...) {
+      Debug::LogError("Web request callback failed");
+    }
+  }
+
+  void Pump() {
+    if (isPumping) return;  // a callback that pumps again would deliver inside a delivery
+    isPumping = true;
+    std::vector<std::shared_ptr<WebRequest>> done = std::move(ready);
+    ready.clear();
+    if (!active.empty()) {
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        auto it = active.find(msg->easy_handle);
+        if (it == active.end()) continue;
+        auto request = it->second;
+        CURLcode code = msg->data.result;  // read before the handle is removed
+        curl_multi_remove_handle(multi, it->first);
+        active.erase(it);
+        request->impl_->transfer.Finish(code);
+        done.push_back(std::move(request));
+      }
+    }
+    // Progress of those still running.
+    std::vector<std::shared_ptr<WebRequest>> running;
+    for (auto& [easy, request] : active)
+      if (request->impl_->onProgress) running.push_back(request);
+    for (auto& request : running) {
+      float p = request->impl_->transfer.Progress();
+      if (p == request->impl_->lastProgress || !request->impl_->onProgress) continue;
+      request->impl_->lastProgress = p;
+      try {
+        request->impl_->onProgress(p);
+      } catch (const std::exception& e) {
+        Debug::LogError(std::string("Web request progress callback failed: ") + e.what());
+      }
+    }
+    for (auto& request : done) {
+      // A last progress report of the final value, so a watcher always sees where it ended.
+      if (request->impl_->onProgress && request->impl_->transfer.Response().isSuccess &&
+          request->impl_->lastProgress != 100.0f) {
+        try {
+          request->impl_->onProgress(100.0f);
+        } catch (const std::exception& e) {
+          Debug::LogError(std::string("Web request progress callback failed: ") + e.what());
+        }
+      }
+      Deliver(request);
+    }
+    isPumping = false;
+  }
+};
+
+WebRequest::WebRequest(HttpRequest request) : impl_(std::make_unique<Impl>(std::move(request))) {}
+WebRequest::~WebRequest() = default;
+
+std::shared_ptr<WebRequest> WebRequest::Create(HttpRequest request) {
+  return std::shared_ptr<WebRequest>(new WebRequest(std::move(request)));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+  HttpRequest r;
+  r.url = std::move(url);
+  return Create(std::move(r));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, HttpHeaders headers) {
+  HttpRequest r;
+  r.method = HttpMethod::Post;
+  r.url = std::move(url);
+  r.body = std::move(body);
+  r.headers = std::move(headers);
+  return Create(std::move(r));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Head(std::string url) {
+  HttpRequest r;
+  r.method = HttpMethod::Head;
+  r.url = std::move(url);
+  return Create(std::move(r));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Download(std::string url, std::filesystem::path file) {
+  HttpRequest r;
+  r.url = std::move(url);
+  r.downloadPath = std::move(file);
+  r.timeoutSeconds = 0;  // large files: bounded by the connect timeout and the caller's Abort
+  return Create(std::move(r));
+}
+
+WebRequest& WebRequest::SetHeader(std::string name, std::string value) {
+  if (!isSent_) {
+    auto& headers = const_cast<HttpRequest&>(impl_->transfer.Request()).headers;
+    headers.emplace_back(std::move(name), std::move(value));
+  }
+  return *this;
+}
+
+WebRequest& WebRequest::SetTimeout(double seconds) {
+  if (!isSent_) const_cast<HttpRequest&>(impl_->transfer.Request()).timeoutSeconds = seconds;
+  return *this;
+}
+
+WebRequest& WebRequest::OnSuccess(ResponseFn fn) {
+  impl_->onSuccess = std::move(fn);
+  return *this;
+}
+WebRequest& WebRequest::OnFailure(ResponseFn fn) {
+  impl_->onFailure = std::move(fn);
+  return *this;
+}
+WebRequest& WebRequest::OnProgress(ProgressFn fn) {
+  impl_->onProgress = std::move(fn);
+  return *this;
+}
+
+void WebRequest::Send() {
+  if (isSent_) return;
+  isSent_ = true;
+  auto& engine = WebRequestEngine::Instance();
+  std::string error;
+  if (!impl_->transfer.Setup(error)) {
+    impl_->transfer.FinishWithoutTransfer(error);
+    engine.ready.push_back(shared_from_this());
+    return;
+  }
+  CURLMcode rc = curl_multi_add_handle(engine.multi, impl_->transfer.Handle());
+  if (rc != CURLM_OK) {
+    impl_->transfer.FinishWithoutTransfer(curl_multi_strerror(rc));
+    engine.ready.push_back(shared_from_this());
+    return;
+  }
+  engine.active[impl_->transfer.Handle()] = shared_from_this();
+}
+
+void WebRequest::Abort() {
+  if (!isSent_ || isDone_) return;
+  auto& engine = WebRequestEngine::Instance();
+  auto it = engine.active.find(impl_->transfer.Handle());
+  if (it == engine.active.end()) return;  // already finished, delivery pending
+  curl_multi_remove_handle(engine.multi, it->first);
+  auto self = it->second;
+  engine.active.erase(it);
+  impl_->transfer.FinishWithoutTransfer("Request aborted");
+  engine.ready.push_back(std::move(self));
+}
+
+bool WebRequest::IsSuccess() const { return isDone_ && impl_->transfer.Response().isSuccess; }
+float WebRequest::Progress() const { return impl_->transfer.Progress(); }
+const HttpResponse& WebRequest::Response() const { return impl_->transfer.Response(); }
+const HttpRequest& WebRequest::Request() const { return impl_->transfer.Request(); }
+
+void WebRequest::PumpAll() { WebRequestEngine::Instance().Pump(); }
+
+size_t WebRequest::ActiveCount() {
+  auto& engine = WebRequestEngine::Instance();
+  return engine.active.size() + engine.ready.size();
+}
+
+}  // namespace sw
