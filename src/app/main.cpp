@@ -1,6 +1,51 @@
+// shelfwise: the game. With a display it opens the window; --headless runs without one.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Testbed.h"
+#include "platform/Application.h"
 #include "platform/Log.h"
+#include "platform/Scene.h"
+
+namespace {
+void Usage() {
+  std::puts(
+      "usage: shelfwise [--headless] [--fps N] [--size WxH] [--screenshot FILE --after SECONDS]\n"
+      "                 [--quit-after SECONDS] [--demo --out DIR]");
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-  sw::Debug::Log("Shelfwise");
-  return 0;
+  sw::AppOptions options;
+  std::vector<std::string> rest;
+  std::string error = sw::AppOptions::Parse(argc, argv, options, rest);
+  bool demo = false;
+  std::string outDir = "out";
+  for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
+    if (rest[i] == "--demo") demo = true;
+    else if (rest[i] == "--out" && i + 1 < rest.size()) outDir = rest[++i];
+    else if (rest[i] == "--help" || rest[i] == "-h") {
+      Usage();
+      return 0;
+    } else error = "unknown option " + rest[i];
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "shelfwise: %s\n", error.c_str());
+    Usage();
+    return 2;
+  }
+  if (demo) options.headless = true;
+  if (!sw::Application::Init(options)) return 1;
+  int status = 0;
+  if (demo) {
+    int shots = sw::RunTestbedDemo(outDir);
+    status = shots == 3 ? 0 : 1;
+  } else {
+    sw::RegisterTestbedScene();
+    sw::SceneManager::LoadScene("Testbed");
+    status = sw::Application::Run();
+  }
+  sw::Application::Shutdown();
+  return status;
 }

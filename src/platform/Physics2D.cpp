@@ -60,6 +60,7 @@ void RigidBody2D::OnDisable() {
   std::erase(gBodies, this);
 }
 void RigidBody2D::OnDestroy() { OnDisable(); }
+RigidBody2D::RigidBody2D() = default;
 RigidBody2D::~RigidBody2D() {
   DestroyBody(this);
   std::erase(gBodies, this);
@@ -89,6 +90,7 @@ void BoxCollider2D::OnDisable() {
   if (impl) impl->staticBody = nullptr;
   std::erase(gColliders, this);
 }
+BoxCollider2D::BoxCollider2D() = default;
 BoxCollider2D::~BoxCollider2D() { OnDisable(); }
 const std::vector<BoxCollider2D*>& BoxCollider2D::All() { return gColliders; }
 

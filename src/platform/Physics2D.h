@@ -29,6 +29,7 @@ class RigidBody2D : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  RigidBody2D();
   ~RigidBody2D() override;
 
   struct Impl;
@@ -48,6 +49,7 @@ class BoxCollider2D : public Component {
   bool OverlapPoint(Vector2 world) const;
   void OnEnable() override;
   void OnDisable() override;
+  BoxCollider2D();
   ~BoxCollider2D() override;
 
   static const std::vector<BoxCollider2D*>& All();

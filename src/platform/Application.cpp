@@ -1,0 +1,225 @@
+#include "platform/Application.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <charconv>
+#include <chrono>
+#include <thread>
+
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/RenderSystem.h"
+#include "platform/Time.h"
+#include "platform/device/Screen.h"
+
+namespace sw {
+namespace {
+AppOptions gOptions;
+SDL_Window* gWindow = nullptr;
+SDL_Renderer* gRenderer = nullptr;
+SDL_Surface* gOffscreen = nullptr;
+bool gQuit = false;
+bool gInit = false;
+
+bool ParseNumber(const std::string& s, float& out) {
+  try {
+    size_t used = 0;
+    out = std::stof(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+void SetScreenSize(int w, int h) {
+  Screen::SetSize(w, h);
+  DeviceScreen::SetSize(w, h);
+}
+
+void UpdateScreenSize() {
+  int w = 0, h = 0;
+  if (gRenderer && SDL_GetRendererOutputSize(gRenderer, &w, &h) == 0 && w > 0 && h > 0) SetScreenSize(w, h);
+}
+
+// Window pixels to engine screen points (origin bottom-left, renderer pixels).
+Vector2 ToScreen(float x, float y) {
+  int ww = 1, wh = 1;
+  if (gWindow) SDL_GetWindowSize(gWindow, &ww, &wh);
+  float kx = Screen::width() / float(ww), ky = Screen::height() / float(wh);
+  return {x * kx, Screen::height() - y * ky};
+}
+
+void PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: gQuit = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Input::PointerDown(0, ToScreen(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) Input::PointerMove(0, ToScreen(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Input::PointerUp(0, ToScreen(e.button.x, e.button.y));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // Fingers come in 0..1 of the window; ids are kept apart from the mouse's 0.
+        Vector2 p{e.tfinger.x * Screen::width(), (1 - e.tfinger.y) * Screen::height()};
+        int id = static_cast<int>(e.tfinger.fingerId % 100000) + 1;
+        if (e.type == SDL_FINGERDOWN) Input::PointerDown(id, p);
+        else if (e.type == SDL_FINGERUP) Input::PointerUp(id, p);
+        else Input::PointerMove(id, p);
+        break;
+      }
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) Input::KeyDown(e.key.keysym.sym);
+        break;
+      case SDL_KEYUP: Input::KeyUp(e.key.keysym.sym); break;
+    }
+  }
+}
+}  // namespace
+
+std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<std::string>& rest) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> std::string {
+      if (i + 1 >= argc) return {};
+      return argv[++i];
+    };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fps" || a == "--after" || a == "--quit-after") {
+      std::string v = value(a.c_str());
+      float f = 0;
+      if (!ParseNumber(v, f) || f < 0 || (a == "--fps" && (f < 1 || f > 1000)))
+        return a + " needs a number" + (a == "--fps" ? " from 1 to 1000" : " of seconds");
+      if (a == "--fps") o.fps = static_cast<int>(f);
+      else if (a == "--after") o.screenshotAfter = f;
+      else o.quitAfter = f;
+    } else if (a == "--screenshot") {
+      o.screenshotPath = value("--screenshot");
+      if (o.screenshotPath.empty()) return "--screenshot needs a file name";
+    } else if (a == "--size") {
+      std::string v = value("--size");
+      int w = 0, h = 0;
+      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return "--size needs WIDTHxHEIGHT, e.g. 540x960";
+      o.width = w, o.height = h;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  return {};
+}
+
+bool Application::Init(const AppOptions& options) {
+  gOptions = options;
+  gQuit = false;
+  if (options.headless) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    Debug::LogError(std::string("video could not start: ") + SDL_GetError());
+    return false;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  if (options.headless) {
+    gOffscreen = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_RGBA32);
+    gRenderer = gOffscreen ? SDL_CreateSoftwareRenderer(gOffscreen) : nullptr;
+  } else {
+    gWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!gWindow) {
+      Debug::LogError(std::string("window could not open: ") + SDL_GetError());
+      return false;
+    }
+    gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!gRenderer) {
+    Debug::LogError(std::string("renderer could not start: ") + SDL_GetError());
+    return false;
+  }
+  RenderSystem::Attach(gRenderer);
+  SetScreenSize(options.width, options.height);
+  UpdateScreenSize();
+  Engine::SetDrawPhase([] { RenderSystem::DrawFrame(); });
+  gInit = true;
+  return true;
+}
+
+bool Application::isHeadless() { return gOptions.headless; }
+const AppOptions& Application::options() { return gOptions; }
+void Application::Quit() { gQuit = true; }
+
+void Application::Frame(float dt) {
+  PumpEvents();
+  Engine::Step(dt);
+  if (gWindow && gRenderer) SDL_RenderPresent(gRenderer);
+}
+
+bool Application::Screenshot(const std::string& path) { return RenderSystem::SaveScreenshot(path); }
+
+int Application::Run(std::function<void()> perUpdate) {
+  if (!gInit) return 1;
+  const float fixed = 1.f / std::max(1, gOptions.fps);
+  bool shot = false;
+  auto last = std::chrono::steady_clock::now();
+  while (!gQuit) {
+    float dt = fixed;
+    if (!gOptions.headless) {
+      auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      if (dt < fixed) {
+        std::this_thread::sleep_for(std::chrono::duration<float>(fixed - dt));
+        now = std::chrono::steady_clock::now();
+        dt += std::chrono::duration<float>(now - last).count();
+        last = now;
+      }
+    }
+    if (perUpdate) perUpdate();
+    Frame(dt);
+    if (gOptions.headless) {
+      double t = Time::unscaledTime;
+      if (!gOptions.screenshotPath.empty() && !shot && t + 1e-6 >= gOptions.screenshotAfter) {
+        shot = true;
+        Screenshot(gOptions.screenshotPath);
+        if (gOptions.quitAfter < 0) gQuit = true;
+      }
+      if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
+      if (gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10) gQuit = true;  // never run for ever
+    }
+  }
+  return 0;
+}
+
+void Application::Shutdown() {
+  Engine::Reset();
+  Engine::SetDrawPhase({});
+  RenderSystem::ClearCaches();
+  RenderSystem::Attach(nullptr);
+  if (gRenderer) SDL_DestroyRenderer(gRenderer);
+  if (gOffscreen) SDL_FreeSurface(gOffscreen);
+  if (gWindow) SDL_DestroyWindow(gWindow);
+  gRenderer = nullptr, gOffscreen = nullptr, gWindow = nullptr;
+  gInit = false;
+  IMG_Quit();
+  SDL_Quit();
+}
+
+}  // namespace sw

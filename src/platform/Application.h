@@ -1,0 +1,39 @@
+#pragma once
+// The program's loop around the engine: a window with a renderer, or headless (SDL's dummy video
+// driver, a software renderer drawing into an offscreen surface, a virtual clock stepping fixed
+// updates as fast as it can). Both feed input, step the engine, draw and present.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sw {
+
+struct AppOptions {
+  bool headless = false;
+  int fps = 60;  // headless: updates per virtual second; window: frame cap
+  int width = 540, height = 960;
+  std::string title = "Shelfwise";
+  std::string screenshotPath;  // headless: written after screenshotAfter seconds
+  float screenshotAfter = 0;
+  float quitAfter = -1;        // seconds; headless default: right after the screenshot
+  // Reads the engine options from the command line; the rest go to `rest` in order.
+  // A malformed value is an error text (empty when fine).
+  static std::string Parse(int argc, char** argv, AppOptions& out, std::vector<std::string>& rest);
+};
+
+class Application {
+ public:
+  // Opens SDL, the window or offscreen surface, the renderer and audio; false with a logged error.
+  static bool Init(const AppOptions& options);
+  // Runs until Quit() or the window closes; perUpdate runs before each engine update.
+  static int Run(std::function<void()> perUpdate = {});
+  static void Quit();
+  static void Shutdown();
+  static bool isHeadless();
+  static const AppOptions& options();
+  // One update and one drawn frame of dt seconds (headless driver and tests).
+  static void Frame(float dt);
+  static bool Screenshot(const std::string& path);
+};
+
+}  // namespace sw
