@@ -1,0 +1,177 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "EngineFixture.h"
+#include "platform/Physics2D.h"
+#include "platform/Render.h"
+#include "platform/RenderSystem.h"
+
+using namespace sw;
+
+namespace {
+// An offscreen software renderer like the headless mode's.
+class Offscreen {
+ public:
+  Offscreen(int w, int h) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    RenderSystem::Attach(renderer);
+    Screen::SetSize(w, h);
+  }
+  ~Offscreen() {
+    RenderSystem::ClearCaches();
+    RenderSystem::Attach(nullptr);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  Color Pixel(int x, int yFromTop) const {
+    auto* p = static_cast<uint8_t*>(surface->pixels) + yFromTop * surface->pitch + x * 4;
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+  }
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+};
+
+bool Near(Color a, Color b, float tol = 0.03f) {
+  return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
+}
+}  // namespace
+
+class RenderTest : public EngineTest {};
+
+TEST_F(RenderTest, HigherOrderDrawsOnTopAndCameraMapsWorldToPixels) {
+  Offscreen out(200, 200);
+  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+  cam->orthographicSize = 1;  // 100 px per unit
+  cam->backgroundColor = {0, 0, 0, 1};
+  auto make = [](const char* name, Color c, int order, Vector3 at) {
+    auto* go = GameObject::Create(name);
+    auto* r = go->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::FromPixels(name, 50, 50, std::vector<uint32_t>(2500, 0xffffffffu));  // 0.5 units
+    r->color = c;
+    r->sortingOrder = order;
+    go->transform().SetPosition(at);
+    return r;
+  };
+  make("red", {1, 0, 0, 1}, 12, {0, 0, 0});
+  make("blue", {0, 0, 1, 1}, 11, {0.2f, 0, 0});
+  Step();
+  RenderSystem::DrawFrame();
+  EXPECT_TRUE(Near(out.Pixel(100, 100), {1, 0, 0, 1})) << "overlap: the higher order wins";
+  EXPECT_TRUE(Near(out.Pixel(140, 100), {0, 0, 1, 1}));
+  EXPECT_TRUE(Near(out.Pixel(10, 10), {0, 0, 0, 1}));
+  auto list = RenderSystem::BuildDrawList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].item->gameObject().name, "blue");
+}
+
+TEST_F(RenderTest, CanvasScalesTheReferenceResolutionAndFillsImages) {
+  Offscreen out(270, 480);  // a quarter of 1080x1920
+  GameObject::Create("cam")->AddComponent<Camera>()->backgroundColor = {0, 0, 0, 1};
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.25f);
+  // A 400-unit bar anchored bottom-left, filled to a half from the left.
+  auto* bar = CreateUiObject("bar", &canvas->transform(), {200, 100}, {400, 100}, {0, 0});
+  auto* img = bar->AddComponent<Image>();
+  img->color = {0, 1, 0, 1};
+  img->type = ImageType::Filled;
+  img->fillAmount = 0.5f;
+  Step();
+  RenderSystem::DrawFrame();
+  // 400x100 units = 100x25 px centred at (50, 25) px from the bottom-left; only its left half is drawn.
+  EXPECT_TRUE(Near(out.Pixel(20, 480 - 25), {0, 1, 0, 1}));
+  EXPECT_TRUE(Near(out.Pixel(80, 480 - 25), {0, 0, 0, 1}));
+  EXPECT_TRUE(Near(out.Pixel(20, 480 - 5), {0, 0, 0, 1}));
+  auto* rt = bar->GetComponent<RectTransform>();
+  EXPECT_NEAR(rt->ScreenPosition().x, 50, 0.01);
+  EXPECT_NEAR(rt->ScreenPosition().y, 25, 0.01);
+  // A transparent group hides what is under it.
+  bar->AddComponent<CanvasGroup>()->alpha = 0;
+  RenderSystem::DrawFrame();
+  EXPECT_TRUE(Near(out.Pixel(20, 480 - 25), {0, 0, 0, 1}));
+}
+
+TEST_F(RenderTest, TextInEveryScriptProducesGlyphs) {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  struct Case {
+    const char* text;
+    const char* language;
+  } cases[] = {{"Level 12", ""},
+               {"Уровень", ""},
+               {"Cấp độ", ""},
+               {"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB", "ja"},
+               {"\xEB\xA0\x88\xEB\xB2\xA8", "ko"},
+               {"\xE5\x85\xB3\xE5\x8D\xA1", "zh-Hans"},
+               {"\xF0\x9F\x8D\x8E", ""}};
+  for (auto& c : cases) {
+    Text t;
+    t.text = c.text;
+    t.language = c.language;
+    SDL_Surface* s = RenderSystem::RenderTextSurface(t, 40, 0);
+    ASSERT_NE(s, nullptr) << c.text;
+    int inked = 0;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) inked += static_cast<uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] > 128;
+    EXPECT_GT(inked, 40) << "no glyphs drawn for " << c.text;
+    SDL_FreeSurface(s);
+  }
+}
+
+TEST_F(RenderTest, MissingPictureAndFontAreLoggedAndTheProgramGoesOn) {
+  LogCapture log;
+  EXPECT_EQ(Sprite::Load("/nonexistent/picture.png"), nullptr);
+  EXPECT_TRUE(log.ContainsError("/nonexistent/picture.png"));
+  Offscreen out(100, 100);
+  GameObject::Create("cam")->AddComponent<Camera>();
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  auto* label = CreateUiObject("label", &canvas->transform(), {0, 0}, {400, 100});
+  auto* t = label->AddComponent<Text>();
+  t->font = "/nonexistent/font.ttf";
+  t->text = "hello";
+  Step();
+  RenderSystem::DrawFrame();
+  EXPECT_TRUE(log.ContainsError("/nonexistent/font.ttf"));
+}
+
+TEST_F(RenderTest, ScreenshotWritesAPng) {
+  Offscreen out(64, 32);
+  GameObject::Create("cam")->AddComponent<Camera>()->backgroundColor = {1, 0.5f, 0, 1};
+  Step();
+  RenderSystem::DrawFrame();
+  auto path = std::filesystem::temp_directory_path() / ("sw-shot-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(RenderSystem::SaveScreenshot(path.string()));
+  SDL_Surface* back = IMG_Load(path.string().c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->w, 64);
+  EXPECT_EQ(back->h, 32);
+  SDL_FreeSurface(back);
+  std::filesystem::remove(path);
+}
+
+TEST_F(RenderTest, BoxFallsOntoTheFloorAndRests) {
+  auto* floor = GameObject::Create("floor");
+  floor->transform().SetPosition({0, -2, 0});
+  auto* fc = floor->AddComponent<BoxCollider2D>();
+  fc->size = {10, 1};
+  fc->isStatic = true;
+  auto* box = GameObject::Create("box");
+  box->transform().SetPosition({0, 3, 0});
+  box->AddComponent<BoxCollider2D>()->size = {1, 1};
+  auto* rb = box->AddComponent<RigidBody2D>();
+  Run(0.5f);
+  float midway = box->transform().position().y;
+  EXPECT_LT(midway, 2.f);
+  Run(3);
+  // Floor top at -1.5, the box's half height 0.5: it rests at -1.
+  EXPECT_NEAR(box->transform().position().y, -1, 0.05);
+  // Gravity scale 0: a body moved by hand stays where it was put.
+  rb->gravityScale = 0;
+  box->transform().SetPosition({4, 4, 0});
+  rb->SetVelocity({0, 0});
+  Run(0.5f);
+  EXPECT_NEAR(box->transform().position().y, 4, 0.01);
+}
