@@ -354,19 +354,70 @@ SDL_Color ToSdl(Color c) {
   return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
-void DrawTriangles(SDL_Texture* tex, const std::vector<SDL_Vertex>& v) {
-  if (v.empty()) return;
-  SDL_RenderGeometry(gRenderer, tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
+// Rectangles that stay rectangles on screen (no shear) are drawn as blits, which the software
+// renderer does far faster than triangles; the rest go as triangles.
+struct Blit {
+  SDL_FRect dst;
+  SDL_Rect src;
+  double angle;
+  SDL_RendererFlip flip;
+  SDL_Color color;
+};
+struct Batch {
+  std::vector<SDL_Vertex> v;
+  std::vector<Blit> blits;
+  int texW = 1, texH = 1;
+};
+
+Batch NewBatch(SDL_Texture* tex) {
+  Batch b;
+  if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &b.texW, &b.texH);
+  return b;
+}
+
+void DrawTriangles(SDL_Texture* tex, const Batch& b) {
+  for (auto& bl : b.blits) {
+    SDL_SetTextureColorMod(tex, bl.color.r, bl.color.g, bl.color.b);
+    SDL_SetTextureAlphaMod(tex, bl.color.a);
+    SDL_RenderCopyExF(gRenderer, tex, &bl.src, &bl.dst, bl.angle, nullptr, bl.flip);
+    ++gDrawCalls;
+  }
+  if (!b.blits.empty()) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
+  if (b.v.empty()) return;
+  SDL_RenderGeometry(gRenderer, tex, b.v.data(), static_cast<int>(b.v.size()), nullptr, 0);
   ++gDrawCalls;
 }
 
 // A picture region (uv rect) stretched over a local rect, mapped by m (local -> screen, y up).
-void PushRect(std::vector<SDL_Vertex>& out, const Affine2& m, Rect r, float u0, float v0, float u1, float v1, SDL_Color c) {
+void PushRect(Batch& out, const Affine2& m, Rect r, float u0, float v0, float u1, float v1, SDL_Color c) {
+  if (r.width <= 0 || r.height <= 0) return;
+  float ex = std::hypot(m.a, m.b), ey = std::hypot(m.c, m.d);
+  if (ex > 0 && ey > 0 && std::fabs(m.a * m.c + m.b * m.d) < 1e-4f * ex * ey) {
+    float det = m.a * m.d - m.b * m.c;
+    Vector2 ctr = m.Apply(r.center());
+    float w = r.width * ex, h = r.height * ey;
+    SDL_Rect src{static_cast<int>(std::lround(u0 * out.texW)), static_cast<int>(std::lround(v0 * out.texH)),
+                 static_cast<int>(std::lround((u1 - u0) * out.texW)), static_cast<int>(std::lround((v1 - v0) * out.texH))};
+    if (src.w > 0 && src.h > 0) {
+      double angle = -std::atan2(m.b, m.a) * 180.0 / 3.14159265358979;
+      SDL_FRect dst{ctr.x - w / 2, Screen::height() - ctr.y - h / 2, w, h};
+      if (std::fabs(angle) < 1e-3 || std::fabs(std::fabs(angle) - 180) < 1e-3) {
+        // Unrotated: snap the edges to whole pixels so neighbouring pieces (nine-slice) meet exactly.
+        float x0 = std::round(dst.x), y0 = std::round(dst.y);
+        dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+      }
+      out.blits.push_back({dst, src, angle, det < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE, c});
+    }
+    return;
+  }
   Vector2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.width, r.y});
   Vector2 d = m.Apply({r.x + r.width, r.y + r.height}), e = m.Apply({r.x, r.y + r.height});
   // v0 is the top row of the region, v1 the bottom.
   SDL_Vertex va = V(a, {u0, v1}, c), vb = V(b, {u1, v1}, c), vd = V(d, {u1, v0}, c), ve = V(e, {u0, v0}, c);
-  out.insert(out.end(), {va, vb, vd, va, vd, ve});
+  out.v.insert(out.v.end(), {va, vb, vd, va, vd, ve});
 }
 
 struct UvRect {
@@ -378,7 +429,7 @@ UvRect UvOf(const Sprite& s) {
 }
 
 // Nine-slice: corners keep their size (borders given in local units), edges and centre stretch.
-void PushSliced(std::vector<SDL_Vertex>& out, const Affine2& m, Rect r, const Sprite& s, float unitsPerPixel, SDL_Color c) {
+void PushSliced(Batch& out, const Affine2& m, Rect r, const Sprite& s, float unitsPerPixel, SDL_Color c) {
   UvRect uv = UvOf(s);
   float du = (uv.u1 - uv.u0) / s.w, dv = (uv.v1 - uv.v0) / s.h;
   float bl = s.borderLeft * unitsPerPixel, br = s.borderRight * unitsPerPixel;
@@ -398,7 +449,7 @@ void PushSliced(std::vector<SDL_Vertex>& out, const Affine2& m, Rect r, const Sp
 }
 
 // Radial fill: a fan from the centre covering `amount` of the full turn, starting at `origin`.
-void PushRadial(std::vector<SDL_Vertex>& out, const Affine2& m, Rect r, UvRect uv, float amount, int origin,
+void PushRadial(Batch& out, const Affine2& m, Rect r, UvRect uv, float amount, int origin,
                 bool clockwise, SDL_Color c) {
   if (amount <= 0) return;
   const float pi = 3.14159265358979f;
@@ -420,9 +471,9 @@ void PushRadial(std::vector<SDL_Vertex>& out, const Affine2& m, Rect r, UvRect u
   Vector2 prev = edge(start);
   for (int i = 1; i <= steps; ++i) {
     Vector2 next = edge(start + sweep * i / steps);
-    out.push_back(V(m.Apply(ctr), uvAt(ctr), c));
-    out.push_back(V(m.Apply(prev), uvAt(prev), c));
-    out.push_back(V(m.Apply(next), uvAt(next), c));
+    out.v.push_back(V(m.Apply(ctr), uvAt(ctr), c));
+    out.v.push_back(V(m.Apply(prev), uvAt(prev), c));
+    out.v.push_back(V(m.Apply(next), uvAt(next), c));
     prev = next;
   }
 }
@@ -461,7 +512,7 @@ void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
   Vector2 size = sliced ? r->size : s.size();
   Rect local = LocalSpriteRect(&s, size);
   if (r->flipX || r->flipY) m = m * Affine2{r->flipX ? -1.f : 1.f, 0, 0, r->flipY ? -1.f : 1.f, 0, 0};
-  std::vector<SDL_Vertex> v;
+  Batch v = NewBatch(tex);
   SDL_Color c = ToSdl(r->color);
   if (sliced) {
     PushSliced(v, m, local, s, 1 / s.pixelsPerUnit, c);
@@ -489,7 +540,7 @@ void DrawTextTexture(const std::shared_ptr<Texture>& tex, const Affine2& m, Rect
   if (!tex) return;
   SDL_Texture* t = tex->Upload();
   if (!t) return;
-  std::vector<SDL_Vertex> v;
+  Batch v = NewBatch(t);
   PushRect(v, m, box, 0, 0, 1, 1, ToSdl(color));
   DrawTriangles(t, v);
 }
@@ -562,7 +613,7 @@ void DrawImage(Image* img, const UiEntry& e) {
       r.y += (r.height - h) / 2, r.height = h;
     }
   }
-  std::vector<SDL_Vertex> v;
+  Batch v = NewBatch(tex);
   SDL_Color sc = ToSdl(c);
   UvRect uv = UvOf(*s);
   if (img->type == ImageType::Sliced) {
