@@ -2,6 +2,8 @@
 // Helpers for the platform service tests: a temporary folder per test and a cpp-httplib server on
 // 127.0.0.1 with a free port.
 #include <httplib.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +13,8 @@
 #include <random>
 #include <string>
 #include <thread>
+
+extern "C" char** environ;
 
 namespace sw::testing {
 
@@ -37,12 +41,28 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A port on 127.0.0.1 that nothing listens on (bound, then released).
-inline int UnusedPort() {
-  httplib::Server probe;
-  int port = probe.bind_to_any_port("127.0.0.1");
-  return port;  // the socket closes with `probe`
-}
+// A port on 127.0.0.1 that refuses connections for as long as this object lives: it is bound (so no
+// one else can take it) but never listens.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("cannot bind a refusing port");
+    port_ = ntohs(addr.sin_port);
+  }
+  ~RefusingPort() { ::close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 // An HTTP server on a thread; routes are set up before Start.
 class TestServer {
@@ -50,6 +70,8 @@ class TestServer {
   httplib::Server server;
 
   void Start() {
+    // One request per connection: a kept-alive client connection would hold up stop() for seconds.
+    server.set_keep_alive_max_count(1);
     port_ = server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind a test server");
     thread_ = std::thread([this] { server.listen_after_bind(); });
@@ -80,6 +102,46 @@ inline bool PumpUntil(const std::function<bool()>& done, const std::function<voi
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs argv (argv[0] a path, or a name looked up on PATH) and collects its output; no shell.
+inline RunResult RunProgram(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  RunResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+    result.output.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  if (rc != 0) return result;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The build folder's copy of a tool, found from this test program's own place (build/tests/...).
+inline std::filesystem::path BuiltTool(const std::string& relative) {
+  auto self = std::filesystem::read_symlink("/proc/self/exe");
+  return self.parent_path().parent_path() / relative;
 }
 
 }  // namespace sw::testing
