@@ -11,7 +11,7 @@
 namespace {
 void Usage() {
   std::puts(
-      "usage: shelfwise [--headless] [--fps N] [--size WxH] [--screenshot FILE --after SECONDS]\n"
+      "usage: shelfwise [--headless] [--data DIR] [--fps N] [--size WxH] [--screenshot FILE --after SECONDS]\n"
       "                 [--quit-after SECONDS] [--demo --out DIR]");
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -111,6 +112,10 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
     } else if (a == "--screenshot") {
       o.screenshotPath = value("--screenshot");
       if (o.screenshotPath.empty()) return "--screenshot needs a file name";
+    } else if (a == "--data") {
+      std::string v = value("--data");
+      if (v.empty()) return "--data needs a folder";
+      DataFolder::Set(v);
     } else if (a == "--size") {
       std::string v = value("--size");
       int w = 0, h = 0;
