@@ -11,6 +11,10 @@
 // HTTP status (0 without a response) and the error text. Exactly one of the two callbacks runs. A
 // download is written to a temporary file beside its target and renamed into place only when it is
 // complete. Main thread only; background threads use HttpClient.
+//
+// The pump runs among the other end-of-update hooks in registration order, usually after the settings
+// commit; a change a callback makes to the stored settings is then committed at the end of the next
+// update.
 #include <functional>
 #include <memory>
 #include <string>
