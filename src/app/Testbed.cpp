@@ -100,9 +100,11 @@ void BuildTestbed(Scene&) {
   }
 
   // Goods waiting below the shelf.
-  const std::pair<const char*, const char*> goods[] = {
-      {"apple", "\xF0\x9F\x8D\x8E"}, {"cupcake", "\xF0\x9F\xA7\x81"}, {"banana", "\xF0\x9F\x8D\x8C"},
-      {"grapes", "\xF0\x9F\x8D\x87"}, {"donut", "\xF0\x9F\x8D\xA9"}};
+  const std::pair<const char*, const char*> goods[] = {{"apple", "\xF0\x9F\x8D\x8E"},
+                                                       {"cupcake", "\xF0\x9F\xA7\x81"},
+                                                       {"banana", "\xF0\x9F\x8D\x8C"},
+                                                       {"grapes", "\xF0\x9F\x8D\x87"},
+                                                       {"donut", "\xF0\x9F\x8D\xA9"}};
   for (int i = 0; i < 5; ++i) {
     auto* g = GameObject::Create(goods[i].first);
     auto* r = g->AddComponent<SpriteRenderer>();
@@ -146,9 +148,11 @@ void BuildTestbed(Scene&) {
   t->color = {0.36f, 0.2f, 0.1f, 1};
   const std::pair<const char*, const char*> lines[] = {
       {"Japanese", "\xE6\xA3\x9A\xE3\x82\x92\xE6\x95\xB4\xE7\x90\x86\xE3\x81\x97\xE3\x82\x88\xE3\x81\x86"},
-      {"Korean", "\xEC\x84\xA0\xEB\xB0\x98\xEC\x9D\x84 \xEC\xA0\x95\xEB\xA6\xAC\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94"}};
+      {"Korean",
+       "\xEC\x84\xA0\xEB\xB0\x98\xEC\x9D\x84 \xEC\xA0\x95\xEB\xA6\xAC\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94"}};
   for (int i = 0; i < 2; ++i) {
-    auto* line = CreateUiObject(lines[i].first, &canvasGo->transform(), {0, -260.f - 90 * i}, {1000, 90}, {0.5f, 1});
+    auto* line =
+        CreateUiObject(lines[i].first, &canvasGo->transform(), {0, -260.f - 90 * i}, {1000, 90}, {0.5f, 1});
     auto* lt = line->AddComponent<Text>();
     lt->text = lines[i].second;
     lt->fontSize = 54;
@@ -157,7 +161,8 @@ void BuildTestbed(Scene&) {
   }
   auto* btnGo = CreateUiObject("PlayButton", &canvasGo->transform(), {0, -520}, {460, 150}, {0.5f, 1});
   auto* img = btnGo->AddComponent<Image>();
-  img->sprite = Sprite::RoundedRect("button", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true);
+  img->sprite =
+      Sprite::RoundedRect("button", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true);
   img->type = ImageType::Sliced;
   auto* btn = btnGo->AddComponent<Button>();
   auto* label = CreateUiObject("Label", &btnGo->transform(), {0, 0}, {460, 150});

@@ -11,7 +11,8 @@
 namespace {
 void Usage() {
   std::puts(
-      "usage: shelfwise [--headless] [--data DIR] [--fps N] [--size WxH] [--screenshot FILE --after SECONDS]\n"
+      "usage: shelfwise [--headless] [--data DIR] [--fps N] [--size WxH] [--screenshot FILE --after "
+      "SECONDS]\n"
       "                 [--quit-after SECONDS] [--demo --out DIR]");
 }
 }  // namespace
@@ -23,12 +24,15 @@ int main(int argc, char** argv) {
   bool demo = false;
   std::string outDir = "out";
   for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
-    if (rest[i] == "--demo") demo = true;
-    else if (rest[i] == "--out" && i + 1 < rest.size()) outDir = rest[++i];
+    if (rest[i] == "--demo")
+      demo = true;
+    else if (rest[i] == "--out" && i + 1 < rest.size())
+      outDir = rest[++i];
     else if (rest[i] == "--help" || rest[i] == "-h") {
       Usage();
       return 0;
-    } else error = "unknown option " + rest[i];
+    } else
+      error = "unknown option " + rest[i];
   }
   if (!error.empty()) {
     std::fprintf(stderr, "shelfwise: %s\n", error.c_str());

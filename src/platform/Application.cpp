@@ -57,7 +57,9 @@ void PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: gQuit = true; break;
+      case SDL_QUIT:
+        gQuit = true;
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
         break;
@@ -78,15 +80,20 @@ void PumpEvents() {
         // Fingers come in 0..1 of the window; ids are kept apart from the mouse's 0.
         Vector2 p{e.tfinger.x * Screen::width(), (1 - e.tfinger.y) * Screen::height()};
         int id = static_cast<int>(e.tfinger.fingerId % 100000) + 1;
-        if (e.type == SDL_FINGERDOWN) Input::PointerDown(id, p);
-        else if (e.type == SDL_FINGERUP) Input::PointerUp(id, p);
-        else Input::PointerMove(id, p);
+        if (e.type == SDL_FINGERDOWN)
+          Input::PointerDown(id, p);
+        else if (e.type == SDL_FINGERUP)
+          Input::PointerUp(id, p);
+        else
+          Input::PointerMove(id, p);
         break;
       }
       case SDL_KEYDOWN:
         if (!e.key.repeat) Input::KeyDown(e.key.keysym.sym);
         break;
-      case SDL_KEYUP: Input::KeyUp(e.key.keysym.sym); break;
+      case SDL_KEYUP:
+        Input::KeyUp(e.key.keysym.sym);
+        break;
     }
   }
 }
@@ -106,9 +113,12 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
       float f = 0;
       if (!ParseNumber(v, f) || f < 0 || (a == "--fps" && (f < 1 || f > 1000)))
         return a + " needs a number" + (a == "--fps" ? " from 1 to 1000" : " of seconds");
-      if (a == "--fps") o.fps = static_cast<int>(f);
-      else if (a == "--after") o.screenshotAfter = f;
-      else o.quitAfter = f;
+      if (a == "--fps")
+        o.fps = static_cast<int>(f);
+      else if (a == "--after")
+        o.screenshotAfter = f;
+      else
+        o.quitAfter = f;
     } else if (a == "--screenshot") {
       o.screenshotPath = value("--screenshot");
       if (o.screenshotPath.empty()) return "--screenshot needs a file name";
@@ -146,8 +156,9 @@ bool Application::Init(const AppOptions& options) {
     gOffscreen = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_RGBA32);
     gRenderer = gOffscreen ? SDL_CreateSoftwareRenderer(gOffscreen) : nullptr;
   } else {
-    gWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    gWindow =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!gWindow) {
       Debug::LogError(std::string("window could not open: ") + SDL_GetError());
       return false;
@@ -207,7 +218,8 @@ int Application::Run(std::function<void()> perUpdate) {
         if (gOptions.quitAfter < 0) gQuit = true;
       }
       if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
-      if (gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10) gQuit = true;  // never run for ever
+      if (gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10)
+        gQuit = true;  // never run for ever
     }
   }
   return 0;

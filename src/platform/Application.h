@@ -15,7 +15,7 @@ struct AppOptions {
   std::string title = "Shelfwise";
   std::string screenshotPath;  // headless: written after screenshotAfter seconds
   float screenshotAfter = 0;
-  float quitAfter = -1;        // seconds; headless default: right after the screenshot
+  float quitAfter = -1;  // seconds; headless default: right after the screenshot
   // Reads the engine options from the command line; the rest go to `rest` in order.
   // A malformed value is an error text (empty when fine).
   static std::string Parse(int argc, char** argv, AppOptions& out, std::vector<std::string>& rest);

@@ -14,8 +14,8 @@
 
 namespace sw {
 namespace {
-std::vector<GameObject*> gObjects;        // every live object, owned here
-std::vector<Component*> gComponents;      // every live component in creation order (null = gone)
+std::vector<GameObject*> gObjects;    // every live object, owned here
+std::vector<Component*> gComponents;  // every live component in creation order (null = gone)
 std::vector<Component*> gStartQueue;
 std::vector<GameObject*> gPendingObjects;
 std::vector<Component*> gPendingComponents;

@@ -70,7 +70,8 @@ void Transform::SetRotation(float degrees) {
 
 Vector3 Transform::lossyScale() const {
   Vector3 s = localScale_;
-  for (Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+  for (Transform* p = parent_; p; p = p->parent_)
+    s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
   return s;
 }
 

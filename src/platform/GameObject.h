@@ -201,8 +201,7 @@ class GameObject : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto* c : GetComponents<T>()) out.push_back(c);
-    for (auto* ch : transform_.children())
-      ch->gameObject().CollectInChildren<T>(out, includeInactive);
+    for (auto* ch : transform_.children()) ch->gameObject().CollectInChildren<T>(out, includeInactive);
   }
 
   Transform transform_;

@@ -186,7 +186,9 @@ void Input::ProcessEvents() {
         gKeys.insert(e.id);
         gKeysDown.insert(e.id);
         break;
-      case EventKind::KeyUp: gKeys.erase(e.id); break;
+      case EventKind::KeyUp:
+        gKeys.erase(e.id);
+        break;
     }
   }
   if (gPressed && !gPressedIsUi && gMouseDown) Each(gPressed.get(), [](Component* c) { c->OnMouseDrag(); });

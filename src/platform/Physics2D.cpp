@@ -34,7 +34,8 @@ struct BoxCollider2D::Impl {
 static void AddBoxFixture(b2Body* body, BoxCollider2D* c, const Transform& bodyTransform, float density) {
   Vector3 s = c->transform().lossyScale();
   b2PolygonShape shape;
-  float hx = std::max(0.005f, std::fabs(c->size.x * s.x) / 2), hy = std::max(0.005f, std::fabs(c->size.y * s.y) / 2);
+  float hx = std::max(0.005f, std::fabs(c->size.x * s.x) / 2),
+        hy = std::max(0.005f, std::fabs(c->size.y * s.y) / 2);
   shape.SetAsBox(hx, hy, b2Vec2(c->offset.x * s.x, c->offset.y * s.y), 0);
   b2FixtureDef def;
   def.shape = &shape;
@@ -74,7 +75,9 @@ Vector2 RigidBody2D::velocity() const {
 void RigidBody2D::SetVelocity(Vector2 v) {
   if (impl && impl->body) impl->body->SetLinearVelocity(b2Vec2(v.x, v.y));
 }
-float RigidBody2D::angularVelocity() const { return impl && impl->body ? impl->body->GetAngularVelocity() * kDeg : 0; }
+float RigidBody2D::angularVelocity() const {
+  return impl && impl->body ? impl->body->GetAngularVelocity() * kDeg : 0;
+}
 void RigidBody2D::AddForce(Vector2 f) {
   if (impl && impl->body) impl->body->ApplyForceToCenter(b2Vec2(f.x, f.y), true);
 }
@@ -103,7 +106,9 @@ bool BoxCollider2D::OverlapPoint(Vector2 world) const {
 // ---------------------------------------------------------------- world
 
 static b2BodyType ToB2(BodyType t) {
-  return t == BodyType::Dynamic ? b2_dynamicBody : t == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
+  return t == BodyType::Dynamic     ? b2_dynamicBody
+         : t == BodyType::Kinematic ? b2_kinematicBody
+                                    : b2_staticBody;
 }
 
 static void SyncBeforeStep() {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "platform/Log.h"
@@ -22,7 +22,9 @@ std::vector<Camera*> gCameras;
 uint64_t gRendererCounter = 0;
 int gScreenW = 540, gScreenH = 960;
 
-SDL_Surface* NewRgba(int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32); }
+SDL_Surface* NewRgba(int w, int h) {
+  return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+}
 
 std::shared_ptr<Sprite> SpriteFromSurface(const std::string& name, SDL_Surface* s) {
   auto tex = std::make_shared<Texture>();
@@ -71,7 +73,8 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& path, const std::string&
   return SpriteFromSurface(name.empty() ? std::filesystem::path(path).stem().string() : name, s);
 }
 
-std::shared_ptr<Sprite> Sprite::FromPixels(const std::string& name, int w, int h, std::vector<uint32_t> rgba) {
+std::shared_ptr<Sprite> Sprite::FromPixels(const std::string& name, int w, int h,
+                                           std::vector<uint32_t> rgba) {
   if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h) {
     Debug::LogError("sprite '" + name + "': pixel count does not match its size");
     return nullptr;
@@ -92,7 +95,8 @@ std::shared_ptr<Sprite> Sprite::RoundedRect(const std::string& name, int w, int 
     for (int px = 0; px < w; ++px) {
       // Signed distance to the rounded rectangle's edge (negative inside), sampled at the pixel centre.
       float cx = px + 0.5f, cy = py + 0.5f;
-      float qx = std::fabs(cx - w / 2.f) - (w / 2.f - radius), qy = std::fabs(cy - h / 2.f) - (h / 2.f - radius);
+      float qx = std::fabs(cx - w / 2.f) - (w / 2.f - radius),
+            qy = std::fabs(cy - h / 2.f) - (h / 2.f - radius);
       float outside = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f));
       float dist = outside + std::min(std::max(qx, qy), 0.f) - radius;
       float cover = Mathf::Clamp01(0.5f - dist);
@@ -146,8 +150,10 @@ Rect SpriteRenderer::WorldBounds() const {
   Vector2 sz = drawMode == SpriteDrawMode::Sliced ? size : (sprite ? sprite->size() : Vector2{0, 0});
   Vector2 pv = sprite ? sprite->pivot : Vector2{0.5f, 0.5f};
   const Affine2& m = transform().LocalToWorld();
-  Vector2 corners[4] = {{-pv.x * sz.x, -pv.y * sz.y}, {(1 - pv.x) * sz.x, -pv.y * sz.y},
-                        {(1 - pv.x) * sz.x, (1 - pv.y) * sz.y}, {-pv.x * sz.x, (1 - pv.y) * sz.y}};
+  Vector2 corners[4] = {{-pv.x * sz.x, -pv.y * sz.y},
+                        {(1 - pv.x) * sz.x, -pv.y * sz.y},
+                        {(1 - pv.x) * sz.x, (1 - pv.y) * sz.y},
+                        {-pv.x * sz.x, (1 - pv.y) * sz.y}};
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (auto c : corners) {
     Vector2 p = m.Apply(c);
@@ -183,7 +189,9 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
   float k = (2 * orthographicSize) / Screen::height();
   return {(s.x - Screen::width() / 2.f) * k + c.x, (s.y - Screen::height() / 2.f) * k + c.y, c.z + s.z};
 }
-float Camera::worldWidth() const { return 2 * orthographicSize * Screen::width() / static_cast<float>(Screen::height()); }
+float Camera::worldWidth() const {
+  return 2 * orthographicSize * Screen::width() / static_cast<float>(Screen::height());
+}
 
 int Screen::width() { return gScreenW; }
 int Screen::height() { return gScreenH; }
@@ -235,11 +243,13 @@ Frame FrameOf(const Transform* t) {
   const GameObject& go = t->gameObject();
   auto* canvas = go.GetComponent<Canvas>();
   if (canvas && canvas->isRootCanvas()) return RootCanvasFrame(canvas);
-  Frame parent = t->parent() ? FrameOf(t->parent()) : Frame{{0, 0, (float)Screen::width(), (float)Screen::height()}, {}};
+  Frame parent =
+      t->parent() ? FrameOf(t->parent()) : Frame{{0, 0, (float)Screen::width(), (float)Screen::height()}, {}};
   auto* rt = go.GetComponent<RectTransform>();
   if (!rt) {
     // A plain object inside a canvas: placed at its local position, with no size of its own.
-    Affine2 local = Affine2::TRS(t->localPosition().xy(), t->localRotation(), {t->localScale().x, t->localScale().y});
+    Affine2 local =
+        Affine2::TRS(t->localPosition().xy(), t->localRotation(), {t->localScale().x, t->localScale().y});
     return {parent.rect, parent.matrix * local};
   }
   Vector2 pmin{parent.rect.x, parent.rect.y}, psz{parent.rect.width, parent.rect.height};
@@ -301,14 +311,16 @@ float Graphic::InheritedAlpha() const {
 bool Graphic::BlocksPresses() const {
   if (!raycastTarget) return false;
   for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) return false;
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts)
+      return false;
   return true;
 }
 
 bool Button::IsInteractable() const {
   if (!interactable) return false;
   for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable) return false;
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable)
+      return false;
   return true;
 }
 
@@ -354,7 +366,8 @@ std::string Fonts::PathOf(const std::string& name) {
 }
 bool Fonts::Available(const std::string& name) { return std::filesystem::exists(PathOf(name)); }
 
-GameObject* CreateUiObject(const std::string& name, Transform* parent, Vector2 pos, Vector2 size, Vector2 anchor) {
+GameObject* CreateUiObject(const std::string& name, Transform* parent, Vector2 pos, Vector2 size,
+                           Vector2 anchor) {
   GameObject* go = GameObject::Create(name, parent);
   auto* rt = go->AddComponent<RectTransform>();
   rt->anchorMin = rt->anchorMax = anchor;

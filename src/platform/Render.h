@@ -34,7 +34,8 @@ class Sprite {
   // A PNG (or any SDL_image format) file; null with a logged error when it cannot be read.
   static std::shared_ptr<Sprite> Load(const std::string& path, const std::string& name = "");
   // RGBA8 pixels, rows top first.
-  static std::shared_ptr<Sprite> FromPixels(const std::string& name, int w, int h, std::vector<uint32_t> rgba);
+  static std::shared_ptr<Sprite> FromPixels(const std::string& name, int w, int h,
+                                            std::vector<uint32_t> rgba);
   // One colour emoji (UTF-8) rendered from the emoji font at about px pixels.
   static std::shared_ptr<Sprite> Emoji(const std::string& name, const std::string& utf8, int px = 128);
   // Soft shapes drawn in code (UI panels, buttons, shelves).
@@ -178,13 +179,24 @@ class Image : public Graphic {
   SpritePtr sprite;
   ImageType type = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
-  int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
+  int fillOrigin =
+      0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
   float fillAmount = 1;
   bool preserveAspect = false;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 // Text in any script we ship (Latin, Cyrillic, Vietnamese, CJK, colour emoji). Under a Canvas it
 // is laid out in its RectTransform (canvas units); elsewhere it is drawn in the world at its
@@ -200,8 +212,8 @@ class Text : public Graphic {
   Color outlineColor = Color::clear();
   int outlineWidth = 0;
   float lineSpacing = 1;
-  std::string language;  // hint for CJK glyph forms: "ja", "ko", "zh-Hans", "zh-Hant"
-  int sortingOrder = 0;  // world text only
+  std::string language;           // hint for CJK glyph forms: "ja", "ko", "zh-Hans", "zh-Hant"
+  int sortingOrder = 0;           // world text only
   Vector2 PreferredSize() const;  // in the text's units
 };
 

@@ -48,9 +48,20 @@ struct FontKey {
   std::string path;
   int size;
   int index;
-  bool operator<(const FontKey& o) const { return std::tie(path, size, index) < std::tie(o.path, o.size, o.index); }
+  bool operator<(const FontKey& o) const {
+    return std::tie(path, size, index) < std::tie(o.path, o.size, o.index);
+  }
 };
-std::map<FontKey, TTF_Font*> gFonts;
+// Open fonts, closed when the cache is cleared or the program ends.
+struct FontCache : std::map<FontKey, TTF_Font*> {
+  void CloseAll() {
+    for (auto& [k, f] : *this)
+      if (f) TTF_CloseFont(f);
+    clear();
+  }
+  ~FontCache() { CloseAll(); }
+};
+FontCache gFonts;
 std::map<std::string, bool> gMissingLogged;
 constexpr int kEmojiStrike = 109;  // the colour emoji font's only bitmap size
 
@@ -80,8 +91,10 @@ TTF_Font* OpenFont(const std::string& path, int size, int index = 0) {
 // Face index of the CJK collection for a language (the collection holds JP, KR, SC, TC, HK faces).
 int CjkIndex(const std::string& lang) {
   static std::map<std::string, int> cache;
-  std::string want = lang.rfind("ko", 0) == 0 ? "KR" : lang == "zh-Hant" || lang == "zh-TW" ? "TC"
-                     : lang.rfind("zh", 0) == 0 ? "SC" : "JP";
+  std::string want = lang.rfind("ko", 0) == 0               ? "KR"
+                     : lang == "zh-Hant" || lang == "zh-TW" ? "TC"
+                     : lang.rfind("zh", 0) == 0             ? "SC"
+                                                            : "JP";
   auto it = cache.find(want);
   if (it != cache.end()) return it->second;
   std::string path = Fonts::PathOf("NotoSansCJK-Regular");
@@ -133,10 +146,13 @@ struct TextStyle {
 
 TTF_Font* FontFor(Face face, const TextStyle& st) {
   switch (face) {
-    case Face::Main: return OpenFont(st.mainPath, st.px);
+    case Face::Main:
+      return OpenFont(st.mainPath, st.px);
     case Face::Cjk:
-      return OpenFont(Fonts::PathOf(st.bold ? "NotoSansCJK-Bold" : "NotoSansCJK-Regular"), st.px, CjkIndex(st.language));
-    case Face::Emoji: return OpenFont(Fonts::PathOf("NotoColorEmoji"), kEmojiStrike);
+      return OpenFont(Fonts::PathOf(st.bold ? "NotoSansCJK-Bold" : "NotoSansCJK-Regular"), st.px,
+                      CjkIndex(st.language));
+    case Face::Emoji:
+      return OpenFont(Fonts::PathOf("NotoColorEmoji"), kEmojiStrike);
   }
   return nullptr;
 }
@@ -149,9 +165,12 @@ std::vector<Run> SplitRuns(const std::string& s, const TextStyle& st) {
     size_t start = i;
     uint32_t cp = NextCodepoint(s, i);
     Face f = Face::Main;
-    if (IsEmojiCodepoint(cp)) f = Face::Emoji;
-    else if (IsCjk(cp) || (main && cp > 0x7f && !TTF_GlyphIsProvided32(main, cp))) f = Face::Cjk;
-    if (cp == 0xFE0F || cp == 0x200D || (cp >= 0x1F3FB && cp <= 0x1F3FF)) f = runs.empty() ? Face::Emoji : runs.back().face;
+    if (IsEmojiCodepoint(cp))
+      f = Face::Emoji;
+    else if (IsCjk(cp) || (main && cp > 0x7f && !TTF_GlyphIsProvided32(main, cp)))
+      f = Face::Cjk;
+    if (cp == 0xFE0F || cp == 0x200D || (cp >= 0x1F3FB && cp <= 0x1F3FF))
+      f = runs.empty() ? Face::Emoji : runs.back().face;
     if (runs.empty() || runs.back().face != f) runs.push_back({f, {}});
     runs.back().text.append(s, start, i - start);
   }
@@ -247,7 +266,8 @@ std::vector<std::string> WrapLines(const std::string& text, const TextStyle& st,
 
 TextStyle StyleOf(const Text& t, float px) {
   std::string path = Fonts::PathOf(t.font);
-  return {path, t.font.find("Bold") != std::string::npos, t.language, std::max(1, static_cast<int>(std::lround(px)))};
+  return {path, t.font.find("Bold") != std::string::npos, t.language,
+          std::max(1, static_cast<int>(std::lround(px)))};
 }
 
 // A block of lines, each aligned; glyphs white with alpha, outline in the outline colour.
@@ -255,7 +275,9 @@ SDL_Surface* RenderBlock(const Text& t, const TextStyle& st, int maxW, TextAncho
   auto lines = WrapLines(t.text, st, maxW);
   TTF_Font* main = FontFor(Face::Main, st);
   int lineH = main ? static_cast<int>(TTF_FontLineSkip(main) * t.lineSpacing) : st.px;
-  int outline = t.outlineWidth > 0 && t.outlineColor.a > 0 ? std::max(1, static_cast<int>(t.outlineWidth * st.px / 48.f)) : 0;
+  int outline = t.outlineWidth > 0 && t.outlineColor.a > 0
+                    ? std::max(1, static_cast<int>(t.outlineWidth * st.px / 48.f))
+                    : 0;
   std::vector<std::vector<std::pair<SDL_Surface*, SDL_Surface*>>> rendered;
   int width = 1;
   std::vector<int> lineWidths;
@@ -312,7 +334,9 @@ std::unordered_map<std::string, CachedText> gTextCache;
 std::string TextKey(const Text& t, int px, int maxW, TextAnchor a) {
   return t.text + '\x1f' + t.font + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(maxW) + '\x1f' +
          std::to_string(static_cast<int>(a)) + '\x1f' + std::to_string(t.outlineWidth) + '\x1f' +
-         std::to_string(t.outlineColor.r + t.outlineColor.g * 2 + t.outlineColor.b * 4 + t.outlineColor.a * 8) + t.language + std::to_string(t.lineSpacing);
+         std::to_string(t.outlineColor.r + t.outlineColor.g * 2 + t.outlineColor.b * 4 +
+                        t.outlineColor.a * 8) +
+         t.language + std::to_string(t.lineSpacing);
 }
 
 std::shared_ptr<Texture> TextTexture(const Text& t, int px, int maxW, TextAnchor align) {
@@ -400,7 +424,8 @@ void PushRect(Batch& out, const Affine2& m, Rect r, float u0, float v0, float u1
     Vector2 ctr = m.Apply(r.center());
     float w = r.width * ex, h = r.height * ey;
     SDL_Rect src{static_cast<int>(std::lround(u0 * out.texW)), static_cast<int>(std::lround(v0 * out.texH)),
-                 static_cast<int>(std::lround((u1 - u0) * out.texW)), static_cast<int>(std::lround((v1 - v0) * out.texH))};
+                 static_cast<int>(std::lround((u1 - u0) * out.texW)),
+                 static_cast<int>(std::lround((v1 - v0) * out.texH))};
     if (src.w > 0 && src.h > 0) {
       double angle = -std::atan2(m.b, m.a) * 180.0 / 3.14159265358979;
       SDL_FRect dst{ctr.x - w / 2, Screen::height() - ctr.y - h / 2, w, h};
@@ -425,7 +450,8 @@ struct UvRect {
 };
 UvRect UvOf(const Sprite& s) {
   SDL_Surface* surf = s.texture->surface;
-  return {s.x / float(surf->w), s.y / float(surf->h), (s.x + s.w) / float(surf->w), (s.y + s.h) / float(surf->h)};
+  return {s.x / float(surf->w), s.y / float(surf->h), (s.x + s.w) / float(surf->w),
+          (s.y + s.h) / float(surf->h)};
 }
 
 // Nine-slice: corners keep their size (borders given in local units), edges and centre stretch.
@@ -434,7 +460,8 @@ void PushSliced(Batch& out, const Affine2& m, Rect r, const Sprite& s, float uni
   float du = (uv.u1 - uv.u0) / s.w, dv = (uv.v1 - uv.v0) / s.h;
   float bl = s.borderLeft * unitsPerPixel, br = s.borderRight * unitsPerPixel;
   float bb = s.borderBottom * unitsPerPixel, bt = s.borderTop * unitsPerPixel;
-  float sx = (bl + br) > r.width ? r.width / (bl + br) : 1, sy = (bb + bt) > r.height ? r.height / (bb + bt) : 1;
+  float sx = (bl + br) > r.width ? r.width / (bl + br) : 1,
+        sy = (bb + bt) > r.height ? r.height / (bb + bt) : 1;
   bl *= sx, br *= sx, bb *= sy, bt *= sy;
   float xs[4] = {r.x, r.x + bl, r.x + r.width - br, r.x + r.width};
   float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
@@ -449,8 +476,8 @@ void PushSliced(Batch& out, const Affine2& m, Rect r, const Sprite& s, float uni
 }
 
 // Radial fill: a fan from the centre covering `amount` of the full turn, starting at `origin`.
-void PushRadial(Batch& out, const Affine2& m, Rect r, UvRect uv, float amount, int origin,
-                bool clockwise, SDL_Color c) {
+void PushRadial(Batch& out, const Affine2& m, Rect r, UvRect uv, float amount, int origin, bool clockwise,
+                SDL_Color c) {
   if (amount <= 0) return;
   const float pi = 3.14159265358979f;
   float start = origin == 0 ? -pi / 2 : origin == 1 ? 0 : origin == 2 ? pi / 2 : pi;
@@ -488,13 +515,14 @@ Affine2 WorldToScreen() {
 }
 
 SDL_Rect ScreenBox(const Affine2& m, Rect r) {
-  Vector2 pts[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}), m.Apply({r.x + r.width, r.y + r.height}),
-                    m.Apply({r.x, r.y + r.height})};
+  Vector2 pts[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
+                    m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x, r.y + r.height})};
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  for (auto p : pts) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  for (auto p : pts)
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   int H = Screen::height();
-  return {static_cast<int>(std::floor(x0)), H - static_cast<int>(std::ceil(y1)), static_cast<int>(std::ceil(x1 - x0)),
-          static_cast<int>(std::ceil(y1 - y0))};
+  return {static_cast<int>(std::floor(x0)), H - static_cast<int>(std::ceil(y1)),
+          static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0))};
 }
 
 Rect LocalSpriteRect(const Sprite* s, Vector2 size) {
@@ -524,7 +552,9 @@ void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
     // Drawn once inside each mask whose range takes this renderer's order (clipped to the mask's box).
     for (auto* mask : SpriteMask::All()) {
       if (!mask->isActiveAndEnabled() || !mask->sprite) continue;
-      if (mask->isCustomRangeActive && (r->sortingOrder > mask->frontSortingOrder || r->sortingOrder <= mask->backSortingOrder)) continue;
+      if (mask->isCustomRangeActive &&
+          (r->sortingOrder > mask->frontSortingOrder || r->sortingOrder <= mask->backSortingOrder))
+        continue;
       Affine2 mm = w2s * mask->transform().LocalToWorld();
       SDL_Rect clip = ScreenBox(mm, LocalSpriteRect(mask->sprite.get(), mask->sprite->size()));
       SDL_RenderSetClipRect(gRenderer, &clip);
@@ -575,7 +605,8 @@ struct UiEntry {
 void CollectUi(GameObject* go, bool isLayerRoot, float alpha, std::vector<UiEntry>& out) {
   if (!go->activeInHierarchy()) return;
   if (!isLayerRoot) {
-    if (auto* c = go->GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;  // its own layer
+    if (auto* c = go->GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting)
+      return;  // its own layer
   }
   if (auto* cg = go->GetComponent<CanvasGroup>(); cg && cg->enabled()) alpha *= cg->alpha;
   for (auto* g : go->GetComponents<Graphic>()) {
@@ -624,13 +655,17 @@ void DrawImage(Image* img, const UiEntry& e) {
     if (img->fillMethod == FillMethod::Horizontal) {
       float w = r.width * f;
       float du = (uv.u1 - uv.u0) * f;
-      if (img->fillOrigin == 0) PushRect(v, e.matrix, {r.x, r.y, w, r.height}, uv.u0, uv.v0, uv.u0 + du, uv.v1, sc);
-      else PushRect(v, e.matrix, {r.x + r.width - w, r.y, w, r.height}, uv.u1 - du, uv.v0, uv.u1, uv.v1, sc);
+      if (img->fillOrigin == 0)
+        PushRect(v, e.matrix, {r.x, r.y, w, r.height}, uv.u0, uv.v0, uv.u0 + du, uv.v1, sc);
+      else
+        PushRect(v, e.matrix, {r.x + r.width - w, r.y, w, r.height}, uv.u1 - du, uv.v0, uv.u1, uv.v1, sc);
     } else if (img->fillMethod == FillMethod::Vertical) {
       float h = r.height * f;
       float dv = (uv.v1 - uv.v0) * f;
-      if (img->fillOrigin == 0) PushRect(v, e.matrix, {r.x, r.y, r.width, h}, uv.u0, uv.v1 - dv, uv.u1, uv.v1, sc);
-      else PushRect(v, e.matrix, {r.x, r.y + r.height - h, r.width, h}, uv.u0, uv.v0, uv.u1, uv.v0 + dv, sc);
+      if (img->fillOrigin == 0)
+        PushRect(v, e.matrix, {r.x, r.y, r.width, h}, uv.u0, uv.v1 - dv, uv.u1, uv.v1, sc);
+      else
+        PushRect(v, e.matrix, {r.x, r.y + r.height - h, r.width, h}, uv.u0, uv.v0, uv.u1, uv.v0 + dv, sc);
     } else {
       PushRadial(v, e.matrix, r, uv, f, img->fillOrigin, img->fillClockwise, sc);
     }
@@ -664,7 +699,9 @@ void DrawUiText(Text* t, const UiEntry& e) {
   if (k <= 0) return;
   int px = std::max(4, static_cast<int>(std::lround(t->fontSize * k)));
   int maxW = t->wrap ? std::max(1, static_cast<int>(e.rect.width * k)) : 0;
-  if (t->bestFit) px = FitPixelSize(*t, px, std::max(1, static_cast<int>(e.rect.width * k)), std::max(1, static_cast<int>(e.rect.height * k)));
+  if (t->bestFit)
+    px = FitPixelSize(*t, px, std::max(1, static_cast<int>(e.rect.width * k)),
+                      std::max(1, static_cast<int>(e.rect.height * k)));
   auto tex = TextTexture(*t, px, maxW, t->alignment);
   if (!tex) return;
   float w = tex->surface->w / k, h = tex->surface->h / k;
@@ -679,8 +716,10 @@ void DrawCanvasLayer(Canvas* canvas) {
   std::vector<UiEntry> entries;
   CollectUi(&canvas->gameObject(), true, ParentAlpha(&canvas->gameObject()), entries);
   for (auto& e : entries) {
-    if (auto* img = dynamic_cast<Image*>(e.g)) DrawImage(img, e);
-    else if (auto* txt = dynamic_cast<Text*>(e.g)) DrawUiText(txt, e);
+    if (auto* img = dynamic_cast<Image*>(e.g))
+      DrawImage(img, e);
+    else if (auto* txt = dynamic_cast<Text*>(e.g))
+      DrawUiText(txt, e);
   }
 }
 
@@ -693,7 +732,8 @@ std::vector<Canvas*> SortedLayers() {
   std::vector<Canvas*> layers;
   for (auto* c : Canvas::All())
     if (IsOverlayLayer(c)) layers.push_back(c);
-  std::stable_sort(layers.begin(), layers.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(layers.begin(), layers.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return layers;
 }
 }  // namespace
@@ -777,7 +817,8 @@ const std::vector<DrawItem>& RenderSystem::BuildDrawList() {
   std::sort(gDrawList.begin(), gDrawList.end(), [](const DrawItem& a, const DrawItem& b) {
     return std::tie(a.layer, a.order, a.index) < std::tie(b.layer, b.order, b.index);
   });
-  for (auto* c : SortedLayers()) gDrawList.push_back({DrawItem::CanvasLayer, c, 1 << 30, c->sortingOrder, c->InstanceId()});
+  for (auto* c : SortedLayers())
+    gDrawList.push_back({DrawItem::CanvasLayer, c, 1 << 30, c->sortingOrder, c->InstanceId()});
   return gDrawList;
 }
 
@@ -794,8 +835,12 @@ void RenderSystem::DrawFrame() {
       case DrawItem::WorldRenderer:
         if (auto* sr = dynamic_cast<SpriteRenderer*>(item.item)) DrawSpriteRenderer(sr, w2s);
         break;
-      case DrawItem::WorldText: DrawWorldText(static_cast<Text*>(item.item), w2s); break;
-      case DrawItem::CanvasLayer: DrawCanvasLayer(static_cast<Canvas*>(item.item)); break;
+      case DrawItem::WorldText:
+        DrawWorldText(static_cast<Text*>(item.item), w2s);
+        break;
+      case DrawItem::CanvasLayer:
+        DrawCanvasLayer(static_cast<Canvas*>(item.item));
+        break;
     }
   }
 }
@@ -817,8 +862,10 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     }
     ok = IMG_SavePNG(s, path.c_str()) == 0;
   }
-  if (!ok) Debug::LogError("screenshot '" + path + "' failed: " + SDL_GetError());
-  else Debug::Log("screenshot saved: " + path);
+  if (!ok)
+    Debug::LogError("screenshot '" + path + "' failed: " + SDL_GetError());
+  else
+    Debug::Log("screenshot saved: " + path);
   if (s) SDL_FreeSurface(s);
   return ok;
 }
@@ -827,7 +874,10 @@ SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, 
   return RenderBlock(text, StyleOf(text, pixelSize), maxWidthPx, text.alignment);
 }
 
-void RenderSystem::ClearCaches() { gTextCache.clear(); }
+void RenderSystem::ClearCaches() {
+  gTextCache.clear();
+  gFonts.CloseAll();
+}
 int RenderSystem::drawCallsLastFrame() { return gDrawCalls; }
 
 }  // namespace sw

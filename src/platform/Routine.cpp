@@ -30,12 +30,18 @@ bool Due(const detail::WaitState& w, bool endOfFrame) {
   if (Time::frameCount <= w.frame) return false;
   switch (w.kind) {
     case WaitKind::None:
-    case WaitKind::NextFrame: return true;
-    case WaitKind::GameTime: return Time::time + 1e-9 >= w.target;
-    case WaitKind::RealTime: return Time::unscaledTime + 1e-9 >= w.target;
-    case WaitKind::Until: return w.predicate && w.predicate();
-    case WaitKind::Child: return !w.childDone || *w.childDone;
-    default: return true;
+    case WaitKind::NextFrame:
+      return true;
+    case WaitKind::GameTime:
+      return Time::time + 1e-9 >= w.target;
+    case WaitKind::RealTime:
+      return Time::unscaledTime + 1e-9 >= w.target;
+    case WaitKind::Until:
+      return w.predicate && w.predicate();
+    case WaitKind::Child:
+      return !w.childDone || *w.childDone;
+    default:
+      return true;
   }
 }
 

@@ -27,7 +27,7 @@ class Scene {
 };
 
 struct AsyncOperation {
-  float progress = 0;                // 0.9 when built and waiting for activation, 1 when done
+  float progress = 0;  // 0.9 when built and waiting for activation, 1 when done
   bool isDone = false;
   bool allowSceneActivation = true;  // clear it to hold the new scene back
   std::function<void()> completed;

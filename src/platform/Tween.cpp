@@ -15,18 +15,30 @@ float Evaluate(Ease ease, float t, int flashes) {
   constexpr float pi = 3.14159265358979f;
   t = Mathf::Clamp01(t);
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * pi / 2);
-    case Ease::OutSine: return std::sin(t * pi / 2);
-    case Ease::InOutSine: return -(std::cos(pi * t) - 1) / 2;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1 - std::cos(t * pi / 2);
+    case Ease::OutSine:
+      return std::sin(t * pi / 2);
+    case Ease::InOutSine:
+      return -(std::cos(pi * t) - 1) / 2;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - std::pow(1 - t, 3.f);
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+      return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
     case Ease::InOutBack:
       return t < 0.5f ? (std::pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
                       : (std::pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
@@ -205,23 +217,67 @@ Color LerpC(Color a, Color b, float u) { return Color::Lerp(a, b, u); }
 
 #define CORE_OR_RETURN \
   if (!core_) return *this
-TweenHandle& TweenHandle::SetEase(Ease e) { CORE_OR_RETURN; core_->ease = e; return *this; }
-TweenHandle& TweenHandle::SetDelay(float s) { CORE_OR_RETURN; core_->delay = std::max(0.f, s); return *this; }
+TweenHandle& TweenHandle::SetEase(Ease e) {
+  CORE_OR_RETURN;
+  core_->ease = e;
+  return *this;
+}
+TweenHandle& TweenHandle::SetDelay(float s) {
+  CORE_OR_RETURN;
+  core_->delay = std::max(0.f, s);
+  return *this;
+}
 TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
   CORE_OR_RETURN;
   core_->loops = loops < 0 ? -1 : std::max(1, loops);
   core_->loopType = type;
   return *this;
 }
-TweenHandle& TweenHandle::SetUpdate(bool unscaled) { CORE_OR_RETURN; core_->unscaled = unscaled; return *this; }
-TweenHandle& TweenHandle::SetId(std::string id) { CORE_OR_RETURN; core_->id = std::move(id); return *this; }
-TweenHandle& TweenHandle::SetFlashes(int n) { CORE_OR_RETURN; core_->flashes = n; return *this; }
-TweenHandle& TweenHandle::SetRelative(bool r) { CORE_OR_RETURN; core_->relative = r; return *this; }
-TweenHandle& TweenHandle::From() { CORE_OR_RETURN; core_->from = true; return *this; }
-TweenHandle& TweenHandle::OnStart(std::function<void()> f) { CORE_OR_RETURN; core_->onStart = std::move(f); return *this; }
-TweenHandle& TweenHandle::OnUpdate(std::function<void()> f) { CORE_OR_RETURN; core_->onUpdate = std::move(f); return *this; }
-TweenHandle& TweenHandle::OnComplete(std::function<void()> f) { CORE_OR_RETURN; core_->onComplete = std::move(f); return *this; }
-TweenHandle& TweenHandle::OnKill(std::function<void()> f) { CORE_OR_RETURN; core_->onKill = std::move(f); return *this; }
+TweenHandle& TweenHandle::SetUpdate(bool unscaled) {
+  CORE_OR_RETURN;
+  core_->unscaled = unscaled;
+  return *this;
+}
+TweenHandle& TweenHandle::SetId(std::string id) {
+  CORE_OR_RETURN;
+  core_->id = std::move(id);
+  return *this;
+}
+TweenHandle& TweenHandle::SetFlashes(int n) {
+  CORE_OR_RETURN;
+  core_->flashes = n;
+  return *this;
+}
+TweenHandle& TweenHandle::SetRelative(bool r) {
+  CORE_OR_RETURN;
+  core_->relative = r;
+  return *this;
+}
+TweenHandle& TweenHandle::From() {
+  CORE_OR_RETURN;
+  core_->from = true;
+  return *this;
+}
+TweenHandle& TweenHandle::OnStart(std::function<void()> f) {
+  CORE_OR_RETURN;
+  core_->onStart = std::move(f);
+  return *this;
+}
+TweenHandle& TweenHandle::OnUpdate(std::function<void()> f) {
+  CORE_OR_RETURN;
+  core_->onUpdate = std::move(f);
+  return *this;
+}
+TweenHandle& TweenHandle::OnComplete(std::function<void()> f) {
+  CORE_OR_RETURN;
+  core_->onComplete = std::move(f);
+  return *this;
+}
+TweenHandle& TweenHandle::OnKill(std::function<void()> f) {
+  CORE_OR_RETURN;
+  core_->onKill = std::move(f);
+  return *this;
+}
 
 TweenHandle& TweenHandle::Insert(float at, TweenHandle t) {
   CORE_OR_RETURN;
@@ -269,18 +325,26 @@ void TweenHandle::Kill(bool complete) {
   core_->killed = true;
 }
 void TweenHandle::Complete() { Kill(true); }
-void TweenHandle::Pause() { if (core_) core_->paused = true; }
-void TweenHandle::Play() { if (core_) core_->paused = false; }
+void TweenHandle::Pause() {
+  if (core_) core_->paused = true;
+}
+void TweenHandle::Play() {
+  if (core_) core_->paused = false;
+}
 void TweenHandle::Rewind() {
   if (!core_) return;
-  if (core_->begun && core_->apply && !core_->TargetGone()) core_->apply(Evaluate(core_->ease, 0, core_->flashes));
+  if (core_->begun && core_->apply && !core_->TargetGone())
+    core_->apply(Evaluate(core_->ease, 0, core_->flashes));
   core_->elapsed = 0;
   core_->complete = false;
   core_->paused = true;
-  if (!core_->killed && !core_->inSequence && std::find(gTweens.begin(), gTweens.end(), core_) == gTweens.end())
+  if (!core_->killed && !core_->inSequence &&
+      std::find(gTweens.begin(), gTweens.end(), core_) == gTweens.end())
     gTweens.push_back(core_);
 }
-bool TweenHandle::IsActive() const { return core_ && !core_->killed && !core_->complete && !core_->TargetGone(); }
+bool TweenHandle::IsActive() const {
+  return core_ && !core_->killed && !core_->complete && !core_->TargetGone();
+}
 bool TweenHandle::IsPlaying() const { return IsActive() && !core_->paused; }
 bool TweenHandle::IsComplete() const { return core_ && core_->complete; }
 float TweenHandle::Duration() const { return core_ ? core_->delay + core_->LoopDuration() : 0; }
@@ -289,32 +353,58 @@ float TweenHandle::Elapsed() const { return core_ ? core_->elapsed : 0; }
 // ---------------------------------------------------------------- factories
 
 TweenHandle Tween::Move(Transform* t, Vector3 to, float d) {
-  return MakeTween<Vector3>(&t->gameObject(), [t] { return t->position(); }, [t](Vector3 v) { t->SetPosition(v); }, to, d, LerpV);
+  return MakeTween<Vector3>(
+      &t->gameObject(), [t] { return t->position(); }, [t](Vector3 v) { t->SetPosition(v); }, to, d, LerpV);
 }
 TweenHandle Tween::MoveX(Transform* t, float to, float d) {
-  return MakeTween<float>(&t->gameObject(), [t] { return t->position().x; },
-                          [t](float v) { auto p = t->position(); p.x = v; t->SetPosition(p); }, to, d, LerpF);
+  return MakeTween<float>(
+      &t->gameObject(), [t] { return t->position().x; },
+      [t](float v) {
+        auto p = t->position();
+        p.x = v;
+        t->SetPosition(p);
+      },
+      to, d, LerpF);
 }
 TweenHandle Tween::MoveY(Transform* t, float to, float d) {
-  return MakeTween<float>(&t->gameObject(), [t] { return t->position().y; },
-                          [t](float v) { auto p = t->position(); p.y = v; t->SetPosition(p); }, to, d, LerpF);
+  return MakeTween<float>(
+      &t->gameObject(), [t] { return t->position().y; },
+      [t](float v) {
+        auto p = t->position();
+        p.y = v;
+        t->SetPosition(p);
+      },
+      to, d, LerpF);
 }
 TweenHandle Tween::LocalMove(Transform* t, Vector3 to, float d) {
-  return MakeTween<Vector3>(&t->gameObject(), [t] { return t->localPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); }, to, d, LerpV);
+  return MakeTween<Vector3>(
+      &t->gameObject(), [t] { return t->localPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); }, to, d,
+      LerpV);
 }
 TweenHandle Tween::LocalMoveY(Transform* t, float to, float d) {
-  return MakeTween<float>(&t->gameObject(), [t] { return t->localPosition().y; },
-                          [t](float v) { auto p = t->localPosition(); p.y = v; t->SetLocalPosition(p); }, to, d, LerpF);
+  return MakeTween<float>(
+      &t->gameObject(), [t] { return t->localPosition().y; },
+      [t](float v) {
+        auto p = t->localPosition();
+        p.y = v;
+        t->SetLocalPosition(p);
+      },
+      to, d, LerpF);
 }
 TweenHandle Tween::Scale(Transform* t, Vector3 to, float d) {
-  return MakeTween<Vector3>(&t->gameObject(), [t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); }, to, d, LerpV);
+  return MakeTween<Vector3>(
+      &t->gameObject(), [t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); }, to, d,
+      LerpV);
 }
 TweenHandle Tween::Scale(Transform* t, float to, float d) { return Scale(t, Vector3{to, to, to}, d); }
 TweenHandle Tween::Rotate(Transform* t, float deg, float d) {
-  return MakeTween<float>(&t->gameObject(), [t] { return t->rotation(); }, [t](float v) { t->SetRotation(v); }, deg, d, LerpF);
+  return MakeTween<float>(
+      &t->gameObject(), [t] { return t->rotation(); }, [t](float v) { t->SetRotation(v); }, deg, d, LerpF);
 }
 TweenHandle Tween::LocalRotate(Transform* t, float deg, float d) {
-  return MakeTween<float>(&t->gameObject(), [t] { return t->localRotation(); }, [t](float v) { t->SetLocalRotation(v); }, deg, d, LerpF);
+  return MakeTween<float>(
+      &t->gameObject(), [t] { return t->localRotation(); }, [t](float v) { t->SetLocalRotation(v); }, deg, d,
+      LerpF);
 }
 TweenHandle Tween::PunchScale(Transform* t, Vector3 punch, float d) {
   auto base = std::make_shared<Vector3>();
@@ -327,13 +417,16 @@ TweenHandle Tween::PunchScale(Transform* t, Vector3 punch, float d) {
   };
   return TweenHandle(c);
 }
-TweenHandle Tween::Float(Object* target, std::function<float()> get, std::function<void(float)> set, float to, float d) {
+TweenHandle Tween::Float(Object* target, std::function<float()> get, std::function<void(float)> set, float to,
+                         float d) {
   return MakeTween<float>(target, std::move(get), std::move(set), to, d, LerpF);
 }
-TweenHandle Tween::Vec3(Object* target, std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 to, float d) {
+TweenHandle Tween::Vec3(Object* target, std::function<Vector3()> get, std::function<void(Vector3)> set,
+                        Vector3 to, float d) {
   return MakeTween<Vector3>(target, std::move(get), std::move(set), to, d, LerpV);
 }
-TweenHandle Tween::Col(Object* target, std::function<Color()> get, std::function<void(Color)> set, Color to, float d) {
+TweenHandle Tween::Col(Object* target, std::function<Color()> get, std::function<void(Color)> set, Color to,
+                       float d) {
   return MakeTween<Color>(target, std::move(get), std::move(set), to, d, LerpC);
 }
 TweenHandle Tween::Value(Object* target, float from, float to, float d, std::function<void(float)> onValue) {

@@ -22,10 +22,18 @@ class Transform;
 
 enum class Ease {
   Linear,
-  InSine, OutSine, InOutSine,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InBack, OutBack, InOutBack,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InBack,
+  OutBack,
+  InOutBack,
   Flash,  // flashes between start and end (SetFlashes sets how often), ending at the end value
 };
 enum class LoopType { Restart, Yoyo };
@@ -49,7 +57,7 @@ class TweenHandle {
   TweenHandle& SetId(std::string id);
   TweenHandle& SetFlashes(int count);
   TweenHandle& SetRelative(bool relative = true);  // the end value is added to the start value
-  TweenHandle& From();  // play from the given value to the current one
+  TweenHandle& From();                             // play from the given value to the current one
   TweenHandle& OnStart(std::function<void()> f);
   TweenHandle& OnUpdate(std::function<void()> f);
   TweenHandle& OnComplete(std::function<void()> f);
@@ -82,7 +90,7 @@ class TweenHandle {
 class Tween {
  public:
   // Transform tweens; the target is the transform's object.
-  static TweenHandle Move(Transform* t, Vector3 to, float duration);       // world position
+  static TweenHandle Move(Transform* t, Vector3 to, float duration);  // world position
   static TweenHandle MoveX(Transform* t, float to, float duration);
   static TweenHandle MoveY(Transform* t, float to, float duration);
   static TweenHandle LocalMove(Transform* t, Vector3 to, float duration);
@@ -98,8 +106,8 @@ class Tween {
                            float to, float duration);
   static TweenHandle Vec3(Object* target, std::function<Vector3()> get, std::function<void(Vector3)> set,
                           Vector3 to, float duration);
-  static TweenHandle Col(Object* target, std::function<Color()> get, std::function<void(Color)> set,
-                         Color to, float duration);
+  static TweenHandle Col(Object* target, std::function<Color()> get, std::function<void(Color)> set, Color to,
+                         float duration);
   // A value from..to handed to onValue; target may be null (lives until done or killed).
   static TweenHandle Value(Object* target, float from, float to, float duration,
                            std::function<void(float)> onValue);

@@ -106,7 +106,8 @@ TEST_F(InputTest, FingerCountAndMouseIsOneFinger) {
   Input::PointerDown(7, {100, 100});
   Step();
   EXPECT_EQ(Input::touchCount(), 2);
-  EXPECT_EQ(Input::mousePosition(), (Vector2{10, 10})) << "the second finger does not move the primary pointer";
+  EXPECT_EQ(Input::mousePosition(), (Vector2{10, 10}))
+      << "the second finger does not move the primary pointer";
   Input::PointerUp(7, {100, 100});
   Input::PointerUp(0, {10, 10});
   Step();

@@ -60,7 +60,8 @@ TEST_F(Lifecycle, InactiveObjectWakesWhenActivatedAndDisableStopsUpdates) {
   EXPECT_TRUE(gTrace.empty());
   go->SetActive(true);
   Step();
-  EXPECT_EQ(gTrace, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+  EXPECT_EQ(gTrace,
+            (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
   gTrace.clear();
   go->SetActive(false);
   Step();
@@ -196,7 +197,8 @@ TEST_F(Lifecycle, SceneChangeKeepsLongLivedControllerAndItsCopyDestroysItself) {
 
 TEST_F(Lifecycle, BackgroundLoadHoldsActivationUntilAllowed) {
   SceneManager::RegisterScene("Old", [](Scene&) { GameObject::Create("OldObject"); });
-  SceneManager::RegisterScene("New", [](Scene&) { GameObject::Create("NewObject")->AddComponent<Tracer>("n"); });
+  SceneManager::RegisterScene("New",
+                              [](Scene&) { GameObject::Create("NewObject")->AddComponent<Tracer>("n"); });
   SceneManager::LoadScene("Old");
   Step();
   gTrace.clear();

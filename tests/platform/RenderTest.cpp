@@ -115,7 +115,8 @@ TEST_F(RenderTest, TextInEveryScriptProducesGlyphs) {
     ASSERT_NE(s, nullptr) << c.text;
     int inked = 0;
     for (int y = 0; y < s->h; ++y)
-      for (int x = 0; x < s->w; ++x) inked += static_cast<uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] > 128;
+      for (int x = 0; x < s->w; ++x)
+        inked += static_cast<uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] > 128;
     EXPECT_GT(inked, 40) << "no glyphs drawn for " << c.text;
     SDL_FreeSurface(s);
   }

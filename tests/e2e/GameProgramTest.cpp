@@ -1,0 +1,77 @@
+// The game program run as a player or CI would: headless, with screenshots.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Result {
+  int status;
+  std::string output;
+};
+
+Result RunGame(const std::string& args) {
+  std::string cmd = std::string("'") + SHELFWISE_BIN + "' " + args + " 2>&1";
+  Result r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+bool IsPng(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  return in && std::string(sig + 1, 3) == "PNG";
+}
+
+fs::path TempDir(const std::string& tag) {
+  fs::path d = fs::temp_directory_path() / ("sw-e2e-" + tag + "-" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+}  // namespace
+
+TEST(GameProgram, HeadlessScreenshotAfterSeconds) {
+  fs::path dir = TempDir("shot");
+  auto r = RunGame("--headless --data '" + (dir / "data").string() + "' --screenshot '" +
+                   (dir / "a.png").string() + "' --after 1.5");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(IsPng(dir / "a.png")) << r.output;
+  fs::remove_all(dir);
+}
+
+TEST(GameProgram, DemoWritesItsScreenshots) {
+  fs::path dir = TempDir("demo");
+  auto r = RunGame("--demo --out '" + dir.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* f : {"testbed-start.png", "testbed-dragging.png", "testbed-settled.png"})
+    EXPECT_TRUE(IsPng(dir / f)) << f;
+  fs::remove_all(dir);
+}
+
+TEST(GameProgram, BadOptionsAreRefusedWithAClearMessage) {
+  struct Case {
+    const char* args;
+    const char* says;
+  } cases[] = {{"--fps zero", "--fps needs a number"},
+               {"--size huge", "--size needs WIDTHxHEIGHT"},
+               {"--screenshot", "--screenshot needs a file name"},
+               {"--frobnicate", "unknown option --frobnicate"}};
+  for (auto& c : cases) {
+    auto r = RunGame(std::string("--headless ") + c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
+  }
+}
