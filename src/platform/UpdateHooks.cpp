@@ -8,19 +8,22 @@
 
 namespace sw {
 namespace {
-std::map<int, std::function<void()>>& Hooks() {
-  static std::map<int, std::function<void()>> h;
+// Keyed by (phase, registration number).
+std::map<std::pair<int, int>, std::function<void()>>& Hooks() {
+  static std::map<std::pair<int, int>, std::function<void()>> h;
   return h;
 }
 int gNext = 1;
 }  // namespace
 
-int UpdateHooks::AddEndOfUpdate(std::function<void()> hook) {
+int UpdateHooks::AddEndOfUpdate(std::function<void()> hook, int phase) {
   int id = gNext++;
-  Hooks()[id] = std::move(hook);
+  Hooks()[{phase, id}] = std::move(hook);
   return id;
 }
-void UpdateHooks::Remove(int id) { Hooks().erase(id); }
+void UpdateHooks::Remove(int id) {
+  std::erase_if(Hooks(), [id](const auto& kv) { return kv.first.second == id; });
+}
 void UpdateHooks::RunEndOfUpdate() {
   auto copy = Hooks();
   for (auto& [id, fn] : copy) {

@@ -19,3 +19,16 @@ TEST(Log, CaptureSeesLinesFromEveryThreadWithTheirLevel) {
   EXPECT_TRUE(capture.ContainsError("from a thread"));
   EXPECT_FALSE(capture.ContainsError("plain"));
 }
+
+#include "platform/UpdateHooks.h"
+
+TEST(UpdateHooksTest, CommitPhaseRunsAfterPollingWhateverTheRegistrationOrder) {
+  std::vector<std::string> order;
+  int commit = sw::UpdateHooks::AddEndOfUpdate([&] { order.push_back("commit"); }, sw::UpdateHooks::Commit);
+  int poll = sw::UpdateHooks::AddEndOfUpdate([&] { order.push_back("poll"); });
+  sw::UpdateHooks::RunEndOfUpdate();
+  sw::UpdateHooks::Remove(commit);
+  sw::UpdateHooks::Remove(poll);
+  sw::UpdateHooks::RunEndOfUpdate();
+  EXPECT_EQ(order, (std::vector<std::string>{"poll", "commit"}));
+}

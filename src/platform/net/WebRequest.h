@@ -12,9 +12,8 @@
 // download is written to a temporary file beside its target and renamed into place only when it is
 // complete. Main thread only; background threads use HttpClient.
 //
-// The pump runs among the other end-of-update hooks in registration order, usually after the settings
-// commit; a change a callback makes to the stored settings is then committed at the end of the next
-// update.
+// The pump runs with the end-of-update hooks, before the settings commit, so a change a callback
+// makes to the stored settings is committed by the end of the same update.
 #include <functional>
 #include <memory>
 #include <string>

@@ -247,7 +247,7 @@ PrefsStore::PrefsStore(const std::filesystem::path& file, PrefsSync sync) : impl
   impl_->file = file;
   impl_->sync = sync;
   impl_->Open();
-  hookId_ = UpdateHooks::AddEndOfUpdate([this] { Save(); });
+  hookId_ = UpdateHooks::AddEndOfUpdate([this] { Save(); }, UpdateHooks::Commit);
 }
 
 PrefsStore::~PrefsStore() {
