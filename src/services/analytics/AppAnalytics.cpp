@@ -1,0 +1,42 @@
+#include "services/analytics/AppAnalytics.h"
+
+#include <fstream>
+
+#include "platform/Log.h"
+#include "platform/formats/JsonRecord.h"
+
+namespace sw {
+namespace {
+std::vector<AnalyticsEvent> gRecorded;
+std::filesystem::path gLogFile;
+
+void Append(const AnalyticsEvent& e) {
+  if (gLogFile.empty()) return;
+  Json params = Json::object();
+  for (auto& p : e.parameters) std::visit([&](auto& v) { params[p.name] = v; }, p.value);
+  std::ofstream out(gLogFile, std::ios::app);
+  out << Json{{"event", e.name}, {"parameters", params}}.dump() << '\n';
+  if (!out) Debug::LogError("app analytics: cannot write " + gLogFile.string());
+}
+}  // namespace
+
+void AppAnalytics::LogEvent(const std::string& name, const std::vector<Parameter>& parameters) {
+  AnalyticsEvent e{name, parameters};
+  if (deliver) {
+    deliver(e);
+    return;
+  }
+  gRecorded.push_back(e);
+  Append(e);
+}
+
+std::vector<AnalyticsEvent> AppAnalytics::Recorded() { return gRecorded; }
+std::vector<AnalyticsEvent> AppAnalytics::TakeRecorded() { return std::exchange(gRecorded, {}); }
+void AppAnalytics::SetLogFile(const std::filesystem::path& file) { gLogFile = file; }
+void AppAnalytics::Reset() {
+  gRecorded.clear();
+  gLogFile.clear();
+  deliver = nullptr;
+}
+
+}  // namespace sw

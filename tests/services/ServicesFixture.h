@@ -1,0 +1,56 @@
+#pragma once
+// Each services test gets an empty engine, its own settings file, silent audio and empty records of
+// analytics, publisher logs and vibrations.
+#include <gtest/gtest.h>
+
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/device/Locale.h"
+#include "platform/device/Vibrator.h"
+#include "platform/store/Prefs.h"
+#include "platform/testing/ServicesTestSupport.h"
+#include "services/AudioManager.h"
+#include "services/DeveloperMode.h"
+#include "services/LocalizationManager.h"
+#include "services/analytics/AppAnalytics.h"
+#include "services/analytics/GameAnalyzer.h"
+#include "services/analytics/QuorvelManager.h"
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sw::Engine::Reset();
+    sw::Prefs::Open(dir_ / "prefs.db");
+    sw::AudioDevice::SetSilent(true);
+    sw::AudioDevice::TakePlayed();
+    sw::Vibrator::ClearRecorded();
+    sw::AppAnalytics::Reset();
+    sw::GameAnalyzer::isTestingMode = nullptr;
+    sw::DeveloperMode::isDeveloperMode = false;
+    sw::LocalizationManager::updateLivesTexts = nullptr;
+    sw::LocalizationManager::closeLanguagePanel = nullptr;
+  }
+  void TearDown() override {
+    sw::Engine::Reset();
+    sw::Prefs::Close();
+    sw::AudioDevice::TakePlayed();
+    sw::AppAnalytics::Reset();
+    sw::GameAnalyzer::isTestingMode = nullptr;
+    sw::DeveloperMode::isDeveloperMode = false;
+    sw::DeviceLocale::SetCulture("");
+  }
+  static void Step(int updates = 1, float dt = 1.f / 60) {
+    for (int i = 0; i < updates; ++i) sw::Engine::Step(dt);
+  }
+  // Names of the clips played since the last call.
+  static std::vector<std::string> TakePlayedClips() {
+    std::vector<std::string> out;
+    for (auto& p : sw::AudioDevice::TakePlayed()) out.push_back(p.clip);
+    return out;
+  }
+  const std::filesystem::path& dir() const { return dir_.path(); }
+
+ private:
+  sw::testing::TempDir dir_;
+};
