@@ -1,0 +1,468 @@
+#include "board/BoardSession.h"
+
+#include "board/BoardFeedback.h"
+#include "board/BoardTheme.h"
+#include "board/DefaultItemPack.h"
+#include "board/DragAndDrop.h"
+#include "board/DragAndDropObject.h"
+#include "board/FrameItemList.h"
+#include "board/FrameMatch3.h"
+#include "board/GameManager.h"
+#include "board/Global.h"
+#include "board/ItemBucket.h"
+#include "board/ItemDropSlot.h"
+#include "board/ItemReferance.h"
+#include "board/LevelData.h"
+#include "board/LevelManager.h"
+#include "board/ObjectPooling.h"
+#include "board/OnBording.h"
+#include "board/PowerUpManager.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Physics2D.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+
+namespace sw {
+namespace {
+constexpr Color kBackdrop{0.98f, 0.9f, 0.76f, 1};
+
+// Timer, coins and progress drawn in the world above the board.
+class BoardHud : public Component {
+ public:
+  Ref<Text> timer, coins, progress, combo;
+  void LateUpdate() override {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
+    if (timer) timer->text = gm->timeText;
+    if (coins) coins->text = gm->LevelcoinText;
+    if (progress) progress->text = gm->coutText;
+    if (combo) combo->text = gm->isCombo ? gm->comboSliderText : std::string();
+  }
+};
+
+Text* WorldText(const char* name, Transform* parent, Vector2 at, int size, Color color, TextAnchor anchor) {
+  auto* go = GameObject::Create(name, parent);
+  go->transform().SetPosition(at);
+  auto* t = go->AddComponent<Text>();
+  t->fontSize = size;
+  t->color = color;
+  t->alignment = anchor;
+  t->outlineColor = {1, 1, 1, 0.9f};
+  t->outlineWidth = 2;
+  t->sortingOrder = 90;
+  return t;
+}
+
+Json Vec(Vector3 v) { return Json::array({v.x, v.y}); }
+
+Json ItemJson(const ItemReferance* ir) {
+  if (!ir) return nullptr;
+  return ir->IdentityName();
+}
+}  // namespace
+
+void BoardSession::Begin(const Options& options) {
+  options_ = options;
+  Engine::Reset();
+  Global::Reset();
+  Input::Reset();
+  Screen::SetSize(options.width, options.height);
+  sounds.clear();
+  vibrations.clear();
+  events.clear();
+  videoPlacements.clear();
+  BoardFeedback::playSound = [this](const std::string& s) { sounds.push_back(s); };
+  BoardFeedback::vibrate = [this](int ms) { vibrations.push_back(ms); };
+  BoardFeedback::logEvent = [this](const std::string& name,
+                                   const std::vector<std::pair<std::string, std::string>>& params) {
+    Json p = Json::object();
+    for (auto& [k, v] : params) p[k] = v;
+    events.emplace_back(name, std::move(p));
+  };
+  BoardFeedback::showRewardedVideo = [this](const std::string& placement, std::function<void(bool)> done) {
+    videoPlacements.push_back(placement);
+    if (done) done(rewardedVideoGranted);
+  };
+
+  auto* camGo = GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->backgroundColor = kBackdrop;
+  cam->orthographicSize = options.keepWidth * options.height / static_cast<float>(options.width) * 0.5f;
+  Global::isIPhone = options.width / static_cast<float>(options.height) < 0.6f;
+
+  auto* gmGo = GameObject::Create("GameManager");
+  auto* gm = gmGo->AddComponent<GameManager>();
+  auto* poolGo = GameObject::Create("ObjectPooling");
+  auto* pool = poolGo->AddComponent<ObjectPooling>();
+  BoardTheme::Install(gm, pool);
+  GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
+  GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+  GameObject::Create("OnBording")->AddComponent<OnBording>();
+
+  float top = cam->orthographicSize;
+  float half = options.keepWidth / 2;
+  auto* floor = GameObject::Create("BottomCollider");
+  auto* fr = floor->AddComponent<SpriteRenderer>();
+  fr->sprite = BoardTheme::ShelfBoardSprite();
+  fr->drawMode = SpriteDrawMode::Sliced;
+  fr->size = {options.keepWidth, 0.3f};
+  fr->sortingOrder = 4;
+  auto* fc = floor->AddComponent<BoxCollider2D>();
+  fc->size = {options.keepWidth, 0.3f};
+  fc->isStatic = true;
+  floor->transform().SetPosition({0, -top + 0.3f, 0});
+  floor->SetActive(false);
+  gm->bottomCollider = floor;
+  gm->levelParant = GameObject::Create("LevelParent");
+
+  auto* hud = GameObject::Create("Hud");
+  auto* h = hud->AddComponent<BoardHud>();
+  Color ink{0.36f, 0.2f, 0.1f, 1};
+  h->timer = WorldText("TimeText", &hud->transform(), {0, top - 0.45f}, 44, ink, TextAnchor::MiddleCenter);
+  auto* coinGo = GameObject::Create("CoinTarget", &hud->transform());
+  coinGo->transform().SetPosition({-half + 0.45f, top - 0.45f, 0});
+  auto* coinPic = coinGo->AddComponent<SpriteRenderer>();
+  coinPic->sprite = DefaultItemPack::Get("coin");
+  coinPic->sortingOrder = 90;
+  coinGo->transform().SetLocalScale({0.7f, 0.7f, 1});
+  gm->CoinTarget = coinGo;
+  h->coins = WorldText("LevelcoinText", &hud->transform(), {-half + 1.05f, top - 0.45f}, 36, ink,
+                       TextAnchor::MiddleLeft);
+  h->progress =
+      WorldText("coutText", &hud->transform(), {half - 0.3f, top - 0.45f}, 32, ink, TextAnchor::MiddleRight);
+  h->combo = WorldText("comboSliderText", &hud->transform(), {0, top - 1.0f}, 30, {0.75f, 0.3f, 0.1f, 1},
+                       TextAnchor::MiddleCenter);
+
+  auto* failed =
+      WorldText("levelFailedMain", nullptr, {0, 0}, 64, {0.7f, 0.1f, 0.1f, 1}, TextAnchor::MiddleCenter);
+  failed->text = "Level failed";
+  failed->sortingOrder = 200;
+  failed->gameObject().SetActive(false);
+  gm->levelFailedMain = &failed->gameObject();
+  auto* complete =
+      WorldText("levelComplatePanel", nullptr, {0, 0}, 64, {0.15f, 0.5f, 0.15f, 1}, TextAnchor::MiddleCenter);
+  complete->text = "Level complete!";
+  complete->sortingOrder = 200;
+  complete->gameObject().SetActive(false);
+  gm->levelComplatePanel = &complete->gameObject();
+  Step(1);  // controllers start
+}
+
+void BoardSession::End() {
+  Engine::Reset();
+  BoardFeedback::Reset();
+  Global::Reset();
+  frames_.clear();
+  buckets_.clear();
+}
+
+bool BoardSession::PlaceFile(const std::string& path, std::string* error) {
+  auto r = LevelLoader::LoadFile(path);
+  if (!r.level) {
+    if (error) *error = r.error;
+    return false;
+  }
+  Place(*r.level);
+  return true;
+}
+
+bool BoardSession::PlaceText(const std::string& json, const std::string& name, std::string* error) {
+  auto r = LevelLoader::ParseText(json, name);
+  if (!r.level) {
+    if (error) *error = r.error;
+    return false;
+  }
+  Place(*r.level);
+  return true;
+}
+
+void BoardSession::Place(const LevelTemplate& level) {
+  GameManager* gm = GameManager::instance.get();
+  if (root_) DestroyImmediate(root_.get());
+  if (gm) {
+    gm->GoodsItemsObject.clear();
+    gm->startTimer = false;
+    gm->isTimeAlert = gm->isRedTimeAlert = false;
+    gm->bottomCollider->SetActive(false);
+    if (gm->levelFailedMain) gm->levelFailedMain->SetActive(false);
+    if (gm->levelComplatePanel) gm->levelComplatePanel->SetActive(false);
+  }
+  Transform* parent = gm && gm->levelParant ? &gm->levelParant->transform() : nullptr;
+  GameObject* root = LevelLoader::Place(level, parent);
+  root_ = root;
+  frames_.clear();
+  buckets_.clear();
+  for (Transform* ch : root->transform().children()) {
+    if (auto* f = ch->gameObject().GetComponent<FrameMatch3>()) frames_.emplace_back(f);
+    if (auto* b = ch->gameObject().GetComponent<ItemBucket>()) buckets_.emplace_back(b);
+  }
+  if (gm) gm->SetLevelCompleteTime(level.Level_Complete_Time_Second);
+  Step(1);  // frames and items start
+}
+
+void BoardSession::Step(int updates) {
+  float dt = 1.f / std::max(1, options_.fps);
+  for (int i = 0; i < updates; ++i) Engine::Step(dt);
+}
+
+void BoardSession::Advance(float seconds) {
+  int n = static_cast<int>(seconds * options_.fps + 0.5f);
+  Step(n);
+}
+
+bool BoardSession::AdvanceUntil(const std::function<bool()>& pred, float maxSeconds) {
+  int n = static_cast<int>(maxSeconds * options_.fps + 0.5f);
+  for (int i = 0; i < n; ++i) {
+    if (pred()) return true;
+    Step(1);
+  }
+  return pred();
+}
+
+Vector2 BoardSession::WorldToScreen(Vector2 world) const {
+  Camera* cam = Camera::main();
+  if (!cam) return world;
+  Vector3 s = cam->WorldToScreenPoint({world.x, world.y, 0});
+  return {s.x, s.y};
+}
+
+void BoardSession::PointerDown(Vector2 w, int finger) { Input::PointerDown(finger, WorldToScreen(w)); }
+void BoardSession::PointerMove(Vector2 w, int finger) { Input::PointerMove(finger, WorldToScreen(w)); }
+void BoardSession::PointerUp(Vector2 w, int finger) { Input::PointerUp(finger, WorldToScreen(w)); }
+
+FrameMatch3* BoardSession::frame(int index) const {
+  if (index < 0 || index >= static_cast<int>(frames_.size())) return nullptr;
+  return frames_[index].get();
+}
+
+ItemBucket* BoardSession::bucket(int index) const {
+  if (index < 0 || index >= static_cast<int>(buckets_.size())) return nullptr;
+  return buckets_[index].get();
+}
+
+ItemReferance* BoardSession::FrontItem(int f, int column) const {
+  FrameMatch3* fr = frame(f);
+  ItemDropSlot* s = fr ? fr->slot(column) : nullptr;
+  return s ? s->item.get() : nullptr;
+}
+
+int BoardSession::LiveItemCount() const {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return 0;
+  int n = 0;
+  for (auto& r : gm->GoodsItemsObject)
+    if (r) ++n;
+  return n;
+}
+
+bool BoardSession::Won() const {
+  GameManager* gm = GameManager::instance.get();
+  return gm && gm->levelResult == "won";
+}
+
+bool BoardSession::Settled() const {
+  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  if (reg && (reg->isDragging || reg->dropTargetSlot)) return false;
+  GameManager* gm = GameManager::instance.get();
+  if (gm)
+    for (auto& r : gm->GoodsItemsObject)
+      if (r && r->dragAndDrop && (r->dragAndDrop->StartMoving || r->dragAndDrop->isBeingHeld)) return false;
+  return true;
+}
+
+BoardSession::DragOutcome BoardSession::FinishDrag(DragAndDrop* d, Vector2 from, Vector2 to,
+                                                   Ref<GameObject> targetSlot) {
+  DragOutcome out;
+  Ref<DragAndDrop> ref = d;
+  PointerDown(from);
+  Step(1);
+  out.pickedUp = ref && ref->isBeingHeld;
+  const int moves = 8;
+  for (int i = 1; i <= moves; ++i) {
+    PointerMove(from + (to - from) * (i / static_cast<float>(moves)));
+    Step(1);
+  }
+  Step(2);
+  PointerUp(to);
+  Step(1);
+  out.landed =
+      AdvanceUntil([&] { return !ref || (!ref->StartMoving && !ref->isBeingHeld && Settled()); }, 5.f);
+  out.moved = ref && targetSlot && ref->itemPlacedSlot == targetSlot.get();
+  return out;
+}
+
+BoardSession::DragOutcome BoardSession::Drag(int f, int column, int toFrame, int toColumn) {
+  DragOutcome out;
+  ItemReferance* ir = FrontItem(f, column);
+  FrameMatch3* target = frame(toFrame);
+  ItemDropSlot* slot = target ? target->slot(toColumn) : nullptr;
+  if (!frame(f) || column < 0 || column > 2)
+    out.error = "no frame " + std::to_string(f) + " column " + std::to_string(column);
+  else if (!ir || !ir->dragAndDrop)
+    out.error = "no item in frame " + std::to_string(f) + " column " + std::to_string(column);
+  else if (!slot)
+    out.error = "no slot at frame " + std::to_string(toFrame) + " column " + std::to_string(toColumn);
+  if (!out.error.empty()) return out;
+  return FinishDrag(ir->dragAndDrop.get(), ir->transform().position().xy(), slot->transform().position().xy(),
+                    &slot->gameObject());
+}
+
+BoardSession::DragOutcome BoardSession::DragFromBucket(int b, int toFrame, int toColumn) {
+  DragOutcome out;
+  ItemBucket* bk = bucket(b);
+  FrameMatch3* target = frame(toFrame);
+  ItemDropSlot* slot = target ? target->slot(toColumn) : nullptr;
+  ItemReferance* top = nullptr;
+  if (bk && bk->bucketItemsList)
+    for (auto& r : bk->bucketItemsList->bucketItems)
+      if (r && r->TouchOn()) {
+        top = r.get();
+        break;
+      }
+  if (!bk)
+    out.error = "no bucket " + std::to_string(b);
+  else if (!top || !top->dragAndDrop)
+    out.error = "bucket " + std::to_string(b) + " has no item to take";
+  else if (!slot)
+    out.error = "no slot at frame " + std::to_string(toFrame) + " column " + std::to_string(toColumn);
+  if (!out.error.empty()) return out;
+  return FinishDrag(top->dragAndDrop.get(), top->transform().position().xy(),
+                    slot->transform().position().xy(), &slot->gameObject());
+}
+
+BoardSession::DragOutcome BoardSession::DragWorld(Vector2 from, Vector2 to) {
+  Camera* cam = Camera::main();
+  GameObject* hit = cam ? Input::HitTest(WorldToScreen(from)) : nullptr;
+  DragAndDrop* d = hit ? hit->GetComponent<DragAndDrop>() : nullptr;
+  if (!d) {
+    DragOutcome out;
+    PointerDown(from);
+    Step(1);
+    PointerMove(to);
+    Step(1);
+    PointerUp(to);
+    Step(1);
+    out.landed = true;
+    return out;
+  }
+  return FinishDrag(d, from, to, nullptr);
+}
+
+bool BoardSession::Press(const std::string& name) {
+  GameObject* go = SceneManager::GetActiveScene().Find(name);
+  if (!go) return false;
+  if (auto* b = go->GetComponent<Button>()) {
+    b->Click();
+    Step(1);
+    return true;
+  }
+  Vector2 p = go->transform().position().xy();
+  PointerDown(p);
+  Step(1);
+  PointerUp(p);
+  Step(1);
+  return true;
+}
+
+Json BoardSession::State() const {
+  Json s = Json::object();
+  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  GameManager* gm = GameManager::instance.get();
+  Json frames = Json::array();
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    FrameMatch3* f = frames_[i].get();
+    Json fj = Json::object();
+    fj["index"] = i;
+    if (!f) {
+      fj["alive"] = false;
+      frames.push_back(fj);
+      continue;
+    }
+    fj["alive"] = true;
+    fj["name"] = f->gameObject().name;
+    fj["position"] = Vec(f->transform().position());
+    bool listed = false;
+    if (reg)
+      for (auto& r : reg->FrameList) listed = listed || r.get() == f;
+    fj["inFrameList"] = listed;
+    fj["isFrameBlocked"] = f->isFrameBlocked;
+    fj["lockedCount"] = f->lockedCount;
+    fj["isFrameCurtain"] = f->isFrameCurtain;
+    fj["isCurtainOpen"] = f->isCurtainOpen;
+    fj["isMoveHorizontal"] = f->isMoveHorizontal;
+    fj["isMoveVertical"] = f->isMoveVertical;
+    fj["isFrameDistroy"] = f->isFrameDistroy;
+    Json slots = Json::array();
+    for (int c = 0; c < 3; ++c) {
+      ItemDropSlot* sl = f->slot(c);
+      Json sj = Json::object();
+      sj["item"] = sl ? ItemJson(sl->item.get()) : Json(nullptr);
+      sj["available"] = sl && sl->isSlotEmpty;
+      sj["slotIndex"] = sl ? sl->slotIndex : -1;
+      if (sl && sl->item && sl->item->dragAndDrop) sj["locked"] = sl->item->dragAndDrop->isLocked;
+      slots.push_back(sj);
+    }
+    fj["slots"] = slots;
+    if (FrameItemList* st = f->frameItemList.get()) {
+      fj["layerIndex"] = st->itemStackLayerIndex;
+      Json layers = Json::array();
+      for (auto& l : st->itemStack) {
+        Json lj = Json::array();
+        for (auto& e : l.item) lj.push_back(ItemJson(e.get()));
+        layers.push_back(lj);
+      }
+      fj["layers"] = layers;
+    } else {
+      fj["layerIndex"] = nullptr;
+      fj["layers"] = nullptr;
+    }
+    frames.push_back(fj);
+  }
+  s["frames"] = frames;
+  Json buckets = Json::array();
+  for (size_t i = 0; i < buckets_.size(); ++i) {
+    ItemBucket* b = buckets_[i].get();
+    Json bj = Json::object();
+    bj["index"] = i;
+    if (!b) {
+      bj["alive"] = false;
+      buckets.push_back(bj);
+      continue;
+    }
+    bj["alive"] = true;
+    bj["name"] = b->gameObject().name;
+    bj["position"] = Vec(b->transform().position());
+    bj["count"] = b->Count();
+    Json items = Json::array();
+    if (b->bucketItemsList)
+      for (auto& r : b->bucketItemsList->bucketItems)
+        if (r) items.push_back(ItemJson(r.get()));
+    bj["items"] = items;
+    bj["counterText"] = b->itemCountText ? Json(b->itemCountText->text) : Json(nullptr);
+    bj["closed"] = b->box_1_close && b->box_1_close->activeSelf();
+    buckets.push_back(bj);
+  }
+  s["buckets"] = buckets;
+  s["liveItems"] = LiveItemCount();
+  s["listedItems"] = gm ? static_cast<int>(gm->GoodsItemsObject.size()) : 0;
+  s["won"] = Won();
+  s["result"] = gm ? gm->levelResult : std::string();
+  s["isStopDrag"] = Global::isStopDrag;
+  s["isDragging"] = reg && reg->isDragging;
+  s["dropTargetSlots"] = reg ? static_cast<int>(reg->DropTarget.size()) : 0;
+  if (gm) {
+    s["timer"] = {{"currentTime", gm->currentTime},
+                  {"levelPlayTime", gm->levelPlayTime},
+                  {"startTimer", gm->startTimer},
+                  {"text", gm->timeText}};
+    s["combo"] = {{"isCombo", gm->isCombo}, {"comboCount", gm->comboCount}, {"comboTime", gm->comboTime}};
+    s["coins"] = gm->Levelcoin;
+    s["progress"] = gm->coutText;
+    s["totalItems"] = gm->totalItems;
+  }
+  return s;
+}
+
+}  // namespace sw

@@ -1,0 +1,95 @@
+#pragma once
+// The gameplay scene for one level, built in code on the real engine: camera, level controller,
+// boosters, level manager, onboarding, pools, floor and a small heads-up display. Tests, the headless
+// driver, the benchmark and `shelfwise --level` all play levels through it: place a level, drag items
+// by slot or press at world points, advance time, and read the board as JSON.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/LevelLoader.h"
+#include "platform/GameObject.h"
+#include "platform/formats/JsonRecord.h"
+
+namespace sw {
+
+class FrameMatch3;
+class ItemBucket;
+class ItemReferance;
+
+class BoardSession {
+ public:
+  struct Options {
+    int fps = 60;
+    int width = 540, height = 960;
+    float keepWidth = 6.4f;  // world width shown across the screen
+  };
+  struct DragOutcome {
+    bool pickedUp = false;  // the press took the item
+    bool landed = false;    // the item came to rest (in a new slot or back)
+    bool moved = false;     // it now belongs to the target slot
+    std::string error;      // bad arguments
+  };
+
+  // Empties the engine and builds the gameplay scene (no level yet).
+  void Begin(const Options& options);
+  void Begin() { Begin(Options{}); }
+  // Empties the engine and unwires the feedback hooks.
+  void End();
+
+  // Places a level copy (replacing the current one) and starts the level; false with the error.
+  bool PlaceFile(const std::string& path, std::string* error = nullptr);
+  bool PlaceText(const std::string& json, const std::string& name, std::string* error = nullptr);
+  void Place(const LevelTemplate& level);
+
+  // Fixed updates of 1/fps seconds of game and real time.
+  void Step(int updates = 1);
+  void Advance(float seconds);
+  // Steps until pred holds or maxSeconds pass; true when it held.
+  bool AdvanceUntil(const std::function<bool()>& pred, float maxSeconds);
+
+  // Drags the front item of (frame, column) to the slot (toFrame, toColumn) and waits until it lands.
+  DragOutcome Drag(int frame, int column, int toFrame, int toColumn);
+  // Drags the top item of a bucket to a slot.
+  DragOutcome DragFromBucket(int bucket, int toFrame, int toColumn);
+  // Drags from one world point to another and waits for the landing.
+  DragOutcome DragWorld(Vector2 from, Vector2 to);
+  // Raw pointer at world points (finger 0).
+  void PointerDown(Vector2 world, int finger = 0);
+  void PointerMove(Vector2 world, int finger = 0);
+  void PointerUp(Vector2 world, int finger = 0);
+  // Presses a named object: a button is clicked, anything else gets a press and release on it.
+  bool Press(const std::string& objectName);
+
+  // Frames and buckets in level-file order (none once destroyed).
+  FrameMatch3* frame(int index) const;
+  ItemBucket* bucket(int index) const;
+  int frameCount() const { return static_cast<int>(frames_.size()); }
+  ItemReferance* FrontItem(int frame, int column) const;
+  int LiveItemCount() const;
+  bool Won() const;
+  bool Settled() const;  // nothing held, gliding or in flight
+  // The whole board as JSON (see docs/headless-driver.md).
+  Json State() const;
+
+  Vector2 WorldToScreen(Vector2 world) const;
+  GameObject* levelRoot() const { return root_.get(); }
+  const Options& options() const { return options_; }
+
+  // What the board asked of the sound, vibration and analytics services.
+  std::vector<std::string> sounds;
+  std::vector<int> vibrations;
+  std::vector<std::pair<std::string, Json>> events;
+  // The answer the stand-in rewarded video gives (the ads service replaces it).
+  bool rewardedVideoGranted = false;
+  std::vector<std::string> videoPlacements;
+
+ private:
+  DragOutcome FinishDrag(class DragAndDrop* d, Vector2 from, Vector2 to, Ref<GameObject> targetSlot);
+  Options options_;
+  Ref<GameObject> root_;
+  std::vector<Ref<FrameMatch3>> frames_;
+  std::vector<Ref<ItemBucket>> buckets_;
+};
+
+}  // namespace sw

@@ -1,0 +1,141 @@
+#include "board/BoardTheme.h"
+
+#include "board/DefaultItemPack.h"
+#include "board/FrameSpecials.h"
+#include "board/GameManager.h"
+#include "board/ObjectPooling.h"
+#include "platform/Physics2D.h"
+
+namespace sw {
+namespace {
+constexpr Color kWood{0.86f, 0.66f, 0.44f, 1};
+constexpr Color kWoodDark{0.52f, 0.33f, 0.18f, 1};
+
+GameObject* Picture(const char* name, Transform* parent, SpritePtr sprite, int order, float size = 0) {
+  auto* go = GameObject::Create(name, parent);
+  auto* r = go->AddComponent<SpriteRenderer>();
+  r->sprite = std::move(sprite);
+  r->sortingOrder = order;
+  if (size > 0 && r->sprite) {
+    float k = size / std::max(r->sprite->size().x, 1e-3f);
+    go->transform().SetLocalScale({k, k, 1});
+  }
+  return go;
+}
+
+GameObject* Sliced(const char* name, Transform* parent, SpritePtr sprite, Vector2 size, int order) {
+  auto* go = GameObject::Create(name, parent);
+  auto* r = go->AddComponent<SpriteRenderer>();
+  r->sprite = std::move(sprite);
+  r->drawMode = SpriteDrawMode::Sliced;
+  r->size = size;
+  r->sortingOrder = order;
+  return go;
+}
+}  // namespace
+
+SpritePtr BoardTheme::ShelfSprite() {
+  static SpritePtr s = [] {
+    auto p = Sprite::RoundedRect("Frame_1", 96, 64, 16, kWood, kWoodDark, 4, true);
+    p->borderLeft = p->borderRight = p->borderTop = p->borderBottom = 20;
+    return p;
+  }();
+  return s;
+}
+
+SpritePtr BoardTheme::ShelfBoardSprite() {
+  static SpritePtr s = [] {
+    auto p = Sprite::RoundedRect("ShelfBoard", 64, 24, 8, {0.62f, 0.40f, 0.22f, 1}, kWoodDark, 3, true);
+    p->borderLeft = p->borderRight = p->borderTop = p->borderBottom = 10;
+    return p;
+  }();
+  return s;
+}
+
+void BoardTheme::Install(GameManager* gm, ObjectPooling* pool) {
+  if (gm) {
+    gm->Frame_1 = ShelfSprite();
+    gm->Box_1 = DefaultItemPack::Get("box");
+    gm->Box_2 = DefaultItemPack::Get("box");
+    gm->Box_1_Close =
+        Sprite::RoundedRect("Box_1_Close", 64, 64, 10, {0.55f, 0.36f, 0.2f, 1}, kWoodDark, 4, true);
+    gm->stackItemColor = kStackTint;
+
+    gm->FrameCurtain = [](Transform* parent) {
+      auto* root = GameObject::Create("FrameCurtain", parent);
+      auto* view = root->AddComponent<FrameCurtainView>();
+      auto* cloth = Sliced("Cloth", &root->transform(),
+                           Sprite::RoundedRect("curtain", 64, 64, 12, {0.78f, 0.16f, 0.24f, 0.96f},
+                                               {0.45f, 0.06f, 0.12f, 1}, 4, true),
+                           {kFrameSize.x + 0.06f, kFrameSize.y + 0.06f}, 30);
+      cloth->transform().SetLocalPosition({0, 0, 0});
+      view->cloth = cloth;
+      return root;
+    };
+    gm->FrameChainLock = [](Transform* parent) {
+      auto* root = GameObject::Create("FrameChainLock", parent);
+      auto* lock = root->AddComponent<sw::FrameChainLock>();
+      auto* veil =
+          Sliced("Veil", &root->transform(),
+                 Sprite::RoundedRect("veil", 64, 64, 14, {0.2f, 0.22f, 0.3f, 0.55f}), kFrameSize, 30);
+      (void)veil;
+      for (int i = -1; i <= 1; i += 2) {
+        auto* chain = Picture("Chain", &root->transform(), DefaultItemPack::Get("chains"), 31, 0.7f);
+        chain->transform().SetLocalPosition({0.62f * i, 0, 0});
+      }
+      auto* badge = Picture("Badge", &root->transform(), Sprite::Circle("badge", 64, {0.95f, 0.75f, 0.2f, 1}),
+                            32, 0.5f);
+      auto* textGo = GameObject::Create("Count", &badge->transform());
+      auto* text = textGo->AddComponent<Text>();
+      text->fontSize = 30;
+      text->color = {0.3f, 0.18f, 0.05f, 1};
+      text->sortingOrder = 33;
+      textGo->transform().SetLocalScale(
+          {1 / badge->transform().localScale().x, 1 / badge->transform().localScale().y, 1});
+      lock->textCounterMain = badge;
+      lock->lockedMatchCountText = text;
+      lock->frameUnlockEffect = [](Transform* p) {
+        return Picture("UnlockEffect", p, DefaultItemPack::Get("collision"), 60, 1.2f);
+      };
+      // Press target of the video offer, over the whole frame.
+      root->AddComponent<BoxCollider2D>()->size = kFrameSize;
+      root->AddComponent<FrameLocked>();
+      return root;
+    };
+    gm->RopeLock = [](Transform* parent) {
+      auto* root = GameObject::Create("RopeLock", parent);
+      auto* rope = root->AddComponent<ObjectLockWithRope>();
+      auto* group = GameObject::Create("Rope", &root->transform());
+      auto strip =
+          Sprite::RoundedRect("rope", 16, 64, 6, {0.72f, 0.55f, 0.3f, 1}, {0.4f, 0.28f, 0.12f, 1}, 2);
+      Ref<SpriteRenderer> parts[3];
+      for (int i = 0; i < 3; ++i) {
+        auto* s = Sliced("Strand", &group->transform(), strip, {0.08f, 0.7f}, 12);
+        s->transform().SetLocalPosition({-0.16f + 0.16f * i, 0, 0});
+        s->transform().SetLocalRotation(i == 1 ? 0.f : (i == 0 ? 18.f : -18.f));
+        parts[i] = s->GetComponent<SpriteRenderer>();
+      }
+      rope->lockRope = group;
+      rope->s_1 = parts[0];
+      rope->s_2 = parts[1];
+      rope->s_3 = parts[2];
+      rope->distroyRope = [](Transform* p) {
+        return Picture("RopeBreak", p, DefaultItemPack::Get("knot"), 60, 0.6f);
+      };
+      return root;
+    };
+  }
+  if (pool) {
+    pool->coinObject = [](Transform* p) {
+      return Picture("Coin", p, DefaultItemPack::Get("coin"), 70, 0.9f);
+    };
+    pool->matchEffectObject = [](Transform* p) {
+      return Picture("MatchEffect", p, DefaultItemPack::Get("sparkles"), 60, 1.2f);
+    };
+    pool->magicTrailEffect = [](Transform* p) {
+      return Picture("MagicTrail", p, DefaultItemPack::Get("star"), 60, 0.5f);
+    };
+  }
+}
+
+}  // namespace sw

@@ -1,0 +1,23 @@
+#pragma once
+// The board's built-in look: shelf frames, the chain lock, curtain and rope overlays, coins and the
+// match effect. Installed on the gameplay scene's level controller and pools.
+#include "platform/Render.h"
+
+namespace sw {
+
+class GameManager;
+class ObjectPooling;
+
+struct BoardTheme {
+  static constexpr float kSlotSpacing = 0.68f;  // between slot centres
+  static constexpr float kSlotY = 0.04f;        // slot height above the frame's centre
+  static constexpr Vector2 kFrameSize{2.2f, 0.9f};
+  static constexpr Color kStackTint{0.58f, 0.56f, 0.62f, 1};  // items behind the front row
+
+  // Sets the theme resources of the level controller and the pool templates.
+  static void Install(GameManager* gm, ObjectPooling* pool);
+  static SpritePtr ShelfSprite();
+  static SpritePtr ShelfBoardSprite();
+};
+
+}  // namespace sw

@@ -1,0 +1,101 @@
+#include "board/DragAndDropObject.h"
+
+#include <algorithm>
+
+#include "board/BoardFeedback.h"
+#include "board/DragAndDrop.h"
+#include "board/FrameMatch3.h"
+#include "board/GameManager.h"
+#include "board/ItemDropSlot.h"
+#include "board/ItemReferance.h"
+#include "platform/Routine.h"
+
+namespace sw {
+
+void DragAndDropObject::Awake() { instance = this; }
+
+void DragAndDropObject::OnDragStart(DragAndDrop* d) {
+  if (!d) return;
+  GameManager* gm = GameManager::instance.get();
+  if (gm && !gm->startTimer) gm->startTimer = true;  // the first pick-up starts the clock
+  BoardFeedback::Play("objectTap");
+  BoardFeedback::Vibrate(35);
+  d->SquashTween();
+  ItemReferance* ir = d->item();
+  spriteSortingOrder = ir ? ir->Order() : 0;
+  if (!ir) return;
+  if (gm && gm->isLevelOnBording) {
+    if (auto* r = ir->GetComponent<SpriteRenderer>()) r->sortingOrder = 103;
+  } else if (ir->isHiddenItem) {
+    ir->SetOrder(51);
+  } else if (auto* r = ir->GetComponent<SpriteRenderer>()) {
+    r->sortingOrder = 51;
+  }
+  d->SetDropTarget(DropTarget);
+}
+
+void DragAndDropObject::OnDropEnd(DragAndDrop* d) {
+  if (!d) return;
+  Ref<DragAndDrop> keep = d;
+  if (ItemDropSlot* s = dropTargetSlot.get()) s->OnDrop(&d->gameObject());
+  dropTargetSlot.reset();
+  isDragging = false;
+  if (!keep) return;
+  d->StartMoving = false;
+  ItemReferance* ir = d->item();
+  if (!ir) return;
+  if (ir->isHiddenItem)
+    ir->SetOrder(spriteSortingOrder);
+  else if (auto* r = ir->GetComponent<SpriteRenderer>())
+    r->sortingOrder = spriteSortingOrder;
+}
+
+void DragAndDropObject::FrameLockedCheck() {
+  // Only the first chain-locked frame whose count has not yet run out counts down.
+  for (auto& f : FrameList)
+    if (f && f->isFrameBlocked && f->lockedCount > 0) {
+      f->FrameLockedCountDecrease();
+      return;
+    }
+}
+
+void DragAndDropObject::FrameCurtainOpenClose() {
+  if (isAllCurtainOpen) return;
+  auto frames = FrameList;
+  for (auto& f : frames)
+    if (f && f->isFrameCurtain) f->CurtainOpenClose();
+}
+
+void DragAndDropObject::FrameAllCurtainOpen() {
+  auto frames = FrameList;
+  for (auto& f : frames)
+    if (f && f->isFrameCurtain) {
+      isAllCurtainOpen = true;
+      f->CurtainOpen();
+    }
+}
+
+void DragAndDropObject::CheckForLevelFailDialogOpen() {
+  Ref<DragAndDropObject> self = this;
+  Wait(this, 0.5f, [self] {
+    if (!self || !self->CheckLevelFail()) return;
+    if (GameManager* gm = GameManager::instance.get()) gm->LevelFailed("shuffle");
+  });
+}
+
+bool DragAndDropObject::CheckLevelFail() const {
+  for (auto& f : FrameList) {
+    if (!f) continue;
+    for (int c = 0; c < 3; ++c)
+      if (ItemDropSlot* s = f->slot(c); s && s->isSlotEmpty) return false;
+  }
+  return true;
+}
+
+void DragAndDropObject::RemoveFrame(FrameMatch3* frame) {
+  if (!frame) return;
+  std::erase_if(DropTarget, [frame](const Ref<ItemDropSlot>& s) { return !s || s->frame() == frame; });
+  std::erase_if(FrameList, [frame](const Ref<FrameMatch3>& f) { return !f || f.get() == frame; });
+}
+
+}  // namespace sw

@@ -1,0 +1,53 @@
+#pragma once
+// The board registry of one level copy: every slot, frame and bucket registers here as it starts.
+// It is the registry side of pick-up and landing, and runs the curtain toggles, the chain-lock count
+// and the no-move check.
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace sw {
+
+class DragAndDrop;
+class ItemDropSlot;
+class FrameMatch3;
+class ItemBucket;
+
+class DragAndDropObject : public Component {
+ public:
+  static inline Ref<DragAndDropObject> instance;  // the most recently created registry
+
+  std::vector<Ref<ItemDropSlot>> DropTarget;  // every slot, frame start order then column order
+  std::vector<Ref<FrameMatch3>> FrameList;    // frames in start order
+  std::vector<Ref<ItemBucket>> BucketList;    // buckets in start order
+  int spriteSortingOrder = 0;                 // draw order of the held item before pick-up
+  Ref<ItemDropSlot> dropTargetSlot;           // the slot chosen for the item in flight
+  bool isDragging = false;
+  bool isAllCurtainOpen = false;
+
+  void Awake() override;
+
+  // Pick-up: starts the timer, tap feedback, squash, raises the item, hands it the slots.
+  void OnDragStart(DragAndDrop* item);
+  // Landing: the chosen slot takes the item; drag state cleared; draw order restored.
+  void OnDropEnd(DragAndDrop* item);
+  void OnDrop(DragAndDrop*) {}        // no registry work on release
+  void OnDropFailed(DragAndDrop*) {}  // no registry work on a failed release
+  void OnDragging(DragAndDrop*) {}
+
+  // The first chain-locked frame in FrameList loses one count.
+  void FrameLockedCheck();
+  // Toggles every curtain frame, unless every curtain is open for good.
+  void FrameCurtainOpenClose();
+  // Opens every curtain for good.
+  void FrameAllCurtainOpen();
+  // The no-move check, half a second from now.
+  void CheckForLevelFailDialogOpen();
+  // True when no slot of any frame is available.
+  bool CheckLevelFail() const;
+
+  // Registry bookkeeping used by frames.
+  void RemoveFrame(FrameMatch3* frame);
+};
+
+}  // namespace sw

@@ -1,0 +1,431 @@
+#include "board/FrameMatch3.h"
+
+#include <cmath>
+#include <string>
+
+#include "board/BoardFeedback.h"
+#include "board/DragAndDrop.h"
+#include "board/DragAndDropObject.h"
+#include "board/FrameItemList.h"
+#include "board/FrameSpecials.h"
+#include "board/GameManager.h"
+#include "board/Global.h"
+#include "board/ItemDropSlot.h"
+#include "board/ItemReferance.h"
+#include "board/LevelManager.h"
+#include "board/ObjectPooling.h"
+#include "board/OnBording.h"
+#include "board/PowerUpManager.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+
+namespace sw {
+namespace {
+DragAndDropObject* RegistryOf(const Component* c) {
+  if (auto* r = c->gameObject().GetComponentInParent<DragAndDropObject>()) return r;
+  return DragAndDropObject::instance.get();
+}
+
+Color StackColor() {
+  GameManager* gm = GameManager::instance.get();
+  return gm ? gm->stackItemColor : Color::white();
+}
+
+int LiveItemCount() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return 0;
+  int n = 0;
+  for (auto& r : gm->GoodsItemsObject)
+    if (r) ++n;
+  return n;
+}
+}  // namespace
+
+ItemDropSlot* FrameMatch3::slot(int column) const {
+  if (column < 0 || column >= 3 || !frameSlot[column]) return nullptr;
+  return frameSlot[column]->GetComponent<ItemDropSlot>();
+}
+
+void FrameMatch3::Start() {
+  GameManager* gm = GameManager::instance.get();
+  if (gm && gm->Frame_1)
+    if (auto* r = GetComponent<SpriteRenderer>()) r->sprite = gm->Frame_1;
+
+  if (isFrameCurtain && gm && gm->FrameCurtain) {
+    if (GameObject* c = gm->FrameCurtain(&transform())) {
+      FrameCurtain = c;
+      FrameCurtainAnimator = c->GetComponentInChildren<FrameCurtainView>(true);
+    }
+  }
+  if (isFrameBlocked && gm && gm->FrameChainLock) {
+    if (GameObject* lock = gm->FrameChainLock(&transform())) {
+      if (auto* cl = lock->GetComponentInChildren<sw::FrameChainLock>(true)) {
+        frameLock = cl->textCounterMain;
+        frameUnlockEffect = cl->frameUnlockEffect;
+        lockedMatchCountText = cl->lockedMatchCountText;
+      }
+      lockedFrame = lock;
+      lock->SetActive(true);
+      if (lockedMatchCountText) lockedMatchCountText->text = std::to_string(lockedCount);
+    }
+  }
+  Vector3 p = transform().position();
+  if (isMoveHorizontal) {
+    startPosition = {startPositionX, p.y, p.z};
+    endPosition = {endPositionX, p.y, p.z};
+    if (frameItemList) frameItemList->transform().SetPosition(p);
+  }
+  if (isMoveVertical) {
+    startPosition = {p.x, startPositionX, p.z};
+    endPosition = {p.x, endPositionX, p.z};
+    if (frameItemList) frameItemList->transform().SetPosition(p);
+  }
+  if (isFrameDistroy) {
+    body_ = GetComponent<RigidBody2D>();
+    if (body_) body_->gravityScale = 0;
+    if (frameItemList) frameItemList->transform().SetPosition(p);
+    if (gm) gm->GetGameplayBottomMaxValue();
+  }
+  if (DragAndDropObject* reg = RegistryOf(this)) reg->FrameList.push_back(this);
+  SetObjectPosition(false);
+}
+
+void FrameMatch3::LateUpdate() {
+  Transform& t = transform();
+  if (isMoveHorizontal || isMoveVertical) {
+    Vector3 p = t.position();
+    Vector3 to = endPosition - p;
+    float dist = to.Magnitude(), step = moveSpeed * Time::deltaTime;
+    p = dist <= step || dist < 1e-9f ? endPosition : p + to * (step / dist);
+    Vector3 rest = endPosition - p;
+    if (rest.x * rest.x + rest.y * rest.y + rest.z * rest.z < 1e-10f) p = startPosition;
+    t.SetPosition(p);
+    if (frameItemList) frameItemList->transform().SetPosition(p);
+  } else if (isFrameDistroy && body_ && body_->gravityScale == 1) {
+    if (frameItemList) frameItemList->transform().SetPosition(t.position());
+  }
+}
+
+void FrameMatch3::SetObjectPosition(bool isShuffle) {
+  FrameItemList* stack = frameItemList.get();
+  if (!stack) return;
+  DragAndDropObject* reg = RegistryOf(this);
+  if (!reg) return;
+  for (int c = 0; c < 3; ++c) {
+    ItemDropSlot* s = slot(c);
+    if (!s) continue;
+    s->isSlotEmpty = true;
+    s->item.reset();
+    reg->DropTarget.push_back(s);
+    s->slotIndex = static_cast<int>(reg->DropTarget.size()) - 1;
+    s->parentSlotIndex = c;
+  }
+  if (stack->itemStack.empty()) return;
+
+  GameManager* gm = GameManager::instance.get();
+  int base = static_cast<int>(reg->DropTarget.size()) - 3;
+  for (auto& layer : stack->itemStack) {
+    for (int c = 0; c < static_cast<int>(layer.item.size()) && c < 3; ++c) {
+      ItemReferance* ir = layer.item[c].get();
+      if (!ir) continue;
+      if (isShuffle && ir->transform().parent() != &stack->transform()) {
+        Transform* oldParent = ir->transform().parent();
+        if (auto* other = oldParent ? oldParent->gameObject().GetComponent<FrameItemList>() : nullptr)
+          for (auto& l : other->itemStack)
+            for (auto& e : l.item)
+              if (e.get() == ir) e.reset();
+        ir->transform().SetParent(&stack->transform());
+      }
+      ir->gameObject().SetActive(false);
+      ir->SetTouch(false);
+      if (auto* d = ir->dragAndDrop.get()) {
+        d->isShowOnFrame = false;
+        d->currentSlotIndex = base + c;
+      }
+      ir->SetColorAndOrder(StackColor(), 11);
+      if (ir->objectRopeLock) ir->objectRopeLock->RopeLockBackActive();
+      if (gm) gm->GoodsItemsObject.push_back(ir);
+    }
+  }
+
+  // Every layer behind the first non-empty one sits at one offset above the slots.
+  int k = 0;
+  while (k < static_cast<int>(stack->itemStack.size()) && !stack->itemStack[k].HasAnyItem()) ++k;
+  for (int l = 0; l < static_cast<int>(stack->itemStack.size()); ++l) {
+    auto& layer = stack->itemStack[l];
+    for (int c = 0; c < static_cast<int>(layer.item.size()) && c < 3; ++c) {
+      ItemReferance* ir = layer.item[c].get();
+      ItemDropSlot* s = slot(c);
+      if (!ir || !s) continue;
+      Vector3 target = s->transform().position();
+      if (l != k) target.y += itemPositionOffset;
+      if (isShuffle) {
+        if (isMoveHorizontal || isMoveVertical)
+          ir->transform().SetPosition(target);
+        else
+          Tween::Move(&ir->transform(), target, 0.2f).SetEase(Ease::OutQuad);
+        if (ir->dragAndDrop) ir->dragAndDrop->DoAnimation();
+      } else {
+        ir->transform().SetPosition(target);
+      }
+    }
+  }
+
+  itemStackLayerIndex = 0;
+  SetFirstViewItemPosition();
+  if (stack->itemStack.size() > 1) stack->BackStackItemNotFound();
+  if (isFrameBlocked) FrameBlocked();
+  if (isFrameCurtain) {
+    if (FrameCurtain) FrameCurtain->SetActive(true);
+    if (isDefaultCurtainClose)
+      CurtainClose();
+    else
+      CurtainOpen();
+  }
+  if (isFrameDistroy) {
+    Ref<FrameMatch3> self = this;
+    Wait(this, 0.1f, [self] {
+      if (self) self->StartFalling();
+    });
+  }
+}
+
+void FrameMatch3::StartFalling() {
+  if (!body_) body_ = GetComponent<RigidBody2D>();
+  if (body_) body_->gravityScale = 1;
+}
+
+void FrameMatch3::SetFirstViewItemPosition() {
+  FrameItemList* stack = frameItemList.get();
+  if (!stack) return;
+  while (itemStackLayerIndex < static_cast<int>(stack->itemStack.size())) {
+    bool any = false;
+    auto& layer = stack->itemStack[itemStackLayerIndex].item;
+    for (int c = 0; c < static_cast<int>(layer.size()) && c < 3; ++c) {
+      ItemReferance* ir = layer[c].get();
+      ItemDropSlot* s = slot(c);
+      if (!ir || !s) continue;
+      if (auto* d = ir->dragAndDrop.get()) {
+        d->itemPlacedSlot = &s->gameObject();
+        d->isShowOnFrame = true;
+      }
+      s->isSlotEmpty = false;
+      s->item = ir;
+      ir->SetTouch(true);
+      ir->SetColorAndOrder(Color::white(), 12);
+      if (ir->objectRopeLock) ir->objectRopeLock->RopeLockFrontActive();
+      ir->gameObject().SetActive(true);
+      any = true;
+    }
+    if (any) {
+      stack->itemStackLayerIndex = itemStackLayerIndex;
+      return;
+    }
+    ++itemStackLayerIndex;
+  }
+}
+
+void FrameMatch3::FrameBlocked() {
+  for (int c = 0; c < 3; ++c) {
+    ItemDropSlot* s = slot(c);
+    if (!s) continue;
+    if (s->item && s->item->dragAndDrop) s->item->dragAndDrop->isLocked = true;
+    s->isSlotEmpty = false;
+  }
+}
+
+void FrameMatch3::FrameUnBlocked() {
+  for (int c = 0; c < 3; ++c) {
+    ItemDropSlot* s = slot(c);
+    if (!s) continue;
+    if (s->item) {
+      if (s->item->dragAndDrop) s->item->dragAndDrop->isLocked = false;
+    } else {
+      s->isSlotEmpty = true;
+    }
+  }
+}
+
+bool FrameMatch3::IsObjectExistInFrame() const {
+  return frameItemList && !frameItemList->ChildItems().empty();
+}
+
+void FrameMatch3::CheckForMatch() {
+  ItemReferance* items[3];
+  for (int c = 0; c < 3; ++c) {
+    ItemDropSlot* s = slot(c);
+    items[c] = s ? s->item.get() : nullptr;
+    if (!items[c] || items[c]->gameObject().isPendingDestroy()) return;
+  }
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b)
+      if (a != b && !ItemReferance::SameKind(items[a], items[b])) return;
+
+  DragAndDropObject* reg = RegistryOf(this);
+  GameManager* gm = GameManager::instance.get();
+  PowerUpManager* pm = PowerUpManager::instance.get();
+
+  if (isFrameDistroy && frameItemList) {
+    int count = 0;
+    for (auto& l : frameItemList->itemStack)
+      for (auto& e : l.item)
+        if (e) ++count;
+    if (count <= 3 && reg) {
+      reg->RemoveFrame(this);
+      if (reg->FrameList.size() > 2) reg->CheckForLevelFailDialogOpen();
+    }
+  }
+  if (pm) {
+    pm->RestartLastPairTimer();
+    pm->MagnetHighlighteDisable();
+  }
+  // This match clears the board (the three are still listed).
+  if (LiveItemCount() <= 3) {
+    Global::isStopDrag = true;
+    if (gm) gm->LevelFailPanelCloseForceFully();
+    if (pm) pm->DisablePowerUPBtn();
+  }
+  BoardFeedback::Vibrate(75);
+  for (int c = 0; c < 3; ++c) {
+    if (ItemDropSlot* s = slot(c)) s->isSlotEmpty = true;
+    ItemDestroyAnim(items[c]);
+  }
+  if (reg) reg->FrameLockedCheck();
+  Vector3 here = transform().position();
+  if (gm) {
+    int n = gm->ComboEnable();
+    gm->SpawnCoin(here, static_cast<int>(std::ceil(n * 0.5)));
+  }
+  if (pm) pm->FillMagicSlider(here);
+  Ref<FrameMatch3> self = this;
+  Wait(this, 0.2f, [self] {
+    if (self) self->AfterMatch();
+  });
+}
+
+void FrameMatch3::ItemDestroyAnim(ItemReferance* item) {
+  if (!item) return;
+  if (item->objectRopeLock) item->objectRopeLock->RopeLockDistroy();
+  // A matched item can no longer be picked up: one destroyed in the hand would leave the board held.
+  item->SetTouch(false);
+  Tween::KillById("item-scale-" + std::to_string(item->InstanceId()));
+  if (item->dragAndDrop) Tween::KillById("item-scale-" + std::to_string(item->dragAndDrop->InstanceId()));
+  Ref<ItemReferance> ref = item;
+  Tween::Scale(&item->transform(), 0.f, 0.1f).SetEase(Ease::Flash).OnComplete([ref] {
+    if (!ref) return;
+    if (ObjectPooling* pool = ObjectPooling::instance.get()) {
+      if (GameObject* fx = pool->GetMatchEffectObject()) {
+        Vector3 p = ref->transform().position();
+        fx->transform().SetPosition({p.x, p.y + 0.4f, p.z});
+        fx->transform().SetRotation(ref->transform().rotation());
+        fx->SetActive(true);
+        pool->ReturnObjectToPool(fx, 1.f);
+      }
+    }
+    Destroy(&ref->gameObject());
+  });
+}
+
+void FrameMatch3::AfterMatch() {
+  GameManager* gm = GameManager::instance.get();
+  if (frameItemList) frameItemList->CheckItemStackLayerActive(&gameObject());
+  if (gm) {
+    gm->RemoveItemReferance();
+    gm->CheckLevelComplated();
+  }
+  DragAndDropObject* reg = RegistryOf(this);
+  if (LiveItemCount() < 4) {
+    if (reg) reg->FrameAllCurtainOpen();
+  } else if (isFrameCurtain && !isCurtainOpen) {
+    FrameBlocked();  // the row that just came forward is locked behind the curtain too
+  }
+  if (LevelManager* lm = LevelManager::instance.get(); lm && lm->IsInOnBording())
+    if (OnBording* ob = OnBording::instance.get()) ob->CallLevel1();
+}
+
+void FrameMatch3::FrameDisable() {
+  Debug::Log("Frame disable call...");
+  if (!isFrameDistroy) return;
+  DragAndDropObject* reg = RegistryOf(this);
+  if (reg) reg->RemoveFrame(this);
+  Destroy(&gameObject());
+  if (reg && reg->FrameList.size() > 2) reg->CheckForLevelFailDialogOpen();
+}
+
+void FrameMatch3::FrameLockedCountDecrease() {
+  lockedCount -= 1;
+  Ref<FrameMatch3> self = this;
+  auto finish = [self] {
+    if (!self) return;
+    FrameMatch3* f = self.get();
+    if (f->lockedMatchCountText) f->lockedMatchCountText->text = std::to_string(std::max(0, f->lockedCount));
+    // Several counts may land within one pulse: unlock once, whenever the count has run out.
+    if (f->lockedCount <= 0 && f->isFrameBlocked) {
+      if (f->frameUnlockEffect) {
+        Transform* parent = f->transform().parent();
+        if (GameObject* fx = f->frameUnlockEffect(parent)) {
+          fx->transform().SetPosition(f->transform().position());
+          fx->transform().SetRotation(0);
+          Ref<GameObject> fxRef = fx;
+          Wait(f, 1.f, [fxRef] {
+            if (fxRef) Destroy(fxRef.get());
+          });
+        }
+      }
+      if (f->lockedFrame) f->lockedFrame->SetActive(false);
+      f->FrameUnBlocked();
+      f->isFrameBlocked = false;
+      if (DragAndDropObject* reg = RegistryOf(f)) reg->CheckForLevelFailDialogOpen();
+    }
+    if (f->frameLock) Tween::Scale(&f->frameLock->transform(), 1.f, 0.4f);
+  };
+  if (frameLock)
+    Tween::Scale(&frameLock->transform(), 1.6f, 0.2f).OnComplete(finish);
+  else
+    Wait(this, 0.2f, finish);
+}
+
+void FrameMatch3::WatchRVForUnlockFrame() {
+  if (Global::isStopDrag) return;
+  Debug::Log("Watch RV video for unlock frame");
+  Ref<FrameMatch3> self = this;
+  auto show = [self] {
+    if (!self) return;
+    BoardFeedback::ShowRewardedVideo("Gameplay_Locked_Frame_Unlock", [self](bool granted) {
+      if (!granted || !self) return;
+      self->lockedCount = 1;
+      self->FrameLockedCountDecrease();
+    });
+  };
+  if (frameLock) {
+    Transform* badge = &frameLock->transform();
+    auto seq = Tween::Sequence();
+    seq.Append(Tween::Scale(badge, 0.8f, 0.2f)).Append(Tween::Scale(badge, 1.f, 0.1f)).AppendCallback(show);
+  } else {
+    show();
+  }
+}
+
+void FrameMatch3::CurtainClose() {
+  if (!IsObjectExistInFrame()) return;  // an empty frame's curtain never closes
+  FrameBlocked();
+  isCurtainOpen = false;
+  if (FrameCurtainAnimator) FrameCurtainAnimator->Play("CurtainClose");
+}
+
+void FrameMatch3::CurtainOpen() {
+  FrameUnBlocked();
+  isCurtainOpen = true;
+  if (FrameCurtainAnimator) FrameCurtainAnimator->Play("CurtainOpen");
+}
+
+void FrameMatch3::CurtainOpenClose() {
+  if (isCurtainOpen)
+    CurtainClose();
+  else
+    CurtainOpen();
+}
+
+}  // namespace sw

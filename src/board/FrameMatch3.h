@@ -1,0 +1,79 @@
+#pragma once
+// A frame (shelf): three slots, a layered stack, the layout and first view, blocking, the match
+// check and its consequences, and the special kinds (chain lock, curtain, movers, falling).
+#include <array>
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/Render.h"
+
+namespace sw {
+
+class FrameItemList;
+class ItemDropSlot;
+class ItemReferance;
+class FrameCurtainView;
+
+class FrameMatch3 : public Component {
+ public:
+  std::array<Ref<GameObject>, 3> frameSlot;  // slot objects in column order (its first children)
+  Ref<FrameItemList> frameItemList;
+  float itemPositionOffset = 0.07f;
+  bool isFrameBlocked = false;  // chain-locked (template)
+  int lockedCount = 0;          // matches still needed to open the chain lock (template)
+  Ref<GameObject> lockedFrame, frameLock;
+  Prefab frameUnlockEffect;
+  Ref<Text> lockedMatchCountText;
+  bool isFrameCurtain = false, isDefaultCurtainClose = false;  // template
+  Ref<GameObject> FrameCurtain;
+  Ref<FrameCurtainView> FrameCurtainAnimator;
+  bool isCurtainOpen = false;
+  bool isMoveHorizontal = false, isMoveVertical = false;  // template
+  float moveSpeed = 0.3f;
+  float startPositionX = 0, endPositionX = 5;  // template
+  Vector3 startPosition, endPosition;
+  bool isFrameDistroy = false;  // falls and is removed when emptied (template)
+  int itemStackLayerIndex = 0;
+  bool isFirstStackExist = false;
+
+  // Frame start: overlays, movers, falling set-up, registration and layout.
+  void Start() override;
+  // Movers move and wrap; moving or falling frames carry their stack object along.
+  void LateUpdate() override;
+
+  // Registers the slots and lays out the stack (isShuffle: the shuffle booster's relayout).
+  void SetObjectPosition(bool isShuffle);
+  // Puts the first non-empty layer into the slots.
+  void SetFirstViewItemPosition();
+  // Slots and their items unavailable.
+  void FrameBlocked();
+  // Slots and their items available again.
+  void FrameUnBlocked();
+  // True when the stack object still has a child item.
+  bool IsObjectExistInFrame() const;
+  // Match check of the three slots and, on a match, its resolution.
+  void CheckForMatch();
+  // Destroy animation of one matched item.
+  static void ItemDestroyAnim(ItemReferance* item);
+  // Removes an emptied destroyable frame from the board.
+  void FrameDisable();
+
+  // Chain lock: one count off with the badge pulse; unlocks at zero.
+  void FrameLockedCountDecrease();
+  // Rewarded-video unlock (completed by the rewarded video service; see the source).
+  void WatchRVForUnlockFrame();
+  // Curtain: close (only with items left), open, toggle.
+  void CurtainClose();
+  void CurtainOpen();
+  void CurtainOpenClose();
+
+  ItemDropSlot* slot(int column) const;
+
+ private:
+  void AfterMatch();
+  void StartFalling();
+  Ref<RigidBody2D> body_;
+};
+
+}  // namespace sw

@@ -1,0 +1,58 @@
+#pragma once
+// Overlays of special frames and items: the chain lock, the curtain and the rope, and the press
+// target of the rewarded-video unlock.
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Render.h"
+
+namespace sw {
+
+class FrameMatch3;
+
+// On the chain-lock overlay template.
+class FrameChainLock : public Component {
+ public:
+  Prefab frameUnlockEffect;         // unlock effect template
+  Ref<GameObject> textCounterMain;  // the counter badge
+  Ref<Text> lockedMatchCountText;
+};
+
+// Press target of the rewarded-video unlock, on the chain-lock overlay or a falling frame.
+class FrameLocked : public Component {
+ public:
+  bool isFrameLock = false;  // the video offer is open
+  void Start() override;
+  void OnMouseDown() override;
+  FrameMatch3* frame() const;
+};
+
+// The curtain overlay's two states "CurtainOpen" and "CurtainClose", played as short tweens.
+class FrameCurtainView : public Component {
+ public:
+  Ref<GameObject> cloth;  // the picture that closes over the frame
+  std::string state;      // last state played
+  void Play(const std::string& stateName);
+};
+
+// On the rope overlay template, a child of a rope-locked item.
+class ObjectLockWithRope : public Component {
+ public:
+  Ref<GameObject> lockRope;
+  Prefab distroyRope;
+  Ref<SpriteRenderer> s_1, s_2, s_3;
+  bool isActiveInFront = false;
+  int tapCount = 0;  // "RopeTap" plays
+
+  void RopeLockFrontActive();  // front row: in front, opaque
+  void RopeLockBackActive();   // layer behind: tinted, behind
+  void RopeLockMove();         // gathered by a booster
+  void RopeLockTap();          // shakes when tapped in front
+  void RopeLockDistroy();      // rope-break effect on a match
+  void RopeLockDisable();      // hides the rope
+
+ private:
+  void Apply(Color color, int order);
+};
+
+}  // namespace sw

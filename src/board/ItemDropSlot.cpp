@@ -1,0 +1,62 @@
+#include "board/ItemDropSlot.h"
+
+#include "board/DragAndDrop.h"
+#include "board/DragAndDropObject.h"
+#include "board/FrameItemList.h"
+#include "board/FrameMatch3.h"
+#include "board/ItemBucket.h"
+#include "board/ItemReferance.h"
+
+namespace sw {
+
+FrameMatch3* ItemDropSlot::frame() const {
+  Transform* p = transform().parent();
+  return p ? p->gameObject().GetComponent<FrameMatch3>() : nullptr;
+}
+
+void ItemDropSlot::OnDrop(GameObject* itemObject) {
+  DragAndDrop* drag = itemObject ? itemObject->GetComponent<DragAndDrop>() : nullptr;
+  ItemReferance* ir = itemObject ? itemObject->GetComponent<ItemReferance>() : nullptr;
+  if (!drag || !ir || !isSlotEmpty) return;
+
+  // Out of the place it came from.
+  GameObject* placed = drag->itemPlacedSlot.get();
+  Transform* placedParent = placed ? placed->transform().parent() : nullptr;
+  FrameMatch3* fromFrame = placedParent ? placedParent->gameObject().GetComponent<FrameMatch3>() : nullptr;
+  ItemBucket* fromBucket = placedParent ? placedParent->gameObject().GetComponent<ItemBucket>() : nullptr;
+  Ref<FrameMatch3> fromFrameRef = fromFrame;
+  if (fromFrame) {
+    if (auto* oldSlot = placed->GetComponent<ItemDropSlot>()) {
+      if (fromFrame->frameItemList) fromFrame->frameItemList->RemoveItemInList(oldSlot->parentSlotIndex);
+      oldSlot->isSlotEmpty = true;
+      oldSlot->item.reset();
+    }
+  } else if (fromBucket) {
+    fromBucket->RemoveItemInList(ir);
+  }
+
+  // Into this slot and under this frame's stack.
+  item = ir;
+  isSlotEmpty = false;
+  FrameMatch3* toFrame = frame();
+  if (toFrame && toFrame->frameItemList)
+    itemObject->transform().SetParent(&toFrame->frameItemList->transform());
+
+  // The old frame's layer advance always runs before this frame's match check.
+  if (fromFrameRef && fromFrameRef->frameItemList)
+    fromFrameRef->frameItemList->CheckItemStackLayerActive(&fromFrameRef->gameObject());
+  else if (fromBucket)
+    fromBucket->CheckItemStackLayerActive();
+
+  drag->itemPlacedSlot = &gameObject();
+  if (toFrame && toFrame->frameItemList) toFrame->frameItemList->AddItemInList(parentSlotIndex, ir);
+
+  DragAndDropObject* reg = gameObject().GetComponentInParent<DragAndDropObject>();
+  if (!reg) reg = DragAndDropObject::instance.get();
+  Ref<DragAndDropObject> regRef = reg;
+  if (reg) reg->FrameCurtainOpenClose();
+  if (toFrame) toFrame->CheckForMatch();
+  if (regRef) regRef->CheckForLevelFailDialogOpen();
+}
+
+}  // namespace sw

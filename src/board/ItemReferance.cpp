@@ -1,0 +1,80 @@
+#include "board/ItemReferance.h"
+
+#include <cctype>
+
+#include "board/DragAndDrop.h"
+
+namespace sw {
+
+void ItemReferance::Awake() {
+  // A missing item-pack service, or a pack beyond the loaded ones, keeps the template's sprite.
+  if (!ItemPackPictures::picture || !ItemPackPictures::packCount || PackID < 1) return;
+  if (ItemPackPictures::packCount() < PackID) return;
+  auto* r = GetComponent<SpriteRenderer>();
+  if (!r) return;
+  if (SpritePtr s = ItemPackPictures::picture(PackID - 1, ItemIndex)) r->sprite = std::move(s);
+}
+
+std::string ItemReferance::IdentityName() const {
+  if (isHiddenItem) {
+    SpriteMask* m = spriteMask ? spriteMask.get() : gameObject().GetComponentInChildren<SpriteMask>(true);
+    return m && m->sprite ? m->sprite->name : std::string();
+  }
+  SpriteRenderer* r = spriteRenderer ? spriteRenderer.get() : GetComponent<SpriteRenderer>();
+  return r && r->sprite ? r->sprite->name : std::string();
+}
+
+bool ItemReferance::NamesEqualIgnoreCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (std::toupper(x) != std::toupper(y)) return false;
+  }
+  return true;
+}
+
+bool ItemReferance::SameKind(const ItemReferance* a, const ItemReferance* b) {
+  if (!a || !b) return false;
+  return NamesEqualIgnoreCase(a->IdentityName(), b->IdentityName());
+}
+
+void ItemReferance::SetColorAndOrder(Color color, int order) {
+  if (isHiddenItem) {
+    for (auto* r : gameObject().GetComponentsInChildren<SpriteRenderer>(true)) {
+      r->color = color;
+      r->sortingOrder = order;
+    }
+    if (spriteMask) spriteMask->frontSortingOrder = order;
+    return;
+  }
+  if (auto* r = GetComponent<SpriteRenderer>()) {
+    r->color = color;
+    r->sortingOrder = order;
+  }
+}
+
+void ItemReferance::SetOrder(int order) {
+  if (isHiddenItem) {
+    for (auto* r : gameObject().GetComponentsInChildren<SpriteRenderer>(true)) r->sortingOrder = order;
+    if (spriteMask) spriteMask->frontSortingOrder = order;
+    return;
+  }
+  if (auto* r = GetComponent<SpriteRenderer>()) r->sortingOrder = order;
+}
+
+int ItemReferance::Order() const {
+  auto* r = GetComponent<SpriteRenderer>();
+  return r ? r->sortingOrder : 0;
+}
+
+void ItemReferance::SetTouch(bool on) {
+  BoxCollider2D* c = itemCollider ? itemCollider.get() : GetComponent<BoxCollider2D>();
+  if (c) c->SetEnabled(on);
+}
+
+bool ItemReferance::TouchOn() const {
+  BoxCollider2D* c = itemCollider ? itemCollider.get() : GetComponent<BoxCollider2D>();
+  return c && c->enabled();
+}
+
+}  // namespace sw

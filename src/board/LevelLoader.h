@@ -1,0 +1,101 @@
+#pragma once
+// The level format (docs/level-format.md): a versioned JSON level template, read into a LevelTemplate
+// and placed as the level's scene objects with the board's components. A file with any error loads
+// nothing: the error names the file, the JSON path and the reason.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/DragAndDrop.h"
+#include "platform/Math.h"
+
+namespace sw {
+
+class GameObject;
+class Transform;
+
+struct ClampDef {
+  Vector2 center;
+  float xRange = 0, yRange = 0;
+};
+
+// DragAndDrop template values; level-wide defaults that an item may override.
+struct DragSettings {
+  float DropRadius = 0.4f;
+  float FollowSmoothness = 50;
+  float speed = 0.3f;
+  Vector3 DropScale{1, 1, 1};
+  Vector3 DropRotation;
+  float startPoxX = 0, startPoxY = 0;
+  WhatOnRelease whatOnRelease = WhatOnRelease::BackToPosition;
+  std::optional<ClampDef> objectClamp;
+};
+
+struct ItemDef {
+  std::string sprite;  // the template's picture, a name of the built-in pack
+  std::string mask;    // identity picture of a hidden item
+  int PackID = 1;
+  int ItemIndex = 0;
+  bool isHiddenItem = false;
+  bool isRopeLock = false;
+  DragSettings drag;
+  std::string Kind() const { return isHiddenItem ? mask : sprite; }
+};
+
+struct FrameDef {
+  std::string name;
+  Vector2 position;
+  float itemPositionOffset = 0.07f;
+  bool isFrameBlocked = false;
+  int lockedCount = 0;
+  bool isFrameCurtain = false, isDefaultCurtainClose = false;
+  bool isMoveHorizontal = false, isMoveVertical = false;
+  float moveSpeed = 0.3f;
+  float startPositionX = 0, endPositionX = 5;
+  bool isFrameDistroy = false;
+  bool hasStack = true;                                       // "layers": null gives a frame without a stack
+  std::vector<std::array<std::optional<ItemDef>, 3>> layers;  // front first
+};
+
+struct BucketDef {
+  std::string name;
+  Vector2 position;
+  bool counter = true;
+  float itemPositionOffset = -0.1f;
+  bool isMoveHorizontal = false, isMoveVertical = false;
+  float moveSpeed = 0.3f;
+  float StartPosition = 0, EndPosition = 5;
+  std::vector<ItemDef> items;  // top first
+};
+
+struct LevelTemplate {
+  static constexpr int kVersion = 1;
+  std::string file;
+  std::string name;
+  float Level_Complete_Time_Second = 120;
+  int Level_Type = 0;
+  DragSettings drag;
+  std::optional<float> floorY;  // height marker of the floor for falling frames
+  std::vector<FrameDef> frames;
+  std::vector<BucketDef> buckets;
+  int ItemCount() const;
+};
+
+struct LevelLoadResult {
+  std::optional<LevelTemplate> level;
+  std::string error;  // "<file>: <json path>: <reason>" when level is empty
+};
+
+class LevelLoader {
+ public:
+  // Reads a level file; errors are logged and returned.
+  static LevelLoadResult LoadFile(const std::string& path);
+  // Reads level JSON text; fileName names it in errors.
+  static LevelLoadResult ParseText(const std::string& text, const std::string& fileName);
+  // Builds the level copy under parent: root with LevelData and the registry, frames, stacks, items,
+  // buckets and the floor marker. Frames and items start on the next update.
+  static GameObject* Place(const LevelTemplate& level, Transform* parent);
+};
+
+}  // namespace sw

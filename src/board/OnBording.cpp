@@ -1,0 +1,13 @@
+#include "board/OnBording.h"
+
+namespace sw {
+
+void OnBording::Awake() { instance = this; }
+void OnBording::CallLevel1() {
+  ++callLevel1Count;
+  ++moveIndex;
+}
+void OnBording::LevelTutorialsEnable() { isTutorialActive = true; }
+void OnBording::LevelTutorialsDisable() { isTutorialActive = false; }
+
+}  // namespace sw

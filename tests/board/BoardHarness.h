@@ -1,0 +1,54 @@
+#pragma once
+// Board tests run the real engine headless through BoardSession, each in a fresh data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "board/BoardSession.h"
+#include "board/DragAndDrop.h"
+#include "board/DragAndDropObject.h"
+#include "board/FrameItemList.h"
+#include "board/FrameMatch3.h"
+#include "board/GameManager.h"
+#include "board/Global.h"
+#include "board/ItemDropSlot.h"
+#include "board/ItemReferance.h"
+#include "platform/DataFolder.h"
+#include "platform/Log.h"
+#include "platform/store/Prefs.h"
+
+class BoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataDir_ = std::filesystem::temp_directory_path() /
+               ("shelfwise-board-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dataDir_);
+    sw::DataFolder::Set(dataDir_);
+    sw::Prefs::Open(dataDir_ / "prefs.db");
+    sw::Debug::SetEcho(false);
+    session.Begin();
+  }
+  void TearDown() override {
+    session.End();
+    sw::Prefs::Close();
+    sw::DataFolder::Reset();
+    std::filesystem::remove_all(dataDir_);
+  }
+  // Places a level given as the "frames" array (and optional extra root members).
+  void PlaceFrames(const std::string& frames, const std::string& extra = "") {
+    std::string text = R"({"format":"shelfwise-level","version":1,"drag":{"speed":0.35},)" + extra +
+                       R"("frames":)" + frames + "}";
+    std::string error;
+    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
+  }
+  sw::FrameMatch3* F(int i) { return session.frame(i); }
+  sw::ItemDropSlot* S(int f, int c) { return F(f) ? F(f)->slot(c) : nullptr; }
+  std::string Kind(int f, int c) {
+    auto* it = session.FrontItem(f, c);
+    return it ? it->IdentityName() : "-";
+  }
+  sw::BoardSession session;
+  std::filesystem::path dataDir_;
+};
