@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Audio.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -171,6 +172,9 @@ bool Application::Init(const AppOptions& options) {
     return false;
   }
   RenderSystem::Attach(gRenderer);
+  // Headless runs are silent but still record what played; a machine without sound goes silent too.
+  if (options.headless) AudioDevice::SetSilent(true);
+  else AudioDevice::Open();
   SetScreenSize(options.width, options.height);
   UpdateScreenSize();
   Engine::SetDrawPhase([] { RenderSystem::DrawFrame(); });
@@ -230,6 +234,7 @@ void Application::Shutdown() {
   Engine::SetDrawPhase({});
   RenderSystem::ClearCaches();
   RenderSystem::Attach(nullptr);
+  AudioDevice::Close();
   if (gRenderer) SDL_DestroyRenderer(gRenderer);
   if (gOffscreen) SDL_FreeSurface(gOffscreen);
   if (gWindow) SDL_DestroyWindow(gWindow);
