@@ -1,0 +1,195 @@
+#include "app/sim/SimDriver.h"
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/RenderSystem.h"
+#include "platform/Time.h"
+#include "platform/store/Prefs.h"
+
+namespace sw {
+namespace {
+struct BadArgument : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+const Json& Arg(const Json& c, const char* name) {
+  if (!c.contains(name)) throw BadArgument(std::string("missing argument '") + name + "'");
+  return c[name];
+}
+float Num(const Json& c, const char* name) {
+  const Json& v = Arg(c, name);
+  if (!v.is_number()) throw BadArgument(std::string("'") + name + "' must be a number");
+  return v.get<float>();
+}
+std::string Str(const Json& c, const char* name) {
+  const Json& v = Arg(c, name);
+  if (!v.is_string()) throw BadArgument(std::string("'") + name + "' must be a text");
+  return v.get<std::string>();
+}
+Vector2 Point(const Json& c, const char* name) {
+  const Json& v = Arg(c, name);
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    throw BadArgument(std::string("'") + name + "' must be [x, y]");
+  return {v[0].get<float>(), v[1].get<float>()};
+}
+std::pair<int, int> Place(const Json& c, const char* name) {
+  const Json& v = Arg(c, name);
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
+    throw BadArgument(std::string("'") + name + "' must be [frame, column]");
+  return {v[0].get<int>(), v[1].get<int>()};
+}
+
+Json DragJson(const BoardSession::DragOutcome& o) {
+  if (!o.error.empty()) throw BadArgument(o.error);
+  return {{"ok", true}, {"pickedUp", o.pickedUp}, {"landed", o.landed}, {"moved", o.moved}};
+}
+}  // namespace
+
+SimDriver::SimDriver(int fps) {
+  BoardSession::Options o;
+  o.fps = fps;
+  session_.Begin(o);
+}
+
+std::string SimDriver::Handle(const std::string& line) {
+  Json answer;
+  try {
+    Json command = Json::parse(line);
+    answer = Execute(command);
+  } catch (const Json::parse_error&) {
+    answer = {{"ok", false}, {"error", "not a JSON command"}};
+  } catch (const std::exception& e) {
+    answer = {{"ok", false}, {"error", e.what()}};
+  } catch (...) {
+    answer = {{"ok", false}, {"error", "command failed"}};
+  }
+  return answer.dump();
+}
+
+Json SimDriver::Execute(const Json& c) {
+  if (!c.is_object()) throw BadArgument("a command is a JSON object");
+  std::string cmd = Str(c, "cmd");
+  if (cmd == "place") {
+    std::string error;
+    if (!session_.PlaceFile(Str(c, "file"), &error)) return {{"ok", false}, {"error", error}};
+    return {{"ok", true}, {"frames", session_.frameCount()}, {"items", session_.LiveItemCount()}};
+  }
+  if (cmd == "advance") {
+    float s = Num(c, "seconds");
+    if (s < 0 || s > 3600) throw BadArgument("'seconds' must be from 0 to 3600");
+    session_.Advance(s);
+    return {{"ok", true}, {"time", Time::unscaledTime}};
+  }
+  if (cmd == "drag") {
+    auto to = Place(c, "to");
+    if (c.contains("bucket")) {
+      if (!c["bucket"].is_number_integer()) throw BadArgument("'bucket' must be a whole number");
+      return DragJson(session_.DragFromBucket(c["bucket"].get<int>(), to.first, to.second));
+    }
+    auto from = Place(c, "from");
+    return DragJson(session_.Drag(from.first, from.second, to.first, to.second));
+  }
+  if (cmd == "pointer") {
+    std::string phase = Str(c, "phase");
+    Vector2 at = Point(c, "at");
+    int finger = c.contains("finger") && c["finger"].is_number_integer() ? c["finger"].get<int>() : 0;
+    if (phase == "down")
+      session_.PointerDown(at, finger);
+    else if (phase == "move")
+      session_.PointerMove(at, finger);
+    else if (phase == "up")
+      session_.PointerUp(at, finger);
+    else
+      throw BadArgument("'phase' must be down, move or up");
+    session_.Step(1);
+    return {{"ok", true}};
+  }
+  if (cmd == "press") {
+    std::string name = Str(c, "name");
+    if (!session_.Press(name)) throw BadArgument("no object named '" + name + "'");
+    return {{"ok", true}};
+  }
+  if (cmd == "state") {
+    Json s = session_.State();
+    s["ok"] = true;
+    return s;
+  }
+  if (cmd == "prefs.get") {
+    std::string key = Str(c, "key");
+    std::string type = c.contains("type") ? Str(c, "type") : "int";
+    Json v;
+    if (type == "int")
+      v = Prefs::GetInt(key);
+    else if (type == "float")
+      v = Prefs::GetFloat(key);
+    else if (type == "string")
+      v = Prefs::GetString(key);
+    else
+      throw BadArgument("'type' must be int, float or string");
+    return {{"ok", true}, {"key", key}, {"value", v}, {"present", Prefs::HasKey(key)}};
+  }
+  if (cmd == "prefs.set") {
+    std::string key = Str(c, "key");
+    const Json& v = Arg(c, "value");
+    if (v.is_number_integer())
+      Prefs::SetInt(key, v.get<int>());
+    else if (v.is_number())
+      Prefs::SetFloat(key, v.get<float>());
+    else if (v.is_string())
+      Prefs::SetString(key, v.get<std::string>());
+    else
+      throw BadArgument("'value' must be a number or a text");
+    Prefs::Save();
+    return {{"ok", true}};
+  }
+  if (cmd == "clock") {
+    std::string at = Str(c, "set");  // local time "YYYY-MM-DD HH:MM:SS"
+    std::tm tm{};
+    std::istringstream in(at);
+    in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+    if (in.fail()) throw BadArgument("'set' must be \"YYYY-MM-DD HH:MM:SS\" (local time)");
+    tm.tm_isdst = -1;
+    DeviceClock::Set(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
+    DeviceClock::SetFollowsEngine(!c.contains("follow") || c["follow"] == true);
+    return {{"ok", true}};
+  }
+  if (cmd == "screenshot") {
+    std::string path = Str(c, "path");
+    if (!RenderSystem::renderer())
+      return {{"ok", false}, {"error", "no renderer (the driver runs without one)"}};
+    RenderSystem::DrawFrame();
+    if (!RenderSystem::SaveScreenshot(path))
+      return {{"ok", false}, {"error", "screenshot could not be saved"}};
+    return {{"ok", true}, {"path", path}};
+  }
+  if (cmd == "events") {
+    Json logs = Json::array();
+    for (auto& l : log_.Take())
+      logs.push_back({{"level", l.level == LogLevel::Error     ? "error"
+                                : l.level == LogLevel::Warning ? "warning"
+                                                               : "info"},
+                      {"text", l.text}});
+    Json sounds = Json::array(), vib = Json::array(), ev = Json::array();
+    for (size_t i = soundsSeen_; i < session_.sounds.size(); ++i) sounds.push_back(session_.sounds[i]);
+    for (size_t i = vibrationsSeen_; i < session_.vibrations.size(); ++i)
+      vib.push_back(session_.vibrations[i]);
+    for (size_t i = eventsSeen_; i < session_.events.size(); ++i)
+      ev.push_back({{"name", session_.events[i].first}, {"params", session_.events[i].second}});
+    soundsSeen_ = session_.sounds.size();
+    vibrationsSeen_ = session_.vibrations.size();
+    eventsSeen_ = session_.events.size();
+    return {{"ok", true}, {"log", logs}, {"sounds", sounds}, {"vibrations", vib}, {"analytics", ev}};
+  }
+  if (cmd == "quit") {
+    quit_ = true;
+    return {{"ok", true}};
+  }
+  throw BadArgument("unknown command '" + cmd + "'");
+}
+
+}  // namespace sw

@@ -1,0 +1,29 @@
+#pragma once
+// The headless driver's command processor (docs/headless-driver.md): one JSON command in, one JSON
+// answer out, on a BoardSession. A bad command or argument answers {"ok":false,"error":...}.
+#include <memory>
+#include <string>
+
+#include "board/BoardSession.h"
+#include "platform/Log.h"
+#include "platform/formats/JsonRecord.h"
+
+namespace sw {
+
+class SimDriver {
+ public:
+  explicit SimDriver(int fps = 60);
+  // Answers one command line.
+  std::string Handle(const std::string& line);
+  Json Execute(const Json& command);
+  bool quit() const { return quit_; }
+  BoardSession& session() { return session_; }
+
+ private:
+  BoardSession session_;
+  LogCapture log_;
+  size_t soundsSeen_ = 0, vibrationsSeen_ = 0, eventsSeen_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace sw

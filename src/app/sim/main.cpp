@@ -1,0 +1,64 @@
+// shelfwise-sim: the headless driver. One JSON command per line on stdin, one JSON answer per line
+// on stdout (docs/headless-driver.md).
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/sim/SimDriver.h"
+#include "platform/Application.h"
+#include "platform/DataFolder.h"
+#include "platform/Engine.h"
+#include "platform/GameRandom.h"
+#include "platform/Log.h"
+#include "platform/store/Prefs.h"
+
+int main(int argc, char** argv) {
+  int fps = 60;
+  unsigned long long seed = 1;
+  std::string data;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    try {
+      if (a == "--fps")
+        fps = std::stoi(next());
+      else if (a == "--seed")
+        seed = std::stoull(next());
+      else if (a == "--data")
+        data = next();
+      else {
+        std::fprintf(stderr, "usage: shelfwise-sim [--data DIR] [--seed N] [--fps N]\n");
+        return 2;
+      }
+    } catch (...) {
+      std::fprintf(stderr, "shelfwise-sim: %s needs a number\n", a.c_str());
+      return 2;
+    }
+  }
+  if (fps < 1 || fps > 1000) {
+    std::fprintf(stderr, "shelfwise-sim: --fps needs a number from 1 to 1000\n");
+    return 2;
+  }
+  if (!data.empty()) sw::DataFolder::Set(data);
+  sw::Random::InitState(seed);
+  sw::Debug::SetEcho(false);
+  sw::AppOptions options;
+  options.headless = true;
+  options.fps = fps;
+  bool drawing = sw::Application::Init(options);
+  sw::Engine::SetDrawPhase({});  // frames are drawn only for screenshots
+  if (!drawing) sw::Debug::LogError("no offscreen renderer: screenshots are unavailable");
+  {
+    sw::SimDriver driver(fps);
+    std::string line;
+    while (!driver.quit() && std::getline(std::cin, line)) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      std::cout << driver.Handle(line) << std::endl;
+    }
+    driver.session().End();
+  }
+  sw::Prefs::Close();
+  if (drawing) sw::Application::Shutdown();
+  return 0;
+}
