@@ -1,9 +1,11 @@
 #include "app/Testbed.h"
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -71,6 +73,22 @@ struct Good : Component {
     Tween::Move(&transform(), target, 0.25f).SetEase(Ease::OutQuad);
   }
 };
+
+// A short rising "pop": a sine sweep with a quick attack and a soft decay.
+std::shared_ptr<AudioClip> PopClip() {
+  const int rate = 44100, n = rate / 9;
+  std::vector<int16_t> pcm(n * 2);
+  double phase = 0;
+  for (int i = 0; i < n; ++i) {
+    double t = double(i) / n;
+    double f = 520 + 480 * t;
+    phase += 2 * 3.14159265358979 * f / rate;
+    double env = std::min(1.0, t * 40) * std::pow(1 - t, 2.5);
+    auto v = static_cast<int16_t>(std::sin(phase) * env * 0.45 * 32767);
+    pcm[2 * i] = pcm[2 * i + 1] = v;
+  }
+  return AudioClip::FromSamples("pop", std::move(pcm), rate);
+}
 
 void BuildTestbed(Scene&) {
   auto* camGo = GameObject::Create("Main Camera");
@@ -165,13 +183,16 @@ void BuildTestbed(Scene&) {
       Sprite::RoundedRect("button", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true);
   img->type = ImageType::Sliced;
   auto* btn = btnGo->AddComponent<Button>();
+  auto* pop = btnGo->AddComponent<AudioSource>();
+  pop->clip = PopClip();
   auto* label = CreateUiObject("Label", &btnGo->transform(), {0, 0}, {460, 150});
   auto* lt = label->AddComponent<Text>();
   lt->text = "Drop a crate";
   lt->fontSize = 56;
   lt->outlineColor = {0.15f, 0.35f, 0.12f, 1};
   lt->outlineWidth = 3;
-  btn->AddListener([] {
+  btn->AddListener([pop] {
+    pop->Play();
     Debug::Log("button pressed: another crate");
     auto* c = GameObject::Create("Crate");
     c->transform().SetPosition({-1.8f, 4.5f, 0});
@@ -228,8 +249,16 @@ int RunTestbedDemo(const std::string& outDir) {
     if (Application::Screenshot(outDir + "/testbed-dragging.png")) ++shots;
     Input::PointerUp(0, from + Vector2{150, -170});
   }
+  // Press the button: a second crate drops and the pop sound plays.
+  if (GameObject* button = SceneManager::GetActiveScene().Find("PlayButton")) {
+    Vector2 at = button->GetComponent<RectTransform>()->ScreenPosition();
+    Input::PointerDown(0, at);
+    run(0.1f);
+    Input::PointerUp(0, at);
+  }
   run(1.6f);
   if (Application::Screenshot(outDir + "/testbed-settled.png")) ++shots;
+  for (auto& played : AudioDevice::TakePlayed()) Debug::Log("sound played: " + played.clip);
   return shots;
 }
 

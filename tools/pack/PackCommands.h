@@ -25,5 +25,8 @@ std::optional<std::string> TakePassword(Args& args);
 
 int RunEncrypt(const Args& args);
 int RunDecrypt(const Args& args);
+int RunBundle(const Args& args);
+int RunBuild(const Args& args);
+int RunOpen(const Args& args);
 
 }  // namespace sw::pack

@@ -15,6 +15,16 @@ const std::vector<Command>& Commands() {
        RunEncrypt},
       {"decrypt", "decrypt (--password P | --password-file F) IN OUT   open a level archive into its zip",
        RunDecrypt},
+      {"bundle", "bundle (--pack SRC.json | --level SRC.json) --out DIR   build one bundle from its source",
+       RunBundle},
+      {"build",
+       "build --packs DIR [--levels DIR] --out DIR (--password P | --password-file F)   bundles, archives "
+       "and the "
+       "server's content index",
+       RunBuild},
+      {"open",
+       "open ARCHIVE (--password P | --password-file F) --into DIR   decrypt and unzip as the game does",
+       RunOpen},
   };
   return commands;
 }

@@ -1,0 +1,155 @@
+#include "content/FileManager.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "content/APIManager.h"
+#include "platform/DataFolder.h"
+#include "platform/Log.h"
+#include "platform/formats/ArchiveCrypto.h"
+#include "platform/formats/Files.h"
+#include "platform/formats/Zip.h"
+
+namespace fs = std::filesystem;
+
+namespace sw {
+namespace {
+
+template <class Fn, class... Args>
+void SafeCall(const Fn& fn, Args&&... args) {
+  if (!fn) return;
+  try {
+    fn(std::forward<Args>(args)...);
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("Archive callback failed: ") + e.what());
+  } catch (...) {
+    Debug::LogError("Archive callback failed");
+  }
+}
+
+}  // namespace
+
+std::string FileManager::RemoveRandomText(const std::string& text) {
+  auto underscore = text.find('_');
+  return underscore == std::string::npos ? text : text.substr(underscore + 1);
+}
+
+void FileManager::CheckFilePath(const std::string& serverPath, const std::string& LogVAL, int versionCode,
+                                SuccessFn onSuccess, FailedFn onFailed) {
+  auto name = APIManager::ArchiveNameOf(serverPath);
+  if (!name) {
+    Debug::LogError("Refused an archive address without a plain file name: " + serverPath);
+    return;
+  }
+  fs::path target = DataFolder::Path() / *name;
+  std::error_code ec;
+  if (fs::exists(target, ec)) {
+    DecryptFile(target.string(), versionCode, std::move(onSuccess), std::move(onFailed));
+    return;
+  }
+  auto* api = APIManager::instance.get();
+  if (!api) {
+    Debug::LogError("FileManager: no backend client to download " + serverPath);
+    return;
+  }
+  // The manager may be gone when the download ends; the callbacks carry copies of what they need.
+  FileManager copy = *this;
+  api->RequestFileDownload(
+      serverPath, LogVAL,
+      [copy, target, versionCode, onSuccess, onFailed](const std::string&) mutable {
+        copy.DecryptFile(target.string(), versionCode, onSuccess, onFailed);
+      },
+      [] {});
+}
+
+void FileManager::ExtractFolder(const std::string& encryptedFilePath, int versionCode, SuccessFn onSuccess,
+                                FailedFn onFailed) {
+  DecryptFile(encryptedFilePath, versionCode, std::move(onSuccess), std::move(onFailed));
+}
+
+void FileManager::DecryptFile(const std::string& encryptedFilePath, int versionCode, SuccessFn onSuccess,
+                              FailedFn onFailed) {
+  fs::path archive = encryptedFilePath;
+  std::error_code ec;
+  if (!fs::is_regular_file(archive, ec)) {
+    Debug::Log("Error in Decrypt....");
+    SafeCall(onFailed, std::string("DECRYPT FAILED"));
+    return;
+  }
+  auto bytes = Files::ReadBytes(archive);
+  std::string password;
+  if (passwordSource)
+    password = passwordSource();
+  else if (APIManager::instance)
+    password = APIManager::instance->GetEncKey();
+  ArchiveDecryptResult result;
+  if (bytes) result = ArchiveCrypto::Decrypt(*bytes, password);
+  if (!bytes || !result.ok()) {
+    Debug::Log("Error in Decrypt.... " + (bytes ? result.message : std::string("unreadable archive")));
+    // A damaged or foreign archive would otherwise be kept for good; without it the next request
+    // downloads a fresh copy.
+    std::error_code eq;
+    bool downloaded = fs::equivalent(archive.parent_path(), DataFolder::Path(), eq);
+    if (downloaded && bytes && result.error != ArchiveError::Io && result.error != ArchiveError::Crypto) {
+      fs::remove(archive, ec);
+      Debug::Log("Damaged archive deleted: " + archive.filename().string());
+    }
+    SafeCall(onFailed, std::string("DECRYPT FAILED"));
+    return;
+  }
+  fs::path zip = DataFolder::Path() / (archive.stem().string() + ".zip");
+  std::string error;
+  if (!Files::WriteAtomic(zip, result.plaintext, &error)) {
+    SafeCall(onFailed, "IOException: " + error);
+    return;
+  }
+  ExtractZip(zip.string(), versionCode, std::move(onSuccess), std::move(onFailed));
+}
+
+void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, SuccessFn onSuccess,
+                             FailedFn onFailed) {
+  fs::path zip = zipFilePath;
+  std::error_code ec;
+  if (!fs::is_regular_file(zip, ec)) {
+    Debug::LogError("ZIP file not found!");
+    SafeCall(onFailed, std::string("ZIP FILE NOT FOUND"));
+    return;
+  }
+  fs::path dataFolder = DataFolder::Path();
+  std::string F = RemoveRandomText(zip.stem().string());
+  fs::path folder = dataFolder / F;
+  std::string reason;
+  try {
+    if (F.empty() || F == "." || F == "..") throw std::runtime_error("the archive names no folder");
+    Debug::Log("FileManager File Folder Zip File Path 0 : " + zip.string());
+    if (fs::exists(folder)) fs::remove_all(folder);
+    auto extracted = sw::ExtractZip(zip, dataFolder);
+    if (!extracted.ok)
+      throw fs::filesystem_error(extracted.error, folder, std::make_error_code(std::errc::io_error));
+    fs::path result = folder / (versionCode == 1 ? "v1" : "v2");
+    Debug::Log("LEVEL_DATA Extraction complete!");
+    std::string subfolders;
+    if (fs::is_directory(folder))
+      for (const auto& entry : fs::directory_iterator(folder))
+        subfolders += " " + entry.path().filename().string();
+    Debug::Log("Folders in " + F + ":" + subfolders +
+               "; result folder exists: " + (fs::is_directory(result) ? "yes" : "no"));
+    ReleaseFn release = [folder] {
+      std::error_code rec;
+      fs::remove_all(folder, rec);
+      Debug::Log("FileManager File Folder Deleted on path 2 : " + folder.string());
+    };
+    SafeCall(onSuccess, result.string(), release);
+    return;
+  } catch (const fs::filesystem_error& e) {
+    bool denied = e.code() == std::errc::permission_denied || e.code() == std::errc::operation_not_permitted;
+    reason = (denied ? "UnauthorizedAccessException: " : "IOException: ") + std::string(e.what());
+  } catch (const std::exception& e) {
+    reason = std::string("Exception: ") + e.what();
+  }
+  Debug::LogError(reason);
+  SafeCall(onFailed, reason);
+}
+
+}  // namespace sw

@@ -1,0 +1,468 @@
+// The content services against a real shelfwise-server on a free port, with archives built by
+// shelfwise-pack (and, once, by the openssl and zip command-line tools).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+
+#include "content/APIManager.h"
+#include "content/ContentAnalytics.h"
+#include "content/FileManager.h"
+#include "content/ProfileManager.h"
+#include "content/RemoteConfigManager.h"
+#include "platform/DataFolder.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/device/Connectivity.h"
+#include "platform/device/Device.h"
+#include "platform/device/Process.h"
+#include "platform/formats/Files.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/WebRequest.h"
+#include "platform/remote/RemoteConfigClient.h"
+#include "platform/store/Prefs.h"
+#include "platform/store/Secrets.h"
+#include "platform/testing/ServicesTestSupport.h"
+
+#if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
+
+using namespace sw;
+namespace fs = std::filesystem;
+using sw::testing::RunProgram;
+using sw::testing::TempDir;
+
+namespace {
+
+constexpr const char* kPassword = "test-archive-password";
+
+// shelfwise-server as a child process; stopped by its id at the end.
+class ServerProcess {
+ public:
+  explicit ServerProcess(std::vector<std::string> extra) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string line;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(fds[0]);
+    auto colon = line.rfind(':');
+    if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+  std::string Url(const std::string& path = "") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  // How many requests a route has had so far.
+  int Count(const std::string& route) const {
+    auto r = HttpClient::Get(Url("/admin/stats"), 5);
+    auto j = ParseJson(r.body);
+    if (!j || !j->is_object()) return -1;
+    return (*j)["requests"].value(route, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+class ContentServerTest : public ::testing::Test {
+ protected:
+  static inline TempDir* content = nullptr;
+
+  // One content build for the whole suite: packs 1 and 2 and one level.
+  static void SetUpTestSuite() {
+    content = new TempDir();
+    fs::create_directories(content->path() / "packs");
+    fs::create_directories(content->path() / "levels");
+    for (int id : {1, 2}) {
+      std::ofstream(content->path() / "packs" / ("pack_" + std::to_string(id) + ".json"))
+          << R"({"id":)" << id << R"(,"packName":"pack_)" << id
+          << R"(","items":[{"name":"apple","emoji":"🍎"},{"name":"pear","emoji":"🍐"}]})";
+    }
+    std::ofstream(content->path() / "levels" / "level_1.json") << R"({"level_no":1,"frames":[]})";
+    auto r = RunProgram({SHELFWISE_PACK_BIN, "build", "--packs", (content->path() / "packs").string(),
+                         "--levels", (content->path() / "levels").string(), "--out",
+                         (content->path() / "out").string(), "--password", kPassword});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+  }
+  static void TearDownTestSuite() {
+    delete content;
+    content = nullptr;
+  }
+
+  TempDir dir;
+  std::unique_ptr<ServerProcess> server;
+  APIManager* api = nullptr;
+  RemoteConfigManager* remote = nullptr;
+
+  void StartServer(std::vector<std::string> extra = {}) {
+    extra.insert(extra.end(), {"--content", (content->path() / "out").string()});
+    server = std::make_unique<ServerProcess>(extra);
+    ASSERT_GT(server->port(), 0);
+  }
+
+  void SetUp() override {
+    Engine::Reset();
+    Device::SetMode(DeviceMode::Recording);
+    Connectivity::SetRecordedReachable(true);
+    DataFolder::Set(dir.path() / "data");
+    Prefs::Open(dir.path() / "prefs.db");
+    Secrets::Open(dir.path() / "secrets.json");
+    RemoteConfigClient::Reset();
+    ContentAnalytics::Reset();
+  }
+  void TearDown() override {
+    Engine::Reset();
+    for (int i = 0; i < 50 && WebRequest::ActiveCount() > 0; ++i) WebRequest::PumpAll();
+    RemoteConfigClient::Reset();
+    Prefs::Close();
+    Secrets::Close();
+    DataFolder::Reset();
+  }
+
+  // A backend client in testing mode pointed at the server, ready for requests.
+  void MakeReadyClient() {
+    ContentSettings settings;
+    settings.UseServer(server->Url());
+    settings.encryptionKey_Test = kPassword;
+    settings.game_id_test = 1;
+    ContentSettings::Set(settings);
+    remote = GameObject::Create("Remote")->AddComponent<RemoteConfigManager>();
+    remote->mode = DevMode::Testing;
+    api = GameObject::Create("API")->AddComponent<APIManager>();
+    remote->GetAllRemoteData();
+    ASSERT_TRUE(StepUntil([&] { return api->isAPIManagerReady; }));
+    EXPECT_EQ(api->API_FinalMainURL, server->Url());
+    EXPECT_EQ(api->GetEncKey(), kPassword);
+  }
+
+  static bool StepUntil(const std::function<bool()>& done) {
+    return sw::testing::PumpUntil(
+        done, [] { Engine::Step(1.f / 60); }, std::chrono::milliseconds(15000));
+  }
+  static const ContentEvent* Find(const std::string& name) {
+    static ContentEvent found;
+    for (const auto& e : ContentAnalytics::Sent())
+      if (e.name == name) return &(found = e);
+    return nullptr;
+  }
+  static std::string TextParam(const ContentEvent& e, const std::string& key) {
+    for (const auto& p : e.facadeParams)
+      if (p.key == key)
+        return std::holds_alternative<std::string>(p.value) ? std::get<std::string>(p.value) : "";
+    return "<absent>";
+  }
+  static int64_t IntParam(const ContentEvent& e, const std::string& key) {
+    for (const auto& p : e.facadeParams)
+      if (p.key == key && std::holds_alternative<int64_t>(p.value)) return std::get<int64_t>(p.value);
+    return -1;
+  }
+
+  void Register() {
+    auto* profile = GameObject::Create("Profile")->AddComponent<ProfileManager>();
+    profile->ExecuteRegistration();
+    ASSERT_TRUE(StepUntil([&] { return api->isUserRegistered() || Find("API_SR_Add_User_Failed"); }));
+  }
+
+  std::string PackUrl(int id) {
+    auto index = ParseJson(*Files::ReadText(content->path() / "out" / "content-index.json"));
+    for (const auto& p : (*index)["packs"])
+      if (p["id"] == id) return server->Url("/files/" + p["archive"].get<std::string>());
+    return {};
+  }
+};
+
+TEST_F(ContentServerTest, GuestRegistrationKeepsTheTokenSecretAndUnlocksAuthenticatedRoutes) {
+  StartServer();
+  MakeReadyClient();
+  LogCapture log;
+  Register();
+  ASSERT_TRUE(api->isUserRegistered());
+  std::string token = Secrets::Get("AUTH_TOKEN");
+  EXPECT_EQ(token.size(), 64u);
+  EXPECT_FALSE(Prefs::HasKey("AUTH_TOKEN")) << "the token is kept only in the secret store";
+  for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
+  auto player = api->GetPlayerData();
+  EXPECT_EQ(player.user_type.value_or(""), "Guest");
+  EXPECT_EQ(player.age, 14);
+  EXPECT_NE(Find("API_SR_Add_User_Success"), nullptr);
+
+  // The resource list arrives once and is then served from the day cache without a request.
+  int calls = 0;
+  GameResourceData list;
+  api->GetResourceData(
+      "Object_Pack", [&](const GameResourceData& d) { list = d, ++calls; }, [] {});
+  ASSERT_TRUE(StepUntil([&] { return calls == 1; }));
+  ASSERT_TRUE(list.data && list.data->size() == 1);
+  EXPECT_EQ(list.data->at(0).name.value_or(""), "Object_Pack");
+  EXPECT_EQ(list.data->at(0).game_resources->size(), 2u);
+  api->GetResourceData(
+      "Object_Pack", [&](const GameResourceData&) { ++calls; }, [] {});
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(server->Count("resources"), 1);
+  EXPECT_NE(Find("API_GameResource_Data_Get_Static_Data"), nullptr);
+
+  // Version details are asked for every time.
+  int versions = 0;
+  api->GetVersionData([&](const VersionData&) { ++versions; }, [] {});
+  ASSERT_TRUE(StepUntil([&] { return versions == 1; }));
+  api->GetVersionData([&](const VersionData&) { ++versions; }, [] {});
+  ASSERT_TRUE(StepUntil([&] { return versions == 2; }));
+  EXPECT_EQ(server->Count("version"), 2);
+
+  // A level record names its archive; a level the server has no file for has none, yet succeeds.
+  std::optional<LevelResponseData> level1, level9;
+  api->GetLevelData(
+      1, 0, [&](const LevelResponseData& d) { level1 = d; }, [] {});
+  api->GetLevelData(
+      9, 0, [&](const LevelResponseData& d) { level9 = d; }, [] {});
+  ASSERT_TRUE(StepUntil([&] { return level1 && level9; }));
+  EXPECT_NE(level1->data->asset_bundle.value_or("").find("_Level%201.archive"), std::string::npos);
+  EXPECT_FALSE(level9->data->asset_bundle.has_value());
+  EXPECT_TRUE(api->HasLevelData());
+
+  // A wrong token is refused by the server and reported with its status.
+  Secrets::Set("AUTH_TOKEN", "not-a-token");
+  bool failed = false;
+  api->GetLevelData(
+      1, 0, [](const LevelResponseData&) {}, [&] { failed = true; });
+  ASSERT_TRUE(StepUntil([&] { return failed; }));
+  auto* event = Find("API_SR_LevelData_Get_Failed");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(IntParam(*event, "ResponseCode"), 401);
+  EXPECT_EQ(TextParam(*event, "Reason"), "HTTPUnauthorized");
+}
+
+TEST_F(ContentServerTest, FailedRegistrationIsKeptAndResentOnTheNextStart) {
+  StartServer({"--fail", "register=500"});
+  MakeReadyClient();
+  Register();
+  EXPECT_FALSE(api->isUserRegistered());
+  EXPECT_TRUE(api->isUserRegistrationFailedLastTime());
+  auto* failed = Find("API_SR_Add_User_Failed");
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(IntParam(*failed, "ResponseCode"), 500);
+  EXPECT_EQ(TextParam(*failed, "Reason"), "HTTPInternalServerError");
+  std::string pending = api->GetRegistrationData();
+  ASSERT_TRUE(ParseRecord<UserInfo>(pending).has_value());
+
+  // While a registration is pending the resource list is refused at once.
+  bool refused = false;
+  api->GetResourceData(
+      "Object_Pack", [](const GameResourceData&) {}, [&] { refused = true; });
+  EXPECT_TRUE(refused);
+
+  // Next start: the same body is sent again, and the pending record goes once it succeeded.
+  Engine::Reset();
+  ContentAnalytics::Reset();
+  StartServer();
+  MakeReadyClient();
+  Register();
+  ASSERT_TRUE(api->isUserRegistered());
+  ASSERT_TRUE(StepUntil([&] { return !Prefs::HasKey("FAILED_ADD_USER_DATA"); }));
+  EXPECT_NE(Find("API_SR_Add_User_Attampt_Success"), nullptr);
+  EXPECT_NE(Find("User_ReRegistered_Success"), nullptr);
+}
+
+TEST_F(ContentServerTest, ArchiveIsDownloadedOnceUnpackedEveryTimeAndRefetchedWhenDamaged) {
+  StartServer();
+  MakeReadyClient();
+  FileManager files;
+  std::string url = PackUrl(2);
+  ASSERT_FALSE(url.empty());
+  auto fetch = [&](std::string& folder, std::string& reason) {
+    bool done = false;
+    files.CheckFilePath(
+        url, "packs", 1,
+        [&](const std::string& f, FileManager::ReleaseFn release) {
+          folder = f;
+          done = true;
+          EXPECT_TRUE(fs::exists(fs::path(f) / "pack_2.bundle"));
+          release();
+          EXPECT_FALSE(fs::exists(fs::path(f).parent_path())) << "release deletes the whole top folder";
+        },
+        [&](const std::string& r) {
+          reason = r;
+          done = true;
+        });
+    return StepUntil([&] { return done; });
+  };
+  std::string folder, reason;
+  ASSERT_TRUE(fetch(folder, reason));
+  EXPECT_EQ(fs::path(folder), DataFolder::Path() / "pack_2" / "v1");
+  EXPECT_EQ(server->Count("files"), 1);
+  EXPECT_NE(Find("API_SR_FileDownload_Success"), nullptr);
+
+  // On disk already: no network at all.
+  ASSERT_TRUE(fetch(folder, reason));
+  EXPECT_EQ(server->Count("files"), 1);
+
+  // A damaged copy fails its HMAC, is deleted, and the next request downloads it again.
+  auto archive = DataFolder::Path() / APIManager::ArchiveNameOf(url).value();
+  {
+    auto bytes = *Files::ReadBytes(archive);
+    bytes[bytes.size() / 2] ^= 0x40;
+    ASSERT_TRUE(Files::WriteAtomic(archive, bytes));
+  }
+  folder.clear();
+  ASSERT_TRUE(fetch(folder, reason));
+  EXPECT_EQ(reason, "DECRYPT FAILED");
+  EXPECT_FALSE(fs::exists(archive));
+  reason.clear();
+  ASSERT_TRUE(fetch(folder, reason));
+  EXPECT_EQ(reason, "");
+  EXPECT_EQ(server->Count("files"), 2);
+}
+
+TEST_F(ContentServerTest, DroppedOrFailedDownloadLeavesNoArchiveAndIsNotAnswered) {
+  struct Case {
+    std::vector<std::string> fault;
+    int64_t responseCode;
+  };
+  for (const Case& c : {Case{{"--drop", "files"}, 200}, Case{{"--fail", "files=503"}, 503}}) {
+    SCOPED_TRACE(c.fault[0]);
+    Engine::Reset();
+    ContentAnalytics::Reset();
+    StartServer(c.fault);
+    MakeReadyClient();
+    FileManager files;
+    std::string url = PackUrl(1);
+    bool answered = false;
+    files.CheckFilePath(
+        url, "packs", 1, [&](const std::string&, FileManager::ReleaseFn) { answered = true; },
+        [&](const std::string&) { answered = true; });
+    ASSERT_TRUE(StepUntil([&] { return Find("API_SR_FileDownload_Failed") != nullptr; }));
+    auto* event = Find("API_SR_FileDownload_Failed");
+    EXPECT_EQ(TextParam(*event, "When"), "packs");
+    EXPECT_EQ(IntParam(*event, "ResponseCode"), c.responseCode);
+    for (int i = 0; i < 5; ++i) Engine::Step(1.f / 60);
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(fs::exists(DataFolder::Path() / APIManager::ArchiveNameOf(url).value()));
+  }
+}
+
+TEST_F(ContentServerTest, SizeCheckSkipsTheDownloadOnlyWhenTheLengthsMatch) {
+  StartServer();
+  MakeReadyClient();
+  std::string url = PackUrl(1);
+  auto target = DataFolder::Path() / APIManager::ArchiveNameOf(url).value();
+  auto original = *Files::ReadBytes(content->path() / "out" / "files" / target.filename());
+  struct Case {
+    size_t size;
+    int downloads;
+  };
+  int before = server->Count("files");
+  for (Case c : {Case{original.size(), 0}, Case{10, 1}}) {
+    std::vector<uint8_t> local(c.size, 'x');
+    ASSERT_TRUE(Files::WriteAtomic(target, local));
+    std::vector<float> progress;
+    bool done = false;
+    api->RequestFileDownload(
+        url, "packs", [&](const std::string&) { done = true; }, [&] { done = true; },
+        [&](float p) { progress.push_back(p); });
+    ASSERT_TRUE(StepUntil([&] { return done; }));
+    EXPECT_EQ(server->Count("files") - before, 1 + c.downloads) << "a HEAD, plus the GET when sizes differ";
+    before = server->Count("files");
+    if (c.downloads) {
+      EXPECT_EQ(*Files::ReadBytes(target), original);
+      ASSERT_FALSE(progress.empty());
+      EXPECT_FLOAT_EQ(progress.back(), 100.f);
+    }
+  }
+}
+
+TEST_F(ContentServerTest, ArchiveMadeWithOpensslAndZipOpensThroughTheGamePath) {
+  if (!Process::FindProgram("openssl") || !Process::FindProgram("zip") || !Process::FindProgram("xxd"))
+    GTEST_SKIP() << "openssl, zip and xxd are needed";
+  TempDir work;
+  std::string script = R"(set -e
+cd ")" + work.path().string() +
+                       R"("
+mkdir -p "Level 3/v1" && printf 'level three' > "Level 3/v1/Level 3.bundle"
+zip -qr plain.zip "Level 3"
+ES=$(openssl rand -hex 8); HS=$(openssl rand -hex 8); IV=$(openssl rand -hex 16)
+EK=$(openssl kdf -keylen 32 -kdfopt digest:SHA1 -kdfopt pass:PW -kdfopt hexsalt:$ES -kdfopt iter:10000 PBKDF2 | tr -d ':')
+HK=$(openssl kdf -keylen 32 -kdfopt digest:SHA1 -kdfopt pass:PW -kdfopt hexsalt:$HS -kdfopt iter:10000 PBKDF2 | tr -d ':')
+printf '0301%s%s%s' $ES $HS $IV | xxd -r -p > body.bin
+openssl enc -aes-256-cbc -K $EK -iv $IV -in plain.zip >> body.bin
+openssl dgst -sha256 -mac HMAC -macopt hexkey:$HK -binary body.bin > tag.bin
+cat body.bin tag.bin > "f00d_Level 3.archive"
+head -c 100 "f00d_Level 3.archive" > "cut_Level 3.archive"
+)";
+  auto made = RunProgram({"bash", "-c", script});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  auto open = [&](const std::string& name, const std::string& password) {
+    return RunProgram({SHELFWISE_PACK_BIN, "open", (work.path() / name).string(), "--password", password,
+                       "--into", (work.path() / "into").string()});
+  };
+  auto good = open("f00d_Level 3.archive", "PW");
+  ASSERT_EQ(good.exitCode, 0) << good.output;
+  EXPECT_NE(good.output.find((work.path() / "into" / "Level 3" / "v1").string()), std::string::npos);
+  EXPECT_EQ(*Files::ReadText(work.path() / "into" / "Level 3" / "v1" / "Level 3.bundle"), "level three");
+  for (auto [name, password] :
+       {std::pair{"f00d_Level 3.archive", "wrong"}, std::pair{"cut_Level 3.archive", "PW"}}) {
+    auto refused = open(name, password);
+    EXPECT_EQ(refused.exitCode, 1) << name;
+    EXPECT_NE(refused.output.find("DECRYPT FAILED"), std::string::npos) << refused.output;
+  }
+  EXPECT_TRUE(fs::exists(work.path() / "f00d_Level 3.archive")) << "the tool never deletes a given archive";
+}
+
+TEST_F(ContentServerTest, WarehouseAndExperimentEndpointsValidateWhatArrives) {
+  TempDir cfg;
+  std::ofstream(cfg / "exp.json") << R"({"runningAbTesting":"exp1","abTestingFields":["LevelCompleteVariant"],
+      "configs":{"LevelCompleteVariant":2}})";
+  StartServer({"--experiments", (cfg / "exp.json").string()});
+  Json record = {{"uuid", "u-1"}, {"currentLevel$", 3}};
+  Json wrapper = {{"data", record.dump()},
+                  {"clientSendTime", 1},
+                  {"event", "q_sdk_level_data"},
+                  {"packageName", "p"},
+                  {"platform", "linux"}};
+  auto single =
+      HttpClient::Post(server->Url("/event-log-v2"), wrapper.dump(), {{"Content-Type", "application/json"}});
+  EXPECT_EQ(single.body, "Request processed successfully.");
+  Json bad = wrapper;
+  bad["data"] = "not json";
+  Json batch = Json::array({wrapper.dump(), bad.dump(), 7});
+  auto answer = HttpClient::Post(server->Url("/batch/event-log-v2"), batch.dump());
+  auto parsed = ParseJson(answer.body);
+  ASSERT_TRUE(parsed && parsed->is_object()) << answer.body;
+  EXPECT_EQ((*parsed)["successCount"], 1);
+  EXPECT_EQ((*parsed)["failCount"], 2);
+  EXPECT_EQ((*parsed)["errors"].size(), 2u);
+  auto stats = ParseJson(HttpClient::Get(server->Url("/admin/stats")).body);
+  EXPECT_EQ((*stats)["events"]["q_sdk_level_data"], 2);
+
+  auto config = HttpClient::Post(server->Url("/kapigateway/abtestingservice/sdk-request/get-config"),
+                                 R"({"packageName":"p","properties":{}})");
+  auto cj = ParseJson(config.body);
+  ASSERT_TRUE(cj && cj->is_object());
+  EXPECT_EQ((*cj)["runningAbTesting"], "exp1");
+  EXPECT_EQ((*cj)["configs"]["LevelCompleteVariant"], 2);
+  EXPECT_EQ(
+      HttpClient::Post(server->Url("/kapigateway/abtestingservice/sdk-request/get-config"), "[]").status,
+      400);
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,73 @@
+#pragma once
+// The local server behind the game's outside services: the studio API (registration with bearer
+// tokens, level records, resource list, profile update, version details), the archive file host,
+// the data-warehouse endpoints, the experiment service, IP geolocation and remote configuration.
+// Storage is one SQLite file; every statement binds its values, so nothing a client sends is ever
+// read as SQL. Faults (delay, fail, drop) can be set per route for tests.
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/formats/JsonRecord.h"
+
+namespace httplib {
+class Server;
+}
+struct sqlite3;
+
+namespace sw::server {
+
+struct Fault {
+  int delayMs = 0;
+  int failStatus = 0;  // answer with this status instead
+  bool drop = false;   // close the connection before the answer is complete
+};
+
+struct ServerOptions {
+  int port = 8080;
+  std::filesystem::path contentDir;  // content-index.json and files/
+  std::filesystem::path database;    // SQLite file; empty: in memory
+  Json remoteConfig = Json::object();
+  Json experiments = Json::object();
+  Json geolocation = Json{{"country_name", "Unknown"}, {"country_code", "ZZ"}};
+  int gameId = 1;
+  std::string publicUrl;  // base of the addresses the server hands out; default its own
+  int retryAfterSeconds = 60;
+  std::map<std::string, Fault> faults;  // route name ("all" for every route) to fault
+};
+
+// Route names used by the fault options.
+const std::vector<std::string>& RouteNames();
+
+class StudioServer {
+ public:
+  explicit StudioServer(ServerOptions options);
+  ~StudioServer();
+  // Binds 127.0.0.1:port (0 picks a free one); returns the port, or -1.
+  int Bind();
+  // Serves until Stop.
+  bool Listen();
+  void Stop();
+  // False (message filled) when the content index or the database cannot be used.
+  bool Prepare(std::string& message);
+
+ private:
+  void Routes();
+  bool ApplyFault(const std::string& route, const void* request, void* response);
+  std::string BaseUrl() const;
+  Json Stats();
+
+  ServerOptions options_;
+  std::unique_ptr<httplib::Server> http_;
+  sqlite3* db_ = nullptr;
+  std::mutex dbMutex_;
+  std::mutex statsMutex_;
+  std::map<std::string, int> requestCounts_;
+  Json index_ = Json::object();
+  int port_ = 0;
+};
+
+}  // namespace sw::server
