@@ -1,5 +1,7 @@
 #include "board/ObjectPooling.h"
 
+#include "board/PoolLooks.h"
+
 #include "platform/Routine.h"
 #include "platform/store/Prefs.h"
 
@@ -23,6 +25,10 @@ GameObject* ObjectPooling::Make(const Prefab& prefab) {
 }
 
 void ObjectPooling::Start() {
+  // A scene without templates of its own gets the code-drawn looks.
+  if (!coinObject) coinObject = PoolLooks::Coin();
+  if (!matchEffectObject) matchEffectObject = PoolLooks::MatchEffect();
+  if (!magicTrailEffect) magicTrailEffect = PoolLooks::MagicTrail();
   for (int i = 0; i < coinObjectSize; ++i)
     if (GameObject* g = Make(coinObject)) coinObjectList.push_back(g);
   for (int i = 0; i < effectObjectSize; ++i)

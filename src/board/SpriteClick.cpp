@@ -1,0 +1,13 @@
+#include "board/SpriteClick.h"
+
+namespace sw {
+
+void SpriteClick::OnMouseDown() {
+  if (Interactable && clickAs == ClickType::Collider) OnClick.Invoke();
+}
+
+void SpriteClick::OnMouseUpAsButton() {
+  if (Interactable && clickAs == ClickType::Button) OnClick.Invoke();
+}
+
+}  // namespace sw
