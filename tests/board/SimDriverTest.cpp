@@ -1,0 +1,45 @@
+// The headless driver's protocol over the same board session the tests use.
+#include "BoardHarness.h"
+
+#include "app/sim/SimDriver.h"
+
+using namespace sw;
+
+class SimDriverTest : public BoardTest {};
+
+TEST_F(SimDriverTest, CommandsAnswerOneJsonLineAndBadOnesDoNotStopTheDriver) {
+  session.End();
+  SimDriver driver;
+  auto run = [&](const std::string& line) { return Json::parse(driver.Handle(line)); };
+  Json placed = run(R"({"cmd":"place","file":")" SHELFWISE_SOURCE_DIR
+                    R"(/assets/levels/level-01-first-shelves.json"})");
+  ASSERT_TRUE(placed["ok"].get<bool>()) << placed.dump();
+  EXPECT_EQ(placed["frames"], 5);
+  struct Bad {
+    const char* line;
+    const char* error;
+  };
+  for (Bad b : {Bad{"not json", "not a JSON command"}, Bad{R"({"cmd":"fly"})", "unknown command"},
+                Bad{R"({"cmd":"drag","from":[0],"to":[4,0]})", "[frame, column]"},
+                Bad{R"({"cmd":"drag","from":[0,1],"to":[17,0]})", "no slot"},
+                Bad{R"({"cmd":"advance","seconds":"x"})", "number"},
+                Bad{R"({"cmd":"place","file":"/nonexistent.json"})", "cannot be read"}}) {
+    Json a = run(b.line);
+    EXPECT_FALSE(a["ok"].get<bool>()) << b.line;
+    EXPECT_NE(a["error"].get<std::string>().find(b.error), std::string::npos) << a.dump();
+  }
+  Json drag = run(R"({"cmd":"drag","from":[0,0],"to":[4,0]})");
+  EXPECT_TRUE(drag["moved"].get<bool>()) << drag.dump();
+  Json state = run(R"({"cmd":"state"})");
+  EXPECT_EQ(state["frames"][4]["slots"][0]["item"], "apple");
+  EXPECT_EQ(state["frames"][0]["slots"][0]["item"], nullptr);
+  EXPECT_TRUE(state["timer"]["startTimer"].get<bool>());
+  Json ev = run(R"({"cmd":"events"})");
+  EXPECT_EQ(ev["sounds"], Json::array({"objectTap"}));
+  EXPECT_EQ(run(R"({"cmd":"events"})")["sounds"], Json::array());
+  EXPECT_TRUE(run(R"({"cmd":"prefs.set","key":"Sound","value":1})")["ok"].get<bool>());
+  EXPECT_EQ(run(R"({"cmd":"prefs.get","key":"Sound"})")["value"], 1);
+  EXPECT_TRUE(run(R"({"cmd":"quit"})")["ok"].get<bool>());
+  EXPECT_TRUE(driver.quit());
+  driver.session().End();
+}
