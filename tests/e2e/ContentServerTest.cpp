@@ -8,6 +8,7 @@
 #include "content/APIManager.h"
 #include "content/ContentAnalytics.h"
 #include "content/FileManager.h"
+#include "content/GameResourcesManager.h"
 #include "content/ProfileManager.h"
 #include "content/RemoteConfigManager.h"
 #include "platform/DataFolder.h"
@@ -461,6 +462,39 @@ TEST_F(ContentServerTest, WarehouseAndExperimentEndpointsValidateWhatArrives) {
   EXPECT_EQ(
       HttpClient::Post(server->Url("/kapigateway/abtestingservice/sdk-request/get-config"), "[]").status,
       400);
+}
+
+TEST_F(ContentServerTest, PacksLoadTheirPicturesInIdOrderAndAreFetchedOnce) {
+  StartServer();
+  MakeReadyClient();
+  Register();
+  ASSERT_TRUE(api->isUserRegistered());
+  auto* resources = GameObject::Create("Resources")->AddComponent<GameResourcesManager>();
+  ASSERT_TRUE(StepUntil([&] { return resources->packResorces.has_value(); }));
+  ASSERT_EQ(resources->packResorces->size(), 2u);
+
+  resources->LoadPackResources(2);
+  resources->LoadPackResources(2);  // already under way: not fetched twice
+  ASSERT_TRUE(StepUntil([&] { return resources->packInfo.size() == 1; }));
+  EXPECT_EQ(server->Count("files"), 1);
+  resources->LoadPackResources(1);
+  ASSERT_TRUE(StepUntil([&] { return resources->packInfo.size() == 2; }));
+  EXPECT_EQ(resources->packInfo[0].packName, "pack_1");
+  EXPECT_EQ(resources->packInfo[1].packName, "pack_2");
+  for (const auto& pack : resources->packInfo) {
+    ASSERT_EQ(pack.objectSprite.size(), 2u);
+    for (const auto& sprite : pack.objectSprite) {
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_EQ(sprite->w, 128);
+    }
+  }
+  EXPECT_FALSE(fs::exists(DataFolder::Path() / "pack_1")) << "the unpacked folder is released after loading";
+  // The first resource is a loaded pack: the walk stops there, nothing more is asked.
+  resources->LoadPackResources(2);
+  resources->LoadPackResources(3);
+  for (int i = 0; i < 10; ++i) Engine::Step(1.f / 60);
+  EXPECT_EQ(resources->packInfo.size(), 2u);
+  EXPECT_EQ(server->Count("files"), 2);
 }
 
 }  // namespace
