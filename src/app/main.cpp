@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LevelPlay.h"
 #include "app/Testbed.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
@@ -13,7 +14,7 @@ void Usage() {
   std::puts(
       "usage: shelfwise [--headless] [--data DIR] [--fps N] [--size WxH] [--screenshot FILE --after "
       "SECONDS]\n"
-      "                 [--quit-after SECONDS] [--demo --out DIR]");
+      "                 [--quit-after SECONDS] [--demo --out DIR] [--level FILE]");
 }
 }  // namespace
 
@@ -23,11 +24,14 @@ int main(int argc, char** argv) {
   std::string error = sw::AppOptions::Parse(argc, argv, options, rest);
   bool demo = false;
   std::string outDir = "out";
+  std::string level;
   for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
     if (rest[i] == "--demo")
       demo = true;
     else if (rest[i] == "--out" && i + 1 < rest.size())
       outDir = rest[++i];
+    else if (rest[i] == "--level" && i + 1 < rest.size())
+      level = rest[++i];
     else if (rest[i] == "--help" || rest[i] == "-h") {
       Usage();
       return 0;
@@ -45,6 +49,8 @@ int main(int argc, char** argv) {
   if (demo) {
     int shots = sw::RunTestbedDemo(outDir);
     status = shots == 3 ? 0 : 1;
+  } else if (!level.empty()) {
+    status = sw::PlayLevel(level);
   } else {
     sw::RegisterTestbedScene();
     sw::SceneManager::LoadScene("Testbed");

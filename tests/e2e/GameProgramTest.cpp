@@ -75,3 +75,17 @@ TEST(GameProgram, BadOptionsAreRefusedWithAClearMessage) {
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
   }
 }
+
+TEST(GameProgram, PlaysOneLevelAndRefusesABrokenOne) {
+  fs::path dir = TempDir("level");
+  std::string level = std::string(SHELFWISE_SOURCE_DIR) + "/assets/levels/level-01-first-shelves.json";
+  auto ok = RunGame("--headless --data '" + (dir / "data").string() + "' --level '" + level +
+                    "' --screenshot '" + (dir / "level.png").string() + "' --after 0.5");
+  EXPECT_EQ(ok.status, 0) << ok.output;
+  EXPECT_TRUE(IsPng(dir / "level.png"));
+  std::ofstream(dir / "broken.json") << "{\"version\": 99}";
+  auto bad = RunGame("--headless --level '" + (dir / "broken.json").string() + "'");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("broken.json"), std::string::npos) << bad.output;
+  fs::remove_all(dir);
+}
