@@ -24,8 +24,6 @@ DragAndDropObject* RegistryOf(const Component* c) {
 }
 
 float Distance2D(Vector3 a, Vector3 b) { return Vector2::Distance(a.xy(), b.xy()); }
-
-std::string ScaleTweenId(const Object* o) { return "item-scale-" + std::to_string(o->InstanceId()); }
 }  // namespace
 
 void ObjectClamp::Start() {
@@ -286,24 +284,29 @@ void DragAndDrop::TransformObject(Vector3 endPosition, Vector3 endScale, float e
 
 void DragAndDrop::DoAnimation() {
   Transform* t = &transform();
-  Tween::KillById(ScaleTweenId(this));
+  KillScaleTween();
   t->SetLocalScale({0, 0, 1});
   auto seq = Tween::Sequence();
   seq.Append(Tween::Scale(t, {1, 1.1f, 1}, 0.2f).SetEase(Ease::InOutSine))
       .Append(Tween::Scale(t, {1.2f, 0.75f, 1}, 0.16f).SetEase(Ease::InOutSine))
       .Append(Tween::Scale(t, {0.97f, 1.1f, 1}, 0.08f))
       .Append(Tween::Scale(t, {1, 1, 1}, 0.08f).SetEase(Ease::OutSine));
-  seq.SetId(ScaleTweenId(this));
+  scaleTween_ = seq;
+}
+
+void DragAndDrop::KillScaleTween() {
+  if (scaleTween_) scaleTween_.Kill();
+  scaleTween_ = {};
 }
 
 void DragAndDrop::SquashTween() {
   Transform* t = &transform();
-  Tween::KillById(ScaleTweenId(this));
+  KillScaleTween();
   auto seq = Tween::Sequence();
   seq.Append(Tween::Scale(t, {1.2f, 0.75f, 1}, 0.16f).SetEase(Ease::InOutSine))
       .Append(Tween::Scale(t, {0.97f, 1.1f, 1}, 0.08f))
       .Append(Tween::Scale(t, {1, 1, 1}, 0.08f).SetEase(Ease::OutSine));
-  seq.SetId(ScaleTweenId(this));
+  scaleTween_ = seq;
 }
 
 }  // namespace sw

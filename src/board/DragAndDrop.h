@@ -6,6 +6,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/Tween.h"
 
 namespace sw {
 
@@ -84,6 +85,8 @@ class DragAndDrop : public Component {
   void DoAnimation();
   // Squash of a pick-up or a pop-in.
   void SquashTween();
+  // Stops the running pop-in or squash (a matched item shrinks instead).
+  void KillScaleTween();
   void Disable() { disableDragAndDrop = true; }
   void Enable() { disableDragAndDrop = false; }
 
@@ -97,6 +100,7 @@ class DragAndDrop : public Component {
   void Raise(Event& e);
   void ConnectRegistry();  // the four drag events to the registry above, once
   bool connected_ = false;
+  TweenHandle scaleTween_;
   Vector2 PointerScreen() const;
 };
 

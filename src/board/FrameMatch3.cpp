@@ -310,8 +310,7 @@ void FrameMatch3::ItemDestroyAnim(ItemReferance* item) {
   if (item->objectRopeLock) item->objectRopeLock->RopeLockDistroy();
   // A matched item can no longer be picked up: one destroyed in the hand would leave the board held.
   item->SetTouch(false);
-  Tween::KillById("item-scale-" + std::to_string(item->InstanceId()));
-  if (item->dragAndDrop) Tween::KillById("item-scale-" + std::to_string(item->dragAndDrop->InstanceId()));
+  if (item->dragAndDrop) item->dragAndDrop->KillScaleTween();
   Ref<ItemReferance> ref = item;
   Tween::Scale(&item->transform(), 0.f, 0.1f).SetEase(Ease::Flash).OnComplete([ref] {
     if (!ref) return;
