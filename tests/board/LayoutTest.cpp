@@ -117,3 +117,33 @@ TEST_F(BoardTest, DestroyedItemReadsAsAnEmptyPosition) {
   F(0)->CheckForMatch();  // must not match or crash with a gap
   EXPECT_EQ(GameManager::instance->comboCount, 0);
 }
+
+TEST_F(BoardTest, ShuffleRelayoutTakesAnItemFromAnotherStackIntoThisOne) {
+  PlaceFrames(
+      R"([{"position":[-1.6,0],"layers":[["apple","pear",null]]},{"position":[1.6,0],"layers":[["kiwi",null,null]]}])");
+  ItemReferance* pear = session.FrontItem(0, 1);
+  // The shuffle empties the registry and the live-item list, then hands frame 1 the pear.
+  DragAndDropObject::instance->DropTarget.clear();
+  GameManager::instance->GoodsItemsObject.clear();
+  F(1)->frameItemList->itemStack[0].item[1] = pear;
+  F(1)->SetObjectPosition(true);
+  EXPECT_FALSE(F(0)->frameItemList->itemStack[0].item[1]);  // gone from every layer of the other stack
+  EXPECT_EQ(pear->transform().parent(), &F(1)->frameItemList->transform());
+  EXPECT_EQ(session.FrontItem(1, 1), pear);
+  EXPECT_EQ(pear->dragAndDrop->currentSlotIndex, 1);  // frame 1 registered first this time
+  session.Advance(0.5f);
+  EXPECT_NEAR(Vector2::Distance(pear->transform().position().xy(), S(1, 1)->transform().position().xy()), 0,
+              1e-3);
+}
+
+TEST_F(BoardTest, HorizontalMoverReachesItsEndAndWrapsToItsStart) {
+  PlaceFrames(
+      R"([{"position":[0,0],"isMoveHorizontal":true,"moveSpeed":0.3,"startPositionX":0,"endPositionX":5,
+                   "layers":[["apple",null,null]]}])");
+  session.Advance(16.0f);
+  float x = F(0)->transform().position().x;
+  EXPECT_NEAR(x, 4.8f, 0.05f);
+  EXPECT_NEAR(session.FrontItem(0, 0)->transform().position().x, S(0, 0)->transform().position().x, 1e-3);
+  session.Advance(1.0f);
+  EXPECT_LT(F(0)->transform().position().x, 0.5f);  // jumped back to 0 after about 16.7 s
+}

@@ -248,3 +248,20 @@ TEST_F(BoardTest, OnboardingMatchesGiveNoCoinsAndMoveTheTutorialOn) {
   EXPECT_EQ(OnBording::instance->callLevel1Count, 1);
   EXPECT_FLOAT_EQ(GameManager::instance->currentTime, 0);
 }
+
+TEST_F(BoardTest, ChainLockOfferOpensTheFrameWhenTheVideoRewards) {
+  for (bool granted : {false, true}) {
+    session.rewardedVideoGranted = granted;
+    PlaceFrames(
+        R"([{"position":[0,0],"isFrameBlocked":true,"lockedCount":3,"layers":[["apple",null,null]]}])");
+    ASSERT_TRUE(session.Press("FrameChainLock"));
+    session.Advance(0.6f);
+    EXPECT_EQ(session.videoPlacements.back(), "Gameplay_Locked_Frame_Unlock");
+    EXPECT_EQ(F(0)->isFrameBlocked, !granted) << granted;
+    // The offer is used up by the first press, whatever the video answered.
+    size_t shown = session.videoPlacements.size();
+    session.Press("FrameChainLock");
+    session.Advance(0.6f);
+    EXPECT_EQ(session.videoPlacements.size(), shown);
+  }
+}
