@@ -173,8 +173,10 @@ bool Application::Init(const AppOptions& options) {
   }
   RenderSystem::Attach(gRenderer);
   // Headless runs are silent but still record what played; a machine without sound goes silent too.
-  if (options.headless) AudioDevice::SetSilent(true);
-  else AudioDevice::Open();
+  if (options.headless)
+    AudioDevice::SetSilent(true);
+  else
+    AudioDevice::Open();
   SetScreenSize(options.width, options.height);
   UpdateScreenSize();
   Engine::SetDrawPhase([] { RenderSystem::DrawFrame(); });

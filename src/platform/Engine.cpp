@@ -140,10 +140,9 @@ void Engine::Compact() {
 void Engine::Step(float realDt) {
   gUpdating = true;
   Time::Advance(realDt);
-  Input::ProcessEvents();
   SceneManager::ProcessLoads(false);
 
-  // Start of every component that became active since the last update.
+  // Start of every component that became active since the last update, before it can get input.
   for (size_t i = 0; i < gStartQueue.size(); ++i) {
     Component* c = gStartQueue[i];
     if (!c->IsAlive() || c->started_) continue;
@@ -153,6 +152,8 @@ void Engine::Step(float realDt) {
   }
   std::erase_if(gStartQueue, [](Component* c) { return !c->IsAlive() || c->started_ || !c->awoken_; });
   for (auto* c : gStartQueue) c->queuedForStart_ = !c->started_;
+
+  Input::ProcessEvents();
 
   size_t n = gComponents.size();
   for (size_t i = 0; i < n; ++i) {

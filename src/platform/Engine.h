@@ -1,6 +1,6 @@
 #pragma once
 // The engine loop. One update, in order:
-//   time, input events, background scene loading, Start of new components, Update of every active
+//   time, background scene loading, Start of new components, input events, Update of every active
 //   component, routines and delayed actions that are due, tweens, LateUpdate, physics, destruction
 //   and scene changes, end-of-update hooks (settings commit), drawing, end-of-frame routines.
 #include <cstdint>

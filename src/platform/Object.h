@@ -5,12 +5,38 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace sw {
 
 // Shared between an object and every Ref to it; outlives the object.
 struct LifeBlock {
   bool alive = true;
+};
+
+// A list of objects with O(1) add and remove (order is not kept); each member stores its slot.
+template <class T>
+class Registry {
+ public:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  void Add(T* item, size_t& slot) {
+    if (slot != kNone) return;
+    slot = items_.size();
+    items_.push_back(item);
+  }
+  void Remove(T* item, size_t& slot, size_t T::*slotMember) {
+    if (slot == kNone || slot >= items_.size() || items_[slot] != item) return;
+    T* last = items_.back();
+    items_[slot] = last;
+    last->*slotMember = slot;
+    items_.pop_back();
+    slot = kNone;
+  }
+  const std::vector<T*>& items() const { return items_; }
+  void Clear() { items_.clear(); }
+
+ private:
+  std::vector<T*> items_;
 };
 
 class Object {

@@ -12,8 +12,10 @@ namespace sw {
 namespace {
 constexpr float kDeg = 180.f / 3.14159265358979f;
 std::unique_ptr<b2World> gWorld;
-std::vector<RigidBody2D*> gBodies;
-std::vector<BoxCollider2D*> gColliders;
+Registry<RigidBody2D> gBodyList;
+Registry<BoxCollider2D> gColliderList;
+const std::vector<RigidBody2D*>& gBodies = gBodyList.items();
+const std::vector<BoxCollider2D*>& gColliders = gColliderList.items();
 float gAccumulator = 0;
 
 b2World& World() {
@@ -53,19 +55,14 @@ static void DestroyBody(RigidBody2D* rb) {
   if (rb->impl) rb->impl->body = nullptr;
 }
 
-void RigidBody2D::OnEnable() {
-  if (std::find(gBodies.begin(), gBodies.end(), this) == gBodies.end()) gBodies.push_back(this);
-}
+void RigidBody2D::OnEnable() { gBodyList.Add(this, registrySlot); }
 void RigidBody2D::OnDisable() {
   DestroyBody(this);
-  std::erase(gBodies, this);
+  gBodyList.Remove(this, registrySlot, &RigidBody2D::registrySlot);
 }
 void RigidBody2D::OnDestroy() { OnDisable(); }
 RigidBody2D::RigidBody2D() = default;
-RigidBody2D::~RigidBody2D() {
-  DestroyBody(this);
-  std::erase(gBodies, this);
-}
+RigidBody2D::~RigidBody2D() { OnDisable(); }
 
 Vector2 RigidBody2D::velocity() const {
   if (!impl || !impl->body) return {};
@@ -85,20 +82,20 @@ bool RigidBody2D::isAwake() const { return impl && impl->body && impl->body->IsA
 
 // ---------------------------------------------------------------- BoxCollider2D
 
-void BoxCollider2D::OnEnable() {
-  if (std::find(gColliders.begin(), gColliders.end(), this) == gColliders.end()) gColliders.push_back(this);
-}
+void BoxCollider2D::OnEnable() { gColliderList.Add(this, registrySlot); }
 void BoxCollider2D::OnDisable() {
   if (impl && impl->staticBody && gWorld) gWorld->DestroyBody(impl->staticBody);
   if (impl) impl->staticBody = nullptr;
-  std::erase(gColliders, this);
+  gColliderList.Remove(this, registrySlot, &BoxCollider2D::registrySlot);
 }
 BoxCollider2D::BoxCollider2D() = default;
 BoxCollider2D::~BoxCollider2D() { OnDisable(); }
 const std::vector<BoxCollider2D*>& BoxCollider2D::All() { return gColliders; }
 
 bool BoxCollider2D::OverlapPoint(Vector2 world) const {
-  Vector2 local = transform().LocalToWorld().Inverse().Apply(world);
+  const Affine2& m = transform().LocalToWorld();
+  if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return false;  // scaled to nothing: no area to hit
+  Vector2 local = m.Inverse().Apply(world);
   Vector2 d = local - offset;
   return std::fabs(d.x) <= std::fabs(size.x) / 2 && std::fabs(d.y) <= std::fabs(size.y) / 2;
 }
@@ -196,12 +193,16 @@ void Physics2D::Step(float dt) {
 }
 
 void Physics2D::Reset() {
-  for (auto* rb : gBodies)
+  for (auto* rb : gBodies) {
     if (rb->impl) rb->impl->body = nullptr;
-  for (auto* c : gColliders)
+    rb->registrySlot = Registry<RigidBody2D>::kNone;
+  }
+  for (auto* c : gColliders) {
     if (c->impl) c->impl->staticBody = nullptr;
-  gBodies.clear();
-  gColliders.clear();
+    c->registrySlot = Registry<BoxCollider2D>::kNone;
+  }
+  gBodyList.Clear();
+  gColliderList.Clear();
   gWorld.reset();
   gAccumulator = 0;
 }

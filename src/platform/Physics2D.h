@@ -34,6 +34,7 @@ class RigidBody2D : public Component {
 
   struct Impl;
   std::unique_ptr<Impl> impl;
+  size_t registrySlot = Registry<RigidBody2D>::kNone;  // engine bookkeeping
 };
 
 class BoxCollider2D : public Component {
@@ -56,9 +57,7 @@ class BoxCollider2D : public Component {
 
   struct Impl;
   std::unique_ptr<Impl> impl;
-
- private:
-  friend class Physics2D;
+  size_t registrySlot = Registry<BoxCollider2D>::kNone;  // engine bookkeeping
 };
 
 class Physics2D {

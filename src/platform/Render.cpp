@@ -15,7 +15,7 @@
 
 namespace sw {
 namespace {
-std::vector<Renderer*> gRenderers;
+Registry<Renderer> gRenderers;
 std::vector<SpriteMask*> gMasks;
 std::vector<Canvas*> gCanvases;
 std::vector<Camera*> gCameras;
@@ -142,9 +142,9 @@ bool Sprite::SavePng(const std::string& path) const {
 
 // ---------------------------------------------------------------- Renderer, SpriteRenderer, SpriteMask
 
-Renderer::Renderer() : creationIndex_(++gRendererCounter) { gRenderers.push_back(this); }
-Renderer::~Renderer() { std::erase(gRenderers, this); }
-const std::vector<Renderer*>& Renderer::All() { return gRenderers; }
+Renderer::Renderer() : creationIndex_(++gRendererCounter) { gRenderers.Add(this, registrySlot_); }
+Renderer::~Renderer() { gRenderers.Remove(this, registrySlot_, &Renderer::registrySlot_); }
+const std::vector<Renderer*>& Renderer::All() { return gRenderers.items(); }
 
 Rect SpriteRenderer::WorldBounds() const {
   Vector2 sz = drawMode == SpriteDrawMode::Sliced ? size : (sprite ? sprite->size() : Vector2{0, 0});
@@ -287,11 +287,11 @@ void RectTransform::Stretch() {
 // ---------------------------------------------------------------- Graphic, Button
 
 namespace {
-std::vector<Graphic*> gGraphics;
+Registry<Graphic> gGraphics;
 }
-Graphic::Graphic() { gGraphics.push_back(this); }
-Graphic::~Graphic() { std::erase(gGraphics, this); }
-const std::vector<Graphic*>& Graphic::All() { return gGraphics; }
+Graphic::Graphic() { gGraphics.Add(this, registrySlot_); }
+Graphic::~Graphic() { gGraphics.Remove(this, registrySlot_, &Graphic::registrySlot_); }
+const std::vector<Graphic*>& Graphic::All() { return gGraphics.items(); }
 Canvas* Graphic::GetComponentInParentCanvas() const {
   for (const Transform* t = &transform(); t; t = t->parent())
     if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) return c;

@@ -68,6 +68,7 @@ class Renderer : public Component {
 
  private:
   uint64_t creationIndex_;
+  size_t registrySlot_ = Registry<Renderer>::kNone;
 };
 
 class SpriteRenderer : public Renderer {
@@ -158,6 +159,8 @@ class CanvasGroup : public Component {
 
 // Base of UI drawables: works under a Canvas, placed by its RectTransform.
 class Graphic : public Component {
+  size_t registrySlot_ = Registry<Graphic>::kNone;
+
  public:
   Graphic();
   ~Graphic() override;

@@ -450,25 +450,32 @@ TweenHandle Tween::DelayedCall(Object* target, float seconds, std::function<void
   return TweenHandle(c);
 }
 
-int Tween::Kill(const Object* target, bool complete) {
+namespace {
+// Kills the free tweens that match; completing ones may start new tweens, which are not visited.
+template <class Match>
+int KillWhere(Match match, bool complete) {
   int n = 0;
-  auto copy = gTweens;
-  for (auto& c : copy)
-    if (c->target == target && target && !c->killed && !c->inSequence) {
-      TweenHandle(c).Kill(complete);
-      ++n;
+  for (size_t i = 0, end = gTweens.size(); i < end; ++i) {
+    TweenCore* c = gTweens[i].get();
+    if (c->killed || c->inSequence || !match(*c)) continue;
+    if (complete) {
+      auto keep = gTweens[i];  // the vector may move while callbacks run
+      TweenHandle(keep).Kill(true);
+    } else {
+      c->killed = true;
     }
+    ++n;
+  }
   return n;
 }
+}  // namespace
+
+int Tween::Kill(const Object* target, bool complete) {
+  if (!target) return 0;
+  return KillWhere([target](const TweenCore& c) { return c.target == target; }, complete);
+}
 int Tween::KillById(const std::string& id, bool complete) {
-  int n = 0;
-  auto copy = gTweens;
-  for (auto& c : copy)
-    if (!c->killed && c->id == id && !c->inSequence) {
-      TweenHandle(c).Kill(complete);
-      ++n;
-    }
-  return n;
+  return KillWhere([&id](const TweenCore& c) { return c.id == id; }, complete);
 }
 int Tween::Complete(const Object* target) { return Kill(target, true); }
 int Tween::RunningCount() {

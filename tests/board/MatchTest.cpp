@@ -227,6 +227,8 @@ TEST_F(BoardTest, BucketHandsOutItsPileOneByOne) {
   EXPECT_TRUE(next->TouchOn());
   EXPECT_NEAR(next->transform().position().y, b->itemSlot->transform().position().y, 1e-3);
   ASSERT_TRUE(session.DragFromBucket(0, 0, 1).moved);
+  // The last item pops in (from scale 0) when it is first shown; it can be taken once it has grown.
+  session.Advance(0.3f);
   auto third = session.DragFromBucket(0, 1, 1);
   ASSERT_TRUE(third.moved) << third.pickedUp << third.landed << third.error << session.State().dump();
   EXPECT_EQ(b->Count(), 0);

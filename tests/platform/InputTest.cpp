@@ -124,3 +124,19 @@ TEST_F(InputTest, RotatedAndScaledColliderIsHitInItsOwnSpace) {
   EXPECT_EQ(Input::HitTest(ScreenOf({0, 1.5f, 0})), go);
   EXPECT_EQ(Input::HitTest(ScreenOf({1.5f, 0, 0})), nullptr);
 }
+
+TEST_F(InputTest, ANewTargetStartsBeforeItsFirstPress) {
+  struct Order : Component {
+    std::vector<std::string>* log;
+    explicit Order(std::vector<std::string>* l) : log(l) {}
+    void Start() override { log->push_back("start"); }
+    void OnMouseDown() override { log->push_back("down"); }
+  };
+  auto* go = GameObject::Create("fresh");
+  go->AddComponent<BoxCollider2D>()->size = {1, 1};
+  go->AddComponent<Order>(&log);
+  // The press is queued in the same update the object appeared: it is handled in the next one.
+  Input::PointerDown(0, ScreenOf({0, 0, 0}));
+  Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "down"}));
+}
