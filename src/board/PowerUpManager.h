@@ -1,35 +1,299 @@
 #pragma once
-// The booster controller as the board sees it. The boosters themselves (inventory, magnet, shuffle,
-// time freeze, magic meter) are built on top of these operations; until then each operation keeps
-// the state it is responsible for so the board's calls are visible and testable.
+// The booster controller of the gameplay scene: stored counts, unlocks and the free teaching use,
+// the press rules, the count badges, the hint animations, the lock toast, the booster-use logs and
+// the four in-level effects (magnet, shuffle, time freeze, magic wand) with the level-start boosters.
+//
+// It lives in the board library because the board calls it; the panels it opens (purchase, reveal)
+// and the toast sit above the board and are reached through PowerUpHooks, which the boosters
+// library installs. Scene references may be none: every operation then skips that look.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Animator.h"
 #include "platform/GameObject.h"
+#include "platform/Render.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
 
 namespace sw {
+
+// One uniform draw in [0, maxExclusive) from the game's random source (the shuffle's permutation).
+int ShuffleDraw(int maxExclusive);
+
+class GameManager;
+class ItemReferance;
+class FrameItemList;
+
+// Calls out of the board to the layers above it. Unset hooks drop the call.
+struct PowerUpHooks {
+  // Booster purchase panel: purchase name, title, picture, message, continuation on close.
+  static inline std::function<void(const std::string&, const std::string&, SpritePtr, const std::string&,
+                                   std::function<void()>)>
+      openPurchasePanel;
+  // Booster reveal panel: title, picture, fly-to target, continuation after the claim.
+  static inline std::function<void(const std::string&, SpritePtr, GameObject*, std::function<void()>)>
+      openRevealPanel;
+  // Localized text by key (the key itself when unset).
+  static inline std::function<std::string(const std::string&)> localizedText;
+  // Product-analytics wrapper: CustomEvent and LevelCustomEvent.
+  static inline std::function<void(const std::string&,
+                                   const std::vector<std::pair<std::string, std::string>>&)>
+      customEvent;
+  static inline std::function<void(const std::string&,
+                                   const std::vector<std::pair<std::string, std::string>>&)>
+      levelCustomEvent;
+  // Publisher SDK property log: pName, pValue, priority, level.
+  static inline std::function<void(const std::string&, const std::string&, int, int)> propertyLog;
+  // The game's toast line.
+  static inline std::function<void(const std::string&)> showToast;
+  static void Reset();  // unwires every hook
+};
+
+// The shuffle's rearrangement on a plain model of the gathered stacks, so it can be checked and
+// measured without a scene. An entry is an index into `names`, or -1 for an empty position.
+struct ShuffleModel {
+  using Layer = std::vector<int>;
+  using Stack = std::vector<Layer>;
+  std::vector<Stack> stacks;       // in gathered (then permuted) order
+  std::vector<std::string> names;  // name of each item index
+  bool anyDestroyable = false;
+  bool continueForm = false;  // 0.7 instead of 0.6 for K
+
+  struct Pos {
+    int f = 0, l = 0, c = 0;
+    bool operator==(const Pos&) const = default;
+  };
+  struct Group {
+    std::string name;
+    int count = 0;
+    bool operator==(const Group&) const = default;
+  };
+  // What one run computed and did, in order.
+  struct Result {
+    std::vector<std::string> census;
+    int T = 0, K = 0, P = 0;
+    std::vector<Group> high, low;      // as first built
+    std::vector<std::string> targets;  // names taken by the top-up pass
+    std::vector<std::pair<Pos, Pos>> topUpSwaps, pairSwaps;
+    bool pairingRan = false;
+  };
+
+  // Rounds a 32-bit product to the nearest integer, halves to even.
+  static int RoundHalfEven(float value);
+  // Front census, T, K, P and the two lists.
+  void Census(Result& r) const;
+  // The top-up and pairing passes (after Census); moves entries of `stacks`.
+  void Rearrange(Result& r);
+  // Census and both passes.
+  Result Run();
+
+ private:
+  int At(Pos p) const { return stacks[p.f][p.l][p.c]; }
+  int& Ref(Pos p) { return stacks[p.f][p.l][p.c]; }
+  bool Named(Pos p, const std::string& n) const;
+};
+
+// The magnet animation object's component: plays "IN", whose events call back.
+class MagnetPowerUpAnimator : public Component {
+ public:
+  static inline Ref<MagnetPowerUpAnimator> instance;
+  Ref<Animator> PowerUpAnimator;
+  std::function<void()> CallBack, halfAnimationCallBack;
+
+  void Awake() override;
+  // Stores both continuations and plays "IN".
+  void AnimateMagnet(std::function<void()> OnAnimationHalf, std::function<void()> OnAnimationComplete);
+  // Event of "IN": the half point.
+  void vibrateOnAnimation();
+  // Event of "IN": the end.
+  void OnAnimationComplete();
+};
 
 class PowerUpManager : public Component {
  public:
   static inline Ref<PowerUpManager> instance;
 
-  bool isFreezeTime = false;          // time freeze active: the level timer stops
-  bool isPowerUpBtnDisabled = false;  // booster buttons disabled (last match of a level)
-  bool isMagnetHighlighted = false;   // the magnet hint is showing
-  float lastPairTimer = 0;            // seconds since the last match, for the magnet hint
-  int magicFillCount = 0;             // magic meter fills requested by matches
-  Vector3 lastMagicFillPosition;      // where the last fill came from
+  // --- Inventory, buttons, hints ---
+  Ref<GameManager> gameManager;
+  Ref<GameObject> pauseBtn;
+  Ref<GameObject> newItemUnlockPanel;
+  Ref<Button> magnetBtn, shuffleBtn, freezeBtn, magicBtn;
+  Ref<GameObject> magnetUnlockObject, shuffleUnlockObject, timeFreezeUnlockObject;
+  Ref<Text> magnet_Count_Text, shuffle_Count_Text, freeze_Count_Text;
+  SpritePtr magnet_img, shuffle_img, freeze_img;
+  Ref<CanvasGroup> magnetLock_Msg, shuffleLock_Msg, freezeLock_Msg, magicLock_Msg;
+  Ref<GameObject> magnetFreeTag, shuffleFreeTag, freezeFreeTag;
+  int magnetPowerupActiveLevel = 2;
+  int shufflePowerupActiveLevel = 4;
+  int timeFreezePowerupActiveLevel = 6;
+  std::string magnet_purchase_msg = "Collect 3 objects";
+  std::string shuffle_purchase_msg = "Shuffle all objects";
+  std::string freeze_purchase_msg = "Time freeze for 10 seconds";
+  std::string magic_purchase_msg = "Change 6 objects";
+  bool isMagnetuse = false, isShuffling = false, isFreezeTime = false, isMagicUse = false;
+  Ref<Animator> p_Magnet, p_Shuffle, p_TimeFreeze;
+  bool isMagnetHighlight = false, isShuffleHighlight = false, isFreezeHighlight = false;
+  float lastPairMatchTime = 0;
+  float lastPairMatchCounterTime = 20;
+  bool isMagnetHighLightCall = false;
+
+  // --- Magnet ---
+  Prefab magnetAnimation;
+  Ref<GameObject> magnet;
+  std::vector<Ref<ItemReferance>> selectedItems;
+
+  // --- Shuffle ---
+  std::vector<Ref<FrameItemList>> frameItemLists;
+  std::vector<Ref<GameObject>> itemList;
+  Prefab shuffleEffect;
+  int maxQuietShuffles = 10;         // quiet repeats before the level ends as a no-move failure
+  int quietShuffleCount = 0;         // quiet repeats in a row of the current shuffle
+  ShuffleModel::Result lastShuffle;  // what the last rearrangement computed (driver, tests)
+
+  // --- Time freeze ---
+  int _TimeFreezeSeconds = 10;
+  Prefab freezeTrail;
+  Ref<Image> freezeBaseImage;
+  Prefab _FreezeParticle;
+  Ref<GameObject> FreezeFrameParent;
+  Ref<GameObject> counterOverlay;
+  Ref<Text> counterTimeLeft;
+  bool isFreezeTimeCounterStart = false;
+  float currentFirdgeTime = 0;
+  Ref<GameObject> currentFreezeParticle;
+
+  // --- Magic meter and wand ---
+  Ref<GameObject> magicSliderMain;
+  Ref<Image> magicSliderFill, magicIcon, magicFrame;
+  Ref<GameObject> lockItem;
+  Prefab magicObject, magicTrail;
+  bool isUseMagicPowerup = false;
+  int sliderFillCount = 5;
+  int sameItemGenerateCount = 6;
+  std::string m_itemName;
+  SpritePtr m_sprite;
+  std::vector<std::pair<std::string, Ref<ItemReferance>>> items;
+  std::vector<Ref<ItemReferance>> tempIRef;
+  float timeInterval = 0.5f, waveFrequency = 2, waveAmplitude = 0.5f;
+  float magicFill = 0;                // the meter's fill; mirrored into magicSliderFill
+  int magicFillCount = 0;             // trails to the meter requested by matches
+  bool isPowerUpBtnDisabled = false;  // the buttons were switched off and not yet on again
 
   void Awake() override;
-  void Update() override;  // counts lastPairTimer up
+  void Start() override;   // controller start: defaults and counters
+  void Update() override;  // magnet hint wait and the freeze countdown
+  void OnDestroy() override;
 
-  // A match happened: the magnet hint's clock restarts.
-  void RestartLastPairTimer();
-  // Hides the magnet hint.
-  void MagnetHighlighteDisable();
-  // Disables every booster button.
+  // --- Inventory and presses ---
+  // Lock pictures and, at a booster's unlock level, its reveal.
+  void CheckPowerUpLock();
+  // Applies the add-time and magic boosters chosen before the level.
+  void InGamePowerupUse();
+  // Refreshes the count badges; a booster key repeats that booster's press without sound.
+  void PowerUpAddUpdate(const std::string& name);
+  // Booster presses.
+  void MagnetPowerUpClick(bool isClickSound);
+  void ShufflePowerUpClick(bool isClickSound);
+  void FreezePowerUpClick(bool isClickSound);
+  // Lock toast of "magnet", "shuffle" or "freeze".
+  void PowerUpLockClick(const std::string& name);
+  // Continuations of the reveal panel: the button with its teaching focus.
+  void MagnetPowerupUnlock();
+  void ShufflePowerupUnlock();
+  void FreezePowerupUnlock();
+  // End the teaching without a use.
+  void ShuffleOnBordingDisable();
+  void TimeFreezeOnBordingDisable();
+  // Booster buttons off / on (on after 0.5 s).
   void DisablePowerUPBtn();
-  // A match at this position fills the magic meter (the meter's look and reward come with it).
-  void FillMagicSlider(Vector3 position);
-  // Ends the time freeze.
+  void EnablePowerUPBtn();
+  // A match happened: the magnet hint's wait restarts.
+  void RestartLastPairTimer();
+  void MagnetHighlighteEnable();
+  void MagnetHighlighteDisable();
+  void ShuffleHighlighteEnable();
+  void ShuffleHighlighteDisable();
+  // After 4 s: the shuffle hint when the board looks stuck.
+  void CheckForShufflePowerupHighlight();
+  void TimeFreezeHighlighteEnable();
+  void TimeFreezeHighlighteDisable();
+  // Shows a lock toast group.
+  void InGameToastMsg(CanvasGroup* msg);
+  // Empty item positions over every frame's layers.
+  int FindEmptySlote() const;
+  // Most common unlocked front-row kind and its count ("" and 0 when none).
+  std::pair<std::string, int> GetHighestShowObjectInFrame() const;
+  // Available slots of the board registry.
+  int GetCurrentEmptySloteInFrames() const;
+  // Booster-use log to the facade and the product-analytics wrapper.
+  void PowerUpUseLog(const std::string& eventName, const std::string& kind);
+
+  // --- Magnet ---
+  void Magnet();
+  void OnHalfAnimationToFindObject();
+  void OnMagnetAnimationComplate();
+  // The continue magnet: same choice and removal, no animation object, coins or logs.
+  void TempMangetUse();
+  // The magnet's choice of up to three items, lifted in front of everything.
+  std::vector<Ref<ItemReferance>> ChooseMagnetItems();
+
+  // --- Shuffle ---
+  void ShuffleObject();
+  // The continue shuffle (continue offer); resets the quiet-repeat count.
+  void TempShuffle();
+  // Random permutation in place, drawn from the game's random source.
+  template <class T>
+  static void Shuffle(std::vector<T>& list);
+  Routine ExecuteForLoopWithDelay();
+
+  // --- Time freeze ---
+  void FreezesTime();
   void DisableFreezeTime();
+
+  // --- Magic ---
+  void MagicPowerupSliderFill();
+  // A match at this position sends a trail to the meter.
+  void FillMagicSlider(Vector3 position);
+  void FillMagicSlider(float x, float y, float z) { FillMagicSlider(Vector3{x, y, z}); }
+  void MagicSliderRestart();
+  void MagicPowerupUse();
+  void MagicPowerUpClick();
+  void Magic();
+  void FindMagicObject();
+  void MagicPowerupUnlock();
+  void OnMagicAnimationComplete();
+  float MagicFill() const;
+  void SetMagicFill(float f);
+
+ private:
+  struct Kind;
+  Kind KindOf(int which);
+  void BoosterPress(int which, bool isClickSound);
+  void RunBooster(int which);
+  void SetBadge(Text* t, int count);
+  void SetButtonInteractable(Button* b, bool on);
+  void StartMagicPulse();
+  void StopMagicPulse();
+  void UnlockMagicLook();
+  void ShuffleAfterRelayout(bool booster);
+  void TempShuffleRepeat();
+  bool GatherAndRearrange(bool continueForm);
+  void EndShuffle(bool enableAtOnce);
+  Routine MagicFiring();
+  Routine TrailFlight(Ref<GameObject> trail, Ref<ItemReferance> item, Vector3 from, Vector3 to);
+  Routine MeterStep();
+  TweenHandle magicPulse_;
+  RoutineId freezeRoutine_;
 };
+
+template <class T>
+void PowerUpManager::Shuffle(std::vector<T>& list) {
+  for (int i = static_cast<int>(list.size()); i >= 2; --i) {
+    int j = ShuffleDraw(i);
+    std::swap(list[j], list[i - 1]);
+  }
+}
 
 }  // namespace sw

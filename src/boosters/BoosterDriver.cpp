@@ -1,0 +1,85 @@
+#include "boosters/BoosterDriver.h"
+
+#include "board/PowerUpManager.h"
+#include "boosters/PowerupPurchasePanel.h"
+#include "platform/store/Prefs.h"
+
+namespace sw {
+
+Json BoosterDriver::State() {
+  Json s = Json::object();
+  for (const char* k : {"MagnetPowerUp", "ShufflePowerUp", "FreezePowerUp", "MagicPowerUp", "AddTimePowerUp",
+                        "magnetLock", "shuffleLock", "timeFreezeLock", "magicLock", "MagicMsg"})
+    s[k] = Prefs::GetInt(k);
+  PowerUpManager* pm = PowerUpManager::instance.get();
+  if (!pm) return s;
+  s["isMagnetuse"] = pm->isMagnetuse;
+  s["isShuffling"] = pm->isShuffling;
+  s["isFreezeTime"] = pm->isFreezeTime;
+  s["isMagicUse"] = pm->isMagicUse;
+  s["buttonsDisabled"] = pm->isPowerUpBtnDisabled;
+  s["meterFill"] = pm->MagicFill();
+  s["meterCharged"] = pm->isUseMagicPowerup;
+  s["sliderFillCount"] = pm->sliderFillCount;
+  s["freezeTimeLeft"] = pm->isFreezeTimeCounterStart ? pm->currentFirdgeTime : 0.f;
+  s["hints"] = {{"magnet", pm->isMagnetHighlight},
+                {"shuffle", pm->isShuffleHighlight},
+                {"freeze", pm->isFreezeHighlight}};
+  s["badges"] = {{"magnet", pm->magnet_Count_Text ? pm->magnet_Count_Text->text : ""},
+                 {"shuffle", pm->shuffle_Count_Text ? pm->shuffle_Count_Text->text : ""},
+                 {"freeze", pm->freeze_Count_Text ? pm->freeze_Count_Text->text : ""}};
+  const auto& r = pm->lastShuffle;
+  s["lastShuffle"] = {{"census", r.census},
+                      {"K", r.K},
+                      {"P", r.P},
+                      {"targets", r.targets},
+                      {"quietRepeats", pm->quietShuffleCount}};
+  PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
+  s["purchasePanelOpen"] = pp && pp->P_PurchasePanel && pp->P_PurchasePanel->activeSelf();
+  if (pp) s["purchasePrice"] = pp->powerupPurchasePrice;
+  return s;
+}
+
+Json BoosterDriver::Handle(const Json& command) {
+  PowerUpManager* pm = PowerUpManager::instance.get();
+  std::string cmd = command.value("cmd", "");
+  if (cmd == "booster") {
+    if (!pm) return {{"ok", false}, {"error", "no booster controller"}};
+    std::string name = command.value("name", "");
+    Button* b = name == "magnet"    ? pm->magnetBtn.get()
+                : name == "shuffle" ? pm->shuffleBtn.get()
+                : name == "freeze"  ? pm->freezeBtn.get()
+                : name == "magic"   ? pm->magicBtn.get()
+                                    : nullptr;
+    if (name != "magnet" && name != "shuffle" && name != "freeze" && name != "magic")
+      return {{"ok", false}, {"error", "name must be magnet, shuffle, freeze or magic"}};
+    if (b && b->gameObject().activeInHierarchy()) {
+      b->Click();
+    } else if (!b) {
+      // No buttons in this scene: the press itself.
+      if (name == "magnet") pm->MagnetPowerUpClick(true);
+      if (name == "shuffle") pm->ShufflePowerUpClick(true);
+      if (name == "freeze") pm->FreezePowerUpClick(true);
+      if (name == "magic") pm->MagicPowerupUse();
+    } else {
+      return {{"ok", false}, {"error", "the " + name + " button is hidden (locked)"}};
+    }
+    return {{"ok", true}, {"state", State()}};
+  }
+  if (cmd == "purchase") {
+    PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
+    if (!pp || !pp->P_PurchasePanel || !pp->P_PurchasePanel->activeSelf())
+      return {{"ok", false}, {"error", "the purchase panel is not open"}};
+    std::string by = command.value("by", "");
+    Button* b = by == "coin"    ? pp->purchaseByCoinBtn.get()
+                : by == "video" ? pp->purchaseByAdsBtn.get()
+                : by == "close" ? pp->closeBtn.get()
+                                : nullptr;
+    if (!b) return {{"ok", false}, {"error", "by must be coin, video or close"}};
+    b->Click();
+    return {{"ok", true}};
+  }
+  return {{"ok", false}, {"error", "unknown booster command"}};
+}
+
+}  // namespace sw

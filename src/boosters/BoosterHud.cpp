@@ -1,0 +1,359 @@
+#include "boosters/BoosterHud.h"
+
+#include <cmath>
+
+#include "board/ObjectFocus.h"
+#include "board/PowerUpManager.h"
+#include "boosters/NewItemCollectAnimation.h"
+#include "boosters/PowerupPurchasePanel.h"
+#include "platform/Animator.h"
+#include "platform/Render.h"
+#include "platform/Tween.h"
+#include "services/LocalizationManager.h"
+
+namespace sw {
+
+namespace {
+constexpr Color kInk{0.36f, 0.2f, 0.1f, 1};
+constexpr Color kWood{0.93f, 0.72f, 0.45f, 1};
+constexpr Color kWoodDark{0.55f, 0.33f, 0.16f, 1};
+constexpr Color kGrey{0.55f, 0.55f, 0.58f, 1};
+
+GameObject* Ui(const std::string& name, Transform* parent, Vector2 at, Vector2 size,
+               Vector2 anchor = {0.5f, 0.5f}) {
+  auto* go = GameObject::Create(name, parent);
+  auto* rt = go->AddComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = anchor;
+  rt->anchoredPosition = at;
+  rt->sizeDelta = size;
+  return go;
+}
+Image* Pic(GameObject* go, SpritePtr s, Color c = Color::white()) {
+  auto* img = go->AddComponent<Image>();
+  img->sprite = std::move(s);
+  img->color = c;
+  return img;
+}
+Text* Label(GameObject* go, const std::string& text, int size, Color color = Color::white(),
+            Color outline = kInk) {
+  auto* t = go->AddComponent<Text>();
+  t->text = text;
+  t->fontSize = size;
+  t->color = color;
+  t->outlineColor = outline;
+  t->outlineWidth = 3;
+  t->raycastTarget = false;
+  return t;
+}
+// The hint animation of a button: "start" pulses it, "stop" puts it back.
+Animator* Hint(GameObject* button) {
+  auto* a = button->AddComponent<Animator>();
+  a->updateMode = AnimatorUpdateMode::UnscaledTime;
+  a->AddState("start", 0.9f, true, [](GameObject& g, float t) {
+    float s = 1 + 0.12f * std::sin(t * 6.2831853f);
+    g.transform().SetLocalScale({s, s, 1});
+    g.transform().SetLocalRotation(8 * std::sin(t * 12.566f));
+  });
+  a->AddState("stop", 0.05f, false, [](GameObject& g, float) {
+    g.transform().SetLocalScale({1, 1, 1});
+    g.transform().SetLocalRotation(0);
+  });
+  return a;
+}
+CanvasGroup* LockToast(Transform* parent, const std::string& name, const std::string& text) {
+  auto* go = Ui(name, parent, {0, 0}, {760, 130});
+  Pic(go, Sprite::RoundedRect("toastBg", 96, 64, 28, {0.2f, 0.12f, 0.06f, 0.9f}))->type = ImageType::Sliced;
+  auto* g = go->AddComponent<CanvasGroup>();
+  g->alpha = 0;
+  g->blocksRaycasts = false;
+  Label(Ui("Text", &go->transform(), {0, 0}, {740, 120}), text, 46);
+  go->SetActive(false);
+  return g;
+}
+
+struct Made {
+  Button* button;
+  GameObject* lock;
+  Text* count;
+  GameObject* freeTag;
+  Animator* hint;
+};
+
+Made BoosterButton(Transform* slot, const std::string& key, const std::string& emoji, bool withBadge) {
+  Made m{};
+  auto* root = Ui(key + "Booster", slot, {0, 0}, {210, 210});
+  auto* btnGo = Ui(key + "Btn", &root->transform(), {0, 0}, {210, 210});
+  Pic(btnGo, Sprite::RoundedRect("boosterBg", 96, 96, 30, kWood, kWoodDark, 5, true))->type =
+      ImageType::Sliced;
+  Pic(Ui("Icon", &btnGo->transform(), {0, 8}, {140, 140}), Sprite::Emoji(key + "Icon", emoji, 128))
+      ->raycastTarget = false;
+  m.button = btnGo->AddComponent<Button>();
+  btnGo->AddComponent<ObjectFocus>();
+  m.hint = Hint(btnGo);
+  if (withBadge) {
+    auto* badge = Ui("CountBadge", &btnGo->transform(), {78, 78}, {84, 84});
+    Pic(badge, Sprite::Circle("badge", 84, {0.85f, 0.18f, 0.15f, 1}))->raycastTarget = false;
+    m.count = Label(Ui("Count", &badge->transform(), {0, 2}, {84, 84}), "0", 44);
+    auto* tag = Ui("FreeTag", &btnGo->transform(), {0, -92}, {150, 56});
+    Pic(tag, Sprite::RoundedRect("freeTag", 64, 32, 14, {0.2f, 0.65f, 0.25f, 1}))->type = ImageType::Sliced;
+    Label(Ui("Text", &tag->transform(), {0, 0}, {150, 56}), "FREE", 34);
+    tag->SetActive(false);
+    m.freeTag = tag;
+    auto* lock = Ui(key + "UnlockObject", &root->transform(), {0, 0}, {210, 210});
+    Pic(lock, Sprite::RoundedRect("lockBg", 96, 96, 30, kGrey, {0.35f, 0.35f, 0.38f, 1}, 5, true))->type =
+        ImageType::Sliced;
+    Pic(Ui("Icon", &lock->transform(), {0, 8}, {140, 140}), Sprite::Emoji(key + "Icon", emoji, 128),
+        {0.5f, 0.5f, 0.5f, 0.6f})
+        ->raycastTarget = false;
+    Pic(Ui("Padlock", &lock->transform(), {62, 62}, {90, 90}),
+        Sprite::Emoji("padlock", "\xF0\x9F\x94\x92", 96))
+        ->raycastTarget = false;
+    lock->AddComponent<Button>();
+    lock->SetActive(false);
+    m.lock = lock;
+  }
+  return m;
+}
+
+Transform* SlotOrMake(Transform* canvas, const std::string& name, Vector2 at, Vector2 size) {
+  if (Transform* t = canvas->Find(name)) return t;
+  for (Transform* ch : canvas->children())
+    if (Transform* t = ch->Find(name)) return t;
+  return &Ui(name, canvas, at, size, {0.5f, 0})->transform();
+}
+}  // namespace
+
+void BoosterHud::InstallHooks() {
+  PowerUpHooks::openPurchasePanel = [](const std::string& name, const std::string& title, SpritePtr pic,
+                                       const std::string& msg, std::function<void()> cb) {
+    if (PowerupPurchasePanel* p = PowerupPurchasePanel::instance.get())
+      p->PowerUpPurchasePanelOpen(name, title, std::move(pic), msg, std::move(cb));
+  };
+  PowerUpHooks::openRevealPanel = [](const std::string& title, SpritePtr pic, GameObject* target,
+                                     std::function<void()> cb) {
+    if (NewItemCollectAnimation* r = revealPanel.get())
+      r->NewItemCollectPanelOpen(title, std::move(pic), target, std::move(cb));
+    else if (cb)
+      cb();
+  };
+  PowerUpHooks::localizedText = [](const std::string& key) {
+    LocalizationManager* l = LocalizationManager::instance.get();
+    std::string s = l ? l->GetLocalizedText(key) : std::string();
+    return s.empty() ? key : s;
+  };
+  PowerUpHooks::showToast = [](const std::string& text) {
+    GameObject* t = toast.get();
+    if (!t) return;
+    if (auto* label = t->GetComponentInChildren<Text>(true)) label->text = text;
+    t->SetActive(true);
+    Ref<GameObject> r = t;
+    Tween::DelayedCall(t, 2, [r] {
+      if (r) r->SetActive(false);
+    }).SetUpdate(true);
+  };
+}
+
+GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
+  if (!pm) return nullptr;
+  Transform* canvas = hudCanvas;
+  GameObject* root = nullptr;
+  if (!canvas) {
+    root = GameObject::Create("BoosterCanvas");
+    auto* c = root->AddComponent<Canvas>();
+    c->sortingOrder = 20;
+    canvas = &root->transform();
+  }
+  // The frozen look and the countdown sit behind the buttons.
+  auto* frozen = Ui("FreezeBaseImage", canvas, {0, 0}, {1080, 1920});
+  frozen->GetComponent<RectTransform>()->Stretch();
+  auto* frozenImg = Pic(frozen, Sprite::White(), {0.55f, 0.8f, 1, 0});
+  frozenImg->raycastTarget = false;
+  pm->freezeBaseImage = frozenImg;
+  auto* ring = Ui("CounterOverlay", canvas, {0, -300}, {190, 190}, {0.5f, 1});
+  Pic(Ui("RingBack", &ring->transform(), {0, 0}, {190, 190}),
+      Sprite::Circle("ringBack", 190, {0.1f, 0.3f, 0.5f, 0.5f}))
+      ->raycastTarget = false;
+  auto* ringImg = Pic(ring, Sprite::Circle("ring", 190, {0.35f, 0.75f, 1, 1}));
+  ringImg->type = ImageType::Filled;
+  ringImg->fillMethod = FillMethod::Radial360;
+  ringImg->fillOrigin = 2;
+  ringImg->raycastTarget = false;
+  Pic(Ui("RingHole", &ring->transform(), {0, 0}, {140, 140}),
+      Sprite::Circle("ringHole", 140, {0.12f, 0.35f, 0.6f, 1}))
+      ->raycastTarget = false;
+  pm->counterTimeLeft = Label(Ui("CounterTimeLeft", &ring->transform(), {0, 0}, {150, 150}), "10", 72);
+  ring->SetActive(false);
+  pm->counterOverlay = ring;
+  pm->FreezeFrameParent = &frozen->transform().gameObject();
+
+  const char* keys[] = {"magnet", "shuffle", "freeze", "magic"};
+  const char* emoji[] = {"\xF0\x9F\xA7\xB2", "\xF0\x9F\x94\x80", "\xE2\x9D\x84\xEF\xB8\x8F",
+                         "\xF0\x9F\xAA\x84"};
+  Ref<PowerUpManager> self = pm;
+  Made made[4];
+  for (int i = 0; i < 4; ++i) {
+    Transform* slot =
+        SlotOrMake(canvas, "BoosterSlot" + std::to_string(i), {-390.f + 260.f * i, 150}, {220, 220});
+    made[i] = BoosterButton(slot, keys[i], emoji[i], i < 3);
+  }
+  pm->magnetBtn = made[0].button;
+  pm->shuffleBtn = made[1].button;
+  pm->freezeBtn = made[2].button;
+  pm->magicBtn = made[3].button;
+  pm->magnetUnlockObject = made[0].lock;
+  pm->shuffleUnlockObject = made[1].lock;
+  pm->timeFreezeUnlockObject = made[2].lock;
+  pm->magnet_Count_Text = made[0].count;
+  pm->shuffle_Count_Text = made[1].count;
+  pm->freeze_Count_Text = made[2].count;
+  pm->magnetFreeTag = made[0].freeTag;
+  pm->shuffleFreeTag = made[1].freeTag;
+  pm->freezeFreeTag = made[2].freeTag;
+  pm->p_Magnet = made[0].hint;
+  pm->p_Shuffle = made[1].hint;
+  pm->p_TimeFreeze = made[2].hint;
+  pm->magnet_img = Sprite::Emoji("magnetIcon", emoji[0], 256);
+  pm->shuffle_img = Sprite::Emoji("shuffleIcon", emoji[1], 256);
+  pm->freeze_img = Sprite::Emoji("freezeIcon", emoji[2], 256);
+  made[0].button->AddListener([self] {
+    if (self) self->MagnetPowerUpClick(true);
+  });
+  made[1].button->AddListener([self] {
+    if (self) self->ShufflePowerUpClick(true);
+  });
+  made[2].button->AddListener([self] {
+    if (self) self->FreezePowerUpClick(true);
+  });
+  made[3].button->AddListener([self] {
+    if (self) self->MagicPowerupUse();
+  });
+  for (int i = 0; i < 3; ++i) {
+    std::string k = keys[i];
+    made[i].lock->GetComponent<Button>()->AddListener([self, k] {
+      if (self) self->PowerUpLockClick(k);
+    });
+  }
+
+  // Magic meter: frame, fill, icon and lock.
+  Transform* meterSlot = SlotOrMake(canvas, "MagicMeterSlot", {0, 330}, {720, 80});
+  auto* meter = Ui("MagicSliderMain", meterSlot, {0, 0}, {720, 80});
+  auto* frameImg =
+      Pic(meter, Sprite::RoundedRect("meterFrame", 96, 40, 18, {0.3f, 0.18f, 0.35f, 1}, kWoodDark, 4));
+  frameImg->type = ImageType::Sliced;
+  meter->AddComponent<ObjectFocus>();
+  auto* fill = Ui("MagicSliderFill", &meter->transform(), {30, 0}, {620, 48});
+  auto* fillImg = Pic(fill, Sprite::RoundedRect("meterFill", 96, 40, 18, {0.75f, 0.35f, 0.95f, 1}));
+  fillImg->type = ImageType::Filled;
+  fillImg->fillMethod = FillMethod::Horizontal;
+  fillImg->fillAmount = 0;
+  fillImg->raycastTarget = false;
+  auto* icon = Pic(Ui("MagicIcon", &meter->transform(), {-330, 0}, {100, 100}),
+                   Sprite::Emoji("wandIcon", emoji[3], 128));
+  icon->raycastTarget = false;
+  auto* lock = Ui("LockItem", &meter->transform(), {330, 0}, {90, 90});
+  Pic(lock, Sprite::Emoji("padlock", "\xF0\x9F\x94\x92", 96))->raycastTarget = false;
+  // Greyed out until the meter is unlocked.
+  for (Image* img : {frameImg, fillImg, icon}) img->color = {0.55f, 0.55f, 0.55f, img->color.a};
+  pm->magicSliderMain = meter;
+  pm->magicSliderFill = fillImg;
+  pm->magicIcon = icon;
+  pm->magicFrame = frameImg;
+  pm->lockItem = lock;
+
+  pm->magnetLock_Msg = LockToast(canvas, "MagnetLockMsg",
+                                 "Magnet unlocks at level " + std::to_string(pm->magnetPowerupActiveLevel));
+  pm->shuffleLock_Msg = LockToast(
+      canvas, "ShuffleLockMsg", "Shuffle unlocks at level " + std::to_string(pm->shufflePowerupActiveLevel));
+  pm->freezeLock_Msg =
+      LockToast(canvas, "FreezeLockMsg",
+                "Time freeze unlocks at level " + std::to_string(pm->timeFreezePowerupActiveLevel));
+  pm->magicLock_Msg = LockToast(canvas, "MagicLockMsg", "Magic unlocks soon");
+  auto* toastGo = Ui("Toast", canvas, {0, 560}, {800, 120});
+  Pic(toastGo, Sprite::RoundedRect("toastBg", 96, 64, 28, {0.2f, 0.12f, 0.06f, 0.9f}))->type =
+      ImageType::Sliced;
+  Label(Ui("Text", &toastGo->transform(), {0, 0}, {780, 110}), "", 44);
+  toastGo->SetActive(false);
+  toast = toastGo;
+
+  // Reveal panel.
+  auto* reveal = Ui("NewItemUnlockPanel", canvas, {0, 0}, {1080, 1920});
+  reveal->GetComponent<RectTransform>()->Stretch();
+  Pic(reveal, Sprite::White(), {0, 0, 0, 0.6f});
+  auto* card = Ui("Card", &reveal->transform(), {0, 0}, {820, 820});
+  Pic(card, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, kWoodDark, 6, true))->type =
+      ImageType::Sliced;
+  auto* rv = reveal->AddComponent<NewItemCollectAnimation>();
+  rv->title =
+      Label(Ui("Title", &card->transform(), {0, 300}, {760, 120}), "New booster!", 64, {1, 0.85f, 0.3f, 1});
+  rv->itemImg = Pic(Ui("ItemImg", &card->transform(), {0, 20}, {256, 256}), nullptr);
+  auto* claim = Ui("ClaimButton", &card->transform(), {0, -290}, {360, 130});
+  Pic(claim,
+      Sprite::RoundedRect("claim", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true))
+      ->type = ImageType::Sliced;
+  Label(Ui("Text", &claim->transform(), {0, 0}, {360, 130}), "Claim", 56);
+  rv->claimButton = claim->AddComponent<Button>();
+  auto* anim = reveal->AddComponent<Animator>();
+  anim->updateMode = AnimatorUpdateMode::UnscaledTime;
+  Transform* cardT = &card->transform();
+  anim->AddState("NewItemPanelOpen", 0.4f, false, [cardT](GameObject&, float t) {
+    float s = 1 + 1.70158f * std::pow(t - 1, 3.f) + 0.70158f * std::pow(t - 1, 2.f) * 0;  // out-back-ish
+    s = t < 1 ? std::min(1.1f, t * 1.25f) : 1;
+    cardT->SetLocalScale({s, s, 1});
+  });
+  Ref<NewItemCollectAnimation> rvRef = rv;
+  anim->AddState("NewItemPanelClose", 0.2f, false,
+                 [cardT](GameObject&, float t) {
+                   float s = 1 - 0.1f * t;
+                   cardT->SetLocalScale({s, s, 1});
+                 })
+      .AddEvent(1.0f, "MoveItems", [rvRef] {
+        if (rvRef) rvRef->MoveItems();
+      });
+  rv->panelAnimator = anim;
+  reveal->SetActive(false);
+  revealPanel = rv;
+  pm->newItemUnlockPanel = reveal;
+
+  // Purchase panel (one for the run; a later Build reuses it).
+  if (!PowerupPurchasePanel::instance) {
+    auto* host = GameObject::Create("PowerupPurchasePanel");
+    auto* pc = host->AddComponent<Canvas>();
+    pc->sortingOrder = 400;
+    auto* panel = Ui("P_PurchasePanel", &host->transform(), {0, 0}, {1080, 1920});
+    panel->GetComponent<RectTransform>()->Stretch();
+    Pic(panel, Sprite::White(), {0, 0, 0, 0.6f});
+    auto* box = Ui("Box", &panel->transform(), {0, 0}, {860, 1000});
+    Pic(box, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, kWoodDark, 6, true))->type =
+        ImageType::Sliced;
+    auto* pp = host->AddComponent<PowerupPurchasePanel>();
+    pp->P_PurchasePanel = panel;
+    pp->panel_title =
+        Label(Ui("Title", &box->transform(), {0, 400}, {800, 110}), "", 64, {1, 0.85f, 0.3f, 1});
+    pp->panel_PowerUp_img = Pic(Ui("Picture", &box->transform(), {0, 170}, {260, 260}), nullptr);
+    pp->Panel_msg = Label(Ui("Msg", &box->transform(), {0, -20}, {780, 110}), "", 44, kInk, Color::clear());
+    pp->gameCoin = Label(Ui("Coins", &box->transform(), {0, -110}, {600, 80}), "0", 44, {1, 0.85f, 0.2f, 1});
+    auto* coinBtn = Ui("PurchaseByCoinBtn", &box->transform(), {-190, -300}, {340, 150});
+    Pic(coinBtn, Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, kWoodDark, 5, true))->type =
+        ImageType::Sliced;
+    pp->purchasePriceText = Label(Ui("Price", &coinBtn->transform(), {20, 0}, {300, 150}), "0", 56);
+    Pic(Ui("Coin", &coinBtn->transform(), {-110, 0}, {80, 80}), Sprite::Emoji("coin", "\xF0\x9F\xAA\x99", 96))
+        ->raycastTarget = false;
+    pp->purchaseByCoinBtn = coinBtn->AddComponent<Button>();
+    auto* adBtn = Ui("PurchaseByAdsBtn", &box->transform(), {190, -300}, {340, 150});
+    Pic(adBtn,
+        Sprite::RoundedRect("ad", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true))
+        ->type = ImageType::Sliced;
+    Label(Ui("Text", &adBtn->transform(), {0, 0}, {320, 150}), "\xF0\x9F\x8E\xAC Free", 52);
+    pp->purchaseByAdsBtn = adBtn->AddComponent<Button>();
+    auto* close = Ui("PurchaseCloseBtn", &box->transform(), {390, 470}, {110, 110});
+    Pic(close, Sprite::Circle("close", 110, {0.85f, 0.2f, 0.15f, 1}));
+    Label(Ui("X", &close->transform(), {0, 0}, {110, 110}), "X", 60);
+    pp->closeBtn = close->AddComponent<Button>();
+    panel->SetActive(false);
+  }
+  InstallHooks();
+  pm->Start();
+  return root ? root : &canvas->gameObject();
+}
+
+}  // namespace sw

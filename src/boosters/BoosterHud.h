@@ -1,0 +1,31 @@
+#pragma once
+// The boosters' screen part of the gameplay scene, built in code: the four booster buttons with
+// their count badges, lock pictures, free tags and hint animations, the magic meter with its fill,
+// lock and pulse, the frozen look and countdown ring, the lock toasts, the reveal panel and the
+// purchase panel. It fills the scene references of PowerUpManager and wires the panels to it.
+//
+// The scene calls BoosterHud::Build once after the gameplay scene's controllers exist:
+//   BoosterHud::Build(PowerUpManager::instance.get(), hudCanvas);
+// hudCanvas is the HUD canvas holding empty "BoosterSlot0".."BoosterSlot3" and "MagicMeterSlot"
+// objects; without it (or without the slots) the boosters make their own canvas and slots.
+#include "platform/GameObject.h"
+
+namespace sw {
+
+class PowerUpManager;
+class NewItemCollectAnimation;
+
+class BoosterHud {
+ public:
+  // Builds the looks under the canvas, fills pm's references and runs its controller start again
+  // so the badges and locks show the stored state. Returns the root of what it made.
+  static GameObject* Build(PowerUpManager* pm, Transform* hudCanvas = nullptr);
+  // Wires PowerUpHooks to the purchase panel, the reveal panel, localization and the toast.
+  static void InstallHooks();
+  // The reveal panel made by the last Build.
+  static inline Ref<NewItemCollectAnimation> revealPanel;
+  // The toast line made by the last Build.
+  static inline Ref<GameObject> toast;
+};
+
+}  // namespace sw

@@ -1,0 +1,229 @@
+#include "boosters/PowerupPurchasePanel.h"
+
+#include <charconv>
+#include <fstream>
+
+#include "board/BoardFeedback.h"
+#include "board/Global.h"
+#include "board/PowerUpManager.h"
+#include "content/RemoteConfigManager.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+#include "platform/formats/JsonRecord.h"
+#include "platform/store/Prefs.h"
+
+namespace sw {
+
+namespace {
+struct Offer {
+  const char* name;
+  const char* priceKey;
+  const char* countKey;
+};
+constexpr Offer kOffers[] = {
+    {"Magnet", "Android_Magnet_Coin_Price_InGamePlay", "MagnetPowerUp"},
+    {"Magic", "Android_Magic_Coin_Price_InGamePlay", "MagicPowerUp"},
+    {"Shuffle", "Android_Shuffle_Coin_Price_InGamePlay", "ShufflePowerUp"},
+    {"TimeFreeze", "Android_TimeFreeze_Coin_Price_InGamePlay", "FreezePowerUp"},
+    {"AddTime", "Android_AddTime_Coin_Price_InGamePlay", "AddTimePowerUp"},
+};
+const Offer* Find(const std::string& name) {
+  for (const Offer& o : kOffers)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+std::string NoBlanks(std::string s) {
+  std::erase(s, ' ');
+  return s;
+}
+int Level() { return Prefs::GetInt("CurrentLevel"); }
+void LogPurchase(const std::string& name, const char* by) {
+  std::string ev = name + "_Booster_Purchased";
+  std::vector<std::pair<std::string, std::string>> p{{"Level_No", std::to_string(Level())},
+                                                     {"PurchasedBy", by}};
+  BoardFeedback::LogEvent(ev, p);
+  if (PowerUpHooks::customEvent) PowerUpHooks::customEvent(ev, p);
+}
+}  // namespace
+
+std::string PowerupPurchasePanel::PriceKey(const std::string& n) {
+  const Offer* o = Find(n);
+  return o ? o->priceKey : "";
+}
+std::string PowerupPurchasePanel::CountKey(const std::string& n) {
+  const Offer* o = Find(n);
+  return o ? o->countKey : "";
+}
+
+int PowerupPurchasePanel::DefaultPrice(const std::string& name) {
+  static Json prices = [] {
+    try {
+      std::ifstream in(std::string(SHELFWISE_SOURCE_DIR) + "/assets/scenes/boosters.json");
+      Json j = Json::parse(in);
+      return j.at("prices");
+    } catch (const std::exception& e) {
+      Debug::LogError(std::string("booster prices: ") + e.what());
+      return Json::object();
+    }
+  }();
+  if (prices.contains(name) && prices[name].is_number_integer()) return prices[name].get<int>();
+  return 100;
+}
+
+int PowerupPurchasePanel::PriceOf(const std::string& name) {
+  std::string key = PriceKey(name);
+  std::string v;
+  if (RemoteConfigManager* rc = RemoteConfigManager::instance.get()) v = rc->GetValue(key);
+  int value = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+  // A negative or partial number is not a price.
+  if (v.empty() || ec != std::errc() || end != v.data() + v.size() || value < 0) return DefaultPrice(name);
+  return value;
+}
+
+void PowerupPurchasePanel::Awake() {
+  if (instance && instance.get() != this) {
+    Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  SceneManager::DontDestroyOnLoad(&gameObject().transform().root()->gameObject());
+}
+
+void PowerupPurchasePanel::Start() {
+  if (!inGameCurrency) inGameCurrency = std::make_unique<InGameCurrency>();
+  if (closeBtn) {
+    Ref<PowerupPurchasePanel> self = this;
+    closeBtn->RemoveAllListeners();
+    closeBtn->AddListener([self] {
+      if (self) self->PowerUpPurchasePanelClose();
+    });
+  }
+}
+
+void PowerupPurchasePanel::OnDestroy() {
+  if (instance.get() == this) instance.reset();
+}
+
+void PowerupPurchasePanel::SetOfferButtons(bool on) {
+  if (purchaseByCoinBtn) purchaseByCoinBtn->interactable = on;
+  if (purchaseByAdsBtn) purchaseByAdsBtn->interactable = on;
+}
+
+void PowerupPurchasePanel::Show() {
+  if (!P_PurchasePanel) return;
+  P_PurchasePanel->SetActive(true);
+  Transform& t = P_PurchasePanel->transform();
+  Tween::Kill(P_PurchasePanel.get());
+  t.SetLocalScale({0, 0, 1});
+  Tween::Scale(&t, 1.f, 0.5f).SetEase(Ease::OutBack).SetUpdate(true);
+}
+
+void PowerupPurchasePanel::PowerUpPurchasePanelOpen(const std::string& powerUPName, const std::string& title,
+                                                    SpritePtr powerUP, const std::string& msg,
+                                                    std::function<void()> callBack) {
+  if (!inGameCurrency) inGameCurrency = std::make_unique<InGameCurrency>();
+  if (Find(powerUPName)) {
+    powerupPurchasePrice = PriceOf(powerUPName);
+    if (purchasePriceText) purchasePriceText->text = std::to_string(powerupPurchasePrice);
+  }
+  action = std::move(callBack);
+  Ref<PowerupPurchasePanel> self = this;
+  if (purchaseByCoinBtn) {
+    purchaseByCoinBtn->RemoveAllListeners();
+    purchaseByCoinBtn->AddListener([self, powerUPName] {
+      if (self) self->OnClickToPurchaseByCoin(powerUPName);
+    });
+  }
+  if (purchaseByAdsBtn) {
+    purchaseByAdsBtn->RemoveAllListeners();
+    purchaseByAdsBtn->AddListener([self, powerUPName] {
+      if (self) self->OnClickToWatchAds(powerUPName);
+    });
+  }
+  SetOfferButtons(true);
+  if (panel_title) panel_title->text = title;
+  if (Panel_msg) Panel_msg->text = msg;
+  if (panel_PowerUp_img) panel_PowerUp_img->sprite = std::move(powerUP);
+  if (gameCoin) gameCoin->text = std::to_string(inGameCurrency->CurrentCurrencyAmount());
+  isClosing = false;
+  Show();
+  Global::isStopDrag = true;
+}
+
+void PowerupPurchasePanel::OnClickToPurchaseByCoin(const std::string& powerUPName) {
+  BoardFeedback::Play("btnClick");
+  SetOfferButtons(false);
+  Ref<PowerupPurchasePanel> self = this;
+  inGameCurrency->DeductCurrency(
+      powerupPurchasePrice, "PowerUp_Purchase", NoBlanks(powerUPName) + "_PowerUp_Purchase", Level(),
+      [self, powerUPName](int32_t) {
+        std::string key = CountKey(powerUPName);
+        if (!key.empty()) Prefs::SetInt(key, Prefs::GetInt(key) + 1);
+        LogPurchase(powerUPName, "Coin");
+        if (self) self->PowerUpPurchasePanelClose();
+      },
+      [self] {
+        if (!self || !self->P_PurchasePanel) return;
+        // Not enough coins: the panel closes and opens again; the continuation waits.
+        Transform* t = &self->P_PurchasePanel->transform();
+        Tween::Scale(t, 0.f, 0.3f).SetEase(Ease::InBack).SetUpdate(true).OnComplete([self] {
+          if (!self) return;
+          self->P_PurchasePanel->SetActive(false);
+          self->ReopenPurchasePanel();
+        });
+      });
+}
+
+void PowerupPurchasePanel::OnClickToWatchAds(const std::string& powerUPName) {
+  BoardFeedback::Play("btnClick");
+  SetOfferButtons(false);
+  Ref<PowerupPurchasePanel> self = this;
+  BoardFeedback::ShowRewardedVideo(powerUPName + "_Booster_Purchased", [self, powerUPName](bool rewarded) {
+    if (!self) return;
+    if (!rewarded) {
+      self->SetOfferButtons(true);
+      return;
+    }
+    std::string key = CountKey(powerUPName);
+    if (!key.empty()) Prefs::SetInt(key, Prefs::GetInt(key) + 1);
+    LogPurchase(powerUPName, "WatchAd");
+    self->PowerUpPurchasePanelClose();
+  });
+}
+
+void PowerupPurchasePanel::ReopenPurchasePanel() {
+  Show();
+  SetOfferButtons(true);
+}
+
+void PowerupPurchasePanel::PowerUpPurchasePanelClose() {
+  if (isClosing) return;  // one close at a time: the continuation must run once
+  BoardFeedback::Play("btnClick");
+  isClosing = true;
+  Ref<PowerupPurchasePanel> self = this;
+  auto finish = [self] {
+    if (!self) return;
+    self->isClosing = false;
+    auto cb = std::move(self->action);
+    self->action = {};
+    if (cb) {
+      try {
+        cb();
+      } catch (const std::exception& e) {
+        Debug::LogError(std::string("purchase panel continuation: ") + e.what());
+      }
+    }
+    if (!self) return;
+    if (self->P_PurchasePanel) self->P_PurchasePanel->SetActive(false);
+    Global::isStopDrag = false;
+  };
+  if (!P_PurchasePanel) return finish();
+  Tween::Scale(&P_PurchasePanel->transform(), 0.f, 0.3f)
+      .SetEase(Ease::InBack)
+      .SetUpdate(true)
+      .OnComplete(finish);
+}
+
+}  // namespace sw
