@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "scenes/GamePlayScene.h"
 
 namespace sw {
 
@@ -13,7 +14,7 @@ int PlayLevel(const std::string& file) {
   o.fps = Application::options().fps;
   o.width = Screen::width();
   o.height = Screen::height();
-  session.Begin(o);
+  session.Begin(GamePlayScene::SessionOptions(o));
   std::string error;
   if (!session.PlaceFile(file, &error)) {
     session.End();

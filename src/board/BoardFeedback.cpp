@@ -3,6 +3,9 @@
 #include <exception>
 
 #include "platform/Log.h"
+#include "services/AudioManager.h"
+#include "services/VibrationManager.h"
+#include "services/analytics/GameAnalyzer.h"
 
 namespace sw {
 namespace {
@@ -35,6 +38,22 @@ void BoardFeedback::ShowRewardedVideo(const std::string& placement, std::functio
   }
   Debug::Log("rewarded video unavailable: " + placement);
   if (done) Guard("rewarded video", [&] { done(false); });
+}
+void BoardFeedback::ServicePlay(const std::string& sound) {
+  if (AudioManager* a = AudioManager::Instance.get()) a->Play(sound, AudioPlayType::Instance);
+}
+void BoardFeedback::ServiceVibrate(int milliseconds) { VibrationManager::Vibrate(milliseconds); }
+void BoardFeedback::ServiceLogEvent(const std::string& name,
+                                    const std::vector<std::pair<std::string, std::string>>& params) {
+  std::vector<Parameter> p;
+  p.reserve(params.size());
+  for (auto& [k, v] : params) p.emplace_back(k, v);
+  GameAnalyzer::LogTheEvent(name, p);
+}
+void BoardFeedback::WireServices() {
+  playSound = ServicePlay;
+  vibrate = ServiceVibrate;
+  logEvent = ServiceLogEvent;
 }
 void BoardFeedback::Reset() {
   showRewardedVideo = nullptr;

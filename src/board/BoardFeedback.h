@@ -1,8 +1,8 @@
 #pragma once
-// The board's single call site for sounds, vibration and analytics. The audio and vibration services
-// and the analytics facade live elsewhere; whoever builds the gameplay scene wires these hooks to
-// them (the level controller in the game, the headless driver and tests to their recorders). An
-// unwired hook drops the call, as a muted device would.
+// The board's single call site for sounds, vibration, analytics and rewarded videos. WireServices
+// points the hooks at the real services (AudioManager, VibrationManager, GameAnalyzer); the headless
+// harness wraps them to also record what was asked. An unwired hook drops the call, as a muted
+// device would. The rewarded video has no service at this layer: the scene that owns the ads wires it.
 #include <functional>
 #include <string>
 #include <utility>
@@ -30,6 +30,13 @@ struct BoardFeedback {
   // Shows a rewarded video; unwired, it reports "not earned" at once (logged), as a failed video would.
   static void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done);
   static void Reset();  // unwires every hook
+  // Sounds, vibration and analytics go to the real services (the video hook is left as it is).
+  static void WireServices();
+  // The real services' forms of the first three hooks, for wrappers that also record.
+  static void ServicePlay(const std::string& sound);
+  static void ServiceVibrate(int milliseconds);
+  static void ServiceLogEvent(const std::string& name,
+                              const std::vector<std::pair<std::string, std::string>>& params);
 };
 
 }  // namespace sw

@@ -17,29 +17,17 @@
 #include "board/ObjectPooling.h"
 #include "board/OnBording.h"
 #include "board/PowerUpManager.h"
+#include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
+#include "platform/store/Prefs.h"
 
 namespace sw {
 namespace {
 constexpr Color kBackdrop{0.98f, 0.9f, 0.76f, 1};
-
-// Timer, coins and progress drawn in the world above the board.
-class BoardHud : public Component {
- public:
-  Ref<Text> timer, coins, progress, combo;
-  void LateUpdate() override {
-    GameManager* gm = GameManager::instance.get();
-    if (!gm) return;
-    if (timer) timer->text = gm->timeText;
-    if (coins) coins->text = gm->LevelcoinText;
-    if (progress) progress->text = gm->coutText;
-    if (combo) combo->text = gm->isCombo ? gm->comboSliderText : std::string();
-  }
-};
 
 Text* WorldText(const char* name, Transform* parent, Vector2 at, int size, Color color, TextAnchor anchor) {
   auto* go = GameObject::Create(name, parent);
@@ -72,19 +60,39 @@ void BoardSession::Begin(const Options& options) {
   vibrations.clear();
   events.clear();
   videoPlacements.clear();
-  BoardFeedback::playSound = [this](const std::string& s) { sounds.push_back(s); };
-  BoardFeedback::vibrate = [this](int ms) { vibrations.push_back(ms); };
+  // Every request is recorded and still goes to the real services (silent headless players).
+  BoardFeedback::playSound = [this](const std::string& s) {
+    sounds.push_back(s);
+    BoardFeedback::ServicePlay(s);
+  };
+  BoardFeedback::vibrate = [this](int ms) {
+    vibrations.push_back(ms);
+    BoardFeedback::ServiceVibrate(ms);
+  };
   BoardFeedback::logEvent = [this](const std::string& name,
                                    const std::vector<std::pair<std::string, std::string>>& params) {
     Json p = Json::object();
     for (auto& [k, v] : params) p[k] = v;
     events.emplace_back(name, std::move(p));
+    BoardFeedback::ServiceLogEvent(name, params);
   };
   BoardFeedback::showRewardedVideo = [this](const std::string& placement, std::function<void(bool)> done) {
     videoPlacements.push_back(placement);
     if (done) done(rewardedVideoGranted);
   };
+  if (!options.timerTutorial) Prefs::SetInt("gamePlayTimer", 1);
+  if (options.buildScene)
+    options.buildScene(*this);
+  else
+    BuildBoardScene();
+  Step(2);  // controllers start; StartGame runs on the second update
+  // The records start with the level: the scene's music request is in sceneSounds.
+  sceneSounds = std::move(sounds);
+  sounds.clear();
+}
 
+void BoardSession::BuildBoardScene() {
+  const Options& options = options_;
   auto* camGo = GameObject::Create("Main Camera");
   camGo->tag = "MainCamera";
   auto* cam = camGo->AddComponent<Camera>();
@@ -118,9 +126,9 @@ void BoardSession::Begin(const Options& options) {
   gm->levelParant = GameObject::Create("LevelParent");
 
   auto* hud = GameObject::Create("Hud");
-  auto* h = hud->AddComponent<BoardHud>();
   Color ink{0.36f, 0.2f, 0.1f, 1};
-  h->timer = WorldText("TimeText", &hud->transform(), {0, top - 0.45f}, 44, ink, TextAnchor::MiddleCenter);
+  gm->timeText =
+      WorldText("TimeText", &hud->transform(), {0, top - 0.45f}, 44, ink, TextAnchor::MiddleCenter);
   auto* coinGo = GameObject::Create("CoinTarget", &hud->transform());
   coinGo->transform().SetPosition({-half + 0.45f, top - 0.45f, 0});
   auto* coinPic = coinGo->AddComponent<SpriteRenderer>();
@@ -128,12 +136,12 @@ void BoardSession::Begin(const Options& options) {
   coinPic->sortingOrder = 90;
   coinGo->transform().SetLocalScale({0.7f, 0.7f, 1});
   gm->CoinTarget = coinGo;
-  h->coins = WorldText("LevelcoinText", &hud->transform(), {-half + 1.05f, top - 0.45f}, 36, ink,
-                       TextAnchor::MiddleLeft);
-  h->progress =
+  gm->LevelcoinText = WorldText("LevelcoinText", &hud->transform(), {-half + 1.05f, top - 0.45f}, 36, ink,
+                                TextAnchor::MiddleLeft);
+  gm->coutText =
       WorldText("coutText", &hud->transform(), {half - 0.3f, top - 0.45f}, 32, ink, TextAnchor::MiddleRight);
-  h->combo = WorldText("comboSliderText", &hud->transform(), {0, top - 1.0f}, 30, {0.75f, 0.3f, 0.1f, 1},
-                       TextAnchor::MiddleCenter);
+  gm->comboSliderText = WorldText("comboSliderText", &hud->transform(), {0, top - 1.0f}, 30,
+                                  {0.75f, 0.3f, 0.1f, 0}, TextAnchor::MiddleCenter);
 
   auto* failed =
       WorldText("levelFailedMain", nullptr, {0, 0}, 64, {0.7f, 0.1f, 0.1f, 1}, TextAnchor::MiddleCenter);
@@ -147,7 +155,6 @@ void BoardSession::Begin(const Options& options) {
   complete->sortingOrder = 200;
   complete->gameObject().SetActive(false);
   gm->levelComplatePanel = &complete->gameObject();
-  Step(1);  // controllers start
 }
 
 void BoardSession::End() {
@@ -180,25 +187,28 @@ bool BoardSession::PlaceText(const std::string& json, const std::string& name, s
 
 void BoardSession::Place(const LevelTemplate& level) {
   GameManager* gm = GameManager::instance.get();
-  if (root_) DestroyImmediate(root_.get());
   if (gm) {
     gm->GoodsItemsObject.clear();
     gm->startTimer = false;
-    gm->isTimeAlert = gm->isRedTimeAlert = false;
-    gm->bottomCollider->SetActive(false);
-    if (gm->levelFailedMain) gm->levelFailedMain->SetActive(false);
+    gm->TimeAlertDisable();
+    gm->DisableRedBorderAlert();
+    if (gm->bottomCollider) gm->bottomCollider->SetActive(false);
+    gm->LevelFailPanelCloseForceFully();
     if (gm->levelComplatePanel) gm->levelComplatePanel->SetActive(false);
+    if (gm->levelComplatePanelVariant) gm->levelComplatePanelVariant->SetActive(false);
   }
-  Transform* parent = gm && gm->levelParant ? &gm->levelParant->transform() : nullptr;
-  GameObject* root = LevelLoader::Place(level, parent);
-  root_ = root;
   frames_.clear();
   buckets_.clear();
+  LevelManager* lm = LevelManager::instance.get();
+  if (!lm) return;
+  lm->preparedLevel = level;
+  GameObject* root = lm->LoadLevel();
+  root_ = root;
+  if (!root) return;
   for (Transform* ch : root->transform().children()) {
     if (auto* f = ch->gameObject().GetComponent<FrameMatch3>()) frames_.emplace_back(f);
     if (auto* b = ch->gameObject().GetComponent<ItemBucket>()) buckets_.emplace_back(b);
   }
-  if (gm) gm->SetLevelCompleteTime(level.Level_Complete_Time_Second);
   Step(1);  // frames and items start
 }
 
@@ -453,15 +463,63 @@ Json BoardSession::State() const {
   s["isDragging"] = reg && reg->isDragging;
   s["dropTargetSlots"] = reg ? static_cast<int>(reg->DropTarget.size()) : 0;
   if (gm) {
+    auto text = [](const Ref<Text>& t) { return t ? Json(t->text) : Json(nullptr); };
+    auto shown = [](const Ref<GameObject>& g) { return g && g->activeInHierarchy(); };
     s["timer"] = {{"currentTime", gm->currentTime},
                   {"levelPlayTime", gm->levelPlayTime},
                   {"startTimer", gm->startTimer},
-                  {"text", gm->timeText}};
-    s["combo"] = {{"isCombo", gm->isCombo}, {"comboCount", gm->comboCount}, {"comboTime", gm->comboTime}};
+                  {"text", text(gm->timeText)},
+                  {"minutes", gm->minutes},
+                  {"seconds", gm->seconds},
+                  {"isTimerTutorial", gm->isTimerTutorial}};
+    s["combo"] = {{"isCombo", gm->isCombo},
+                  {"comboCount", gm->comboCount},
+                  {"comboTime", gm->comboTime},
+                  {"comboCompleteTime", gm->comboCompleteTime},
+                  {"fill", gm->comboSliderFill ? Json(gm->comboSliderFill->fillAmount) : Json(nullptr)},
+                  {"text", text(gm->comboSliderText)}};
     s["coins"] = gm->Levelcoin;
-    s["progress"] = gm->coutText;
+    s["coinText"] = text(gm->LevelcoinText);
+    s["progress"] = text(gm->coutText);
     s["totalItems"] = gm->totalItems;
+    s["levelText"] = text(gm->levelText);
+    std::string timerState;
+    if (gm->levelTimeMain)
+      if (auto* anim = gm->levelTimeMain->GetComponent<Animator>()) timerState = anim->GetCurrentStateName();
+    s["alerts"] = {{"isTimeAlert", gm->isTimeAlert},
+                   {"isRedTimeAlert", gm->isRedTimeAlert},
+                   {"redBorderShown", shown(gm->timeAlert)},
+                   {"timerAnimation", timerState},
+                   {"alertSounds", gm->alertSoundCount}};
+    s["panels"] = {{"levelFailedMain", shown(gm->levelFailedMain)},
+                   {"levelComplatePanel", shown(gm->levelComplatePanel)},
+                   {"levelComplatePanelVariant", shown(gm->levelComplatePanelVariant)},
+                   {"addTimer", shown(gm->addTimer)},
+                   {"completeVariant", gm->completeVariant}};
+    s["failReason"] = gm->lastFailFlag;
+    s["sessionSeconds"] = gm->GamePlaySession;
   }
+  Json locks = Json::array(), curtains = Json::array();
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    FrameMatch3* f = frames_[i].get();
+    if (!f) continue;
+    if (f->lockedFrame || f->isFrameBlocked)
+      locks.push_back(
+          {{"frame", i},
+           {"locked", f->isFrameBlocked},
+           {"count", f->lockedCount},
+           {"badge", f->lockedMatchCountText ? Json(f->lockedMatchCountText->text) : Json(nullptr)},
+           {"overlayShown", f->lockedFrame && f->lockedFrame->activeSelf()}});
+    if (f->isFrameCurtain)
+      curtains.push_back(
+          {{"frame", i},
+           {"open", f->isCurtainOpen},
+           {"animation",
+            f->FrameCurtainAnimator ? Json(f->FrameCurtainAnimator->GetCurrentStateName()) : Json(nullptr)}});
+  }
+  s["locks"] = locks;
+  s["curtains"] = curtains;
+  s["allCurtainsOpen"] = reg && reg->isAllCurtainOpen;
   return s;
 }
 

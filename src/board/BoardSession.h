@@ -3,6 +3,7 @@
 // boosters, level manager, onboarding, pools, floor and a small heads-up display. Tests, the headless
 // driver, the benchmark and `shelfwise --level` all play levels through it: place a level, drag items
 // by slot or press at world points, advance time, and read the board as JSON.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@ class BoardSession {
     int fps = 60;
     int width = 540, height = 960;
     float keepWidth = 6.4f;  // world width shown across the screen
+    // Builds the scene's objects (camera, controllers, HUD) after the engine was emptied; unset
+    // builds the board's own plain scene. The gameplay scene of the game sets it.
+    std::function<void(BoardSession&)> buildScene;
+    bool timerTutorial = false;  // false marks the timer tutorial as seen, so level 1 is not held
   };
   struct DragOutcome {
     bool pickedUp = false;  // the press took the item
@@ -77,7 +82,8 @@ class BoardSession {
   const Options& options() const { return options_; }
 
   // What the board asked of the sound, vibration and analytics services.
-  std::vector<std::string> sounds;
+  std::vector<std::string> sounds;       // since Begin returned
+  std::vector<std::string> sceneSounds;  // asked while the scene started (the music)
   std::vector<int> vibrations;
   std::vector<std::pair<std::string, Json>> events;
   // The answer the stand-in rewarded video gives (the ads service replaces it).
@@ -85,6 +91,7 @@ class BoardSession {
   std::vector<std::string> videoPlacements;
 
  private:
+  void BuildBoardScene();
   DragOutcome FinishDrag(class DragAndDrop* d, Vector2 from, Vector2 to, Ref<GameObject> targetSlot);
   Options options_;
   Ref<GameObject> root_;

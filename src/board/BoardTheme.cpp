@@ -1,10 +1,15 @@
 #include "board/BoardTheme.h"
 
+#include <algorithm>
+#include <cmath>
 #include "board/DefaultItemPack.h"
 #include "board/FrameSpecials.h"
 #include "board/GameManager.h"
 #include "board/ObjectPooling.h"
+
+#include "platform/Animator.h"
 #include "platform/Physics2D.h"
+#include "platform/Tween.h"
 
 namespace sw {
 namespace {
@@ -52,6 +57,15 @@ SpritePtr BoardTheme::ShelfBoardSprite() {
   return s;
 }
 
+SpritePtr BoardTheme::ShadowSprite() {
+  static SpritePtr s = [] {
+    auto p = Sprite::RoundedRect("shadow", 96, 64, 22, {0.35f, 0.2f, 0.08f, 0.22f});
+    p->borderLeft = p->borderRight = p->borderTop = p->borderBottom = 24;
+    return p;
+  }();
+  return s;
+}
+
 void BoardTheme::Install(GameManager* gm, ObjectPooling* pool) {
   if (gm) {
     gm->Frame_1 = ShelfSprite();
@@ -62,14 +76,42 @@ void BoardTheme::Install(GameManager* gm, ObjectPooling* pool) {
     gm->stackItemColor = kStackTint;
 
     gm->FrameCurtain = [](Transform* parent) {
+      // Two drapes that slide in from the shelf's sides and meet in the middle, under a rail.
       auto* root = GameObject::Create("FrameCurtain", parent);
-      auto* view = root->AddComponent<FrameCurtainView>();
-      auto* cloth = Sliced("Cloth", &root->transform(),
-                           Sprite::RoundedRect("curtain", 64, 64, 12, {0.78f, 0.16f, 0.24f, 0.96f},
-                                               {0.45f, 0.06f, 0.12f, 1}, 4, true),
-                           {kFrameSize.x + 0.06f, kFrameSize.y + 0.06f}, 30);
-      cloth->transform().SetLocalPosition({0, 0, 0});
-      view->cloth = cloth;
+      auto drape = Sprite::RoundedRect("curtain", 64, 96, 14, {0.80f, 0.20f, 0.26f, 1},
+                                       {0.48f, 0.08f, 0.14f, 1}, 4, true);
+      float halfW = kFrameSize.x / 2 + 0.04f, h = kFrameSize.y + 0.08f;
+      Ref<GameObject> sides[2];
+      for (int i = 0; i < 2; ++i) {
+        // Each drape's pivot object sits at the shelf edge so scaling x opens it towards the edge.
+        auto* pivot = GameObject::Create(i == 0 ? "DrapeLeft" : "DrapeRight", &root->transform());
+        pivot->transform().SetLocalPosition({i == 0 ? -halfW : halfW, 0, 0});
+        auto* cloth = Sliced("Cloth", &pivot->transform(), drape, {halfW, h}, 30);
+        cloth->transform().SetLocalPosition({(i == 0 ? 1 : -1) * halfW / 2, 0, 0});
+        for (int fold = -1; fold <= 1; ++fold) {
+          auto* line = Sliced("Fold", &cloth->transform(),
+                              Sprite::RoundedRect("fold", 8, 64, 3, {0.6f, 0.1f, 0.17f, 0.7f}),
+                              {0.04f, h - 0.14f}, 31);
+          line->transform().SetLocalPosition({fold * halfW * 0.28f, 0, 0});
+        }
+        sides[i] = pivot;
+      }
+      auto* rail = Sliced("Rail", &root->transform(), ShelfBoardSprite(), {kFrameSize.x + 0.2f, 0.14f}, 32);
+      rail->transform().SetLocalPosition({0, h / 2 + 0.02f, 0});
+      auto pose = [sides](float open) {  // open: 0 closed .. 1 open
+        for (auto& s : sides)
+          if (s) {
+            float k = std::max(0.f, 1 - open);
+            s->SetActive(k > 0.001f);
+            s->transform().SetLocalScale({k, 1, 1});
+          }
+      };
+      auto* anim = root->AddComponent<Animator>();
+      anim->AddState("CurtainOpen", 0.3f, false,
+                     [pose](GameObject&, float t) { pose(Evaluate(Ease::InQuad, t)); });
+      anim->AddState("CurtainClose", 0.3f, false,
+                     [pose](GameObject&, float t) { pose(1 - Evaluate(Ease::OutQuad, t)); });
+      pose(1);
       return root;
     };
     gm->FrameChainLock = [](Transform* parent) {
@@ -116,6 +158,10 @@ void BoardTheme::Install(GameManager* gm, ObjectPooling* pool) {
         parts[i] = s->GetComponent<SpriteRenderer>();
       }
       rope->lockRope = group;
+      // "RopeTap": the rope shivers around its knot.
+      group->AddComponent<Animator>()->AddState("RopeTap", 0.3f, false, [](GameObject& g, float t) {
+        g.transform().SetLocalRotation(14 * std::sin(t * 3 * 6.2831853f) * (1 - t));
+      });
       rope->s_1 = parts[0];
       rope->s_2 = parts[1];
       rope->s_3 = parts[2];

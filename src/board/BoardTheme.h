@@ -18,6 +18,7 @@ struct BoardTheme {
   static void Install(GameManager* gm, ObjectPooling* pool);
   static SpritePtr ShelfSprite();
   static SpritePtr ShelfBoardSprite();
+  static SpritePtr ShadowSprite();  // soft dark blot under shelves and boxes
 };
 
 }  // namespace sw

@@ -16,6 +16,7 @@
 #include "board/ObjectPooling.h"
 #include "board/OnBording.h"
 #include "board/PowerUpManager.h"
+#include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
 #include "platform/Time.h"
@@ -56,7 +57,7 @@ void FrameMatch3::Start() {
   if (isFrameCurtain && gm && gm->FrameCurtain) {
     if (GameObject* c = gm->FrameCurtain(&transform())) {
       FrameCurtain = c;
-      FrameCurtainAnimator = c->GetComponentInChildren<FrameCurtainView>(true);
+      FrameCurtainAnimator = c->GetComponentInChildren<Animator>(true);
     }
   }
   if (isFrameBlocked && gm && gm->FrameChainLock) {

@@ -13,7 +13,7 @@ namespace sw {
 class FrameItemList;
 class ItemDropSlot;
 class ItemReferance;
-class FrameCurtainView;
+class Animator;
 
 class FrameMatch3 : public Component {
  public:
@@ -27,7 +27,7 @@ class FrameMatch3 : public Component {
   Ref<Text> lockedMatchCountText;
   bool isFrameCurtain = false, isDefaultCurtainClose = false;  // template
   Ref<GameObject> FrameCurtain;
-  Ref<FrameCurtainView> FrameCurtainAnimator;
+  Ref<Animator> FrameCurtainAnimator;  // states "CurtainOpen" and "CurtainClose"
   bool isCurtainOpen = false;
   bool isMoveHorizontal = false, isMoveVertical = false;  // template
   float moveSpeed = 0.3f;

@@ -2,6 +2,7 @@
 
 #include "board/FrameMatch3.h"
 #include "board/GameManager.h"
+#include "platform/Animator.h"
 #include "platform/Physics2D.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
@@ -25,24 +26,6 @@ void FrameLocked::OnMouseDown() {
   if (!isFrameLock) return;
   isFrameLock = false;  // the offer is used up by the first press
   if (FrameMatch3* f = frame()) f->WatchRVForUnlockFrame();
-}
-
-// ---------------------------------------------------------------- FrameCurtainView
-
-void FrameCurtainView::Play(const std::string& stateName) {
-  state = stateName;
-  if (!cloth) return;
-  Transform* t = &cloth->transform();
-  Tween::Kill(cloth.get());
-  bool close = stateName == "CurtainClose";
-  if (close) cloth->SetActive(true);
-  Vector3 s = t->localScale();
-  Ref<GameObject> c = cloth;
-  Tween::Scale(t, {s.x, close ? 1.f : 0.f, 1}, 0.25f)
-      .SetEase(close ? Ease::OutQuad : Ease::InQuad)
-      .OnComplete([c, close] {
-        if (c && !close) c->SetActive(false);
-      });
 }
 
 // ---------------------------------------------------------------- ObjectLockWithRope
@@ -77,13 +60,7 @@ void ObjectLockWithRope::RopeLockTap() {
   if (!isActiveInFront) return;
   ++tapCount;
   if (!lockRope) return;
-  Transform* t = &lockRope->transform();
-  Tween::Kill(lockRope.get(), true);
-  t->SetLocalRotation(0);
-  auto seq = Tween::Sequence();
-  seq.Append(Tween::LocalRotate(t, 12, 0.06f))
-      .Append(Tween::LocalRotate(t, -10, 0.08f))
-      .Append(Tween::LocalRotate(t, 0, 0.06f));
+  if (auto* anim = lockRope->GetComponent<Animator>()) anim->Play("RopeTap");
 }
 
 void ObjectLockWithRope::RopeLockDistroy() {

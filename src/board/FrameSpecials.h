@@ -27,14 +27,6 @@ class FrameLocked : public Component {
   FrameMatch3* frame() const;
 };
 
-// The curtain overlay's two states "CurtainOpen" and "CurtainClose", played as short tweens.
-class FrameCurtainView : public Component {
- public:
-  Ref<GameObject> cloth;  // the picture that closes over the frame
-  std::string state;      // last state played
-  void Play(const std::string& stateName);
-};
-
 // On the rope overlay template, a child of a rope-locked item.
 class ObjectLockWithRope : public Component {
  public:
@@ -47,7 +39,7 @@ class ObjectLockWithRope : public Component {
   void RopeLockFrontActive();  // front row: in front, opaque
   void RopeLockBackActive();   // layer behind: tinted, behind
   void RopeLockMove();         // gathered by a booster
-  void RopeLockTap();          // shakes when tapped in front
+  void RopeLockTap();          // plays "RopeTap" from its start when in front
   void RopeLockDistroy();      // rope-break effect on a match
   void RopeLockDisable();      // hides the rope
 

@@ -8,29 +8,89 @@
 #include "board/Global.h"
 #include "board/ItemReferance.h"
 #include "board/LevelManager.h"
+#include "board/ObjectFocus.h"
 #include "board/ObjectPooling.h"
 #include "board/OnBording.h"
 #include "board/PowerUpManager.h"
+#include "platform/Animator.h"
 #include "platform/GameRandom.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
+#include "platform/store/Prefs.h"
+#include "services/DeveloperMode.h"
+#include "services/InGameCurrency.h"
 
 namespace sw {
+namespace {
+void SetText(const Ref<Text>& t, const std::string& s) {
+  if (t) t->text = s;
+}
+
+int CurrentLevelNumber() { return LevelManager::instance ? LevelManager::instance->currentLevel : 0; }
+
+// Where a HUD object sits in the world (coins fly there).
+Vector3 WorldPointOf(GameObject* go) {
+  if (auto* rt = go->GetComponent<RectTransform>()) return rt->WorldPosition();
+  return go->transform().position();
+}
+}  // namespace
+
+// ---------------------------------------------------------------- scene start
+
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
 
 void GameManager::Awake() { instance = this; }
 
-void GameManager::ShowTime() {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, seconds);
-  timeText = buf;
+void GameManager::OnDestroy() {
+  // Leaving the scene lets the screen sleep again.
+  Screen::sleepAllowed = true;
 }
+
+void GameManager::Start() {
+  Global::isBackToGameplay = true;
+  Screen::sleepAllowed = false;
+  LevelManager* lm = LevelManager::instance.get();
+  bool onboarding = lm && lm->IsInOnBording();
+  if (header) header->SetActive(!onboarding);
+  if (DeveloperMode::isDeveloperMode) {
+    Prefs::SetInt("gamePlayTimer", 1);
+    isLevelOnBording = false;
+  }
+  Ref<GameManager> self = this;
+  Wait(this, 0, [self] {
+    if (!self) return;
+    self->StartGame();
+    self->inGameCurrency = std::make_unique<InGameCurrency>();
+  });
+  if (!Prefs::HasKey("gamePlayTimer")) Prefs::SetInt("gamePlayTimer", 0);
+}
+
+void GameManager::StartGame() {
+  BoardFeedback::Play("BG");
+  if (LevelManager* lm = LevelManager::instance.get()) lm->LoadLevel();
+  SetText(levelText, "Lv. " + std::to_string(CurrentLevelNumber()));
+  if (levelTimeMain) levelTimeMain->SetActive(true);
+}
+
+// ---------------------------------------------------------------- level start
+
+std::string GameManager::FormatTime(int m, int s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", m, s);
+  return buf;
+}
+
+void GameManager::ShowTime() { SetText(timeText, FormatTime(minutes, seconds)); }
+
+void GameManager::ShowCoinCount() { SetText(LevelcoinText, std::to_string(Levelcoin)); }
 
 void GameManager::SetLevelCompleteTime(float secondsLeft) {
   isCombo = false;
   comboCount = 0;
   Levelcoin = 0;
-  LevelcoinText = "0";
+  ShowCoinCount();
   currentTime = secondsLeft;
   levelPlayTime = 0;
   intTime = static_cast<int>(secondsLeft);
@@ -39,26 +99,67 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   ShowTime();
   levelResult.clear();
   lastFailFlag.clear();
+  completeVariant = 0;
+  alertSoundCount = 0;
   Global::isStopDrag = false;
   LevelManager* lm = LevelManager::instance.get();
-  if (lm && lm->IsInOnBording()) {
+  bool onboarding = lm && lm->IsInOnBording();
+  if (onboarding) {
     Global::isStopDrag = true;
     isLevelOnBording = true;
     currentTime = 0;
+    if (timeText) timeText->color = grayScaleMat;
+    if (timerBase) timerBase->color = grayScaleMat;
     if (OnBording* ob = OnBording::instance.get()) {
       ob->LevelTutorialsEnable();
       ob->moveIndex = 0;
     }
   } else {
     isLevelOnBording = false;
+    if (timeText) timeText->color.r = timeText->color.g = timeText->color.b = 1;
+    if (timerBase) timerBase->color = Color::white();
   }
   Ref<GameManager> self = this;
   Wait(this, 0.5f, [self] {
     if (!self) return;
+    if (Global::isLevelTesting) {
+      for (const char* key : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock"})
+        Prefs::SetInt(key, 1);
+    }
+    // The booster unlock check is the boosters' own (PowerUpManager); it runs there at its start.
     self->totalItems = static_cast<int>(self->GoodsItemsObject.size());
     self->ItemCollectionProgress();
   });
+  if (Global::isAddTimerPowerUp || Global::isAddMagicPowerUp) {
+    startTimer = false;
+    Global::isStopDrag = true;
+    // The chosen boosters are applied by the boosters' controller when it takes over this flag.
+  }
+  if (!Global::isLevelTesting && lm && lm->currentLevel == 1 && Prefs::GetInt("gamePlayTimer") == 0 &&
+      !onboarding)
+    StartTimerTutorial();
 }
+
+void GameManager::StartTimerTutorial() {
+  Global::isStopDrag = true;
+  isTimerTutorial = true;
+  Ref<GameManager> self = this;
+  Wait(this, 0.2f, [self] {
+    if (!self || Prefs::GetInt("gamePlayTimer") != 0 || !self->levelTimeMain) return;
+    if (auto* focus = self->levelTimeMain->GetComponent<ObjectFocus>()) focus->EnableFocus("", false);
+  });
+}
+
+void GameManager::GameTimerTutorials() {
+  if (Prefs::GetInt("gamePlayTimer") != 0) return;
+  Prefs::SetInt("gamePlayTimer", 1);
+  if (levelTimeMain)
+    if (auto* focus = levelTimeMain->GetComponent<ObjectFocus>()) focus->DisableFocus();
+  isTimerTutorial = false;
+  Global::isStopDrag = false;
+}
+
+// ---------------------------------------------------------------- every update
 
 void GameManager::Update() {
   float dt = Time::deltaTime;
@@ -70,7 +171,8 @@ void GameManager::Update() {
     intTime = static_cast<int>(currentTime);
     minutes = intTime / 60;
     seconds = intTime % 60;
-    if (Mathf::Round(currentTime) <= 0) {
+    // Half a second or less left (0.5 rounds to 0: halves go to even) ends the level.
+    if (std::nearbyint(currentTime) <= 0) {
       startTimer = false;
       LevelFailed("time");
       TimeAlertDisable();
@@ -103,12 +205,12 @@ void GameManager::Update() {
     else
       t -= dt;
     comboTime = t;
-    comboSliderFill = c > 0 ? t / c : 0;
+    if (comboSliderFill) comboSliderFill->fillAmount = c > 0 ? std::max(0.f, t / c) : 0;
     if (t <= 0) {
       isCombo = false;
       comboCount = 0;
-      comboSliderText.clear();
-      // The magic meter's restart comes with the magic booster.
+      FadeComboText(0);
+      // The magic meter's restart belongs to the boosters' controller.
     }
   }
   if (isSessionStart) GamePlaySession += dt;
@@ -128,11 +230,22 @@ void GameManager::StopAlertSound() {
   alertRoutine_ = {};
 }
 
+// ---------------------------------------------------------------- combo
+
+void GameManager::FadeComboText(float to) {
+  Text* t = comboSliderText.get();
+  if (!t) return;
+  Tween::Kill(t);
+  Tween::Float(
+      t, [t] { return t->color.a; }, [t](float a) { t->color.a = a; }, to, 0.2f);
+}
+
 int GameManager::ComboEnable() {
   if (!isCombo) {
     comboTime = static_cast<float>(ComboActiveSecond);
     comboCount = 1;
     BoardFeedback::Play("combo1");
+    FadeComboText(1);
   } else {
     comboCount += 1;
     BoardFeedback::Play(comboCount <= 9 ? "combo" + std::to_string(comboCount) : std::string("combo9"));
@@ -146,8 +259,9 @@ int GameManager::ComboEnable() {
       comboTime = a - 0.2f * n;
     comboCompleteTime = comboTime;
   }
-  comboSliderFill = 1;
-  comboSliderText = "Combo x" + std::to_string(comboCount);
+  // The magic meter's fill per match is asked by the match itself (PowerUpManager::FillMagicSlider).
+  if (comboSliderFill) comboSliderFill->fillAmount = 1;
+  SetText(comboSliderText, "Combo x" + std::to_string(comboCount));
   isCombo = true;
   return comboCount;
 }
@@ -155,9 +269,23 @@ int GameManager::ComboEnable() {
 void GameManager::ComboDisable() {
   isCombo = false;
   comboCount = 0;
-  comboSliderFill = 0;
-  comboSliderText.clear();
+  if (comboSliderFill) comboSliderFill->fillAmount = 0;
+  FadeComboText(0);
 }
+
+void GameManager::SliderFadeIn() {
+  if (CanvasGroup* g = comboSliderMain.get())
+    Tween::Float(
+        g, [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, 1, 0.2f);
+}
+
+void GameManager::SliderFadeOut() {
+  if (CanvasGroup* g = comboSliderMain.get())
+    Tween::Float(
+        g, [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, 0, 0.2f);
+}
+
+// ---------------------------------------------------------------- coins
 
 void GameManager::SpawnCoin(Vector3 position, int coins) {
   if (isLevelOnBording) return;
@@ -172,37 +300,47 @@ void GameManager::SpawnCoin(Vector3 position, int coins) {
     coin->transform().SetRotation(0);
     coin->SetActive(true);
     Vector3 burst = position + Vector3{Random::Range(-0.7f, 0.7f), Random::Range(-0.7f, 0.7f), 0};
-    Vector3 target = CoinTarget ? CoinTarget->transform().position() : position + Vector3{0, 4, 0};
     Ref<GameObject> c = coin;
     Ref<GameManager> self = this;
-    auto seq = Tween::Sequence();
-    seq.Append(Tween::Move(&coin->transform(), burst, Random::Range(0.15f, 0.3f)).SetEase(Ease::OutQuad))
-        .Append(Tween::Move(&coin->transform(), target, flight).SetEase(Ease::Linear))
-        .AppendCallback([c, self] {
-          if (c) c->SetActive(false);
-          if (self) self->LevelcoinText = std::to_string(self->Levelcoin);
+    Tween::Move(&coin->transform(), burst, Random::Range(0.15f, 0.3f))
+        .SetEase(Ease::OutQuad)
+        .OnComplete([c, self, flight] {
+          if (!c || !self) return;
+          GameManager* gm = self.get();
+          Vector3 target = gm->CoinTarget ? WorldPointOf(gm->CoinTarget.get()) : c->transform().position();
+          auto landed = [c, self] {
+            if (!self) return;
+            if (Text* t = self->LevelcoinText.get()) {
+              Transform* tt = &t->transform();
+              Tween::Kill(&t->gameObject());
+              tt->SetLocalScale({1, 1, 1});
+              auto seq = Tween::Sequence();
+              seq.Append(Tween::Scale(tt, 1.4f, 0.1f)).Append(Tween::Scale(tt, 1.f, 0.1f));
+            }
+            if (c) {
+              Tween::Scale(&c->transform(), 0.f, 0.1f);
+              c->SetActive(false);  // back in the pool at once
+            }
+            self->ShowCoinCount();
+          };
+          gm->StartCoroutine(MoveObjectWithAnimation::MoveObject(
+              c.get(), target.x, target.y, flight, 0, MoveObjectWithAnimation::AnimationType::Linear, landed,
+              false));
         });
   }
 }
+
+// ---------------------------------------------------------------- progress and the end of a level
 
 void GameManager::ItemCollectionProgress() {
   int live = 0;
   for (auto& r : GoodsItemsObject)
     if (r) ++live;
-  coutText = std::to_string(totalItems - live) + " / " + std::to_string(totalItems);
+  SetText(coutText, std::to_string(totalItems - live) + " / " + std::to_string(totalItems));
 }
 
 void GameManager::RemoveItemReferance() {
-  bool removed = true;
-  while (removed) {
-    removed = false;
-    for (size_t i = 0; i < GoodsItemsObject.size(); ++i)
-      if (!GoodsItemsObject[i]) {
-        GoodsItemsObject.erase(GoodsItemsObject.begin() + static_cast<long>(i));
-        removed = true;
-        break;
-      }
-  }
+  std::erase_if(GoodsItemsObject, [](const Ref<ItemReferance>& r) { return !r; });
   ItemCollectionProgress();
 }
 
@@ -240,13 +378,12 @@ void GameManager::LevelFailed(const std::string& flag) {
   Debug::Log("Level failed panel open...");
   BoardFeedback::Play("levelFaild");
   if (Global::isStopDrag) return;
-  int level = LevelManager::instance ? LevelManager::instance->currentLevel : 0;
-  BoardFeedback::LogEvent("Level_Failed", {{"Level_No", std::to_string(level)}});
+  BoardFeedback::LogEvent("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});
   Global::isStopDrag = true;
   levelResult = flag;
   lastFailFlag = flag;
+  // The continue offer on it (LevelContinuePanelOpen with the flag) is the failed panel's own.
   if (levelFailedMain) levelFailedMain->SetActive(true);
-  // The continue offer on the failed panel comes with the result panels.
 }
 
 void GameManager::LevelFailPanelCloseForceFully() {
@@ -256,10 +393,28 @@ void GameManager::LevelFailPanelCloseForceFully() {
 void GameManager::LevelCompletePanelOpen() {
   Global::isStopDrag = true;
   levelResult = "won";
-  // The panel and its variant choice come with the result panels; it opens 0.5 s from now.
   Ref<GameManager> self = this;
   Wait(this, 0.5f, [self] {
-    if (self && self->levelComplatePanel) self->levelComplatePanel->SetActive(true);
+    if (!self) return;
+    GameManager* gm = self.get();
+    int variant = 1;
+    if (gm->getLevelCompleteVariant) try {
+        variant = gm->getLevelCompleteVariant();
+      } catch (...) {
+        Debug::LogError("complete-panel variant lookup failed; showing variant 1");
+      }
+    gm->completeVariant = variant == 1 ? 1 : 2;
+    BoardFeedback::LogEvent("Level_Complete_Panel_Show_Variant",
+                            {{"Level_No", std::to_string(CurrentLevelNumber())},
+                             {"ShowVariant", std::to_string(gm->completeVariant)}});
+    GameObject* show =
+        gm->completeVariant == 1 ? gm->levelComplatePanel.get() : gm->levelComplatePanelVariant.get();
+    GameObject* hide =
+        gm->completeVariant == 1 ? gm->levelComplatePanelVariant.get() : gm->levelComplatePanel.get();
+    if (hide) hide->SetActive(false);
+    // Without a separate variant object the one complete panel stands for both.
+    if (!show) show = gm->levelComplatePanel.get();
+    if (show) show->SetActive(true);
   });
 }
 
@@ -268,11 +423,119 @@ void GameManager::ReleaseObject() {
     if (r && r->dragAndDrop) r->dragAndDrop->StopMoving();
 }
 
-void GameManager::TimeAlertEnable() { isTimeAlert = true; }
-void GameManager::TimeAlertDisable() { isTimeAlert = false; }
-void GameManager::EnableRedBorderAlert() { isRedTimeAlert = true; }
-void GameManager::DisableRedBorderAlert() { isRedTimeAlert = false; }
-void GameManager::PlayAlertSound() { BoardFeedback::Play("time_alert"); }
+// ---------------------------------------------------------------- add time
+
+void GameManager::TimerAddAnimation() {
+  Ref<GameManager> self = this;
+  auto finish = [self] {
+    if (!self) return;
+    self->currentTime += 60;
+    self->startTimer = true;
+    Global::isStopDrag = false;
+    if (self->addTimer) self->addTimer->SetActive(false);
+  };
+  GameObject* badge = addTimer.get();
+  if (!badge) {
+    finish();
+    return;
+  }
+  Transform* t = &badge->transform();
+  badge->SetActive(true);
+  t->SetLocalScale({1, 1, 1});
+  auto* rt = badge->GetComponent<RectTransform>();
+  auto* group = badge->GetComponent<CanvasGroup>();
+  // On a canvas the badge moves in canvas units from the centre; in the world, in world units.
+  auto setY = [rt, t](float y) {
+    if (rt)
+      rt->anchoredPosition.y = y;
+    else
+      t->SetLocalPosition({t->localPosition().x, y / 100.f, 0});
+  };
+  auto getY = [rt, t] { return rt ? rt->anchoredPosition.y : t->localPosition().y * 100.f; };
+  if (rt)
+    rt->anchoredPosition = {0, 0};
+  else
+    t->SetPosition({0, 0, 0});
+  auto fade = [group, badge](float to, float s) {
+    if (group)
+      return Tween::Float(
+          badge, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, s);
+    return Tween::DelayedCall(badge, s, [] {});
+  };
+  if (group) group->alpha = 0;
+  Tween::Float(badge, getY, setY, 100, 0.2f).SetEase(Ease::InQuad);
+  auto seq = Tween::Sequence();
+  seq.Append(fade(1, 0.2f))
+      .Append(Tween::Float(badge, getY, setY, 200, 1.f))
+      .Append(Tween::Scale(t, 0.7f, 0.3f).SetEase(Ease::OutQuad))
+      .Join(Tween::Value(
+          badge, 0, 1, 0.3f,
+          [self, rt, t, from = std::make_shared<Vector3>(), to = std::make_shared<Vector3>(),
+           started = std::make_shared<bool>(false)](float u) {
+            // The timer's place is read when this step starts: the HUD may have moved meanwhile.
+            if (!*started) {
+              *started = true;
+              *from = rt ? Vector3{rt->anchoredPosition.x, rt->anchoredPosition.y, 0} : t->position();
+              *to = *from;
+              GameObject* timer = self ? self->levelTimeMain.get() : nullptr;
+              if (timer) {
+                auto* trt = timer->GetComponent<RectTransform>();
+                Canvas* canvas = rt ? rt->GetComponent<Graphic>()
+                                          ? rt->GetComponent<Graphic>()->GetComponentInParentCanvas()
+                                          : nullptr
+                                    : nullptr;
+                if (rt && trt) {
+                  float k = canvas ? canvas->scaleFactor() : 1;
+                  Vector2 d = (trt->ScreenPosition() - rt->ScreenPosition()) / (k > 0 ? k : 1);
+                  *to = {from->x + d.x, from->y + d.y, 0};
+                } else if (!rt) {
+                  *to = WorldPointOf(timer);
+                }
+              }
+            }
+            Vector3 p = *from + (*to - *from) * Evaluate(Ease::OutQuad, u);
+            if (rt)
+              rt->anchoredPosition = {p.x, p.y};
+            else
+              t->SetPosition(p);
+          }))
+      .Append(fade(0, 0.2f))
+      .AppendCallback(finish);
+}
+
+// ---------------------------------------------------------------- alerts
+
+void GameManager::TimeAlertEnable() {
+  isTimeAlert = true;
+  if (levelTimeMain)
+    if (auto* anim = levelTimeMain->GetComponent<Animator>()) {
+      anim->SetEnabled(true);
+      anim->Play("enable");
+    }
+  // The freeze booster's highlight is the boosters' controller's (it watches isTimeAlert).
+}
+
+void GameManager::TimeAlertDisable() {
+  isTimeAlert = false;
+  if (levelTimeMain)
+    if (auto* anim = levelTimeMain->GetComponent<Animator>(); anim && anim->HasState("disable"))
+      anim->Play("disable");
+}
+
+void GameManager::EnableRedBorderAlert() {
+  isRedTimeAlert = true;
+  if (timeAlert) timeAlert->SetActive(true);
+}
+
+void GameManager::DisableRedBorderAlert() {
+  isRedTimeAlert = false;
+  if (timeAlert) timeAlert->SetActive(false);
+}
+
+void GameManager::PlayAlertSound() {
+  ++alertSoundCount;
+  BoardFeedback::Play("time_alert");
+}
 
 void GameManager::GetGameplayBottomMaxValue() {
   if (!bottomCollider || bottomCollider->activeSelf()) return;

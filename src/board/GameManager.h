@@ -1,13 +1,17 @@
 #pragma once
-// The level controller of the gameplay scene: the live-item list, the theme the board draws with,
-// the level timer, the combo meter, the level's coins, the progress counter, losing and the win test.
+// The level controller of the gameplay scene: scene and level start, the live-item list, the theme
+// the board draws with, the level timer and its alerts, the combo meter, the level's coins, the
+// progress counter, losing, the win hand-over, add time, the floor and the timer tutorial.
 //
-// The board calls it through `instance`. Panels, music, the timer tutorial, the alert animations and
-// the curved coin flight are added by the level controller's own work; the operations below say
-// where they stop short of that.
+// The board calls it through `instance`. Every display field is optional: a scene without a HUD
+// (the board harness) still runs the same rules. The result panels are shown as their scene objects
+// until the panels' own controllers exist; `levelResult` says how the level ended.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "board/MoveObjectWithAnimation.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Routine.h"
@@ -15,6 +19,7 @@
 namespace sw {
 
 class ItemReferance;
+class InGameCurrency;
 
 class GameManager : public Component {
  public:
@@ -27,7 +32,12 @@ class GameManager : public Component {
   bool startTimer = false;
   bool isTimeAlert = false, isRedTimeAlert = false;
   bool isLevelOnBording = false;
-  std::string timeText;  // "{0:00}:{1:00}" of minutes and seconds
+  Ref<Text> timeText;             // "{0:00}:{1:00}" of minutes and seconds (template)
+  Ref<Image> timerBase;           // the timer's background (template)
+  Ref<GameObject> levelTimeMain;  // timer group: Animator "enable"/"disable", an ObjectFocus (template)
+  Ref<GameObject> timeAlert;      // red screen border (template)
+  Ref<GameObject> addTimer;       // add-time badge with a CanvasGroup (template)
+  Color grayScaleMat{0.55f, 0.55f, 0.55f, 1};  // greys the timer out in onboarding (template tint)
 
   // Combo.
   bool isCombo = false;
@@ -35,16 +45,20 @@ class GameManager : public Component {
   int ComboActiveSecond = 7;  // template
   float comboTime = 7;
   float comboCompleteTime = 5;
-  float comboSliderFill = 0;
-  std::string comboSliderText;
+  Ref<Image> comboSliderFill;        // fill = comboTime / comboCompleteTime (template)
+  Ref<Text> comboSliderText;         // "Combo x" + count (template)
+  Ref<CanvasGroup> comboSliderMain;  // the combo bar's group (template)
 
   // Coins and progress.
   int Levelcoin = 0;
-  std::string LevelcoinText = "0";
+  Ref<Text> LevelcoinText;  // template
   Ref<GameObject> CoinTarget;
+  MoveObjectWithAnimation moveObject;  // curved flights of the coins
   int totalItems = 0;
-  std::string coutText;
+  Ref<Text> coutText;                                // "cleared / total" (template)
   std::vector<Ref<ItemReferance>> GoodsItemsObject;  // every item still on the board
+  Ref<Text> levelText;                               // "Lv. " + level number (template)
+  Ref<GameObject> header;
 
   // Theme resources (gameplay scene template).
   SpritePtr Frame_1, Box_1, Box_2, Box_1_Close;
@@ -58,14 +72,26 @@ class GameManager : public Component {
   Ref<GameObject> levelFailedMain, levelComplatePanel, levelComplatePanelVariant;
   float GamePlaySession = 0;
   bool isSessionStart = true;
+  std::unique_ptr<InGameCurrency> inGameCurrency;
 
-  // What the level ended with, for the result panels: "" while playing, else "time", "shuffle", "won".
+  // How the level ended, for the result panels: "" while playing, else "time", "shuffle", "won".
   std::string levelResult;
   std::string lastFailFlag;
+  // The publisher SDK's complete-panel variant (its experiment answer); unset reads 1.
+  std::function<int()> getLevelCompleteVariant;
+  int completeVariant = 0;  // the complete-panel variant that was shown (1 or 2), 0 before
+  int alertSoundCount = 0;  // "time_alert" plays of this level
 
+  GameManager();
+  ~GameManager() override;
   void Awake() override;
+  // Scene start: input and screen set-up, developer mode, StartGame on the next update.
+  void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
+  // Music, the level load and the level label.
+  void StartGame();
   // Level start with the level's timer value.
   void SetLevelCompleteTime(float seconds);
   // Advances the combo and returns the new count.
@@ -84,25 +110,43 @@ class GameManager : public Component {
   void LevelFailed(const std::string& flag);
   // Hides the failed panel.
   void LevelFailPanelCloseForceFully();
-  // Locks input and marks the level won; the complete panel itself comes with the result panels.
+  // Locks input and, half a second later, shows the complete panel of the chosen variant.
   void LevelCompletePanelOpen();
   // Sends every held item back.
   void ReleaseObject();
+  // 60 s more with the badge flying onto the timer; the timer runs again at its end.
+  void TimerAddAnimation();
+  // The 30 s alert: the timer's "enable" animation on (and off with "disable").
   void TimeAlertEnable();
   void TimeAlertDisable();
+  // The 15 s red border.
   void EnableRedBorderAlert();
   void DisableRedBorderAlert();
+  // One "time_alert" sound.
   void PlayAlertSound();
+  // The timer tutorial's button: marks it seen, removes the focus, unlocks input.
+  void GameTimerTutorials();
   // Shows the floor for falling frames at BottomMaxY, once.
   void GetGameplayBottomMaxValue();
   // Whole seconds of levelPlayTime.
   int GetCurrentlevelPlayingSecond() const;
+  // Fade the combo bar group in or out.
+  void SliderFadeIn();
+  void SliderFadeOut();
+
+  // The timer text as it is shown ("01:35").
+  static std::string FormatTime(int minutes, int seconds);
+  // True while the timer tutorial holds the level.
+  bool isTimerTutorial = false;
 
  private:
   RoutineId alertRoutine_;
   static RoutineId StartRepeatingAlert(GameManager* gm);
   void StopAlertSound();
   void ShowTime();
+  void FadeComboText(float to);
+  void ShowCoinCount();
+  void StartTimerTutorial();
 };
 
 }  // namespace sw

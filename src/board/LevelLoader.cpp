@@ -437,6 +437,14 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
     br->drawMode = SpriteDrawMode::Sliced;
     br->size = {BoardTheme::kFrameSize.x + 0.1f, 0.14f};
     br->sortingOrder = 13;
+    // A soft shadow under the shelf, offset down and right.
+    auto* shadow = GameObject::Create("Shadow", &frameGo->transform());
+    shadow->transform().SetLocalPosition({0.05f, -0.09f, 0});
+    auto* sr = shadow->AddComponent<SpriteRenderer>();
+    sr->sprite = BoardTheme::ShadowSprite();
+    sr->drawMode = SpriteDrawMode::Sliced;
+    sr->size = {BoardTheme::kFrameSize.x + 0.08f, BoardTheme::kFrameSize.y + 0.04f};
+    sr->sortingOrder = 4;
     if (f.isFrameDistroy) {
       auto* body = frameGo->AddComponent<RigidBody2D>();
       body->freezeRotation = true;

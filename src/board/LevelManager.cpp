@@ -1,5 +1,6 @@
 #include "board/LevelManager.h"
 
+#include "board/GameManager.h"
 #include "platform/Log.h"
 #include "platform/store/Prefs.h"
 
@@ -7,6 +8,17 @@ namespace sw {
 
 void LevelManager::Awake() {
   if (!instance) instance = this;
+}
+
+GameObject* LevelManager::LoadLevel() {
+  if (!preparedLevel) return nullptr;
+  GameManager* gm = GameManager::instance.get();
+  if (levelCopy) DestroyImmediate(levelCopy.get());
+  Transform* parent = gm && gm->levelParant ? &gm->levelParant->transform() : nullptr;
+  GameObject* root = LevelLoader::Place(*preparedLevel, parent);
+  levelCopy = root;
+  if (gm) gm->SetLevelCompleteTime(preparedLevel->Level_Complete_Time_Second);
+  return root;
 }
 
 bool LevelManager::IsInOnBording() const {

@@ -2,6 +2,9 @@
 // The level sequence as the board sees it: onboarding progress and the end of a won level. The
 // bookkeeping of a win (stored level number, streaks, analytics) and the onboarding sequence are the
 // level manager's own work; these operations record the calls that hand over to it.
+#include <optional>
+
+#include "board/LevelLoader.h"
 #include "platform/GameObject.h"
 
 namespace sw {
@@ -16,7 +19,13 @@ class LevelManager : public Component {
   int lastCompleteSeconds = -1;
   int onBordingNextCalls = 0;
 
+  std::optional<LevelTemplate> preparedLevel;  // the level LoadLevel places
+  Ref<GameObject> levelCopy;                   // the placed copy
+
   void Awake() override;
+  // Places a copy of the prepared level under the level controller's levelParant (replacing the
+  // current copy) and starts it with its timer value; nothing when no level is prepared.
+  GameObject* LoadLevel();
   // True while stored "isOnBordingLevel" is below onBordingLevelIndex.
   bool IsInOnBording() const;
   // A won level with its whole seconds played; hands over to the level bookkeeping.

@@ -29,7 +29,7 @@ TEST_F(BoardTest, MatchClearsTheRowThenTheNextLayerSlidesForward) {
   EXPECT_TRUE(pear->TouchOn());
   EXPECT_EQ(F(0)->frameItemList->itemStackLayerIndex, 1);
   EXPECT_EQ(session.LiveItemCount(), 6);
-  EXPECT_EQ(GameManager::instance->coutText, "3 / 9");
+  EXPECT_EQ(GameManager::instance->coutText->text, "3 / 9");
 }
 
 TEST_F(BoardTest, DraggingTheFrontRowAwayBringsTheNextForwardAndAMatchedRowClearsHalfASecondLater) {

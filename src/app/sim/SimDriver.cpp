@@ -10,6 +10,7 @@
 #include "platform/RenderSystem.h"
 #include "platform/Time.h"
 #include "platform/store/Prefs.h"
+#include "scenes/GamePlayScene.h"
 
 namespace sw {
 namespace {
@@ -53,7 +54,7 @@ Json DragJson(const BoardSession::DragOutcome& o) {
 SimDriver::SimDriver(int fps) {
   BoardSession::Options o;
   o.fps = fps;
-  session_.Begin(o);
+  session_.Begin(GamePlayScene::SessionOptions(o));
 }
 
 std::string SimDriver::Handle(const std::string& line) {
@@ -113,6 +114,12 @@ Json SimDriver::Execute(const Json& c) {
     std::string name = Str(c, "name");
     if (!session_.Press(name)) throw BadArgument("no object named '" + name + "'");
     return {{"ok", true}};
+  }
+  if (cmd == "video") {
+    const Json& g = Arg(c, "granted");
+    if (!g.is_boolean()) throw BadArgument("'granted' must be true or false");
+    session_.rewardedVideoGranted = g.get<bool>();
+    return {{"ok", true}, {"granted", session_.rewardedVideoGranted}};
   }
   if (cmd == "state") {
     Json s = session_.State();

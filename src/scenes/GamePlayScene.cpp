@@ -1,0 +1,477 @@
+#include "scenes/GamePlayScene.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "board/BoardFeedback.h"
+#include "board/BoardTheme.h"
+#include "board/DefaultItemPack.h"
+#include "board/GameManager.h"
+#include "board/Global.h"
+#include "board/LevelManager.h"
+#include "board/ObjectFocus.h"
+#include "board/ObjectPooling.h"
+#include "board/OnBording.h"
+#include "board/PanelAnimation.h"
+#include "board/PowerUpManager.h"
+#include "board/ScreenZoom.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+#include "platform/formats/JsonRecord.h"
+#include "services/AudioManager.h"
+
+namespace sw {
+namespace {
+
+// ---------------------------------------------------------------- palette and pictures
+
+constexpr Color kCream{1.f, 0.95f, 0.84f, 1};
+constexpr Color kWood{0.86f, 0.62f, 0.38f, 1};
+constexpr Color kWoodDark{0.47f, 0.28f, 0.14f, 1};
+constexpr Color kInk{0.36f, 0.2f, 0.1f, 1};
+constexpr Color kOrange{1.f, 0.63f, 0.2f, 1};
+constexpr Color kOrangeDark{0.75f, 0.36f, 0.08f, 1};
+constexpr Color kRed{0.9f, 0.16f, 0.14f, 1};
+
+SpritePtr Bordered(SpritePtr s, int border) {
+  s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
+  return s;
+}
+
+SpritePtr WoodPanel() {
+  static SpritePtr s = Bordered(Sprite::RoundedRect("hudWood", 128, 128, 34, kWood, kWoodDark, 6, true), 40);
+  return s;
+}
+SpritePtr Pill() {
+  static SpritePtr s =
+      Bordered(Sprite::RoundedRect("hudPill", 128, 80, 38, {0.45f, 0.27f, 0.13f, 0.92f}, kWoodDark, 4), 38);
+  return s;
+}
+SpritePtr RoundButton() {
+  static SpritePtr s =
+      Bordered(Sprite::RoundedRect("hudButton", 128, 128, 44, kOrange, kOrangeDark, 7, true), 46);
+  return s;
+}
+SpritePtr SlotPicture() {
+  static SpritePtr s = Bordered(
+      Sprite::RoundedRect("hudSlot", 128, 128, 36, {1, 1, 1, 0.35f}, {0.6f, 0.4f, 0.2f, 0.6f}, 5), 40);
+  return s;
+}
+SpritePtr RedBorder() {
+  static SpritePtr s = Bordered(Sprite::RoundedRect("timeAlert", 160, 160, 40, Color::clear(), kRed, 22), 60);
+  return s;
+}
+SpritePtr BarBack() {
+  static SpritePtr s =
+      Bordered(Sprite::RoundedRect("comboBack", 128, 48, 22, {0.4f, 0.24f, 0.12f, 0.9f}), 23);
+  return s;
+}
+SpritePtr BarFill() {
+  static SpritePtr s =
+      Sprite::RoundedRect("comboFill", 256, 32, 15, {1.f, 0.78f, 0.22f, 1}, {0.9f, 0.5f, 0.1f, 1}, 3, true);
+  return s;
+}
+
+// ---------------------------------------------------------------- UI helpers
+
+GameObject* Ui(const std::string& name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+  return CreateUiObject(name, parent, pos, size, anchor);
+}
+
+Image* AddImage(GameObject* go, SpritePtr sprite, Color color = Color::white(), bool sliced = true) {
+  auto* im = go->AddComponent<Image>();
+  im->sprite = std::move(sprite);
+  im->color = color;
+  im->type = sliced ? ImageType::Sliced : ImageType::Simple;
+  return im;
+}
+
+Text* AddText(GameObject* go, const std::string& text, int size, Color color,
+              TextAnchor align = TextAnchor::MiddleCenter, Color outline = Color::clear(),
+              int outlineWidth = 0) {
+  auto* t = go->AddComponent<Text>();
+  t->text = text;
+  t->fontSize = size;
+  t->color = color;
+  t->alignment = align;
+  t->outlineColor = outline;
+  t->outlineWidth = outlineWidth;
+  t->raycastTarget = false;
+  return t;
+}
+
+Button* AddButton(GameObject* go, std::function<void()> onClick) {
+  auto* b = go->AddComponent<Button>();
+  b->colors.pressedColor = {0.85f, 0.75f, 0.65f, 1};
+  b->pressedScale = 0.92f;
+  b->AddListener(std::move(onClick));
+  return b;
+}
+
+GameObject* Stretched(const std::string& name, Transform* parent) {
+  auto* go = Ui(name, parent, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  go->GetComponent<RectTransform>()->Stretch();
+  return go;
+}
+
+// ---------------------------------------------------------------- scene behaviours
+
+// Keeps the board's world width across the screen, also when the window is resized; the wallpaper
+// follows the view.
+class CameraFraming : public Component {
+ public:
+  float keepWidth = 6.4f, keepWidth_iPad = 8;
+  Ref<SpriteRenderer> wallpaper;
+  void Start() override { Apply(); }
+  void LateUpdate() override {
+    if (Screen::width() != w_ || Screen::height() != h_) Apply();
+  }
+
+ private:
+  void Apply() {
+    w_ = Screen::width();
+    h_ = Screen::height();
+    Camera* cam = GetComponent<Camera>();
+    if (!cam || w_ <= 0 || h_ <= 0) return;
+    Global::isIPhone = ScreenZoom::IsNarrowScreen(w_, h_);
+    float width = Global::isIPhone ? keepWidth : keepWidth_iPad;
+    cam->orthographicSize = ScreenZoom::HalfHeightFor(width, w_, h_);
+    if (wallpaper) wallpaper->size = {width + 0.2f, cam->orthographicSize * 2 + 0.2f};
+  }
+  int w_ = 0, h_ = 0;
+};
+
+// The plain result panel: its reason line and the level's coins, filled in when it shows.
+class ResultPanelView : public Component {
+ public:
+  Ref<Text> detail;
+  bool isFailed = false;
+  void OnEnable() override {
+    GameManager* gm = GameManager::instance.get();
+    if (!detail || !gm) return;
+    if (isFailed)
+      detail->text = gm->lastFailFlag == "time"      ? "Out of time"
+                     : gm->lastFailFlag == "shuffle" ? "No moves left"
+                                                     : "";
+    else
+      detail->text = "Coins +" + std::to_string(gm->Levelcoin);
+  }
+};
+
+GameObject* MakePanel(const std::string& name, Transform* canvas, const std::string& title, Color titleColor,
+                      const GamePlayTemplate& v, bool failed) {
+  auto* root = Stretched(name, canvas);
+  AddImage(root, Sprite::White(), {0.12f, 0.06f, 0.02f, 0.55f}, false);  // dims the board behind
+  auto* panel = Ui("Panel", &root->transform(), {0.5f, 0.5f}, {0, 60}, {860, 620});
+  AddImage(panel, WoodPanel());
+  panel->AddComponent<CanvasGroup>();
+  auto* anim = panel->AddComponent<PanelAnimation>();
+  anim->PanelScale = v.PanelScale;
+  auto* inner = Ui("Inner", &panel->transform(), {0.5f, 0.5f}, {0, -20}, {780, 480});
+  AddImage(inner,
+           Bordered(Sprite::RoundedRect("panelInner", 128, 128, 30, kCream, {0.8f, 0.62f, 0.4f, 1}, 4), 34));
+  auto* titleGo = Ui("Title", &panel->transform(), {0.5f, 1}, {0, -20}, {800, 130});
+  AddText(titleGo, title, 84, titleColor, TextAnchor::MiddleCenter, Color::white(), 5);
+  auto* detailGo = Ui("Detail", &inner->transform(), {0.5f, 0.5f}, {0, -30}, {700, 200});
+  auto* view = root->AddComponent<ResultPanelView>();
+  view->isFailed = failed;
+  view->detail = AddText(detailGo, "", 60, kInk);
+  root->SetActive(false);
+  return root;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- template
+
+std::string GamePlayTemplate::DefaultPath() {
+  return std::string(SHELFWISE_SOURCE_DIR) + "/assets/scenes/gameplay.json";
+}
+
+GamePlayTemplate GamePlayTemplate::Load(const std::string& path) {
+  GamePlayTemplate v;
+  std::ifstream in(path);
+  if (!in) {
+    Debug::LogError("gameplay scene template " + path + " cannot be read; using the defaults");
+    return v;
+  }
+  try {
+    Json j = Json::parse(in);
+    auto color = [](const Json& a, Color& c) {
+      if (a.is_array() && a.size() == 4)
+        c = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()};
+    };
+    if (auto g = j.value("GameManager", Json::object()); g.is_object()) {
+      v.currentTime = g.value("currentTime", v.currentTime);
+      v.ComboActiveSecond = g.value("ComboActiveSecond", v.ComboActiveSecond);
+      v.comboTime = g.value("comboTime", v.comboTime);
+      v.comboCompleteTime = g.value("comboCompleteTime", v.comboCompleteTime);
+      v.isSessionStart = g.value("isSessionStart", v.isSessionStart);
+      v.TMPro_Font_Asset = g.value("TMPro_Font_Asset", v.TMPro_Font_Asset);
+      if (g.contains("stackItemColor")) color(g["stackItemColor"], v.stackItemColor);
+      if (g.contains("grayScaleMat")) color(g["grayScaleMat"], v.grayScaleMat);
+    }
+    if (auto z = j.value("ScreenZoom", Json::object()); z.is_object()) {
+      v.keepWidth = z.value("keepWidth", v.keepWidth);
+      v.keepWidth_iPad = z.value("keepWidth_iPad", v.keepWidth_iPad);
+    }
+    if (auto p = j.value("ObjectPooling", Json::object()); p.is_object()) {
+      v.coinObjectSize = p.value("coinObjectSize", v.coinObjectSize);
+      v.effectObjectSize = p.value("effectObjectSize", v.effectObjectSize);
+      v.magicTrailEffectSize = p.value("magicTrailEffectSize", v.magicTrailEffectSize);
+    }
+    if (auto a = j.value("PanelAnimation", Json::object()); a.is_object() && a.contains("PanelScale")) {
+      const Json& s = a["PanelScale"];
+      if (s.is_array() && s.size() == 3)
+        v.PanelScale = {s[0].get<float>(), s[1].get<float>(), s[2].get<float>()};
+    }
+    if (auto c = j.value("Canvas", Json::object()); c.is_object()) {
+      if (c.contains("referenceResolution") && c["referenceResolution"].size() == 2)
+        v.referenceResolution = {c["referenceResolution"][0].get<float>(),
+                                 c["referenceResolution"][1].get<float>()};
+      v.matchWidthOrHeight = c.value("matchWidthOrHeight", v.matchWidthOrHeight);
+    }
+    v.audioClones = j.value("audioClones", v.audioClones);
+  } catch (const std::exception& e) {
+    Debug::LogError("gameplay scene template " + path + ": " + e.what() + "; using the defaults");
+    return GamePlayTemplate{};
+  }
+  return v;
+}
+
+// ---------------------------------------------------------------- the scene
+
+void GamePlayScene::Build(const GamePlayTemplate& v) {
+  // The audio device's state must exist before the audio controller's clip cache: statics die in
+  // reverse order, and a clip outliving the device state would unregister from freed memory.
+  (void)AudioDevice::isOpen();
+  AudioManager::CreateGameAudio(v.audioClones);
+
+  // World: camera, wallpaper, controllers, floor and the level's parent.
+  auto* camGo = GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->backgroundColor = {0.98f, 0.88f, 0.72f, 1};
+  auto* framing = camGo->AddComponent<CameraFraming>();
+  framing->keepWidth = v.keepWidth;
+  framing->keepWidth_iPad = v.keepWidth_iPad;
+  auto* wall = GameObject::Create("Wallpaper", &camGo->transform());
+  auto* wr = wall->AddComponent<SpriteRenderer>();
+  wr->sprite = Bordered(
+      Sprite::RoundedRect("wallpaper", 16, 256, 0, {1.f, 0.93f, 0.8f, 1}, Color::clear(), 0, true), 0);
+  wr->drawMode = SpriteDrawMode::Sliced;
+  wr->sortingOrder = -100;
+  framing->wallpaper = wr;
+  {
+    // Apply the framing now so everything placed below sees the final camera.
+    float width =
+        ScreenZoom::IsNarrowScreen(Screen::width(), Screen::height()) ? v.keepWidth : v.keepWidth_iPad;
+    cam->orthographicSize = ScreenZoom::HalfHeightFor(width, Screen::width(), Screen::height());
+    Global::isIPhone = ScreenZoom::IsNarrowScreen(Screen::width(), Screen::height());
+  }
+
+  auto* gmGo = GameObject::Create("GameManager");
+  auto* gm = gmGo->AddComponent<GameManager>();
+  gm->currentTime = v.currentTime;
+  gm->ComboActiveSecond = v.ComboActiveSecond;
+  gm->comboTime = v.comboTime;
+  gm->comboCompleteTime = v.comboCompleteTime;
+  gm->isSessionStart = v.isSessionStart;
+  gm->TMPro_Font_Asset = v.TMPro_Font_Asset;
+  gm->grayScaleMat = v.grayScaleMat;
+  auto* poolGo = GameObject::Create("ObjectPooling");
+  auto* pool = poolGo->AddComponent<ObjectPooling>();
+  pool->coinObjectSize = v.coinObjectSize;
+  pool->effectObjectSize = v.effectObjectSize;
+  pool->magicTrailEffectSize = v.magicTrailEffectSize;
+  BoardTheme::Install(gm, pool);
+  gm->stackItemColor = v.stackItemColor;
+  GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
+  GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+  GameObject::Create("OnBording")->AddComponent<OnBording>();
+
+  float top = cam->orthographicSize, half = cam->worldWidth() / 2;
+  auto* floor = GameObject::Create("BottomCollider");
+  auto* fr = floor->AddComponent<SpriteRenderer>();
+  fr->sprite = BoardTheme::ShelfBoardSprite();
+  fr->drawMode = SpriteDrawMode::Sliced;
+  fr->size = {half * 2, 0.3f};
+  fr->sortingOrder = 4;
+  auto* fc = floor->AddComponent<BoxCollider2D>();
+  fc->size = {half * 2, 0.3f};
+  fc->isStatic = true;
+  floor->transform().SetPosition({0, -top + 0.3f, 0});
+  floor->SetActive(false);
+  gm->bottomCollider = floor;
+  gm->levelParant = GameObject::Create("LevelParent");
+
+  // HUD canvas.
+  auto* canvasGo = GameObject::Create("HudCanvas");
+  canvasGo->AddComponent<RectTransform>();
+  auto* canvas = canvasGo->AddComponent<Canvas>();
+  canvas->referenceResolution = v.referenceResolution;
+  canvas->matchWidthOrHeight = v.matchWidthOrHeight;
+  Transform* ct = &canvasGo->transform();
+
+  // Red border of the last 15 seconds, under everything else of the HUD.
+  auto* alert = Stretched("TimeAlert", ct);
+  AddImage(alert, RedBorder(), {1, 1, 1, 0.9f})->raycastTarget = false;
+  alert->SetActive(false);
+  gm->timeAlert = alert;
+
+  // Header: pause, level, timer, coins, progress.
+  auto* header = Ui("Header", ct, {0.5f, 1}, {0, -112}, {1040, 196});
+  AddImage(header, WoodPanel());
+  gm->header = header;
+  Transform* ht = &header->transform();
+
+  auto* pause = Ui("PauseButton", ht, {0, 0.5f}, {92, 0}, {136, 136});
+  AddImage(pause, RoundButton());
+  for (int i = -1; i <= 1; i += 2) {
+    auto* bar = Ui("Bar", &pause->transform(), {0.5f, 0.5f}, {i * 20.f, 0}, {24, 64});
+    AddImage(bar, Bordered(Sprite::RoundedRect("pauseBar", 24, 64, 10, Color::white()), 10))->raycastTarget =
+        false;
+  }
+
+  auto* lv = Ui("LevelText", ht, {0, 0.5f}, {290, 0}, {220, 100});
+  gm->levelText = AddText(lv, "Lv. 1", 62, kCream, TextAnchor::MiddleCenter, kWoodDark, 5);
+
+  auto* timer = Ui("LevelTimeMain", ht, {0.5f, 0.5f}, {0, 0}, {300, 150});
+  gm->timerBase = AddImage(timer, Pill());
+  gm->levelTimeMain = timer;
+  auto* timeGo = Ui("TimeText", &timer->transform(), {0.5f, 0.5f}, {0, 4}, {290, 140});
+  gm->timeText = AddText(timeGo, "02:00", 92, Color::white(), TextAnchor::MiddleCenter, Color::clear(), 0);
+  {
+    Ref<Text> tt = gm->timeText;
+    auto* anim = timer->AddComponent<Animator>();
+    // "enable": the timer throbs and reddens while time runs short; "disable" brings it back.
+    anim->AddState("enable", 0.7f, true, [tt](GameObject& g, float t) {
+      float k = 1 + 0.09f * std::sin(t * 3.14159265f);
+      g.transform().SetLocalScale({k, k, 1});
+      if (tt) tt->color = Color::Lerp(Color::white(), {1.f, 0.42f, 0.36f, 1}, std::sin(t * 3.14159265f));
+    });
+    anim->AddState("disable", 0.2f, false, [tt](GameObject& g, float t) {
+      float k = 1 + (g.transform().localScale().x - 1) * (1 - t);
+      g.transform().SetLocalScale({k, k, 1});
+      if (tt) tt->color = Color::Lerp(tt->color, Color::white(), t);
+    });
+    anim->SetEnabled(false);  // switched on by the first alert
+  }
+  // The timer tutorial: the focus lifts the timer over a dimmed screen with a message under it.
+  auto* dim = Stretched("FocusDim", ct);
+  AddImage(dim, Sprite::White(), {0.1f, 0.05f, 0.02f, 0}, false);
+  dim->SetActive(false);
+  auto* msg = Ui("TimerTutorialMsg", &timer->transform(), {0.5f, 0}, {0, -190}, {900, 190});
+  AddImage(msg, Bordered(Sprite::RoundedRect("tipBack", 128, 96, 30, kCream, kWoodDark, 4), 34));
+  auto* msgText = Ui("Text", &msg->transform(), {0.5f, 0.5f}, {0, 0}, {860, 170});
+  AddText(msgText, "Beat the clock! It starts with your first move. Tap to play.", 46, kInk);
+  auto* msgGroup = msg->AddComponent<CanvasGroup>();
+  msgGroup->alpha = 0;
+  auto* focus = timer->AddComponent<ObjectFocus>();
+  focus->animInstantiateParent = dim;
+  focus->objectMsg = msgGroup;
+  Ref<GameManager> gmRef = gm;
+  auto tutorialDone = [gmRef, msgGroup = Ref<CanvasGroup>(msgGroup)] {
+    if (!gmRef || !gmRef->isTimerTutorial) return;
+    gmRef->GameTimerTutorials();
+    if (msgGroup) msgGroup->alpha = 0;
+  };
+  AddButton(timer, tutorialDone)->pressedScale = 1;
+  AddButton(dim, tutorialDone)->pressedScale = 1;
+
+  auto* coinIcon = Ui("CoinTarget", ht, {1, 0.5f}, {-345, 0}, {92, 92});
+  AddImage(coinIcon, DefaultItemPack::Get("coin"), Color::white(), false)->preserveAspect = true;
+  gm->CoinTarget = coinIcon;
+  auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-235, 0}, {120, 100});
+  gm->LevelcoinText = AddText(coinText, "0", 62, kCream, TextAnchor::MiddleLeft, kWoodDark, 5);
+
+  auto* progress = Ui("Progress", ht, {1, 0.5f}, {-100, 0}, {160, 84});
+  AddImage(progress, Pill());
+  auto* progressText = Ui("coutText", &progress->transform(), {0.5f, 0.5f}, {0, 0}, {160, 84});
+  gm->coutText = AddText(progressText, "0 / 0", 40, kCream);
+
+  // Combo bar under the header.
+  auto* combo = Ui("ComboSliderMain", ct, {0.5f, 1}, {0, -262}, {640, 84});
+  gm->comboSliderMain = combo->AddComponent<CanvasGroup>();
+  auto* comboBack = Ui("ComboBack", &combo->transform(), {0.5f, 0}, {0, 18}, {600, 34});
+  AddImage(comboBack, BarBack());
+  auto* fill = Ui("ComboSliderFill", &comboBack->transform(), {0.5f, 0.5f}, {0, 0}, {588, 24});
+  auto* fillImage = AddImage(fill, BarFill(), Color::white(), false);
+  fillImage->type = ImageType::Filled;
+  fillImage->fillMethod = FillMethod::Horizontal;
+  fillImage->fillAmount = 0;
+  gm->comboSliderFill = fillImage;
+  auto* comboText = Ui("ComboSliderText", &combo->transform(), {0.5f, 1}, {0, -10}, {600, 60});
+  gm->comboSliderText =
+      AddText(comboText, "Combo x1", 46, {1.f, 0.55f, 0.1f, 0}, TextAnchor::MiddleCenter, Color::white(), 4);
+
+  // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
+  auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
+  AddImage(bar, WoodPanel());
+  for (int i = 0; i < 4; ++i) {
+    auto* slot = Ui("BoosterSlot" + std::to_string(i), &bar->transform(), {0, 0.5f}, {110.f + 180.f * i, 0},
+                    {156, 156});
+    AddImage(slot, SlotPicture())->raycastTarget = false;
+  }
+  auto* meter = Ui("MagicMeterSlot", &bar->transform(), {1, 0.5f}, {-160, 0}, {260, 156});
+  AddImage(meter, SlotPicture())->raycastTarget = false;
+
+  // Add-time badge.
+  auto* addTimer = Ui("AddTimer", ct, {0.5f, 0.5f}, {0, 0}, {300, 150});
+  AddImage(addTimer, RoundButton());
+  AddText(Ui("Text", &addTimer->transform(), {0.5f, 0.5f}, {0, 0}, {300, 150}), "+60s", 80, Color::white(),
+          TextAnchor::MiddleCenter, kOrangeDark, 5);
+  addTimer->AddComponent<CanvasGroup>()->alpha = 0;
+  addTimer->SetActive(false);
+  gm->addTimer = addTimer;
+
+  // Panels: pause (the full pause panel comes with the pause work), failed and complete.
+  auto* pausePanel = MakePanel("PausePanel", ct, "Paused", kInk, v, false);
+  pausePanel->GetComponent<ResultPanelView>()->SetEnabled(false);
+  auto* resume = Ui("ResumeButton", pausePanel->transform().Find("Panel"), {0.5f, 0}, {0, 120}, {420, 140});
+  AddImage(resume, RoundButton());
+  AddText(Ui("Text", &resume->transform(), {0.5f, 0.5f}, {0, 0}, {420, 140}), "Resume", 64, Color::white(),
+          TextAnchor::MiddleCenter, kOrangeDark, 4);
+  Ref<GameObject> pauseRef = pausePanel;
+  auto* resumeButton = AddButton(resume, [pauseRef] {
+    if (!pauseRef) return;
+    auto* anim = pauseRef->GetComponentInChildren<PanelAnimation>();
+    if (!anim) return;
+    anim->ClosePanel([pauseRef] {
+      if (!pauseRef) return;
+      pauseRef->SetActive(false);
+      Global::isStopDrag = false;
+    });
+  });
+  pausePanel->GetComponentInChildren<PanelAnimation>(true)->clickable.push_back(resumeButton);
+  AddButton(pause, [pauseRef, gmRef] {
+    if (!pauseRef || !gmRef || Global::isStopDrag) return;  // a panel or the board's end holds input
+    BoardFeedback::Play("btnClick");
+    Global::isStopDrag = true;
+    pauseRef->SetActive(true);
+  });
+
+  gm->levelFailedMain = MakePanel("LevelFailedMain", ct, "Level failed", kRed, v, true);
+  gm->levelComplatePanel =
+      MakePanel("LevelComplatePanel", ct, "Level complete!", {0.2f, 0.55f, 0.15f, 1}, v, false);
+  gm->levelComplatePanelVariant =
+      MakePanel("LevelComplatePanelVariant", ct, "Level complete!", {0.2f, 0.55f, 0.15f, 1}, v, false);
+  (void)half;
+}
+
+void GamePlayScene::Register() {
+  SceneManager::RegisterScene("GamePlay", [](Scene&) { Build(GamePlayTemplate::Load()); });
+}
+
+BoardSession::Options GamePlayScene::SessionOptions(BoardSession::Options base,
+                                                    const GamePlayTemplate& values) {
+  base.keepWidth = values.keepWidth;
+  base.buildScene = [values](BoardSession&) { Build(values); };
+  return base;
+}
+
+}  // namespace sw

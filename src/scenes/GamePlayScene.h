@@ -1,0 +1,50 @@
+#pragma once
+// The "GamePlay" scene, built in code from its template values (assets/scenes/gameplay.json): the
+// camera that keeps the board's width, the level controller and its helpers, the floor, the HUD
+// canvas and the result panels' scene objects.
+//
+// HUD objects by name (under "HudCanvas"): "Header" (pause button "PauseButton", "LevelText",
+// "LevelTimeMain" with "TimeText", "CoinTarget" and "LevelcoinText", "coutText"), "ComboSliderMain"
+// ("ComboSliderFill", "ComboSliderText"), "TimeAlert", "AddTimer", and the empty slots the boosters
+// fill: "BoosterSlot0".."BoosterSlot3" and "MagicMeterSlot" in "BoosterBar". Panels: "PausePanel",
+// "LevelFailedMain", "LevelComplatePanel", "LevelComplatePanelVariant", each with a PanelAnimation
+// on its "Panel" child.
+#include <string>
+
+#include "board/BoardSession.h"
+#include "platform/Math.h"
+
+namespace sw {
+
+struct GamePlayTemplate {
+  float currentTime = 120;
+  int ComboActiveSecond = 7;
+  float comboTime = 7, comboCompleteTime = 5;
+  bool isSessionStart = true;
+  Color stackItemColor{0.58f, 0.56f, 0.62f, 1};
+  Color grayScaleMat{0.55f, 0.55f, 0.55f, 1};
+  std::string TMPro_Font_Asset = "NotoSans-Bold";
+  float keepWidth = 6.4f, keepWidth_iPad = 8;
+  int coinObjectSize = 10, effectObjectSize = 3, magicTrailEffectSize = 10;
+  Vector3 PanelScale{1, 1, 1};
+  Vector2 referenceResolution{1080, 1920};
+  float matchWidthOrHeight = 0;
+  int audioClones = 8;
+
+  // The template file; a missing or bad file logs an error and keeps these defaults.
+  static GamePlayTemplate Load(const std::string& path = DefaultPath());
+  static std::string DefaultPath();  // assets/scenes/gameplay.json of the source tree
+};
+
+class GamePlayScene {
+ public:
+  // Builds the scene's objects into the scene being created.
+  static void Build(const GamePlayTemplate& values);
+  // Registers "GamePlay" with the scene manager (built from the template file).
+  static void Register();
+  // Harness options whose scene is this one (tests, the headless driver, `shelfwise --level`).
+  static BoardSession::Options SessionOptions(BoardSession::Options base = {},
+                                              const GamePlayTemplate& values = GamePlayTemplate::Load());
+};
+
+}  // namespace sw
