@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "board/ItemReferance.h"
 #include "content/APIManager.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
@@ -12,10 +13,24 @@ namespace fs = std::filesystem;
 
 namespace sw {
 
-void GameResourcesManager::Awake() { ClaimSingleInstance(this, instance); }
+void GameResourcesManager::Awake() {
+  ClaimSingleInstance(this, instance);
+  if (instance.get() != this) return;
+  // Items take picture ItemIndex of the pack at position PackID - 1 once it is loaded.
+  ItemPackPictures::packCount = [] { return instance ? static_cast<int>(instance->packInfo.size()) : 0; };
+  ItemPackPictures::picture = [](int packListIndex, int itemIndex) -> SpritePtr {
+    if (!instance || packListIndex < 0 || packListIndex >= static_cast<int>(instance->packInfo.size()))
+      return nullptr;
+    const auto& sprites = instance->packInfo[packListIndex].objectSprite;
+    return itemIndex >= 0 && itemIndex < static_cast<int>(sprites.size()) ? sprites[itemIndex] : nullptr;
+  };
+}
 
 void GameResourcesManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
+  if (instance.get() != this) return;
+  instance.reset();
+  ItemPackPictures::packCount = nullptr;
+  ItemPackPictures::picture = nullptr;
 }
 
 void GameResourcesManager::Start() { StartCoroutine(StartRoutine()); }
@@ -121,6 +136,27 @@ Routine GameResourcesManager::LoadLevelAsset(std::string AssetBundlePath,
   }
   bundle->Unload();
   if (RetrivedObject) RetrivedObject(*tpl);
+}
+
+Routine GameResourcesManager::LoadLevelBundle(std::string AssetBundlePath,
+                                              std::function<void(const LevelAsset&)> RetrivedLevel,
+                                              std::function<void()> onFailed) {
+  std::string path = AssetBundlePath;
+  bool failed = false;
+  co_await LoadLevelAsset(
+      AssetBundlePath,
+      [&](const BundleTemplate& tpl) {
+        std::string error;
+        auto asset = LevelAsset::FromTemplate(tpl, path, &error);
+        if (!asset) {
+          Debug::LogError("LoadLevelAsset: " + error);
+          failed = true;
+          return;
+        }
+        if (RetrivedLevel) RetrivedLevel(*asset);
+      },
+      [&] { failed = true; });
+  if (failed && onFailed) onFailed();
 }
 
 void AssetBundleLoader::LoadAssetBundle(const std::string& AssetBundlePath,

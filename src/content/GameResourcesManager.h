@@ -10,6 +10,7 @@
 #include "content/ApiRecords.h"
 #include "content/AssetBundle.h"
 #include "content/FileManager.h"
+#include "content/LevelAsset.h"
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
 
@@ -43,6 +44,10 @@ class GameResourcesManager : public Component {
   static Routine LoadLevelAsset(std::string AssetBundlePath,
                                 std::function<void(const BundleTemplate&)> RetrivedObject,
                                 std::function<void()> onFailed);
+  // LoadLevelAsset for a level bundle: the template read by the board's level loader, with its pictures.
+  static Routine LoadLevelBundle(std::string AssetBundlePath,
+                                 std::function<void(const LevelAsset&)> RetrivedLevel,
+                                 std::function<void()> onFailed);
   // Waits up to waitTime for the registration, then asks for the pack list.
   Routine LoadingLevelIterval();
 

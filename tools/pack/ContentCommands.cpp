@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "PackCommands.h"
+#include "board/DefaultItemPack.h"
+#include "board/LevelLoader.h"
 #include "content/AssetBundle.h"
 #include "content/FileManager.h"
 #include "platform/DataFolder.h"
@@ -102,22 +105,71 @@ std::optional<BuiltBundle> BuildPack(const fs::path& source, const fs::path& out
   return BuiltBundle{name, out, id, true};
 }
 
-// A level source: a level document (docs/level-format.md) with its number in "level_no", or in a
-// file name "level_<n>.json".
+// The pictures a level names (sprites and masks), rendered as the built-in pack draws them.
+bool LevelPictures(const LevelTemplate& level, const fs::path& source,
+                   std::vector<std::pair<std::string, std::vector<uint8_t>>>& pictures) {
+  std::set<std::string> names;
+  auto note = [&](const ItemDef& item) {
+    for (const auto* name : {&item.sprite, &item.mask})
+      if (!name->empty()) {
+        std::string lower = *name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.insert(lower);
+      }
+  };
+  for (const auto& f : level.frames)
+    for (const auto& layer : f.layers)
+      for (const auto& e : layer)
+        if (e) note(*e);
+  for (const auto& b : level.buckets)
+    for (const auto& item : b.items) note(item);
+  fs::path scratch = fs::temp_directory_path() / ("shelfwise-pack-" + RandomHex(6));
+  fs::create_directories(scratch);
+  bool ok = true;
+  for (const auto& name : names) {
+    auto sprite = DefaultItemPack::Get(name);
+    fs::path png = scratch / (name + ".png");
+    auto bytes = sprite && sprite->SavePng(png.string()) ? Files::ReadBytes(png) : std::nullopt;
+    if (!bytes) {
+      std::fprintf(stderr, "%s: cannot render the picture %s\n", source.c_str(), name.c_str());
+      ok = false;
+      break;
+    }
+    pictures.emplace_back("pictures/" + name + ".png", std::move(*bytes));
+  }
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  return ok;
+}
+
+// A level source: a level document (docs/level-format.md) named "level_<n>.json", or carrying its number
+// in "level_no" (taken out before the document is checked). The board's level loader must accept it.
 std::optional<BuiltBundle> BuildLevel(const fs::path& source, const fs::path& outDir) {
   auto src = ReadSource(source);
   if (!src) return std::nullopt;
-  int number = src->value("level_no", 0);
+  int number = 0;
+  if (auto it = src->find("level_no"); it != src->end()) {
+    if (it->is_number_integer()) number = it->get<int>();
+    src->erase("level_no");
+  }
   std::smatch m;
   std::string stem = source.stem().string();
-  if (number <= 0 && std::regex_match(stem, m, std::regex("[Ll]evel[ _](\\d+)"))) number = std::stoi(m[1]);
+  if (number <= 0 && std::regex_match(stem, m, std::regex("[Ll]evel[ _-]?0*(\\d+)")))
+    number = std::stoi(m[1]);
   if (number <= 0) {
     std::fprintf(stderr, "%s: no level number (\"level_no\" or a name level_<n>.json)\n", source.c_str());
     return std::nullopt;
   }
+  auto loaded = LevelLoader::ParseText(src->dump(), source.string());
+  if (!loaded.level) {
+    std::fprintf(stderr, "%s\n", loaded.error.c_str());
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
+  if (!LevelPictures(*loaded.level, source, pictures)) return std::nullopt;
   std::string name = "Level " + std::to_string(number);
   fs::path out = outDir / (name + kAssetBundleExtension);
-  if (!WriteBundle(out, name, {{"LevelData", *src}}, {})) return std::nullopt;
+  if (!WriteBundle(out, name, {{"LevelData", *src}}, pictures)) return std::nullopt;
   return BuiltBundle{name, out, number, false};
 }
 
@@ -166,8 +218,6 @@ int RunBuild(const Args& input) {
   std::error_code ec;
   fs::remove_all(staging, ec);
   fs::create_directories(files);
-  for (const auto& e : fs::directory_iterator(files, ec))
-    if (e.path().extension() == ".archive") fs::remove(e.path(), ec);
 
   std::vector<BuiltBundle> bundles;
   auto collect = [&](const std::optional<std::string>& dir, bool isPack) {
@@ -181,7 +231,13 @@ int RunBuild(const Args& input) {
     }
     return true;
   };
-  if (!collect(packs, true) || !collect(levels, false)) return 1;
+  if (!collect(packs, true) || !collect(levels, false)) {
+    fs::remove_all(staging, ec);
+    return 1;  // the content already there stays as it was
+  }
+  // Every source is good: only now do the old archives go.
+  for (const auto& e : fs::directory_iterator(files, ec))
+    if (e.path().extension() == ".archive") fs::remove(e.path(), ec);
 
   Json index = {{"levels", Json::array()},
                 {"packs", Json::array()},

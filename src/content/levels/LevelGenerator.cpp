@@ -1,0 +1,386 @@
+#include "content/levels/LevelGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace sw {
+namespace {
+
+// splitmix64: small, fast and the same on every platform, so a seed always makes the same levels.
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : s_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+  int Range(int lo, int hi) { return lo + Below(hi - lo + 1); }  // inclusive
+  double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+  bool Chance(double p) { return Unit() < p; }
+  template <class T>
+  void Shuffle(std::vector<T>& v) {
+    for (size_t i = v.size(); i > 1; --i)
+      std::swap(v[i - 1], v[static_cast<size_t>(Below(static_cast<int>(i)))]);
+  }
+
+ private:
+  uint64_t s_;
+};
+
+struct Plan {
+  int type = 0;  // 0 easy, 1 hard, 2 super hard
+  int frames = 3, layers = 1, kinds = 2;
+  double fill = 0.75;
+  int window = 3;  // how far apart the three items of a kind may lie in the dealing order
+  int chains = 0, curtains = 0, movers = 0, falling = 0, buckets = 0, hidden = 0, rope = 0;
+  int lockCount = 1, bucketItems = 0;
+};
+
+bool Active(int number, int intro, Rng& rng) {
+  if (number < intro) return false;
+  if (number < intro + 10) return number == intro || rng.Chance(0.7);  // the feature's own decade
+  return rng.Chance(0.4);
+}
+
+Plan PlanFor(int number, Rng& rng, int easing) {
+  Plan p;
+  p.type = number % 10 == 0 ? 2 : (number % 5 == 0 ? 1 : 0);
+  p.frames = std::min(8, 3 + (number - 1) / 20);
+  p.layers = std::min(6, 1 + (number + 8) / 25 + (p.type > 0 ? 1 : 0));
+  p.fill = std::min(0.84, 0.7 + number * 0.0006 + p.type * 0.02);
+  p.window = 3 + number / 12 + p.type * 3;
+  int capacity = p.frames * p.layers * 3;
+  p.kinds = std::clamp(2 + number / 5 + p.type * 2, 2, std::min(30, capacity / 3));
+  // An introduction level shows its new feature alone.
+  static const int intros[] = {LevelGenerator::kChainLevel,  LevelGenerator::kCurtainLevel,
+                               LevelGenerator::kMoverLevel,  LevelGenerator::kFallingLevel,
+                               LevelGenerator::kBucketLevel, LevelGenerator::kHiddenLevel,
+                               LevelGenerator::kRopeLevel};
+  bool intro = std::find(std::begin(intros), std::end(intros), number) != std::end(intros);
+  auto on = [&](int level) { return intro ? number == level : Active(number, level, rng); };
+  if (on(LevelGenerator::kChainLevel)) {
+    p.chains = number >= 100 && rng.Chance(0.5) ? 2 : 1;
+    p.lockCount = std::min(3, 1 + (number - LevelGenerator::kChainLevel) / 30);
+  }
+  if (on(LevelGenerator::kCurtainLevel)) p.curtains = number >= 90 && rng.Chance(0.5) ? 2 : 1;
+  if (on(LevelGenerator::kMoverLevel)) p.movers = 1;
+  if (on(LevelGenerator::kFallingLevel)) p.falling = number >= 80 ? 3 : 2;
+  if (on(LevelGenerator::kBucketLevel)) {
+    p.buckets = number >= 120 && rng.Chance(0.5) ? 2 : 1;
+    p.bucketItems = std::min(6, 3 + (number - LevelGenerator::kBucketLevel) / 25);
+  }
+  if (on(LevelGenerator::kHiddenLevel))
+    p.hidden = std::min(6, 2 + (number - LevelGenerator::kHiddenLevel) / 25);
+  if (on(LevelGenerator::kRopeLevel)) p.rope = std::min(3, 1 + (number - LevelGenerator::kRopeLevel) / 40);
+  // Special frames need plain frames beside them.
+  p.frames = std::max(p.frames, 2 + p.chains + p.curtains + p.movers + p.falling);
+  p.frames = std::min(p.frames, 9);
+  // Attempts that keep failing get a gentler deal.
+  p.window = std::max(2, p.window - easing * 2);
+  p.fill = std::max(0.55, p.fill - easing * 0.04);
+  return p;
+}
+
+struct Cell {
+  int kind = -1;  // index into the level's kinds, -1 = empty
+  bool hidden = false, rope = false;
+};
+
+struct Position {
+  int frame = -1, layer = 0, column = 0;  // frame -1: a bucket pile entry
+  int bucket = -1, pileIndex = 0;
+  double depth = 0;
+};
+
+Json ItemJson(const Cell& c, const LevelGenerator::Kind& kind) {
+  if (!c.hidden && !c.rope && kind.itemIndex < 0) return kind.name;
+  Json j = Json::object();
+  if (c.hidden) {
+    j["sprite"] = "gift";
+    j["isHiddenItem"] = true;
+    j["mask"] = kind.name;
+  } else {
+    j["sprite"] = kind.name;
+  }
+  if (c.rope) j["isRopeLock"] = true;
+  if (kind.itemIndex >= 0) j["ItemIndex"] = kind.itemIndex;
+  return j;
+}
+
+double Round(double v) { return std::round(v * 100) / 100; }
+
+std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
+  // Frame kinds: chain-locked and curtained frames first in the plain grid, falling frames in the left
+  // column from the bottom up, a mover on its own row at the top.
+  enum class Role { Plain, Chain, Curtain, Mover, Falling };
+  std::vector<Role> roles(static_cast<size_t>(p.frames), Role::Plain);
+  int r = 0;
+  for (int i = 0; i < p.movers; ++i) roles[r++] = Role::Mover;
+  for (int i = 0; i < p.falling; ++i) roles[r++] = Role::Falling;
+  for (int i = 0; i < p.chains; ++i) roles[r++] = Role::Chain;
+  for (int i = 0; i < p.curtains; ++i) roles[r++] = Role::Curtain;
+  int gridFrames = p.frames - p.movers;
+  int rows = (gridFrames + 1) / 2 + p.movers;
+  int leftRows = (gridFrames + 1) / 2, rightRows = gridFrames / 2;
+  double top = 4.0,
+         spacing = std::min(1.8, (p.buckets ? 8.2 : 9.4) / std::max(1, rows - 1 + (p.buckets ? 1 : 0)));
+  std::vector<Vector2> at(static_cast<size_t>(p.frames));
+  // Grid cells: the left column top to bottom, then the right column; falling frames take the bottom
+  // of the left column so that nothing fixed lies under them.
+  std::vector<Vector2> left, right;
+  for (int i = 0; i < leftRows; ++i)
+    left.push_back({-1.6f, static_cast<float>(top - (p.movers + i) * spacing)});
+  for (int i = 0; i < rightRows; ++i)
+    right.push_back({1.6f, static_cast<float>(top - (p.movers + i) * spacing)});
+  int nextLeftBottom = leftRows - 1, nextLeftTop = 0, nextRight = 0;
+  for (int f = 0; f < p.frames; ++f) {
+    if (roles[f] == Role::Mover) {
+      at[f] = {0, static_cast<float>(top)};
+    } else if (roles[f] == Role::Falling) {
+      at[f] = left[nextLeftBottom--];
+    } else if (nextLeftTop <= nextLeftBottom && (nextRight >= rightRows || f % 2 == 0)) {
+      at[f] = left[nextLeftTop++];
+    } else {
+      at[f] = right[nextRight++];
+    }
+  }
+  double lowest = top - (rows - 1) * spacing;
+
+  // Positions, with the depth at which the player reaches them.
+  std::vector<Position> positions;
+  for (int f = 0; f < p.frames; ++f)
+    for (int l = 0; l < p.layers; ++l)
+      for (int c = 0; c < 3; ++c) {
+        double depth = l + (roles[f] == Role::Chain || roles[f] == Role::Curtain ? 0.8 : 0.0);
+        positions.push_back({f, l, c, -1, 0, depth});
+      }
+  int frameItems = static_cast<int>(std::floor(positions.size() * p.fill));
+  // Free front slots so that the first moves have somewhere to go.
+  int frontFree = std::clamp(p.frames / 2 + 1, 2, 5);
+  frameItems = std::min(frameItems, static_cast<int>(positions.size()) - frontFree);
+  int bucketTotal = p.buckets * p.bucketItems;
+  int total = ((frameItems + bucketTotal) / 3) * 3;
+  frameItems = total - bucketTotal;
+  if (frameItems < 3) return std::nullopt;
+
+  // Which frame positions stay empty: two front slots in plain frames, the rest anywhere behind, but
+  // never a whole layer.
+  std::vector<std::vector<std::array<bool, 3>>> filled(
+      static_cast<size_t>(p.frames), std::vector<std::array<bool, 3>>(p.layers, {true, true, true}));
+  int empties = static_cast<int>(positions.size()) - frameItems;
+  std::vector<int> plain;
+  for (int f = 0; f < p.frames; ++f)
+    if (roles[f] == Role::Plain || roles[f] == Role::Mover) plain.push_back(f);
+  if (plain.empty()) return std::nullopt;
+  for (int i = 0; i < frontFree * 4 && empties > 0 && i < 400; ++i) {
+    int freeNow = 0;
+    for (int f : plain)
+      for (int c = 0; c < 3; ++c) freeNow += filled[f][0][c] ? 0 : 1;
+    if (freeNow >= frontFree) break;
+    int f = plain[rng.Below(static_cast<int>(plain.size()))];
+    int c = rng.Below(3);
+    if (!filled[f][0][c]) continue;
+    int left0 = filled[f][0][0] + filled[f][0][1] + filled[f][0][2];
+    if (left0 <= 1) continue;
+    filled[f][0][c] = false;
+    --empties;
+  }
+  for (int guard = 0; empties > 0 && guard < 10000; ++guard) {
+    int f = rng.Below(p.frames), l = rng.Below(p.layers), c = rng.Below(3);
+    if (!filled[f][l][c]) continue;
+    if (filled[f][l][0] + filled[f][l][1] + filled[f][l][2] <= 1) continue;
+    filled[f][l][c] = false;
+    --empties;
+  }
+  if (empties > 0) return std::nullopt;
+  std::vector<Position> used;
+  for (const auto& pos : positions)
+    if (filled[pos.frame][pos.layer][pos.column]) used.push_back(pos);
+  for (int b = 0; b < p.buckets; ++b)
+    for (int i = 0; i < p.bucketItems; ++i) used.push_back({-1, 0, 0, b, i, i * 0.7});
+  for (auto& pos : used) pos.depth += rng.Unit() * 0.9;
+  std::stable_sort(used.begin(), used.end(),
+                   [](const Position& a, const Position& b) { return a.depth < b.depth; });
+
+  // Deal the kinds: triples in a random order, each item pushed back by up to `window` places.
+  const auto& pool = LevelGenerator::KindPool();
+  std::vector<int> kindPick(pool.size());
+  std::iota(kindPick.begin(), kindPick.end(), 0);
+  rng.Shuffle(kindPick);
+  int triples = total / 3;
+  int kinds = std::min(p.kinds, triples);
+  std::vector<int> tripleKinds;
+  for (int t = 0; t < triples; ++t) tripleKinds.push_back(t % kinds);
+  rng.Shuffle(tripleKinds);
+  std::vector<std::pair<double, int>> order;
+  for (int t = 0; t < triples; ++t)
+    for (int k = 0; k < 3; ++k) order.push_back({t * 3 + k + rng.Unit() * p.window, tripleKinds[t]});
+  std::sort(order.begin(), order.end());
+  std::vector<Cell> cells(used.size());
+  for (size_t i = 0; i < used.size(); ++i) cells[i].kind = order[i].second;
+
+  auto frontOf = [&](int f) {
+    std::vector<size_t> idx;
+    for (size_t i = 0; i < used.size(); ++i)
+      if (used[i].frame == f && used[i].layer == 0) idx.push_back(i);
+    return idx;
+  };
+  // A front row that starts as three of a kind could never be matched: swap one item away.
+  for (int f = 0; f < p.frames; ++f) {
+    auto idx = frontOf(f);
+    if (idx.size() == 3 && cells[idx[0]].kind == cells[idx[1]].kind &&
+        cells[idx[1]].kind == cells[idx[2]].kind) {
+      for (size_t j = 0; j < cells.size(); ++j)
+        if (cells[j].kind != cells[idx[0]].kind) {
+          std::swap(cells[j].kind, cells[idx[2]].kind);
+          break;
+        }
+    }
+  }
+  // Hidden items anywhere in frames; rope-locked items in plain frames.
+  std::vector<size_t> frameCells;
+  for (size_t i = 0; i < used.size(); ++i)
+    if (used[i].frame >= 0) frameCells.push_back(i);
+  rng.Shuffle(frameCells);
+  int hidden = p.hidden, rope = p.rope;
+  for (size_t i : frameCells) {
+    if (hidden > 0) {
+      cells[i].hidden = true;
+      --hidden;
+    } else if (rope > 0 && roles[used[i].frame] == Role::Plain) {
+      cells[i].rope = true;
+      --rope;
+    }
+  }
+
+  // The document.
+  Json doc = Json::object();
+  doc["format"] = "shelfwise-level";
+  doc["version"] = LevelTemplate::kVersion;
+  doc["name"] = "Level " + std::to_string(number);
+  doc["LevelData"] = {{"Level_Complete_Time_Second", 120}, {"Level_Type", p.type}};
+  doc["drag"] = {{"DropRadius", 0.42}, {"speed", 0.3}, {"whatOnRelease", "BackToPosition"}};
+  if (p.falling) doc["floor"] = {{"y", Round(lowest - 0.9)}};
+  Json frames = Json::array();
+  int lockLeft = p.chains;
+  for (int f = 0; f < p.frames; ++f) {
+    Json fr = Json::object();
+    fr["name"] = "Frame" + std::to_string(f + 1);
+    fr["position"] = {Round(at[f].x), Round(at[f].y)};
+    switch (roles[f]) {
+      case Role::Chain:
+        fr["isFrameBlocked"] = true;
+        fr["lockedCount"] = std::max(1, p.lockCount - (p.chains - lockLeft--) + 0);
+        break;
+      case Role::Curtain:
+        fr["isFrameCurtain"] = true;
+        fr["isDefaultCurtainClose"] = rng.Chance(0.5);
+        break;
+      case Role::Mover:
+        fr["isMoveHorizontal"] = true;
+        fr["moveSpeed"] = Round(0.3 + 0.1 * rng.Below(4));
+        fr["startPositionX"] = -4.4;
+        fr["endPositionX"] = 4.4;
+        break;
+      case Role::Falling:
+        fr["isFrameDistroy"] = true;
+        break;
+      case Role::Plain:
+        break;
+    }
+    Json layers = Json::array();
+    for (int l = 0; l < p.layers; ++l) layers.push_back(Json::array({nullptr, nullptr, nullptr}));
+    fr["layers"] = layers;
+    frames.push_back(fr);
+  }
+  Json buckets = Json::array();
+  for (int b = 0; b < p.buckets; ++b) {
+    Json bk = Json::object();
+    bk["name"] = "Bucket" + std::to_string(b + 1);
+    bk["position"] = {p.buckets == 1 ? 0.0 : (b == 0 ? -1.2 : 1.2), Round(lowest - 1.7)};
+    bk["items"] = Json::array();
+    buckets.push_back(bk);
+  }
+  std::vector<std::vector<Json>> piles(static_cast<size_t>(p.buckets));
+  std::vector<std::pair<int, Json>> pileOrder;
+  for (size_t i = 0; i < used.size(); ++i) {
+    const auto& pos = used[i];
+    Json item = ItemJson(cells[i], pool[kindPick[cells[i].kind]]);
+    if (pos.frame >= 0)
+      frames[pos.frame]["layers"][pos.layer][pos.column] = item;
+    else
+      piles[pos.bucket].resize(std::max<size_t>(piles[pos.bucket].size(), pos.pileIndex + 1)),
+          piles[pos.bucket][pos.pileIndex] = item;
+  }
+  for (int b = 0; b < p.buckets; ++b)
+    for (auto& item : piles[b]) buckets[b]["items"].push_back(item);
+  doc["frames"] = frames;
+  if (p.buckets) doc["buckets"] = buckets;
+  return doc;
+}
+
+}  // namespace
+
+const std::vector<LevelGenerator::Kind>& LevelGenerator::KindPool() {
+  // Goods of item pack 1 carry their index in that pack, so a loaded pack shows the same good; the
+  // others lie beyond the pack and keep their built-in picture.
+  static const std::vector<Kind> pool = {
+      {"apple", 0},      {"banana", 1},     {"grapes", 2},     {"lemon", 4},     {"cherries", 5},
+      {"strawberry", 6}, {"pear", 7},       {"peach", 8},      {"pineapple", 9}, {"watermelon", 10},
+      {"kiwi", 11},      {"broccoli", -1},  {"corn", -1},      {"cupcake", -1},  {"donut", -1},
+      {"cookie", -1},    {"croissant", -1}, {"cheese", -1},    {"lollipop", -1}, {"candy", -1},
+      {"ice_cream", -1}, {"pizza", -1},     {"burger", -1},    {"milk", -1},     {"honey", -1},
+      {"egg", -1},       {"chocolate", -1}, {"cake", -1},      {"coconut", -1},  {"mushroom", -1},
+      {"tomato", -1},    {"eggplant", -1},  {"potato", -1},    {"bread", -1},    {"pretzel", -1},
+      {"popcorn", -1},   {"juice", -1},     {"hot_pepper", -1}};
+  return pool;
+}
+
+int LevelGenerator::TimeAllowance(int moves) {
+  // About five seconds a move and a start-up margin, in whole 5-second steps.
+  int seconds = 30 + moves * 5;
+  seconds = (seconds + 4) / 5 * 5;
+  return std::clamp(seconds, 45, 900);
+}
+
+std::optional<GeneratedLevel> LevelGenerator::Make(int number, const Options& options, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<GeneratedLevel> {
+    if (error) *error = "level " + std::to_string(number) + ": " + why;
+    return std::nullopt;
+  };
+  if (number < 1) return fail("levels are numbered from 1");
+  std::string lastReason = "no board could be dealt";
+  for (int attempt = 0; attempt < options.maxAttempts; ++attempt) {
+    Rng rng(options.seed ^ (static_cast<uint64_t>(number) * 0x100000001B3ull) ^
+            (static_cast<uint64_t>(attempt) << 48));
+    Plan plan = PlanFor(number, rng, attempt / 10);
+    auto doc = Deal(number, plan, rng);
+    if (!doc) continue;
+    auto parsed = LevelLoader::ParseText(doc->dump(), "Level " + std::to_string(number) + ".json");
+    if (!parsed.level) return fail("the generator wrote a level the loader refuses: " + parsed.error);
+    LevelSolver::Options so;
+    so.maxNodes = options.solverNodes;
+    auto proof = LevelSolver::Solve(*parsed.level, so);
+    if (!proof.won()) {
+      lastReason = proof.reason;
+      continue;
+    }
+    int seconds = TimeAllowance(static_cast<int>(proof.moves.size()));
+    (*doc)["LevelData"]["Level_Complete_Time_Second"] = seconds;
+    parsed.level->Level_Complete_Time_Second = static_cast<float>(seconds);
+    GeneratedLevel out;
+    out.number = number;
+    out.document = std::move(*doc);
+    out.level = std::move(*parsed.level);
+    out.proof = std::move(proof);
+    out.attempts = attempt + 1;
+    return out;
+  }
+  return fail("no attempt was won (" + lastReason + ")");
+}
+
+}  // namespace sw

@@ -1,0 +1,50 @@
+#pragma once
+// The level sequence: level N is made from the seed and N alone, with a difficulty that rises with N
+// (more frames, layers and kinds; chain locks, curtains, movers, falling frames, buckets, hidden and
+// rope-locked items come in one at a time), and is kept only once the solver has won it. Its time
+// allowance comes from the solver's move count.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/LevelLoader.h"
+#include "content/levels/LevelSolver.h"
+#include "platform/formats/JsonRecord.h"
+
+namespace sw {
+
+struct GeneratedLevel {
+  int number = 0;
+  Json document;  // the level file (docs/level-format.md)
+  LevelTemplate level;
+  SolveResult proof;
+  int attempts = 0;
+};
+
+class LevelGenerator {
+ public:
+  static constexpr uint64_t kStandardSeed = 20261223;
+  // The level at which each board feature first appears, in order.
+  static constexpr int kChainLevel = 11, kCurtainLevel = 21, kMoverLevel = 31, kFallingLevel = 41,
+                       kBucketLevel = 51, kHiddenLevel = 61, kRopeLevel = 71;
+  struct Options {
+    uint64_t seed = kStandardSeed;
+    long solverNodes = 1500;  // per attempt: a deal the solver cannot win quickly is dealt again
+    int maxAttempts = 120;
+  };
+
+  // Makes and proves level `number` (from 1); nullopt with the error when no attempt could be won.
+  static std::optional<GeneratedLevel> Make(int number, const Options& options, std::string* error = nullptr);
+  static std::optional<GeneratedLevel> Make(int number) { return Make(number, Options{}); }
+  // Seconds on the level timer for a winning line of `moves` moves.
+  static int TimeAllowance(int moves);
+  // Kinds the generator draws from, each with the picture index that keeps its name when pack 1 loads.
+  struct Kind {
+    const char* name;
+    int itemIndex;
+  };
+  static const std::vector<Kind>& KindPool();
+};
+
+}  // namespace sw
