@@ -76,6 +76,14 @@ GameObject* Scene::Find(std::string_view objectName) const {
   return nullptr;
 }
 
+// A load asked for while another was staged replaces it: the staged objects go first.
+static void DropStaged() {
+  if (!gStaged) return;
+  auto roots = gStaged->roots_;
+  for (auto* r : roots) DestroyImmediate(r);
+  gStaged.reset();
+}
+
 void SceneManager::RegisterScene(const std::string& name, Builder builder) {
   Builders()[name] = std::move(builder);
 }
@@ -86,6 +94,7 @@ void SceneManager::LoadScene(const std::string& name) {
     Debug::LogError("LoadScene: no scene named '" + name + "'");
     return;
   }
+  DropStaged();
   gPending = std::make_unique<PendingLoad>(PendingLoad{name, nullptr, false});
 }
 
@@ -95,6 +104,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     Debug::LogError("LoadSceneAsync: no scene named '" + name + "'");
     return op;  // never completes, as nothing loads
   }
+  DropStaged();
   gPending = std::make_unique<PendingLoad>(PendingLoad{name, op, false});
   return op;
 }
@@ -161,7 +171,7 @@ void SceneManager::ProcessLoads(bool endOfUpdate) {
 
 void SceneManager::Reset() {
   gPending.reset();
-  gStaged.reset();
+  DropStaged();
   gActive.reset();
   gKept.reset();
   gCreation = nullptr;

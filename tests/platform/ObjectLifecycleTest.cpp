@@ -224,3 +224,18 @@ TEST_F(Lifecycle, UnknownSceneIsLoggedAndNothingChanges) {
   EXPECT_TRUE(log.ContainsError("Nowhere"));
   EXPECT_EQ(SceneManager::GetActiveScene().name, "Untitled");
 }
+
+TEST_F(Lifecycle, ALoadAskedForWhileAnotherIsHeldReplacesIt) {
+  SceneManager::RegisterScene("Held", [](Scene&) { GameObject::Create("HeldObject"); });
+  SceneManager::RegisterScene("Plain", [](Scene&) { GameObject::Create("PlainObject"); });
+  auto op = SceneManager::LoadSceneAsync("Held");
+  op->allowSceneActivation = false;
+  Step(2);
+  size_t before = Engine::ObjectCount();
+  SceneManager::LoadScene("Plain");
+  Step();
+  EXPECT_EQ(SceneManager::GetActiveScene().name, "Plain");
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(Engine::ObjectCount(), before) << "the held scene's objects are gone, the new one's are there";
+  for (auto* o : Engine::AllObjects()) EXPECT_NE(o->name, "HeldObject");
+}
