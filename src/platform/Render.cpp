@@ -302,27 +302,35 @@ void Graphic::Awake() {
   if (!gameObject().GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
 }
 RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
-float Graphic::InheritedAlpha() const {
+namespace {
+// Visits the enabled canvas groups from `from` up to the root until `f` returns true.
+template <class F>
+bool AnyGroupUp(const Transform* from, F&& f) {
+  for (const Transform* t = from; t; t = t->parent())
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && f(*g)) return true;
+  return false;
+}
+}  // namespace
+
+float CanvasGroup::AlphaFrom(const Transform* from) {
   float a = 1;
-  for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled()) a *= g->alpha;
+  AnyGroupUp(from, [&](const CanvasGroup& g) {
+    a *= g.alpha;
+    return false;
+  });
   return a;
 }
-bool Graphic::BlocksPresses() const {
-  if (!raycastTarget) return false;
-  for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts)
-      return false;
-  return true;
+bool CanvasGroup::AnyBlocksOff(const Transform* from) {
+  return AnyGroupUp(from, [](const CanvasGroup& g) { return !g.blocksRaycasts; });
+}
+bool CanvasGroup::AnyInteractionOff(const Transform* from) {
+  return AnyGroupUp(from, [](const CanvasGroup& g) { return !g.interactable; });
 }
 
-bool Button::IsInteractable() const {
-  if (!interactable) return false;
-  for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable)
-      return false;
-  return true;
-}
+float Graphic::InheritedAlpha() const { return CanvasGroup::AlphaFrom(&transform()); }
+bool Graphic::BlocksPresses() const { return raycastTarget && !CanvasGroup::AnyBlocksOff(&transform()); }
+
+bool Button::IsInteractable() const { return interactable && !CanvasGroup::AnyInteractionOff(&transform()); }
 
 void Button::PointerDown() {
   if (!IsInteractable()) return;

@@ -155,6 +155,11 @@ class CanvasGroup : public Component {
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;
+  // Product of the enabled groups' alpha from `from` up to the root (1 for none).
+  static float AlphaFrom(const Transform* from);
+  // True when an enabled group from `from` upwards turns presses off / turns interaction off.
+  static bool AnyBlocksOff(const Transform* from);
+  static bool AnyInteractionOff(const Transform* from);
 };
 
 // Base of UI drawables: works under a Canvas, placed by its RectTransform.

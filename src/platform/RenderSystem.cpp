@@ -619,12 +619,7 @@ void CollectUi(GameObject* go, bool isLayerRoot, float alpha, std::vector<UiEntr
   for (auto* ch : go->transform().children()) CollectUi(&ch->gameObject(), false, alpha, out);
 }
 
-float ParentAlpha(GameObject* go) {
-  float a = 1;
-  for (Transform* t = go->transform().parent(); t; t = t->parent())
-    if (auto* cg = t->gameObject().GetComponent<CanvasGroup>(); cg && cg->enabled()) a *= cg->alpha;
-  return a;
-}
+float ParentAlpha(GameObject* go) { return CanvasGroup::AlphaFrom(go->transform().parent()); }
 
 void DrawImage(Image* img, const UiEntry& e) {
   Color c = img->color;
