@@ -119,7 +119,7 @@ void BoardTheme::Install(GameManager* gm, ObjectPooling* pool) {
       auto* lock = root->AddComponent<sw::FrameChainLock>();
       auto* veil =
           Sliced("Veil", &root->transform(),
-                 Sprite::RoundedRect("veil", 64, 64, 14, {0.2f, 0.22f, 0.3f, 0.55f}), kFrameSize, 30);
+                 Sprite::RoundedRect("veil", 64, 64, 14, {0.22f, 0.2f, 0.26f, 0.72f}), kFrameSize, 30);
       (void)veil;
       for (int i = -1; i <= 1; i += 2) {
         auto* chain = Picture("Chain", &root->transform(), DefaultItemPack::Get("chains"), 31, 0.7f);

@@ -175,7 +175,7 @@ GameObject* MakePanel(const std::string& name, Transform* canvas, const std::str
   AddImage(inner,
            Bordered(Sprite::RoundedRect("panelInner", 128, 128, 30, kCream, {0.8f, 0.62f, 0.4f, 1}, 4), 34));
   auto* titleGo = Ui("Title", &panel->transform(), {0.5f, 1}, {0, -20}, {800, 130});
-  AddText(titleGo, title, 84, titleColor, TextAnchor::MiddleCenter, Color::white(), 5);
+  AddText(titleGo, title, 80, titleColor, TextAnchor::MiddleCenter, Color::white(), 2);
   auto* detailGo = Ui("Detail", &inner->transform(), {0.5f, 0.5f}, {0, -30}, {700, 200});
   auto* view = root->AddComponent<ResultPanelView>();
   view->isFailed = failed;
