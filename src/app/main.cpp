@@ -5,16 +5,26 @@
 
 #include "app/LevelPlay.h"
 #include "app/Testbed.h"
+#include "content/ContentSettings.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 
 namespace {
+// Options of the content services (see content/ContentSettings.h); each takes one value.
+bool IsContentOption(const std::string& o) {
+  for (const char* name : {"--server", "--content-config", "--archive-password-file", "--mode",
+                           "--game-id-test", "--variant-live", "--variant-test"})
+    if (o == name) return true;
+  return false;
+}
+
 void Usage() {
   std::puts(
       "usage: shelfwise [--headless] [--data DIR] [--fps N] [--size WxH] [--screenshot FILE --after "
       "SECONDS]\n"
-      "                 [--quit-after SECONDS] [--demo --out DIR] [--level FILE]");
+      "                 [--quit-after SECONDS] [--demo --out DIR] [--level FILE]\n"
+      "                 [--server URL] [--archive-password-file FILE] [--content-config FILE] [--mode M]");
 }
 }  // namespace
 
@@ -32,6 +42,8 @@ int main(int argc, char** argv) {
       outDir = rest[++i];
     else if (rest[i] == "--level" && i + 1 < rest.size())
       level = rest[++i];
+    else if (IsContentOption(rest[i]) && i + 1 < rest.size())
+      ++i;  // read by ContentSettings::ApplyArguments below
     else if (rest[i] == "--help" || rest[i] == "-h") {
       Usage();
       return 0;
@@ -45,6 +57,10 @@ int main(int argc, char** argv) {
   }
   if (demo) options.headless = true;
   if (!sw::Application::Init(options)) return 1;
+  if (!sw::ContentSettings::ApplyArguments(argc, argv)) {
+    sw::Application::Shutdown();
+    return 2;
+  }
   int status = 0;
   if (demo) {
     int shots = sw::RunTestbedDemo(outDir);
