@@ -1218,6 +1218,7 @@ void PowerUpManager::TempShuffleRepeat() {
     Debug::Log("Shuffle: board still full after " + std::to_string(quietShuffleCount) + " quiet shuffles");
     isShuffling = false;
     quietShuffleCount = 0;
+    Global::isStopDrag = false;  // the failure takes the lock itself (it ignores a locked board)
     if (GameManager* gm = GameManager::instance.get()) gm->LevelFailed("shuffle");
     return;
   }

@@ -5,7 +5,9 @@
 
 namespace sw {
 
-void NewItemCollectAnimation::Start() {
+void NewItemCollectAnimation::Start() { BindClaim(); }
+
+void NewItemCollectAnimation::BindClaim() {
   if (!claimButton) return;
   Ref<NewItemCollectAnimation> self = this;
   claimButton->RemoveAllListeners();
@@ -17,6 +19,7 @@ void NewItemCollectAnimation::Start() {
 void NewItemCollectAnimation::NewItemCollectPanelOpen(const std::string& message, SpritePtr picture,
                                                       GameObject* target, std::function<void()> callBack) {
   gameObject().SetActive(true);
+  BindClaim();
   if (itemImg) {
     itemImg->sprite = picture;
     if (picture)

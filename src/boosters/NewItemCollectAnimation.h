@@ -28,6 +28,9 @@ class NewItemCollectAnimation : public Component {
   void OnClaim();
   // Flies the picture to the target, shrinks it, then runs the continuation and hides the panel.
   void MoveItems();
+
+ private:
+  void BindClaim();  // the claim button calls OnClaim (bound again at every opening)
 };
 
 }  // namespace sw

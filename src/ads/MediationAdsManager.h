@@ -1,0 +1,75 @@
+#pragma once
+// The rewarded-video service: every offer to watch a video goes through ShowRewardedVideo, which
+// shows a video of the mediation ad SDK and answers once whether the reward was earned.
+//
+// A video closed before its reward: the SDK may still send the reward a moment after the close, so
+// the close starts a grace period (closeGraceSeconds of real time); a reward within it answers
+// true, otherwise the request answers false when it ends. Each request has its own id and answers
+// at most once; a newer request replaces an unanswered one, which then gets no answer.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Routine.h"
+
+namespace sw {
+
+struct AdInfo;
+struct AdError;
+
+class MediationAdsManager : public Component {
+ public:
+  static inline Ref<MediationAdsManager> instance;
+
+  bool isOn = true;
+  bool isInit = false;
+  std::string AdLocation;
+  std::function<void(bool)> _isRewardGranted;
+  bool isRewardedAdPlayedFromGamePlay = false;
+  bool isRVEvenetSubscribed = false;
+  int RV_loadingFailedCounter = 5;
+  float RVAdRetryTime = 10;
+  float closeGraceSeconds = 1.0f;         // wait for a late reward after an early close
+  std::string eventPrefix = "Mediation";  // the SDK's name in event names (deployment value)
+  std::string appKeyLive = "shelfwise-live", appKeyTesting = "shelfwise-test";
+
+  // Hooks to services above the ads layer; unset ones drop the call.
+  static inline std::function<bool()> isInternetReachable;  // unset: reachable
+  static inline std::function<std::string()> deviceId;      // the publisher SDK's device id
+  static inline std::function<bool()> isTestingMode;        // remote configuration's testing mode
+  static inline std::function<void(const std::string&)> showToast;
+  static inline std::function<void(const std::string&,
+                                   const std::vector<std::pair<std::string, std::string>>&)>
+      productCustomEvent;
+  static inline std::function<void(const std::string&)> attributionEvent;
+  static inline std::function<void(const AdInfo&, const std::string& placement)> adRevenue;
+
+  void Awake() override;  // one instance; a second copy destroys itself
+  void Start() override;  // starts the SDK once the internet is reachable
+  void OnDestroy() override;
+
+  // Shows a rewarded video; isRewardGranted is called at most once for this request.
+  void ShowRewardedVideo(const std::string& AdCallLocation, std::function<void(bool)> isRewardGranted,
+                         bool isPlayedFromgamePlay);
+  void LoadRewardedAd();
+  void LoadAgainRVAd();
+  // App paused or resumed: passed on to the SDK.
+  void OnApplicationPause(bool paused);
+  // Applies the additional-consent string ("IABTCF_AddtlConsent") to the SDK.
+  static void ApplyAdditionalConsent(const std::string& addtlConsent);
+  // The board's rewarded-video hook goes through this service (played from gameplay).
+  static void WireBoard();
+
+ private:
+  Routine StartUp();
+  void Subscribe();
+  void Answer(uint64_t request, bool granted);
+  void LogEvent(const std::string& suffix, const std::vector<std::pair<std::string, std::string>>& params);
+  uint64_t request_ = 0;   // id of the current request (0: none)
+  bool answered_ = true;   // the current request has answered
+  bool rewarded_ = false;  // the current request's reward arrived
+};
+
+}  // namespace sw

@@ -1,0 +1,189 @@
+// The rewarded-video service over the desktop adapter and its simulated SDK.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ads/AdsManager.h"
+#include "ads/MediationAdsManager.h"
+#include "board/BoardFeedback.h"
+#include "platform/DataFolder.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ads/MediationAdSdk.h"
+#include "platform/store/Prefs.h"
+#include "services/analytics/AppAnalytics.h"
+
+using namespace sw;
+
+class RewardedVideoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("shelfwise-ads-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    DataFolder::Set(dir_);
+    Prefs::Open(dir_ / "prefs.db");
+    Debug::SetEcho(false);
+    Engine::Reset();
+    MediationAdSdk::Reset();
+    AppAnalytics::Reset();
+    MediationAdsManager::showToast = [this](const std::string& t) { toasts.push_back(t); };
+  }
+  void TearDown() override {
+    MediationAdsManager::showToast = {};
+    Engine::Reset();
+    MediationAdSdk::Reset();
+    Prefs::Close();
+    DataFolder::Reset();
+    std::filesystem::remove_all(dir_);
+  }
+  void Step(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) Engine::Step(1.f / 60);
+  }
+  MediationAdsManager* Start() {
+    auto* m = GameObject::Create("MediationAds")->AddComponent<MediationAdsManager>();
+    Step(0.1f);
+    return m;
+  }
+  int Count(const std::string& suffix) {
+    int n = 0;
+    for (auto& e : AppAnalytics::Recorded())
+      if (e.name == "Mediation" + suffix) ++n;
+    return n;
+  }
+  // Asks for a video and records every answer.
+  void Ask(MediationAdsManager* m, std::vector<bool>& answers) {
+    m->ShowRewardedVideo(
+        "Magnet_Booster_Purchased", [&answers](bool r) { answers.push_back(r); }, true);
+  }
+  std::vector<std::string> toasts;
+  std::filesystem::path dir_;
+};
+
+TEST_F(RewardedVideoTest, OnDesktopEveryOfferIsGrantedAtOnce) {
+  auto* m = Start();
+  std::vector<bool> answers;
+  Ask(m, answers);
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  EXPECT_FALSE(MediationAdSdk::IsShowing());
+}
+
+TEST_F(RewardedVideoTest, SimulatedVideoRewardsAfterTheCountdownAndAnswersOnce) {
+  MediationAdSdk::simulated = true;
+  auto* m = Start();
+  EXPECT_TRUE(m->isInit);
+  EXPECT_EQ(Count("_RewardAd_Available"), 1);
+  std::vector<bool> answers;
+  Ask(m, answers);
+  EXPECT_TRUE(MediationAdSdk::IsShowing());
+  EXPECT_EQ(m->AdLocation, "Magnet_Booster_Purchased");
+  Step(4.5f);
+  EXPECT_TRUE(answers.empty());
+  Step(1);
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  MediationAdSdk::CloseVideo();
+  Step(2);
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  EXPECT_EQ(Count("_RewardAd_RewardSuccess"), 1);
+  EXPECT_EQ(Count("_RewardAd_Close"), 1);
+}
+
+TEST_F(RewardedVideoTest, FailuresAnswerFalse) {
+  struct Row {
+    const char* what;
+    bool noFill, failToShow;
+    float closeEarlyAfter, rewardAfterClose;
+    std::vector<bool> expected;
+    bool toast;
+  };
+  for (Row r : {Row{"no fill", true, false, -1, -1, {false}, true},
+                Row{"fails to show", false, true, -1, -1, {false}, false},
+                Row{"closed early", false, false, 2, -1, {false}, false},
+                Row{"closed early, reward arrives within the grace", false, false, 2, 0.3f, {true}, false},
+                Row{"closed early, reward arrives too late", false, false, 2, 3, {false}, false}}) {
+    Engine::Reset();
+    MediationAdSdk::Reset();
+    toasts.clear();
+    MediationAdSdk::simulated = true;
+    MediationAdSdk::simulation.noFill = r.noFill;
+    MediationAdSdk::simulation.failToShow = r.failToShow;
+    MediationAdSdk::simulation.closeEarlyAfter = r.closeEarlyAfter;
+    MediationAdSdk::simulation.rewardAfterClose = r.rewardAfterClose;
+    auto* m = Start();
+    std::vector<bool> answers;
+    Ask(m, answers);
+    Step(8);
+    EXPECT_EQ(answers, r.expected) << r.what;
+    EXPECT_EQ(!toasts.empty(), r.toast) << r.what;
+  }
+}
+
+TEST_F(RewardedVideoTest, UnavailableRetriesFiveTimesTenToThirtySecondsApart) {
+  MediationAdSdk::simulated = true;
+  MediationAdSdk::simulation.noFill = true;
+  auto* m = Start();
+  EXPECT_EQ(Count("_RewardAd_Unavailable"), 1);
+  // Each retry waits 5 s longer than the one before: 10, 15, 20, 25 and 30 s.
+  float now = 0, at = 0;
+  float delays[] = {10, 15, 20, 25, 30};
+  for (int i = 0; i < 5; ++i) {
+    at += delays[i];
+    Step(at - 0.3f - now);
+    EXPECT_EQ(Count("_RewardAd_Unavailable"), i + 1) << "retry " << i;
+    Step(0.6f);
+    now = at + 0.3f;
+    EXPECT_EQ(Count("_RewardAd_Unavailable"), i + 2) << "retry " << i;
+  }
+  Step(60);
+  EXPECT_EQ(Count("_RewardAd_Unavailable"), 6);
+  EXPECT_EQ(m->RV_loadingFailedCounter, -1);
+}
+
+TEST_F(RewardedVideoTest, ANewerRequestReplacesAnUnansweredOne) {
+  MediationAdSdk::simulated = true;
+  MediationAdSdk::simulation.closeAfterReward = true;
+  auto* m = Start();
+  std::vector<bool> first, second;
+  Ask(m, first);
+  Ask(m, second);  // the video is showing: this one fails to show
+  Step(8);
+  EXPECT_TRUE(first.empty());
+  EXPECT_EQ(second, std::vector<bool>{false});
+}
+
+TEST_F(RewardedVideoTest, AdditionalConsentString) {
+  struct Row {
+    const char* consent;
+    std::optional<bool> expected;
+  };
+  for (Row r : {Row{"2~1.2878.35~dv.", true}, Row{"2~1.35.9~dv.", false}, Row{"1~2878", true},
+                Row{"3~2878~dv.", std::nullopt}, Row{"2", std::nullopt}, Row{"", std::nullopt},
+                Row{"2~12878.3", false}}) {
+    MediationAdSdk::Reset();
+    MediationAdsManager::ApplyAdditionalConsent(r.consent);
+    EXPECT_EQ(MediationAdSdk::Consent(), r.expected) << r.consent;
+  }
+}
+
+TEST_F(RewardedVideoTest, TheBoardsVideoHookGoesThroughTheService) {
+  MediationAdSdk::simulated = true;
+  auto* m = Start();
+  MediationAdsManager::WireBoard();
+  std::vector<bool> answers;
+  BoardFeedback::ShowRewardedVideo("Gameplay_Locked_Frame_Unlock", [&](bool r) { answers.push_back(r); });
+  EXPECT_TRUE(m->isRewardedAdPlayedFromGamePlay);
+  EXPECT_TRUE(MediationAdSdk::IsShowing());
+  Step(6);
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  BoardFeedback::Reset();
+}
+
+TEST_F(RewardedVideoTest, PrimaryWrapperStartsAndGrantsOnDesktop) {
+  auto* a = GameObject::Create("Ads")->AddComponent<AdsManager>();
+  Step(0.1f);
+  EXPECT_TRUE(a->isInit);
+  std::vector<bool> answers;
+  a->ShowRewardAd([&](bool r) { answers.push_back(r); });
+  EXPECT_EQ(answers, std::vector<bool>{true});
+}

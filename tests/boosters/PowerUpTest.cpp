@@ -1,0 +1,287 @@
+// Boosters on the real board: presses and their rules, the magnet, the freeze, the meter, the
+// purchase panel and the shuffle's quiet-repeat bound.
+#include "board/BoardHarness.h"
+#include "board/FrameItemList.h"
+#include "board/ObjectFocus.h"
+#include "board/PowerUpManager.h"
+#include "boosters/BoosterHud.h"
+#include "boosters/NewItemCollectAnimation.h"
+#include "boosters/PowerupPurchasePanel.h"
+#include "platform/Render.h"
+
+using namespace sw;
+
+class BoosterTest : public BoardTest {
+ protected:
+  PowerUpManager* pm() { return PowerUpManager::instance.get(); }
+  void Build() { ASSERT_NE(BoosterHud::Build(pm()), nullptr); }
+  void Unlock() {
+    for (const char* k : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock", "MagicMsg"})
+      Prefs::SetInt(k, 1);
+  }
+  bool Logged(const std::string& name) {
+    for (auto& [n, p] : session.events)
+      if (n == name) return true;
+    return false;
+  }
+  int IndexOf(const std::string& name) {
+    for (size_t i = 0; i < session.events.size(); ++i)
+      if (session.events[i].first == name) return static_cast<int>(i);
+    return -1;
+  }
+  PowerupPurchasePanel* panel() { return PowerupPurchasePanel::instance.get(); }
+  bool PanelShown() { return panel() && panel()->P_PurchasePanel->activeSelf(); }
+};
+
+TEST_F(BoosterTest, FirstStartGivesOneOfEachAndEverythingLocked) {
+  for (const char* k : {"MagnetPowerUp", "ShufflePowerUp", "FreezePowerUp"})
+    EXPECT_EQ(Prefs::GetInt(k), 1) << k;
+  for (const char* k : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock"}) {
+    EXPECT_TRUE(Prefs::HasKey(k)) << k;
+    EXPECT_EQ(Prefs::GetInt(k), 0) << k;
+  }
+}
+
+TEST_F(BoosterTest, BadgesShowTheCountOrAPlusAtOnePointFour) {
+  Unlock();
+  Prefs::SetInt("MagnetPowerUp", 0);
+  Prefs::SetInt("ShufflePowerUp", 3);
+  Build();
+  EXPECT_EQ(pm()->magnet_Count_Text->text, "+");
+  EXPECT_FLOAT_EQ(pm()->magnet_Count_Text->transform().localScale().x, 1.4f);
+  EXPECT_EQ(pm()->shuffle_Count_Text->text, "3");
+  EXPECT_FLOAT_EQ(pm()->shuffle_Count_Text->transform().localScale().x, 1.f);
+  EXPECT_FALSE(pm()->magnetUnlockObject->activeSelf());
+}
+
+TEST_F(BoosterTest, MagnetTakesBothFrontCopiesAndOneFromBehind) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple","apple","pear"],["kiwi","apple","lemon"]]},
+                  {"position":[1.6,0],"layers":[["corn","kiwi",null]]}])");
+  session.Advance(0.6f);
+  ASSERT_EQ(pm()->GetHighestShowObjectInFrame(), (std::pair<std::string, int>{"apple", 2}));
+  pm()->MagnetPowerUpClick(true);
+  EXPECT_TRUE(pm()->isMagnetuse);
+  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
+  session.Advance(4);
+  EXPECT_EQ(session.LiveItemCount(), 5);
+  for (auto& r : GameManager::instance->GoodsItemsObject) EXPECT_NE(r->IdentityName(), "apple");
+  EXPECT_FALSE(pm()->isMagnetuse);
+  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_EQ(GameManager::instance->comboCount, 1);
+  EXPECT_EQ(GameManager::instance->Levelcoin, 1);
+  ASSERT_TRUE(Logged("Magnet_Booster_Used"));
+  EXPECT_EQ(session.events[IndexOf("Magnet_Booster_Used")].second["Level_No"], "0");
+  EXPECT_EQ(Kind(0, 2), "pear");
+  EXPECT_TRUE(S(0, 0)->isSlotEmpty);
+}
+
+TEST_F(BoosterTest, ConflictsRefuseAPressButStillStartTheTimer) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
+  session.Advance(0.6f);
+  pm()->isShuffling = true;
+  pm()->MagnetPowerUpClick(true);
+  EXPECT_TRUE(GameManager::instance->startTimer);
+  EXPECT_FALSE(pm()->isMagnetuse);
+  EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 1);
+  pm()->ShufflePowerUpClick(true);
+  EXPECT_EQ(Prefs::GetInt("ShufflePowerUp"), 1);
+  // A running shuffle does not block the freeze.
+  pm()->FreezePowerUpClick(true);
+  EXPECT_TRUE(pm()->isFreezeTime);
+  EXPECT_EQ(Prefs::GetInt("FreezePowerUp"), 0);
+  EXPECT_FALSE(pm()->freezeBtn->interactable);
+}
+
+TEST_F(BoosterTest, TeachingAtTheUnlockLevelIsFreeAndStoresTheUnlock) {
+  Prefs::SetInt("CurrentLevel", 2);
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
+  session.Advance(0.6f);
+  pm()->CheckPowerUpLock();
+  ASSERT_TRUE(BoosterHud::revealPanel);
+  EXPECT_TRUE(BoosterHud::revealPanel->gameObject().activeSelf());
+  EXPECT_TRUE(pm()->shuffleUnlockObject->activeSelf());  // not its level: stays locked
+  BoosterHud::revealPanel->claimButton->Click();
+  session.Advance(1.5f);
+  EXPECT_FALSE(BoosterHud::revealPanel->gameObject().activeSelf());
+  EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());
+  EXPECT_TRUE(pm()->magnetBtn->GetComponent<ObjectFocus>()->isFocused());
+  EXPECT_TRUE(Global::isStopDrag);
+  pm()->MagnetPowerUpClick(true);
+  EXPECT_EQ(Prefs::GetInt("magnetLock"), 1);
+  EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 1);
+  EXPECT_TRUE(pm()->isMagnetuse);
+  EXPECT_FALSE(pm()->magnetBtn->GetComponent<ObjectFocus>()->isFocused());
+}
+
+TEST_F(BoosterTest, BuyingAMagnetForCoinsUsesItAtOnce) {
+  Unlock();
+  Prefs::SetInt("MagnetPowerUp", 0);
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
+  session.Advance(0.6f);
+  pm()->MagnetPowerUpClick(true);
+  session.Advance(0.6f);
+  ASSERT_TRUE(PanelShown());
+  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_EQ(panel()->powerupPurchasePrice, PowerupPurchasePanel::DefaultPrice("Magnet"));
+  int before = Prefs::GetInt("Ingamecurrency");
+  panel()->purchaseByCoinBtn->Click();
+  session.Advance(0.5f);
+  EXPECT_EQ(Prefs::GetInt("Ingamecurrency"), before - panel()->powerupPurchasePrice);
+  int bought = IndexOf("Magnet_Booster_Purchased"), used = IndexOf("Magnet_Booster_Used");
+  ASSERT_GE(bought, 0);
+  EXPECT_EQ(session.events[bought].second["PurchasedBy"], "Coin");
+  EXPECT_GT(used, bought);
+  EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
+  EXPECT_TRUE(pm()->isMagnetuse);
+  EXPECT_FALSE(PanelShown());
+}
+
+TEST_F(BoosterTest, ClosingThePanelWithoutBuyingLeavesItClosedAndInputFree) {
+  Unlock();
+  Prefs::SetInt("MagnetPowerUp", 0);
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
+  session.Advance(0.6f);
+  pm()->MagnetPowerUpClick(true);
+  session.Advance(0.6f);
+  panel()->closeBtn->Click();
+  session.Advance(0.6f);
+  EXPECT_FALSE(PanelShown());
+  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(pm()->isMagnetuse);
+}
+
+TEST_F(BoosterTest, TooFewCoinsReopensThePanelAndKeepsTheContinuation) {
+  Unlock();
+  Prefs::SetInt("MagnetPowerUp", 0);
+  Prefs::SetInt("Addcurrencyfirsttime", 1);
+  Prefs::SetInt("Ingamecurrency", 10);
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
+  session.Advance(0.6f);
+  pm()->MagnetPowerUpClick(true);
+  session.Advance(0.6f);
+  panel()->purchaseByCoinBtn->Click();
+  session.Advance(1);
+  EXPECT_TRUE(PanelShown());
+  EXPECT_TRUE(panel()->purchaseByCoinBtn->interactable);
+  EXPECT_EQ(Prefs::GetInt("Ingamecurrency"), 10);
+  EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
+  EXPECT_FALSE(pm()->isMagnetuse);
+  EXPECT_TRUE(Global::isStopDrag);
+}
+
+TEST_F(BoosterTest, AVideoThatIsNotRewardedTurnsTheOffersBackOn) {
+  Unlock();
+  Prefs::SetInt("ShufflePowerUp", 0);
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
+  session.Advance(0.6f);
+  pm()->ShufflePowerUpClick(true);
+  session.Advance(0.6f);
+  session.rewardedVideoGranted = false;
+  panel()->purchaseByAdsBtn->Click();
+  EXPECT_EQ(session.videoPlacements.back(), "Shuffle_Booster_Purchased");
+  EXPECT_TRUE(panel()->purchaseByAdsBtn->interactable);
+  EXPECT_EQ(Prefs::GetInt("ShufflePowerUp"), 0);
+  session.rewardedVideoGranted = true;
+  panel()->purchaseByAdsBtn->Click();
+  session.Advance(0.5f);
+  EXPECT_EQ(session.events[IndexOf("Shuffle_Booster_Purchased")].second["PurchasedBy"], "WatchAd");
+  EXPECT_TRUE(pm()->isShuffling);
+}
+
+TEST_F(BoosterTest, FreezeStopsTheTimerAndCountsDownFromTen) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
+  session.Advance(0.6f);
+  GameManager::instance->startTimer = true;
+  pm()->FreezePowerUpClick(true);
+  float t0 = GameManager::instance->currentTime;
+  EXPECT_FALSE(pm()->isFreezeTimeCounterStart);  // the trail is still flying
+  session.Advance(0.75f);
+  ASSERT_TRUE(pm()->isFreezeTimeCounterStart);
+  EXPECT_EQ(pm()->counterTimeLeft->text, "10");
+  EXPECT_GT(pm()->counterOverlay->GetComponent<Image>()->fillAmount, 0.98f);
+  session.Advance(5);
+  EXPECT_FLOAT_EQ(GameManager::instance->currentTime, t0);
+  EXPECT_EQ(pm()->counterTimeLeft->text, "5");
+  session.Advance(5.5f);
+  EXPECT_FALSE(pm()->isFreezeTime);
+  EXPECT_FALSE(pm()->counterOverlay->activeSelf());
+  EXPECT_TRUE(pm()->freezeBtn->interactable);
+  EXPECT_LT(GameManager::instance->currentTime, t0);
+}
+
+TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndGrowsByThree) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
+  session.Advance(0.6f);
+  for (int i = 0; i < 4; ++i) {
+    pm()->MagicPowerupSliderFill();
+    session.Advance(0.6f);
+  }
+  EXPECT_NEAR(pm()->MagicFill(), 0.8f, 1e-5);
+  pm()->MagicSliderRestart();
+  EXPECT_EQ(pm()->MagicFill(), 0.f);
+  for (int i = 0; i < 6; ++i) {
+    pm()->MagicPowerupSliderFill();
+    session.Advance(0.6f);
+  }
+  EXPECT_EQ(pm()->MagicFill(), 1.f);  // the sixth step adds nothing
+  EXPECT_TRUE(pm()->isUseMagicPowerup);
+  pm()->MagicSliderRestart();
+  EXPECT_TRUE(pm()->isUseMagicPowerup);
+  // Pressed while a shuffle runs: no wand, but the next charge needs three more steps.
+  pm()->isShuffling = true;
+  pm()->MagicPowerupUse();
+  EXPECT_FALSE(pm()->isMagicUse);
+  EXPECT_TRUE(pm()->isUseMagicPowerup);
+  EXPECT_EQ(pm()->sliderFillCount, 8);
+}
+
+TEST_F(BoosterTest, WandRepaintsOtherKindsIntoTheFrontKindAndMatches) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[-1.6,1.5],"layers":[["apple","apple","pear"]]},
+                  {"position":[1.6,1.5],"layers":[["apple","pear","kiwi"]]},
+                  {"position":[-1.6,-1.5],"layers":[["kiwi","pear","kiwi"]]},
+                  {"position":[1.6,-1.5],"layers":[["apple","apple","apple"]]}])");
+  session.Advance(0.6f);
+  pm()->SetMagicFill(1);
+  pm()->isUseMagicPowerup = true;
+  pm()->MagicPowerupUse();
+  EXPECT_TRUE(pm()->isMagicUse);
+  EXPECT_EQ(pm()->m_itemName, "apple");
+  ASSERT_EQ(pm()->tempIRef.size(), 6u);
+  session.Advance(3);
+  EXPECT_FALSE(pm()->isMagicUse);
+  // Every pear and kiwi became an apple; whole rows of apples matched away.
+  for (auto& r : GameManager::instance->GoodsItemsObject)
+    if (r) EXPECT_EQ(r->IdentityName(), "apple");
+  EXPECT_LT(session.LiveItemCount(), 12);
+}
+
+TEST_F(BoosterTest, ABoardThatStaysFullEndsAsANoMoveFailureAfterTenQuietShuffles) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple","pear","kiwi"]]},
+                  {"position":[1.6,0],"layers":[["lemon","corn","banana"]]}])");
+  session.Advance(0.6f);
+  pm()->ShufflePowerUpClick(true);
+  EXPECT_TRUE(pm()->isShuffling);
+  EXPECT_EQ(pm()->lastShuffle.K, 1);
+  ASSERT_TRUE(session.AdvanceUntil([&] { return !pm()->isShuffling; }, 40));
+  EXPECT_EQ(GameManager::instance->levelResult, "shuffle");
+  EXPECT_EQ(session.LiveItemCount(), 6);
+  EXPECT_TRUE(Global::isStopDrag);
+}
