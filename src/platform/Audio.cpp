@@ -41,9 +41,10 @@ struct DeviceState {
   std::vector<PlayedSound> played;
 };
 
+// Never destroyed: clips held in other files' statics may unregister after this file's statics are gone.
 DeviceState& State() {
-  static DeviceState s;
-  return s;
+  static DeviceState* s = new DeviceState;
+  return *s;
 }
 
 bool RealOutput() { return State().isOpen && !State().isForcedSilent; }
