@@ -166,7 +166,11 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   // The frozen look and the countdown sit behind the buttons.
   auto* frozen = Ui("FreezeBaseImage", canvas, {0, 0}, {1080, 1920});
   frozen->GetComponent<RectTransform>()->Stretch();
-  auto* frozenImg = Pic(frozen, Sprite::White(), {0.55f, 0.8f, 1, 0});
+  // A frosty rim over a light tint: the board stays readable while it is frozen.
+  auto* frozenImg = Pic(
+      frozen, Sprite::RoundedRect("frost", 96, 96, 8, {0.7f, 0.88f, 1, 0.22f}, {0.85f, 0.95f, 1, 0.95f}, 18),
+      {1, 1, 1, 0});
+  frozenImg->type = ImageType::Sliced;
   frozenImg->raycastTarget = false;
   pm->freezeBaseImage = frozenImg;
   auto* ring = Ui("CounterOverlay", canvas, {0, -300}, {190, 190}, {0.5f, 1});

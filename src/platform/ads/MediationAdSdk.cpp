@@ -97,7 +97,7 @@ void ShowVideoLook() {
   auto* title = ui("Title", &root->transform(), {0, 120}, {1000, 200}, {0.5f, 0.5f})->AddComponent<Text>();
   title->text = "Rewarded video";
   title->fontSize = 80;
-  auto* count = ui("Countdown", &root->transform(), {-120, -120}, {200, 200}, {1, 1})->AddComponent<Text>();
+  auto* count = ui("Countdown", &root->transform(), {0, -60}, {200, 200}, {0.5f, 0.5f})->AddComponent<Text>();
   count->fontSize = 90;
   count->color = {1, 0.85f, 0.3f, 1};
   auto* close = ui("RewardedVideoClose", &root->transform(), {-80, -80}, {110, 110}, {1, 1});
