@@ -2,6 +2,7 @@
 
 #include "board/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
+#include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
 
 namespace sw {
@@ -78,6 +79,30 @@ Json BoosterDriver::Handle(const Json& command) {
     if (!b) return {{"ok", false}, {"error", "by must be coin, video or close"}};
     b->Click();
     return {{"ok", true}};
+  }
+  if (cmd == "video") {
+    // The simulated rewarded video: how the next ones behave, and the close button of the one showing.
+    AdSimulation& sim = MediationAdSdk::simulation;
+    try {
+      if (command.contains("noFill")) sim.noFill = command.at("noFill").get<bool>();
+      if (command.contains("failToShow")) sim.failToShow = command.at("failToShow").get<bool>();
+      if (command.contains("videoSeconds")) sim.videoSeconds = command.at("videoSeconds").get<float>();
+      if (command.contains("closeEarlyAfter"))
+        sim.closeEarlyAfter = command.at("closeEarlyAfter").get<float>();
+      if (command.contains("rewardAfterClose"))
+        sim.rewardAfterClose = command.at("rewardAfterClose").get<float>();
+    } catch (const std::exception& e) {
+      return {{"ok", false}, {"error", std::string("bad video setting: ") + e.what()}};
+    }
+    bool closed = false;
+    if (command.value("close", false) && MediationAdSdk::IsShowing()) {
+      MediationAdSdk::CloseVideo();
+      closed = true;
+    }
+    return {{"ok", true},
+            {"simulated", MediationAdSdk::simulated},
+            {"showing", MediationAdSdk::IsShowing()},
+            {"closed", closed}};
   }
   return {{"ok", false}, {"error", "unknown booster command"}};
 }

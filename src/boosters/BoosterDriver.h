@@ -11,7 +11,9 @@ class BoosterDriver {
   static Json State();
   // {"cmd":"booster","name":"magnet"|"shuffle"|"freeze"|"magic"} presses that booster's button
   // (the click, as a player would); {"cmd":"purchase","by":"coin"|"video"|"close"} answers the open
-  // purchase panel. Answers {"ok":...}.
+  // purchase panel; {"cmd":"video", "close":true, "noFill", "failToShow", "videoSeconds",
+  // "closeEarlyAfter", "rewardAfterClose"} sets the simulated video and presses its close button.
+  // Answers {"ok":...}.
   static Json Handle(const Json& command);
 };
 

@@ -4,6 +4,7 @@
 #include "board/FrameItemList.h"
 #include "board/ObjectFocus.h"
 #include "board/PowerUpManager.h"
+#include "boosters/BoosterDriver.h"
 #include "boosters/BoosterHud.h"
 #include "boosters/NewItemCollectAnimation.h"
 #include "boosters/PowerupPurchasePanel.h"
@@ -284,4 +285,25 @@ TEST_F(BoosterTest, ABoardThatStaysFullEndsAsANoMoveFailureAfterTenQuietShuffles
   EXPECT_EQ(GameManager::instance->levelResult, "shuffle");
   EXPECT_EQ(session.LiveItemCount(), 6);
   EXPECT_TRUE(Global::isStopDrag);
+}
+
+TEST_F(BoosterTest, DriverViewPressesButtonsAndReportsTheBoosters) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
+  session.Advance(0.6f);
+  Json a = BoosterDriver::Handle({{"cmd", "booster"}, {"name", "freeze"}});
+  ASSERT_TRUE(a["ok"].get<bool>()) << a.dump();
+  EXPECT_TRUE(a["state"]["isFreezeTime"].get<bool>());
+  EXPECT_EQ(a["state"]["FreezePowerUp"], 0);
+  EXPECT_EQ(a["state"]["badges"]["freeze"], "+");
+  EXPECT_FALSE(BoosterDriver::Handle({{"cmd", "booster"}, {"name", "rocket"}})["ok"].get<bool>());
+  EXPECT_FALSE(BoosterDriver::Handle({{"cmd", "purchase"}, {"by", "coin"}})["ok"].get<bool>());
+  Prefs::SetInt("MagnetPowerUp", 0);
+  BoosterDriver::Handle({{"cmd", "booster"}, {"name", "magnet"}});
+  session.Advance(0.6f);
+  EXPECT_TRUE(BoosterDriver::State()["purchasePanelOpen"].get<bool>());
+  EXPECT_TRUE(BoosterDriver::Handle({{"cmd", "purchase"}, {"by", "close"}})["ok"].get<bool>());
+  session.Advance(0.6f);
+  EXPECT_FALSE(BoosterDriver::State()["purchasePanelOpen"].get<bool>());
 }
