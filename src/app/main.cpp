@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LevelDemo.h"
 #include "app/LevelPlay.h"
 #include "app/Testbed.h"
 #include "content/ContentSettings.h"
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   if (demo) {
-    int shots = sw::RunTestbedDemo(outDir);
-    status = shots == 3 ? 0 : 1;
+    int shots = sw::RunTestbedDemo(outDir) + sw::RunLevelDemo(outDir);
+    status = shots == 3 + sw::kLevelDemoShots ? 0 : 1;
   } else if (!level.empty()) {
     status = sw::PlayLevel(level);
   } else {

@@ -398,9 +398,11 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   auto* combo = Ui("ComboSliderMain", ct, {0.5f, 1}, {0, -262}, {640, 84});
   gm->comboSliderMain = combo->AddComponent<CanvasGroup>();
   auto* comboBack = Ui("ComboBack", &combo->transform(), {0.5f, 0}, {0, 18}, {600, 34});
-  AddImage(comboBack, BarBack());
+  // The bar floats over the top shelves: it shows, but presses go through it to the items.
+  AddImage(comboBack, BarBack())->raycastTarget = false;
   auto* fill = Ui("ComboSliderFill", &comboBack->transform(), {0.5f, 0.5f}, {0, 0}, {588, 24});
   auto* fillImage = AddImage(fill, BarFill(), Color::white(), false);
+  fillImage->raycastTarget = false;
   fillImage->type = ImageType::Filled;
   fillImage->fillMethod = FillMethod::Horizontal;
   fillImage->fillAmount = 0;
@@ -422,7 +424,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
 
   // Add-time badge.
   auto* addTimer = Ui("AddTimer", ct, {0.5f, 0.5f}, {0, 0}, {300, 150});
-  AddImage(addTimer, RoundButton());
+  AddImage(addTimer, RoundButton())->raycastTarget = false;
   AddText(Ui("Text", &addTimer->transform(), {0.5f, 0.5f}, {0, 0}, {300, 150}), "+60s", 80, Color::white(),
           TextAnchor::MiddleCenter, kOrangeDark, 5);
   addTimer->AddComponent<CanvasGroup>()->alpha = 0;

@@ -54,9 +54,13 @@ TEST(GameProgram, HeadlessScreenshotAfterSeconds) {
 
 TEST(GameProgram, DemoWritesItsScreenshots) {
   fs::path dir = TempDir("demo");
-  auto r = RunGame("--demo --out '" + dir.string() + "'");
+  auto r = RunGame("--demo --data '" + (dir / "data").string() + "' --out '" + dir.string() + "'");
   EXPECT_EQ(r.status, 0) << r.output;
-  for (const char* f : {"testbed-start.png", "testbed-dragging.png", "testbed-settled.png"})
+  EXPECT_NE(r.output.find("level-1: won"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("level-11: won"), std::string::npos) << r.output;
+  for (const char* f :
+       {"testbed-start.png", "testbed-dragging.png", "testbed-settled.png", "level-1-start.png",
+        "level-1-playing.png", "level-1-end.png", "level-11-start.png", "level-11-end.png"})
     EXPECT_TRUE(IsPng(dir / f)) << f;
   fs::remove_all(dir);
 }

@@ -126,8 +126,11 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
   int gridFrames = p.frames - p.movers;
   int rows = (gridFrames + 1) / 2 + p.movers;
   int leftRows = (gridFrames + 1) / 2, rightRows = gridFrames / 2;
-  double top = 4.0,
-         spacing = std::min(1.8, (p.buckets ? 8.2 : 9.4) / std::max(1, rows - 1 + (p.buckets ? 1 : 0)));
+  // Shelves fill the band between the heads-up display's header and combo bar and its booster bar,
+  // centred in it; a bucket row takes the bottom of the band.
+  double spacing = std::min(1.8, (p.buckets ? 6.6 : 7.0) / std::max(1, rows - 1 + (p.buckets ? 1 : 0)));
+  double span = (rows - 1) * spacing + (p.buckets ? 1.7 : 0);
+  double top = std::min(3.1, -0.3 + span / 2);
   std::vector<Vector2> at(static_cast<size_t>(p.frames));
   // Grid cells: the left column top to bottom, then the right column; falling frames take the bottom
   // of the left column so that nothing fixed lies under them.
