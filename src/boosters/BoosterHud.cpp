@@ -1,4 +1,5 @@
 #include "boosters/BoosterHud.h"
+#include "boosters/FrostEffect.h"
 
 #include <cmath>
 
@@ -189,6 +190,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   ring->SetActive(false);
   pm->counterOverlay = ring;
   pm->FreezeFrameParent = &frozen->transform().gameObject();
+  if (!pm->_FreezeParticle) pm->_FreezeParticle = MakeFrostEffect();
 
   const char* keys[] = {"magnet", "shuffle", "freeze", "magic"};
   const char* emoji[] = {"\xF0\x9F\xA7\xB2", "\xF0\x9F\x94\x80", "\xE2\x9D\x84\xEF\xB8\x8F",
