@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/ads/MediationAdSdk.h"
 
 namespace {
 // Options of the content services (see content/ContentSettings.h); each takes one value.
@@ -24,7 +25,7 @@ void Usage() {
   std::puts(
       "usage: shelfwise [--headless] [--data DIR] [--fps N] [--size WxH] [--screenshot FILE --after "
       "SECONDS]\n"
-      "                 [--quit-after SECONDS] [--demo --out DIR] [--level FILE]\n"
+      "                 [--quit-after SECONDS] [--demo --out DIR] [--level FILE] [--ads simulate|desktop]\n"
       "                 [--server URL] [--archive-password-file FILE] [--content-config FILE] [--mode M]");
 }
 }  // namespace
@@ -43,7 +44,14 @@ int main(int argc, char** argv) {
       outDir = rest[++i];
     else if (rest[i] == "--level" && i + 1 < rest.size())
       level = rest[++i];
-    else if (IsContentOption(rest[i]) && i + 1 < rest.size())
+    else if (rest[i] == "--ads" && i + 1 < rest.size()) {
+      // "simulate": rewarded videos run the full mediation path against the simulated ad SDK.
+      std::string mode = rest[++i];
+      if (mode == "simulate")
+        sw::MediationAdSdk::simulated = true;
+      else if (mode != "desktop")
+        error = "--ads takes simulate or desktop";
+    } else if (IsContentOption(rest[i]) && i + 1 < rest.size())
       ++i;  // read by ContentSettings::ApplyArguments below
     else if (rest[i] == "--help" || rest[i] == "-h") {
       Usage();

@@ -125,15 +125,16 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
     if (Global::isLevelTesting) {
       for (const char* key : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock"})
         Prefs::SetInt(key, 1);
+    } else if (PowerUpManager* pm = PowerUpManager::instance.get()) {
+      pm->CheckPowerUpLock();
     }
-    // The booster unlock check is the boosters' own (PowerUpManager); it runs there at its start.
     self->totalItems = static_cast<int>(self->GoodsItemsObject.size());
     self->ItemCollectionProgress();
   });
   if (Global::isAddTimerPowerUp || Global::isAddMagicPowerUp) {
     startTimer = false;
     Global::isStopDrag = true;
-    // The chosen boosters are applied by the boosters' controller when it takes over this flag.
+    if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->InGamePowerupUse();
   }
   if (!Global::isLevelTesting && lm && lm->currentLevel == 1 && Prefs::GetInt("gamePlayTimer") == 0 &&
       !onboarding)
@@ -210,7 +211,7 @@ void GameManager::Update() {
       isCombo = false;
       comboCount = 0;
       FadeComboText(0);
-      // The magic meter's restart belongs to the boosters' controller.
+      if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->MagicSliderRestart();
     }
   }
   if (isSessionStart) GamePlaySession += dt;
@@ -244,6 +245,7 @@ int GameManager::ComboEnable() {
   if (!isCombo) {
     comboTime = static_cast<float>(ComboActiveSecond);
     comboCount = 1;
+    if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->MagicPowerupSliderFill();
     BoardFeedback::Play("combo1");
     FadeComboText(1);
   } else {
@@ -258,8 +260,8 @@ int GameManager::ComboEnable() {
     else if (n <= 21)
       comboTime = a - 0.2f * n;
     comboCompleteTime = comboTime;
+    if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->MagicPowerupSliderFill();
   }
-  // The magic meter's fill per match is asked by the match itself (PowerUpManager::FillMagicSlider).
   if (comboSliderFill) comboSliderFill->fillAmount = 1;
   SetText(comboSliderText, "Combo x" + std::to_string(comboCount));
   isCombo = true;
@@ -271,6 +273,7 @@ void GameManager::ComboDisable() {
   comboCount = 0;
   if (comboSliderFill) comboSliderFill->fillAmount = 0;
   FadeComboText(0);
+  if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->MagicSliderRestart();
 }
 
 void GameManager::SliderFadeIn() {
@@ -512,7 +515,7 @@ void GameManager::TimeAlertEnable() {
       anim->SetEnabled(true);
       anim->Play("enable");
     }
-  // The freeze booster's highlight is the boosters' controller's (it watches isTimeAlert).
+  if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->TimeFreezeHighlighteEnable();
 }
 
 void GameManager::TimeAlertDisable() {
@@ -520,6 +523,7 @@ void GameManager::TimeAlertDisable() {
   if (levelTimeMain)
     if (auto* anim = levelTimeMain->GetComponent<Animator>(); anim && anim->HasState("disable"))
       anim->Play("disable");
+  if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->TimeFreezeHighlighteDisable();
 }
 
 void GameManager::EnableRedBorderAlert() {

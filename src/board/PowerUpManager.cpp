@@ -580,13 +580,11 @@ void PowerUpManager::PowerUpUseLog(const std::string& eventName, const std::stri
 void PowerUpManager::InGamePowerupUse() {
   if (Global::isAddTimerPowerUp) {
     PowerUpUseLog("AddTime_Booster_Used", "AddTime");
-    // The level controller's TimerAddAnimation adds the 60 s and restarts the timer; until it
-    // exists the closest operation is to add the time here and release the level.
-    if (GameManager* gm = GameManager::instance.get()) {
-      gm->currentTime += 60;
-      gm->startTimer = true;
-    }
-    Global::isStopDrag = false;
+    // The level controller's add-time animation adds the 60 s, starts the timer and frees the input.
+    if (GameManager* gm = GameManager::instance.get())
+      gm->TimerAddAnimation();
+    else
+      Global::isStopDrag = false;
   }
   if (Global::isAddMagicPowerUp) {
     PowerUpUseLog("Magic_Booster_Used", "Magic");

@@ -1,6 +1,7 @@
 #include "boosters/BoosterHud.h"
 #include "boosters/FrostEffect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/ObjectFocus.h"
@@ -122,6 +123,13 @@ Transform* SlotOrMake(Transform* canvas, const std::string& name, Vector2 at, Ve
     if (Transform* t = ch->Find(name)) return t;
   return &Ui(name, canvas, at, size, {0.5f, 0})->transform();
 }
+// A look designed at `design` size, shrunk uniformly (never enlarged) to fit its slot.
+void FitToSlot(GameObject* look, Transform* slot, Vector2 design) {
+  auto* rt = slot->gameObject().GetComponent<RectTransform>();
+  if (!rt || rt->sizeDelta.x <= 0 || rt->sizeDelta.y <= 0) return;
+  float k = std::min({1.f, rt->sizeDelta.x / design.x, rt->sizeDelta.y / design.y});
+  look->transform().SetLocalScale({k, k, 1});
+}
 }  // namespace
 
 void BoosterHud::InstallHooks() {
@@ -201,6 +209,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
     Transform* slot =
         SlotOrMake(canvas, "BoosterSlot" + std::to_string(i), {-390.f + 260.f * i, 150}, {220, 220});
     made[i] = BoosterButton(slot, keys[i], emoji[i], i < 3);
+    FitToSlot(&made[i].button->transform().parent()->gameObject(), slot, {210, 210});  // the button's root
   }
   pm->magnetBtn = made[0].button;
   pm->shuffleBtn = made[1].button;
@@ -243,6 +252,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   // Magic meter: frame, fill, icon and lock.
   Transform* meterSlot = SlotOrMake(canvas, "MagicMeterSlot", {0, 330}, {720, 80});
   auto* meter = Ui("MagicSliderMain", meterSlot, {0, 0}, {720, 80});
+  FitToSlot(meter, meterSlot, {720, 80});
   auto* frameImg =
       Pic(meter, Sprite::RoundedRect("meterFrame", 96, 40, 18, {0.3f, 0.18f, 0.35f, 1}, kWoodDark, 4));
   frameImg->type = ImageType::Sliced;

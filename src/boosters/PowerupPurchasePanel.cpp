@@ -5,6 +5,7 @@
 
 #include "board/BoardFeedback.h"
 #include "board/Global.h"
+#include "board/PanelAnimation.h"
 #include "board/PowerUpManager.h"
 #include "content/RemoteConfigManager.h"
 #include "platform/Log.h"
@@ -111,13 +112,30 @@ void PowerupPurchasePanel::SetOfferButtons(bool on) {
   if (purchaseByAdsBtn) purchaseByAdsBtn->interactable = on;
 }
 
+PanelAnimation* PowerupPurchasePanel::Animation() const {
+  return P_PurchasePanel ? P_PurchasePanel->GetComponent<PanelAnimation>() : nullptr;
+}
+
 void PowerupPurchasePanel::Show() {
   if (!P_PurchasePanel) return;
+  // The shared popup pops the panel in (its offer buttons wait until it has); a panel that is
+  // already up is hidden first so the pop plays again.
+  if (P_PurchasePanel->activeSelf()) P_PurchasePanel->SetActive(false);
+  if (!Animation()) {
+    auto* anim = P_PurchasePanel->AddComponent<PanelAnimation>();  // the panel is hidden here
+    anim->clickable = {purchaseByCoinBtn, purchaseByAdsBtn};
+    if (closeBtn) anim->closeBtn = &closeBtn->gameObject();
+  }
   P_PurchasePanel->SetActive(true);
-  Transform& t = P_PurchasePanel->transform();
-  Tween::Kill(P_PurchasePanel.get());
-  t.SetLocalScale({0, 0, 1});
-  Tween::Scale(&t, 1.f, 0.5f).SetEase(Ease::OutBack).SetUpdate(true);
+}
+
+void PowerupPurchasePanel::Hide(std::function<void()> then) {
+  PanelAnimation* anim = Animation();
+  if (!anim || !P_PurchasePanel->activeInHierarchy()) {
+    if (then) then();
+    return;
+  }
+  anim->ClosePanel(std::move(then));
 }
 
 void PowerupPurchasePanel::PowerUpPurchasePanelOpen(const std::string& powerUPName, const std::string& title,
@@ -142,12 +160,12 @@ void PowerupPurchasePanel::PowerUpPurchasePanelOpen(const std::string& powerUPNa
       if (self) self->OnClickToWatchAds(powerUPName);
     });
   }
-  SetOfferButtons(true);
   if (panel_title) panel_title->text = title;
   if (Panel_msg) Panel_msg->text = msg;
   if (panel_PowerUp_img) panel_PowerUp_img->sprite = std::move(powerUP);
   if (gameCoin) gameCoin->text = std::to_string(inGameCurrency->CurrentCurrencyAmount());
   isClosing = false;
+  SetOfferButtons(true);  // the popup keeps them off until the panel has popped in
   Show();
   Global::isStopDrag = true;
 }
@@ -167,8 +185,7 @@ void PowerupPurchasePanel::OnClickToPurchaseByCoin(const std::string& powerUPNam
       [self] {
         if (!self || !self->P_PurchasePanel) return;
         // Not enough coins: the panel closes and opens again; the continuation waits.
-        Transform* t = &self->P_PurchasePanel->transform();
-        Tween::Scale(t, 0.f, 0.3f).SetEase(Ease::InBack).SetUpdate(true).OnComplete([self] {
+        self->Hide([self] {
           if (!self) return;
           self->P_PurchasePanel->SetActive(false);
           self->ReopenPurchasePanel();
@@ -194,8 +211,8 @@ void PowerupPurchasePanel::OnClickToWatchAds(const std::string& powerUPName) {
 }
 
 void PowerupPurchasePanel::ReopenPurchasePanel() {
-  Show();
   SetOfferButtons(true);
+  Show();
 }
 
 void PowerupPurchasePanel::PowerUpPurchasePanelClose() {
@@ -219,11 +236,7 @@ void PowerupPurchasePanel::PowerUpPurchasePanelClose() {
     if (self->P_PurchasePanel) self->P_PurchasePanel->SetActive(false);
     Global::isStopDrag = false;
   };
-  if (!P_PurchasePanel) return finish();
-  Tween::Scale(&P_PurchasePanel->transform(), 0.f, 0.3f)
-      .SetEase(Ease::InBack)
-      .SetUpdate(true)
-      .OnComplete(finish);
+  Hide(finish);
 }
 
 }  // namespace sw

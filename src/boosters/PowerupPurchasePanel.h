@@ -11,6 +11,8 @@
 
 namespace sw {
 
+class PanelAnimation;
+
 class PowerupPurchasePanel : public Component {
  public:
   static inline Ref<PowerupPurchasePanel> instance;
@@ -48,7 +50,11 @@ class PowerupPurchasePanel : public Component {
 
  private:
   void SetOfferButtons(bool on);
+  // The shared popup animation on P_PurchasePanel (added on first use).
+  PanelAnimation* Animation() const;
   void Show();
+  // Shrinks the panel away with the popup, then runs `then` (at once when it is not shown).
+  void Hide(std::function<void()> then);
 };
 
 }  // namespace sw

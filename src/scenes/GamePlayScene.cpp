@@ -3,6 +3,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "ads/AdsManager.h"
+#include "ads/MediationAdsManager.h"
 #include "board/BoardFeedback.h"
 #include "board/BoardTheme.h"
 #include "board/DefaultItemPack.h"
@@ -15,6 +17,7 @@
 #include "board/PanelAnimation.h"
 #include "board/PowerUpManager.h"
 #include "board/ScreenZoom.h"
+#include "boosters/BoosterHud.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -414,13 +417,18 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
   auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
   AddImage(bar, WoodPanel());
+  // Four booster buttons spread across the bar; the magic meter, a long bar, sits just above it.
   for (int i = 0; i < 4; ++i) {
-    auto* slot = Ui("BoosterSlot" + std::to_string(i), &bar->transform(), {0, 0.5f}, {110.f + 180.f * i, 0},
-                    {156, 156});
+    auto* slot = Ui("BoosterSlot" + std::to_string(i), &bar->transform(), {0, 0.5f}, {145.f + 250.f * i, 0},
+                    {176, 176});
     AddImage(slot, SlotPicture())->raycastTarget = false;
   }
-  auto* meter = Ui("MagicMeterSlot", &bar->transform(), {1, 0.5f}, {-160, 0}, {260, 156});
-  AddImage(meter, SlotPicture())->raycastTarget = false;
+  Ui("MagicMeterSlot", &bar->transform(), {0.5f, 1}, {0, 62}, {720, 80});
+  // The boosters fill the slots; their panels sit under the result panels made below.
+  if (PowerUpManager* pm = PowerUpManager::instance.get()) {
+    pm->pauseBtn = pause;
+    BoosterHud::Build(pm, ct);
+  }
 
   // Add-time badge.
   auto* addTimer = Ui("AddTimer", ct, {0.5f, 0.5f}, {0, 0}, {300, 150});
@@ -463,6 +471,13 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   gm->levelComplatePanelVariant =
       MakePanel("LevelComplatePanelVariant", ct, "Level complete!", {0.2f, 0.55f, 0.15f, 1}, v, false);
   (void)half;
+
+  // The rewarded-video service (one of each wrapper for the run): chain-lock and booster offers
+  // go through its ShowRewardedVideo.
+  if (!MediationAdsManager::instance)
+    GameObject::Create("MediationAdsManager")->AddComponent<MediationAdsManager>();
+  if (!AdsManager::instance) GameObject::Create("AdsManager")->AddComponent<AdsManager>();
+  MediationAdsManager::WireBoard();
 }
 
 void GamePlayScene::Register() {

@@ -1,7 +1,9 @@
 #pragma once
 // The "GamePlay" scene, built in code from its template values (assets/scenes/gameplay.json): the
 // camera that keeps the board's width, the level controller and its helpers, the floor, the HUD
-// canvas and the result panels' scene objects.
+// canvas and the result panels' scene objects. The boosters' buttons and magic meter fill the
+// booster slots (BoosterHud), and the rewarded-video service (MediationAdsManager, AdsManager) is
+// created and wired to the board, so chain-lock and booster offers show real videos.
 //
 // HUD objects by name (under "HudCanvas"): "Header" (pause button "PauseButton", "LevelText",
 // "LevelTimeMain" with "TimeText", "CoinTarget" and "LevelcoinText", "coutText"), "ComboSliderMain"

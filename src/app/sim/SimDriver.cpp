@@ -7,8 +7,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ads/MediationAdsManager.h"
+#include "boosters/BoosterDriver.h"
 #include "platform/RenderSystem.h"
 #include "platform/Time.h"
+#include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
 #include "scenes/GamePlayScene.h"
 
@@ -52,10 +55,16 @@ Json DragJson(const BoardSession::DragOutcome& o) {
 }  // namespace
 
 SimDriver::SimDriver(int fps) {
+  // Rewarded videos run the full mediation path against the simulated SDK, so `video` can steer them.
+  MediationAdSdk::Reset();
+  MediationAdSdk::simulated = true;
   BoardSession::Options o;
   o.fps = fps;
+  // The gameplay scene builds the booster buttons and meter and wires the rewarded-video service.
   session_.Begin(GamePlayScene::SessionOptions(o));
 }
+
+SimDriver::~SimDriver() { MediationAdSdk::Reset(); }
 
 std::string SimDriver::Handle(const std::string& line) {
   Json answer;
@@ -115,14 +124,29 @@ Json SimDriver::Execute(const Json& c) {
     if (!session_.Press(name)) throw BadArgument("no object named '" + name + "'");
     return {{"ok", true}};
   }
+  if (cmd == "booster" || cmd == "purchase") return BoosterDriver::Handle(c);
   if (cmd == "video") {
-    const Json& g = Arg(c, "granted");
-    if (!g.is_boolean()) throw BadArgument("'granted' must be true or false");
-    session_.rewardedVideoGranted = g.get<bool>();
-    return {{"ok", true}, {"granted", session_.rewardedVideoGranted}};
+    // `granted` is shorthand for how the next videos end: watched to the reward, or closed at once.
+    if (c.contains("granted")) {
+      if (!c["granted"].is_boolean()) throw BadArgument("'granted' must be true or false");
+      AdSimulation& sim = MediationAdSdk::simulation;
+      sim.noFill = sim.failToShow = false;
+      sim.rewardAfterClose = -1;
+      sim.closeEarlyAfter = c["granted"].get<bool>() ? -1.f : 0.f;
+    }
+    Json a = BoosterDriver::Handle(c);
+    if (a.value("ok", false))
+      a["granted"] = MediationAdSdk::simulation.closeEarlyAfter < 0 && !MediationAdSdk::simulation.noFill &&
+                     !MediationAdSdk::simulation.failToShow;
+    return a;
   }
   if (cmd == "state") {
     Json s = session_.State();
+    s["boosters"] = BoosterDriver::State();
+    MediationAdsManager* ads = MediationAdsManager::instance.get();
+    s["video"] = {{"simulated", MediationAdSdk::simulated},
+                  {"showing", MediationAdSdk::IsShowing()},
+                  {"placement", ads ? ads->AdLocation : std::string()}};
     s["ok"] = true;
     return s;
   }

@@ -12,7 +12,9 @@ namespace sw {
 
 class SimDriver {
  public:
+  // Builds the gameplay scene with the simulated rewarded-video SDK (reset again on destruction).
   explicit SimDriver(int fps = 60);
+  ~SimDriver();
   // Answers one command line.
   std::string Handle(const std::string& line);
   Json Execute(const Json& command);

@@ -1,0 +1,268 @@
+// The boosters and the rewarded-video service wired into the gameplay scene: the level controller
+// drives the magic meter, the lock check and the freeze hint; chain locks and the purchase panel
+// show videos through the mediation wrapper over the simulated ad SDK; the headless driver carries
+// the booster commands and state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ads/MediationAdsManager.h"
+#include "app/sim/SimDriver.h"
+#include "board/BoardSession.h"
+#include "board/FrameMatch3.h"
+#include "board/GameManager.h"
+#include "board/Global.h"
+#include "board/PanelAnimation.h"
+#include "board/PowerUpManager.h"
+#include "boosters/BoosterHud.h"
+#include "boosters/NewItemCollectAnimation.h"
+#include "boosters/PowerupPurchasePanel.h"
+#include "platform/DataFolder.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+#include "platform/ads/MediationAdSdk.h"
+#include "platform/store/Prefs.h"
+#include "scenes/GamePlayScene.h"
+
+using namespace sw;
+
+class BoosterWiringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("shelfwise-wiring-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    DataFolder::Set(dir_);
+    Prefs::Open(dir_ / "prefs.db");
+    Debug::SetEcho(false);
+    MediationAdSdk::Reset();
+  }
+  void TearDown() override {
+    session.End();
+    MediationAdSdk::Reset();
+    Prefs::Close();
+    DataFolder::Reset();
+    std::filesystem::remove_all(dir_);
+  }
+  void Begin() { session.Begin(GamePlayScene::SessionOptions()); }
+  void Place(const std::string& frames, float seconds = 120) {
+    std::string text =
+        R"({"format":"shelfwise-level","version":1,"LevelData":{"Level_Complete_Time_Second":)" +
+        std::to_string(seconds) + R"(},"frames":)" + frames + "}";
+    std::string error;
+    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
+  }
+  // Two apples in frame 0, the third in frame 1: dragging (1,0) to (0,2) makes one match.
+  void PlaceOneMatch() {
+    Place(R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},
+              {"position":[1.6,0],"layers":[["apple","pear",null]]},
+              {"position":[0,2],"layers":[["pear","pear",null]]}])");
+  }
+  void UnlockMagic() {
+    Prefs::SetInt("magicLock", 1);
+    Prefs::SetInt("MagicMsg", 1);
+  }
+  GameManager* gm() { return GameManager::instance.get(); }
+  PowerUpManager* pm() { return PowerUpManager::instance.get(); }
+  GameObject* Find(const std::string& name) { return SceneManager::GetActiveScene().Find(name); }
+  static bool Under(Transform& t, GameObject* ancestor) {
+    for (Transform* p = t.parent(); p; p = p->parent())
+      if (&p->gameObject() == ancestor) return true;
+    return false;
+  }
+  BoardSession session;
+  std::filesystem::path dir_;
+};
+
+TEST_F(BoosterWiringTest, TheBoosterButtonsAndMeterFillTheirSlots) {
+  Begin();
+  ASSERT_TRUE(pm()->magnetBtn && pm()->shuffleBtn && pm()->freezeBtn && pm()->magicBtn);
+  Button* buttons[] = {pm()->magnetBtn.get(), pm()->shuffleBtn.get(), pm()->freezeBtn.get(),
+                       pm()->magicBtn.get()};
+  for (int i = 0; i < 4; ++i) {
+    GameObject* slot = Find("BoosterSlot" + std::to_string(i));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(Under(buttons[i]->transform(), slot)) << i;
+  }
+  ASSERT_TRUE(pm()->magicSliderMain);
+  EXPECT_TRUE(Under(pm()->magicSliderMain->transform(), Find("MagicMeterSlot")));
+  EXPECT_EQ(pm()->pauseBtn.get(), Find("PauseButton"));
+}
+
+TEST_F(BoosterWiringTest, AMatchChargesTheMagicMeterAndTheComboEndRestartsIt) {
+  Begin();
+  UnlockMagic();
+  PlaceOneMatch();
+  session.Advance(0.6f);
+  EXPECT_FLOAT_EQ(pm()->MagicFill(), 0);
+  ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
+  session.Advance(0.8f);
+  ASSERT_TRUE(gm()->isCombo);
+  EXPECT_NEAR(pm()->MagicFill(), 1.f / pm()->sliderFillCount, 1e-4);
+  ASSERT_TRUE(pm()->magicSliderFill);
+  EXPECT_NEAR(pm()->magicSliderFill->fillAmount, 1.f / pm()->sliderFillCount, 1e-4);
+  ASSERT_TRUE(session.AdvanceUntil([&] { return !gm()->isCombo; }, 20));
+  EXPECT_FLOAT_EQ(pm()->MagicFill(), 0);
+}
+
+TEST_F(BoosterWiringTest, ComboDisableRestartsAMeterThatIsNotFull) {
+  Begin();
+  UnlockMagic();
+  PlaceOneMatch();
+  pm()->SetMagicFill(0.6f);
+  gm()->ComboEnable();
+  session.Advance(0.6f);
+  EXPECT_NEAR(pm()->MagicFill(), 0.6f + 1.f / pm()->sliderFillCount, 1e-4);
+  gm()->ComboDisable();
+  EXPECT_FLOAT_EQ(pm()->MagicFill(), 0);
+}
+
+TEST_F(BoosterWiringTest, LevelStartChecksTheLocksHalfASecondLater) {
+  Begin();
+  Prefs::SetInt("CurrentLevel", 1);
+  PlaceOneMatch();
+  session.Advance(0.6f);
+  // Level 1: the magnet (unlocked at 2) shows its lock picture, no reveal.
+  EXPECT_TRUE(pm()->magnetUnlockObject->activeSelf());
+  EXPECT_FALSE(pm()->magnetBtn->gameObject().activeSelf());
+  EXPECT_FALSE(pm()->newItemUnlockPanel->activeSelf());
+  EXPECT_EQ(Prefs::GetInt("magnetLock"), 0);
+
+  Prefs::SetInt("CurrentLevel", 2);
+  PlaceOneMatch();
+  session.Advance(0.3f);
+  EXPECT_FALSE(pm()->newItemUnlockPanel->activeSelf()) << "the check waits 0.5 s";
+  session.Advance(0.3f);
+  // Level 2: the magnet is revealed and, once claimed, its button replaces the lock.
+  EXPECT_TRUE(pm()->newItemUnlockPanel->activeSelf());
+  EXPECT_TRUE(Global::isStopDrag);
+  ASSERT_TRUE(BoosterHud::revealPanel && BoosterHud::revealPanel->claimButton);
+  session.Advance(1.f);
+  BoosterHud::revealPanel->claimButton->Click();
+  session.Advance(3.f);
+  EXPECT_FALSE(pm()->magnetUnlockObject->activeSelf());
+  EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());
+  // The shuffle (level 4) stays locked.
+  EXPECT_TRUE(pm()->shuffleUnlockObject->activeSelf());
+}
+
+TEST_F(BoosterWiringTest, TheTimeAlertHighlightsTheFreezeBoosterUntilItEnds) {
+  Begin();
+  Prefs::SetInt("timeFreezeLock", 1);
+  PlaceOneMatch();
+  session.Advance(0.6f);
+  gm()->currentTime = 31;
+  gm()->startTimer = true;
+  session.Advance(0.5f);
+  EXPECT_FALSE(pm()->isFreezeHighlight);
+  session.Advance(0.6f);
+  ASSERT_TRUE(gm()->isTimeAlert);
+  EXPECT_TRUE(pm()->isFreezeHighlight);
+  gm()->currentTime = 15.5f;
+  session.Advance(0.6f);
+  ASSERT_TRUE(gm()->isRedTimeAlert);
+  EXPECT_TRUE(pm()->isFreezeHighlight);
+  gm()->TimeAlertDisable();
+  EXPECT_FALSE(pm()->isFreezeHighlight);
+}
+
+TEST_F(BoosterWiringTest, ChainLockOpensWhenTheSimulatedVideoRewardsAndStaysShutWhenClosedEarly) {
+  MediationAdSdk::simulated = true;
+  Begin();
+  ASSERT_TRUE(MediationAdsManager::instance);
+  for (bool watched : {true, false}) {
+    MediationAdSdk::simulation = {};
+    if (!watched) MediationAdSdk::simulation.closeEarlyAfter = 1;
+    Place(R"([{"position":[0,0],"isFrameBlocked":true,"lockedCount":3,"layers":[["apple",null,null]]},
+              {"position":[0,2],"layers":[["pear","pear","pear"]]}])");
+    session.Advance(0.6f);
+    ASSERT_TRUE(MediationAdsManager::instance->isInit);
+    ASSERT_TRUE(session.Press("FrameChainLock"));
+    ASSERT_TRUE(session.AdvanceUntil([] { return MediationAdSdk::IsShowing(); }, 2)) << watched;
+    EXPECT_EQ(MediationAdsManager::instance->AdLocation, "Gameplay_Locked_Frame_Unlock");
+    EXPECT_TRUE(session.frame(0)->isFrameBlocked) << "nothing opens while the video plays";
+    session.Advance(6.f);
+    EXPECT_EQ(session.frame(0)->isFrameBlocked, !watched) << watched;
+    if (MediationAdSdk::IsShowing()) MediationAdSdk::CloseVideo();
+    session.Advance(2.f);
+    EXPECT_EQ(session.frame(0)->isFrameBlocked, !watched) << watched;
+  }
+  // The board's stand-in video was never asked.
+  EXPECT_TRUE(session.videoPlacements.empty());
+}
+
+TEST_F(BoosterWiringTest, PurchasePanelPopsWithThePanelAnimationAndBuysWithTheVideo) {
+  MediationAdSdk::simulated = true;
+  Begin();
+  Prefs::SetInt("magnetLock", 1);
+  Prefs::SetInt("MagnetPowerUp", 0);
+  PlaceOneMatch();
+  session.Advance(0.6f);
+  pm()->MagnetPowerUpClick(true);
+  PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
+  ASSERT_TRUE(pp && pp->P_PurchasePanel->activeSelf());
+  auto* anim = pp->P_PurchasePanel->GetComponent<PanelAnimation>();
+  ASSERT_NE(anim, nullptr);
+  session.Step(2);
+  EXPECT_TRUE(anim->isOpening());
+  EXPECT_FALSE(pp->purchaseByAdsBtn->interactable) << "offers wait for the pop-in";
+  session.Advance(0.6f);
+  EXPECT_FALSE(anim->isOpening());
+  ASSERT_TRUE(pp->purchaseByAdsBtn->interactable);
+  pp->purchaseByAdsBtn->Click();
+  ASSERT_TRUE(session.AdvanceUntil([] { return MediationAdSdk::IsShowing(); }, 2));
+  EXPECT_EQ(MediationAdsManager::instance->AdLocation, "Magnet_Booster_Purchased");
+  EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
+  session.Advance(5.5f);
+  MediationAdSdk::CloseVideo();
+  session.Advance(1.f);
+  EXPECT_FALSE(pp->P_PurchasePanel->activeSelf());
+  // Bought one and the continuation pressed the magnet with it.
+  EXPECT_TRUE(pm()->isMagnetuse || Prefs::GetInt("MagnetPowerUp") == 1);
+}
+
+TEST_F(BoosterWiringTest, TheDriverAnswersBoosterCommandsAndShowsTheBoosters) {
+  SimDriver driver;
+  auto run = [&](const std::string& line) { return Json::parse(driver.Handle(line)); };
+  ASSERT_TRUE(run(R"({"cmd":"prefs.set","key":"timeFreezeLock","value":1})")["ok"].get<bool>());
+  Json placed = run(R"({"cmd":"place","file":")" SHELFWISE_SOURCE_DIR
+                    R"(/assets/levels/level-01-first-shelves.json"})");
+  ASSERT_TRUE(placed["ok"].get<bool>()) << placed.dump();
+  run(R"({"cmd":"advance","seconds":0.6})");
+  Json s = run(R"({"cmd":"state"})");
+  ASSERT_TRUE(s.contains("boosters")) << s.dump();
+  EXPECT_EQ(s["boosters"]["FreezePowerUp"], 1);
+  EXPECT_EQ(s["video"]["simulated"], true);
+  Json locked = run(R"({"cmd":"booster","name":"magnet"})");
+  EXPECT_FALSE(locked["ok"].get<bool>()) << "the magnet is locked on level 1";
+  Json a = run(R"({"cmd":"booster","name":"freeze"})");
+  ASSERT_TRUE(a["ok"].get<bool>()) << a.dump();
+  EXPECT_TRUE(a["state"]["isFreezeTime"].get<bool>());
+  s = run(R"({"cmd":"state"})");
+  EXPECT_EQ(s["boosters"]["FreezePowerUp"], 0);
+  EXPECT_FALSE(run(R"({"cmd":"purchase","by":"coin"})")["ok"].get<bool>());
+  Json v = run(R"({"cmd":"video","granted":false})");
+  ASSERT_TRUE(v["ok"].get<bool>()) << v.dump();
+  EXPECT_EQ(v["granted"], false);
+  EXPECT_EQ(MediationAdSdk::simulation.closeEarlyAfter, 0.f);
+  EXPECT_FALSE(run(R"({"cmd":"video","granted":"yes"})")["ok"].get<bool>());
+  driver.session().End();
+}
+
+TEST_F(BoosterWiringTest, TheAddTimeBoosterChosenBeforeTheLevelPlaysTheAddTimeBadge) {
+  Begin();
+  Global::isAddTimerPowerUp = true;
+  PlaceOneMatch();
+  Global::isAddTimerPowerUp = false;
+  session.Step(1);
+  // The badge is on its way: the 60 s come when it lands on the timer.
+  EXPECT_TRUE(Find("AddTimer")->activeSelf());
+  EXPECT_FLOAT_EQ(gm()->currentTime, 120);
+  EXPECT_TRUE(Global::isStopDrag);
+  ASSERT_TRUE(session.AdvanceUntil([&] { return !Find("AddTimer")->activeSelf(); }, 3));
+  EXPECT_TRUE(gm()->startTimer);
+  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_NEAR(gm()->currentTime, 180, 0.1f);
+}
