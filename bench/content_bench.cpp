@@ -8,14 +8,16 @@
 #include <filesystem>
 
 #include "board/BoardSession.h"
-#include "board/DefaultItemPack.h"
+#include "board/LevelManager.h"
+#include "content/FileManager.h"
+#include "content/GameResourcesManager.h"
 #include "content/LevelAsset.h"
 #include "content/levels/LevelGenerator.h"
 #include "platform/DataFolder.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/formats/ArchiveCrypto.h"
 #include "platform/formats/Files.h"
-#include "platform/formats/Zip.h"
 #include "platform/store/Prefs.h"
 
 namespace {
@@ -26,35 +28,38 @@ const char* kPassword = "bench-password";
 constexpr int kLevel = 100;
 
 struct Fixture {
-  fs::path dir, archive;
+  fs::path dir;
+  std::string serverPath;  // the address whose archive is already in the data folder
   BoardSession session;
+  GameObject* loader = nullptr;  // owns the bundle-loading routine, as the level manager would
+  bool ready = false;
   Fixture() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     dir = fs::temp_directory_path() / ("shelfwise-content-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir / "data");
+    fs::create_directories(dir / "levels");
     DataFolder::Set(dir / "data");
     Prefs::Open(dir / "prefs.db");
     Debug::SetEcho(false);
     session.Begin();
-    // The archive as shelfwise-pack makes it: Level N/v1/Level N.bundle, zipped and sealed.
+    loader = GameObject::Create("LevelLoader");
+    loader->AddComponent<LevelPreparer>();
+    // The archive exactly as shelfwise-pack makes it, kept in the data folder as if downloaded.
     auto level = LevelGenerator::Make(kLevel);
-    std::string name = "Level " + std::to_string(kLevel);
-    fs::path top = dir / "src" / name;
-    fs::create_directories(top / "v1");
-    ZipWriter bundle(top / "v1" / (name + ".bundle"));
-    Json tpl = {{"name", name}, {"components", {{"LevelData", level->document}}}};
-    bundle.AddText(name + ".json", tpl.dump(2));
-    for (const auto& kind : LevelGenerator::KindPool()) {
-      fs::path png = dir / (std::string(kind.name) + ".png");
-      if (auto s = DefaultItemPack::Get(kind.name); s && s->SavePng(png.string()))
-        if (auto bytes = Files::ReadBytes(png))
-          bundle.AddFile("pictures/" + std::string(kind.name) + ".png", *bytes);
+    if (!level) return;
+    Json doc = level->document;
+    doc["level_no"] = kLevel;
+    if (!Files::WriteAtomic(dir / "levels" / "level_100.json", doc.dump())) return;
+    std::string cmd = std::string("'") + SHELFWISE_PACK_BIN + "' build --levels '" +
+                      (dir / "levels").string() + "' --out '" + (dir / "out").string() + "' --password '" +
+                      kPassword + "' >/dev/null";
+    if (std::system(cmd.c_str()) != 0) return;
+    for (const auto& e : fs::directory_iterator(dir / "out" / "files")) {
+      fs::copy_file(e.path(), dir / "data" / e.path().filename(), fs::copy_options::overwrite_existing);
+      serverPath = "http://127.0.0.1:9/files/" + e.path().filename().string();
     }
-    bundle.Close();
-    ZipWriter::ZipFolder(top, dir / "level.zip", nullptr, name);
-    archive = dir / ("1a2b3c4d_" + name + ".archive");
-    ArchiveCrypto::EncryptFile(dir / "level.zip", archive, kPassword, nullptr);
+    ready = !serverPath.empty();
   }
   ~Fixture() {
     session.End();
@@ -62,6 +67,7 @@ struct Fixture {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+  struct LevelPreparer : Component {};
 };
 
 Fixture& F() {
@@ -69,21 +75,36 @@ Fixture& F() {
   return f;
 }
 
+// The level manager's path: the archive handler decrypts the kept archive and reads the level bundle
+// from the zip in memory, the bundle is loaded by its routine (which waits one update), the level
+// manager places the level on the board in the bundle's pictures, and the placed level starts.
 void BM_PrepareLevelFromArchive(benchmark::State& state) {
   auto& f = F();
-  fs::path out = f.dir / "unpacked";
-  std::string name = "Level " + std::to_string(kLevel);
+  if (!f.ready) return state.SkipWithError("the level archive could not be made");
+  FileManager files;
+  files.passwordSource = [] { return std::string(kPassword); };
+  auto* owner = f.loader->GetComponent<Fixture::LevelPreparer>();
   for (auto _ : state) {
-    auto sealed = Files::ReadBytes(f.archive);
-    auto plain = ArchiveCrypto::Decrypt(*sealed, kPassword);
-    if (!plain.ok()) state.SkipWithError("decrypt failed");
-    Files::WriteAtomic(out / "level.zip", plain.plaintext);
-    if (!ExtractZip(out / "level.zip", out).ok) state.SkipWithError("extract failed");
-    std::string error;
-    auto asset = LevelAsset::LoadBundle((out / name / "v1" / (name + ".bundle")).string(), &error);
-    if (!asset) state.SkipWithError(error.c_str());
-    f.session.Place(asset->level);
-    asset->DressItems(f.session.levelRoot());
+    bool placed = false, failed = false;
+    std::string name = "Level " + std::to_string(kLevel);
+    files.CheckBundle(
+        f.serverPath, "LEVEL", 1, name + kAssetBundleExtension,
+        [&](std::vector<uint8_t> bundle) {
+          owner->StartCoroutine(GameResourcesManager::LoadLevelBundle(
+              name, std::move(bundle),
+              [&](const LevelAsset& asset) {
+                if (auto* lm = LevelManager::instance.get()) {
+                  lm->preparedLevel = asset.level;
+                  asset.DressItems(lm->LoadLevel());
+                  placed = lm->levelCopy.get() != nullptr;
+                }
+              },
+              [&] { failed = true; }));
+        },
+        [&](const std::string&) { failed = true; });
+    for (int frame = 0; frame < 3 && !placed && !failed; ++frame) Engine::Step(1.f / 60);
+    if (!placed) return state.SkipWithError("the level was not placed");
+    Engine::Step(1.f / 60);  // the placed frames and items start
   }
 }
 BENCHMARK(BM_PrepareLevelFromArchive)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -110,6 +110,11 @@ int DefaultItemPack::IndexOf(const std::string& name) {
 
 bool DefaultItemPack::Has(const std::string& name) { return Find(name) != nullptr; }
 
+std::string DefaultItemPack::Emoji(const std::string& name) {
+  const Entry* e = Find(name);
+  return e ? Utf8(e->codepoints) : std::string();
+}
+
 SpritePtr DefaultItemPack::Get(const std::string& name) {
   const Entry* e = Find(name);
   if (!e) return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in item pack: colour-emoji goods, each named by what it shows ("apple", "cupcake", ...).
-// Items draw from it until item packs arrive; it is also pack 1 for levels that name pictures by index.
+// Items draw from it until item packs arrive. It is the one list of pack 1's goods: the packer builds
+// item pack 1 from it, so picture ItemIndex of pack 1 is always the good of the same name.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class DefaultItemPack {
   static int IndexOf(const std::string& name);
   // True for goods and the board's own pictures ("gift", "coin", "sparkles", ...).
   static bool Has(const std::string& name);
+  // The emoji (UTF-8) a good or board picture is drawn from; empty when unknown. Item pack 1 is built
+  // from these, so its pictures are the built-in goods in the same order.
+  static std::string Emoji(const std::string& name);
   // The picture, named exactly as asked (a case variant shares the same pixels); null when unknown.
   static SpritePtr Get(const std::string& name);
   // World size of an item picture.

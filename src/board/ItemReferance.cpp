@@ -10,9 +10,15 @@ void ItemReferance::Awake() {
   // A missing item-pack service, or a pack beyond the loaded ones, keeps the template's sprite.
   if (!ItemPackPictures::picture || !ItemPackPictures::packCount || PackID < 1) return;
   if (ItemPackPictures::packCount() < PackID) return;
-  auto* r = GetComponent<SpriteRenderer>();
-  if (!r) return;
-  if (SpritePtr s = ItemPackPictures::picture(PackID - 1, ItemIndex)) r->sprite = std::move(s);
+  SpritePtr s = ItemPackPictures::picture(PackID - 1, ItemIndex);
+  if (!s) return;
+  // The pack picture is the item's identity: a hidden item keeps its cover and shows the good only
+  // through its mask.
+  if (isHiddenItem) {
+    if (auto* m = gameObject().GetComponentInChildren<SpriteMask>(true)) m->sprite = std::move(s);
+    return;
+  }
+  if (auto* r = GetComponent<SpriteRenderer>()) r->sprite = std::move(s);
 }
 
 std::string ItemReferance::IdentityName() const {

@@ -25,7 +25,8 @@ class ItemReferance : public Component {
   Ref<SpriteMask> spriteMask;
   Ref<ObjectLockWithRope> objectRopeLock;
 
-  // Takes the pack picture when the item-pack service has that pack; otherwise keeps the template's.
+  // Takes the pack picture when the item-pack service has that pack (into the sprite mask for a hidden
+  // item, whose cover stays); otherwise keeps the template's.
   void Awake() override;
 
   // Name of the identity sprite: the mask's for a hidden item, else the renderer's ("" when none).

@@ -1,9 +1,5 @@
 #include "content/AssetBundle.h"
 
-#include <system_error>
-
-#include "platform/formats/Files.h"
-#include "platform/formats/Random.h"
 #include "platform/formats/Zip.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +13,14 @@ const Json* BundleTemplate::Component(const std::string& componentName) const {
 
 std::unique_ptr<AssetBundle> AssetBundle::LoadFromFile(const fs::path& path, std::string* error) {
   auto zip = ZipReader::Open(path, error);
+  if (!zip) return nullptr;
+  auto bundle = std::unique_ptr<AssetBundle>(new AssetBundle());
+  bundle->zip_ = std::move(zip);
+  return bundle;
+}
+
+std::unique_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<uint8_t> bytes, std::string* error) {
+  auto zip = ZipReader::OpenMemory(std::move(bytes), error);
   if (!zip) return nullptr;
   auto bundle = std::unique_ptr<AssetBundle>(new AssetBundle());
   bundle->zip_ = std::move(zip);
@@ -50,20 +54,14 @@ std::optional<BundleTemplate> AssetBundle::LoadAsset(const std::string& name, st
   BundleTemplate tpl;
   tpl.name = json->value("name", name);
   if (auto it = json->find("components"); it != json->end() && it->is_object()) tpl.components = *it;
-  // Pictures go through a private temporary file: the sprite loader reads files.
-  fs::path scratch = fs::temp_directory_path() / ("shelfwise-bundle-" + RandomHex(8));
-  std::error_code ec;
+  // Pictures are decoded straight from the bundle's bytes.
   for (const auto& entry : zip_->Entries()) {
     if (entry.isDirectory || entry.name.rfind("pictures/", 0) != 0 || !entry.name.ends_with(".png")) continue;
     auto bytes = zip_->Read(entry.name);
     if (!bytes) continue;
-    fs::path file = scratch / fs::path(entry.name).filename();
-    if (!Files::WriteAtomic(file, *bytes, nullptr, 0600)) continue;
-    std::string stem = fs::path(entry.name).stem().string();
-    if (auto sprite = Sprite::Load(file.string(), stem)) tpl.pictures[entry.name] = sprite;
-    fs::remove(file, ec);
+    if (auto sprite = Sprite::FromEncoded(fs::path(entry.name).stem().string(), *bytes))
+      tpl.pictures[entry.name] = sprite;
   }
-  fs::remove_all(scratch, ec);
   return tpl;
 }
 

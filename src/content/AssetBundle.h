@@ -32,6 +32,9 @@ class AssetBundle {
   // Opens a bundle file; nullptr (error filled) when it is missing or not a bundle.
   static std::unique_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& path,
                                                    std::string* error = nullptr);
+  // Opens a bundle held in memory; nullptr (error filled) when it is not a bundle.
+  static std::unique_ptr<AssetBundle> LoadFromMemory(std::vector<uint8_t> bytes,
+                                                     std::string* error = nullptr);
   ~AssetBundle();
   // Loads the template called `name` with its pictures; nullopt (error filled) when absent or damaged.
   std::optional<BundleTemplate> LoadAsset(const std::string& name, std::string* error = nullptr);

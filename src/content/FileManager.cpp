@@ -68,14 +68,12 @@ void FileManager::ExtractFolder(const std::string& encryptedFilePath, int versio
   DecryptFile(encryptedFilePath, versionCode, std::move(onSuccess), std::move(onFailed));
 }
 
-void FileManager::DecryptFile(const std::string& encryptedFilePath, int versionCode, SuccessFn onSuccess,
-                              FailedFn onFailed) {
-  fs::path archive = encryptedFilePath;
+std::optional<std::vector<uint8_t>> FileManager::Decrypt(const fs::path& archive, const FailedFn& onFailed) {
   std::error_code ec;
   if (!fs::is_regular_file(archive, ec)) {
     Debug::Log("Error in Decrypt....");
     SafeCall(onFailed, std::string("DECRYPT FAILED"));
-    return;
+    return std::nullopt;
   }
   auto bytes = Files::ReadBytes(archive);
   std::string password;
@@ -96,15 +94,71 @@ void FileManager::DecryptFile(const std::string& encryptedFilePath, int versionC
       Debug::Log("Damaged archive deleted: " + archive.filename().string());
     }
     SafeCall(onFailed, std::string("DECRYPT FAILED"));
-    return;
+    return std::nullopt;
   }
+  return std::move(result.plaintext);
+}
+
+void FileManager::DecryptFile(const std::string& encryptedFilePath, int versionCode, SuccessFn onSuccess,
+                              FailedFn onFailed) {
+  fs::path archive = encryptedFilePath;
+  auto plain = Decrypt(archive, onFailed);
+  if (!plain) return;
   fs::path zip = DataFolder::Path() / (archive.stem().string() + ".zip");
   std::string error;
-  if (!Files::WriteAtomic(zip, result.plaintext, &error)) {
+  if (!Files::WriteAtomic(zip, *plain, &error)) {
     SafeCall(onFailed, "IOException: " + error);
     return;
   }
   ExtractZip(zip.string(), versionCode, std::move(onSuccess), std::move(onFailed));
+}
+
+void FileManager::CheckBundle(const std::string& serverPath, const std::string& LogVAL, int versionCode,
+                              const std::string& bundleFile, BundleFn onSuccess, FailedFn onFailed) {
+  auto name = APIManager::ArchiveNameOf(serverPath);
+  if (!name) {
+    Debug::LogError("Refused an archive address without a plain file name: " + serverPath);
+    return;
+  }
+  fs::path target = DataFolder::Path() / *name;
+  std::error_code ec;
+  if (fs::exists(target, ec)) {
+    ReadBundle(target, versionCode, bundleFile, onSuccess, onFailed);
+    return;
+  }
+  auto* api = APIManager::instance.get();
+  if (!api) {
+    Debug::LogError("FileManager: no backend client to download " + serverPath);
+    return;
+  }
+  FileManager copy = *this;
+  api->RequestFileDownload(
+      serverPath, LogVAL,
+      [copy, target, versionCode, bundleFile, onSuccess, onFailed](const std::string&) mutable {
+        copy.ReadBundle(target, versionCode, bundleFile, onSuccess, onFailed);
+      },
+      [] {});
+}
+
+void FileManager::ReadBundle(const fs::path& archive, int versionCode, const std::string& bundleFile,
+                             const BundleFn& onSuccess, const FailedFn& onFailed) {
+  auto plain = Decrypt(archive, onFailed);
+  if (!plain) return;
+  // The entry the unpacked folder would hold at F/v1 (or v2)/bundleFile.
+  std::string entry =
+      RemoveRandomText(archive.stem().string()) + (versionCode == 1 ? "/v1/" : "/v2/") + bundleFile;
+  std::string error;
+  auto zip = ZipReader::OpenMemory(std::move(*plain), &error);
+  std::optional<std::vector<uint8_t>> bundle;
+  if (zip) bundle = zip->Read(entry, &error);
+  if (!bundle) {
+    std::string reason = "IOException: " + entry + ": " + (error.empty() ? "not in the archive" : error);
+    Debug::LogError(reason);
+    SafeCall(onFailed, reason);
+    return;
+  }
+  Debug::Log("LEVEL_DATA Extraction complete!");
+  SafeCall(onSuccess, std::move(*bundle));
 }
 
 void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, SuccessFn onSuccess,

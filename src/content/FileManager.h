@@ -8,8 +8,12 @@
 //   data folder / F / v1|v2    the unpacked top folder (F: B without its random prefix)
 //
 // An archive that fails its HMAC is deleted, so the next request fetches it again.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace sw {
 
@@ -25,6 +29,12 @@ class FileManager {
   // Answers at most once: with the unpacked folder, or with a reason; a failed download is not answered.
   void CheckFilePath(const std::string& serverPath, const std::string& LogVAL, int versionCode,
                      SuccessFn onSuccess, FailedFn onFailed);
+  using BundleFn = std::function<void(std::vector<uint8_t> bundle)>;
+  // For callers that read only the bundle (the level manager): fetches the archive like CheckFilePath,
+  // decrypts it and answers with the bytes of F/v1 (or v2)/bundleFile read from the decrypted zip in
+  // memory; nothing is written to disk, so there is nothing to release.
+  void CheckBundle(const std::string& serverPath, const std::string& LogVAL, int versionCode,
+                   const std::string& bundleFile, BundleFn onSuccess, FailedFn onFailed);
   // Checks the HMAC, writes the zip beside the archive, then ExtractZip.
   void DecryptFile(const std::string& encryptedFilePath, int versionCode, SuccessFn onSuccess,
                    FailedFn onFailed);
@@ -35,6 +45,12 @@ class FileManager {
   void ExtractZip(const std::string& zipFilePath, int versionCode, SuccessFn onSuccess, FailedFn onFailed);
   // The text after the first "_", or the whole text when it has none.
   static std::string RemoveRandomText(const std::string& text);
+
+ private:
+  // The decrypted zip of an archive; nullopt (onFailed answered) when it is missing or fails its HMAC.
+  std::optional<std::vector<uint8_t>> Decrypt(const std::filesystem::path& archive, const FailedFn& onFailed);
+  void ReadBundle(const std::filesystem::path& archive, int versionCode, const std::string& bundleFile,
+                  const BundleFn& onSuccess, const FailedFn& onFailed);
 };
 
 }  // namespace sw

@@ -159,6 +159,29 @@ Routine GameResourcesManager::LoadLevelBundle(std::string AssetBundlePath,
   if (failed && onFailed) onFailed();
 }
 
+Routine GameResourcesManager::LoadLevelBundle(std::string name, std::vector<uint8_t> bundle,
+                                              std::function<void(const LevelAsset&)> RetrivedLevel,
+                                              std::function<void()> onFailed) {
+  std::string error;
+  auto opened = AssetBundle::LoadFromMemory(std::move(bundle), &error);
+  if (!opened) {
+    Debug::LogError("Failed to load AssetBundle!");
+    if (onFailed) onFailed();
+    co_return;
+  }
+  co_await NextFrame{};  // as from a file: the template loads in the background of one update
+  auto tpl = opened->LoadAsset(name, &error);
+  opened->Unload();
+  std::optional<LevelAsset> asset;
+  if (tpl) asset = LevelAsset::FromTemplate(*tpl, name + kAssetBundleExtension, &error);
+  if (!asset) {
+    Debug::LogError("LoadLevelAsset: " + error);
+    if (onFailed) onFailed();
+    co_return;
+  }
+  if (RetrivedLevel) RetrivedLevel(*asset);
+}
+
 void AssetBundleLoader::LoadAssetBundle(const std::string& AssetBundlePath,
                                         const std::function<void(const BundleTemplate&)>& RetrivedObject,
                                         const std::function<void()>& onFailed) {

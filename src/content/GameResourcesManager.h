@@ -48,6 +48,10 @@ class GameResourcesManager : public Component {
   static Routine LoadLevelBundle(std::string AssetBundlePath,
                                  std::function<void(const LevelAsset&)> RetrivedLevel,
                                  std::function<void()> onFailed);
+  // LoadLevelBundle for a bundle held in memory (FileManager::CheckBundle); `name` is its template's.
+  static Routine LoadLevelBundle(std::string name, std::vector<uint8_t> bundle,
+                                 std::function<void(const LevelAsset&)> RetrivedLevel,
+                                 std::function<void()> onFailed);
   // Waits up to waitTime for the registration, then asks for the pack list.
   Routine LoadingLevelIterval();
 

@@ -74,10 +74,11 @@ void LevelAsset::DressItems(GameObject* root) const {
     bool fromPack = ItemPackPictures::picture && ItemPackPictures::packCount && item->PackID >= 1 &&
                     ItemPackPictures::packCount() >= item->PackID &&
                     ItemPackPictures::picture(item->PackID - 1, item->ItemIndex);
-    if (!fromPack)
+    // The pack picture is the identity picture: a hidden item's cover is always the bundle's.
+    if (item->isHiddenItem || !fromPack)
       if (auto* r = item->gameObject().GetComponent<SpriteRenderer>())
         if (auto s = Replacement(pictures, r->sprite)) r->sprite = s;
-    if (item->isHiddenItem)
+    if (item->isHiddenItem && !fromPack)
       if (auto* m = item->gameObject().GetComponentInChildren<SpriteMask>(true))
         if (auto s = Replacement(pictures, m->sprite)) m->sprite = s;
   }

@@ -27,7 +27,8 @@ struct LevelAsset {
   static std::optional<LevelAsset> LoadBundle(const std::string& bundlePath, std::string* error = nullptr);
   // Places the level under parent with the board's loader and gives its items the bundle's pictures.
   GameObject* Place(Transform* parent) const;
-  // Gives every item under root whose pack has not supplied a picture the bundle picture of its name.
+  // Gives every item under root the bundle picture of its name where its pack has not supplied one
+  // (a hidden item's cover always).
   void DressItems(GameObject* root) const;
 };
 

@@ -73,6 +73,24 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& path, const std::string&
   return SpriteFromSurface(name.empty() ? std::filesystem::path(path).stem().string() : name, s);
 }
 
+std::shared_ptr<Sprite> Sprite::FromEncoded(const std::string& name, const std::vector<uint8_t>& bytes) {
+  bool readable = !bytes.empty() && bytes.size() <= static_cast<size_t>(INT32_MAX);
+  SDL_RWops* rw = readable ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
+  SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!raw) {
+    Debug::LogError("picture '" + name +
+                    "' could not be decoded: " + (readable ? IMG_GetError() : "no readable bytes"));
+    return nullptr;
+  }
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) {
+    Debug::LogError("picture '" + name + "' could not be converted");
+    return nullptr;
+  }
+  return SpriteFromSurface(name, s);
+}
+
 std::shared_ptr<Sprite> Sprite::FromPixels(const std::string& name, int w, int h,
                                            std::vector<uint32_t> rgba) {
   if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h) {

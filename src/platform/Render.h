@@ -33,6 +33,9 @@ class Sprite {
 
   // A PNG (or any SDL_image format) file; null with a logged error when it cannot be read.
   static std::shared_ptr<Sprite> Load(const std::string& path, const std::string& name = "");
+  // An encoded picture (PNG or any SDL_image format) held in memory; null with a logged error when it
+  // cannot be decoded.
+  static std::shared_ptr<Sprite> FromEncoded(const std::string& name, const std::vector<uint8_t>& bytes);
   // RGBA8 pixels, rows top first.
   static std::shared_ptr<Sprite> FromPixels(const std::string& name, int w, int h,
                                             std::vector<uint32_t> rgba);

@@ -5,12 +5,14 @@
 
 #include <fstream>
 
+#include "board/DefaultItemPack.h"
 #include "content/APIManager.h"
 #include "content/ContentAnalytics.h"
 #include "content/FileManager.h"
 #include "content/GameResourcesManager.h"
 #include "content/ProfileManager.h"
 #include "content/RemoteConfigManager.h"
+#include "content/levels/LevelGenerator.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -93,12 +95,14 @@ class ContentServerTest : public ::testing::Test {
     content = new TempDir();
     fs::create_directories(content->path() / "packs");
     fs::create_directories(content->path() / "levels");
-    for (int id : {1, 2}) {
-      std::ofstream(content->path() / "packs" / ("pack_" + std::to_string(id) + ".json"))
-          << R"({"id":)" << id << R"(,"packName":"pack_)" << id
-          << R"(","items":[{"name":"apple","emoji":"🍎"},{"name":"pear","emoji":"🍐"}]})";
-    }
-    std::ofstream(content->path() / "levels" / "level_1.json") << R"({"level_no":1,"frames":[]})";
+    // Pack 1 from the game's own source, pack 2 a small one of its own.
+    fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json",
+                  content->path() / "packs" / "pack_1.json");
+    std::ofstream(content->path() / "packs" / "pack_2.json")
+        << R"({"id":2,"packName":"pack_2","items":[{"name":"apple","emoji":"🍎"},{"name":"pear","emoji":"🍐"}]})";
+    auto level = LevelGenerator::Make(1);
+    ASSERT_TRUE(level);
+    std::ofstream(content->path() / "levels" / "level_1.json") << level->document.dump();
     auto r = RunProgram({SHELFWISE_PACK_BIN, "build", "--packs", (content->path() / "packs").string(),
                          "--levels", (content->path() / "levels").string(), "--out",
                          (content->path() / "out").string(), "--password", kPassword});
@@ -481,13 +485,18 @@ TEST_F(ContentServerTest, PacksLoadTheirPicturesInIdOrderAndAreFetchedOnce) {
   ASSERT_TRUE(StepUntil([&] { return resources->packInfo.size() == 2; }));
   EXPECT_EQ(resources->packInfo[0].packName, "pack_1");
   EXPECT_EQ(resources->packInfo[1].packName, "pack_2");
-  for (const auto& pack : resources->packInfo) {
-    ASSERT_EQ(pack.objectSprite.size(), 2u);
+  // Pack 1 is the built-in goods in the built-in order, so an item's ItemIndex names the same good.
+  ASSERT_EQ(resources->packInfo[0].objectSprite.size(), DefaultItemPack::Names().size());
+  for (size_t i = 0; i < DefaultItemPack::Names().size(); ++i) {
+    ASSERT_NE(resources->packInfo[0].objectSprite[i], nullptr) << i;
+    EXPECT_EQ(resources->packInfo[0].objectSprite[i]->name, DefaultItemPack::Names()[i]);
+  }
+  ASSERT_EQ(resources->packInfo[1].objectSprite.size(), 2u);
+  for (const auto& pack : resources->packInfo)
     for (const auto& sprite : pack.objectSprite) {
       ASSERT_NE(sprite, nullptr);
       EXPECT_EQ(sprite->w, 128);
     }
-  }
   EXPECT_FALSE(fs::exists(DataFolder::Path() / "pack_1")) << "the unpacked folder is released after loading";
   // The first resource is a loaded pack: the walk stops there, nothing more is asked.
   resources->LoadPackResources(2);

@@ -5,10 +5,14 @@
 #include <filesystem>
 
 #include "board/BoardSession.h"
+#include "board/DefaultItemPack.h"
 #include "board/ItemReferance.h"
+#include "content/FileManager.h"
+#include "content/GameResourcesManager.h"
 #include "content/LevelAsset.h"
 #include "content/levels/LevelGenerator.h"
 #include "platform/DataFolder.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/Zip.h"
@@ -52,20 +56,25 @@ TEST_F(LevelBundle, PackedLevelLoadsOntoTheBoardWithItsPictures) {
   ASSERT_TRUE(asset) << error;
   EXPECT_EQ(asset->level.ItemCount(), level->level.ItemCount());
   EXPECT_EQ(asset->level.frames.size(), level->level.frames.size());
-  EXPECT_TRUE(asset->pictures.count("gift"));  // hidden items' cover picture travels too
+  // Only what no item pack gives travels: the hidden items' cover, none of pack 1's goods.
+  EXPECT_TRUE(asset->pictures.count("gift"));
+  for (const auto& [name, picture] : asset->pictures) EXPECT_EQ(DefaultItemPack::IndexOf(name), -1) << name;
 
   session.Place(asset->level);
   asset->DressItems(session.levelRoot());
-  int dressed = 0, items = 0;
+  int covers = 0, items = 0;
   for (auto* item : session.levelRoot()->GetComponentsInChildren<ItemReferance>(true)) {
     ++items;
     auto* r = item->gameObject().GetComponent<SpriteRenderer>();
     ASSERT_TRUE(r && r->sprite);
-    auto pic = asset->pictures.find(r->sprite->name);
-    if (pic != asset->pictures.end() && r->sprite->texture == pic->second->texture) ++dressed;
+    EXPECT_EQ(item->IdentityName(), item->gameObject().name) << "kinds are unchanged";
+    if (item->isHiddenItem) {
+      EXPECT_EQ(r->sprite->texture, asset->pictures.at("gift")->texture) << "the cover is the bundle's";
+      ++covers;
+    }
   }
   EXPECT_EQ(items, level->level.ItemCount());
-  EXPECT_EQ(dressed, items) << "every item shows the bundle's picture";
+  EXPECT_GT(covers, 0);
   // The kinds are unchanged, so the solver's line still wins on the board.
   session.Advance(0.5f);
   for (const auto& m : level->proof.moves) {
@@ -76,6 +85,64 @@ TEST_F(LevelBundle, PackedLevelLoadsOntoTheBoardWithItsPictures) {
   }
   session.Advance(1.5f);
   EXPECT_TRUE(session.Won());
+}
+
+TEST_F(LevelBundle, LevelBundleIsReadFromTheArchiveInMemory) {
+  auto level = LevelGenerator::Make(LevelGenerator::kHiddenLevel);
+  ASSERT_TRUE(level);
+  fs::create_directories(dir.path() / "levels");
+  ASSERT_TRUE(Files::WriteAtomic(dir.path() / "levels" / "level_61.json", level->document.dump()));
+  auto r = RunProgram({SHELFWISE_PACK_BIN, "build", "--levels", (dir.path() / "levels").string(), "--out",
+                       (dir.path() / "out").string(), "--password", "pw"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string archive;
+  for (const auto& e : fs::directory_iterator(dir.path() / "out" / "files"))
+    archive = e.path().filename().string();
+  ASSERT_NE(archive.find("_Level 61.archive"), std::string::npos);
+  fs::copy_file(dir.path() / "out" / "files" / archive, DataFolder::Path() / archive);  // as downloaded
+  FileManager files;
+  files.passwordSource = [] { return std::string("pw"); };
+  std::string url = "http://127.0.0.1:9/files/" + archive;
+
+  struct Answer {
+    std::optional<std::vector<uint8_t>> bundle;
+    std::string reason;
+  };
+  auto ask = [&](const std::string& bundleFile, int versionCode = 1) {
+    Answer a;
+    files.CheckBundle(
+        url, "LEVEL", versionCode, bundleFile, [&](std::vector<uint8_t> b) { a.bundle = std::move(b); },
+        [&](const std::string& why) { a.reason = why; });
+    return a;
+  };
+  auto found = ask("Level 61.bundle");
+  ASSERT_TRUE(found.bundle) << found.reason;
+  for (const auto& e : fs::directory_iterator(DataFolder::Path()))
+    EXPECT_EQ(e.path().filename().string(), archive) << "nothing but the kept archive is on disk";
+
+  // The bytes are the level bundle: the routine reads it and hands over the level.
+  struct Owner : Component {};
+  auto* owner = GameObject::Create("Loader")->AddComponent<Owner>();
+  std::optional<int> itemCount;
+  bool failed = false;
+  owner->StartCoroutine(GameResourcesManager::LoadLevelBundle(
+      "Level 61", *found.bundle, [&](const LevelAsset& asset) { itemCount = asset.level.ItemCount(); },
+      [&] { failed = true; }));
+  for (int i = 0; i < 3 && !itemCount && !failed; ++i) Engine::Step(1.f / 60);
+  ASSERT_TRUE(itemCount);
+  EXPECT_EQ(*itemCount, level->level.ItemCount());
+
+  // Absent entries, and a damaged archive, are answered as failures; the damaged one is deleted.
+  EXPECT_NE(ask("Level 62.bundle").reason.find("IOException: Level 61/v1/Level 62.bundle"),
+            std::string::npos);
+  EXPECT_NE(ask("Level 61.bundle", 2).reason.find("Level 61/v2/Level 61.bundle"), std::string::npos);
+  auto bytes = *Files::ReadBytes(DataFolder::Path() / archive);
+  bytes[bytes.size() / 2] ^= 1;
+  ASSERT_TRUE(Files::WriteAtomic(DataFolder::Path() / archive, bytes));
+  auto damaged = ask("Level 61.bundle");
+  EXPECT_FALSE(damaged.bundle);
+  EXPECT_EQ(damaged.reason, "DECRYPT FAILED");
+  EXPECT_FALSE(fs::exists(DataFolder::Path() / archive));
 }
 
 TEST_F(LevelBundle, BrokenLevelsAreRefused) {

@@ -7,6 +7,7 @@
 
 #include "board/BoardSession.h"
 #include "board/DefaultItemPack.h"
+#include "board/ItemReferance.h"
 #include "board/LevelLoader.h"
 #include "content/levels/BuiltInLevels.h"
 #include "content/levels/LevelGenerator.h"
@@ -207,24 +208,6 @@ TEST(LevelGenerator, DifficultyRises) {
   }
 }
 
-TEST(LevelGenerator, KindsKeepTheirNameWhenPackOneLoads) {
-  // Pack 1's picture at an item's index must be the same good, or loading the pack would change kinds.
-  auto text = Files::ReadText(std::filesystem::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json");
-  ASSERT_TRUE(text);
-  auto pack = ParseJson(*text);
-  ASSERT_TRUE(pack);
-  const auto& items = (*pack)["items"];
-  for (const auto& kind : LevelGenerator::KindPool()) {
-    if (kind.itemIndex >= 0) {
-      ASSERT_LT(kind.itemIndex, static_cast<int>(items.size())) << kind.name;
-      EXPECT_EQ(items[kind.itemIndex]["name"].get<std::string>(), kind.name);
-    } else {
-      for (const auto& item : items) EXPECT_NE(item["name"].get<std::string>(), kind.name);
-      EXPECT_GE(DefaultItemPack::IndexOf(kind.name), static_cast<int>(items.size())) << kind.name;
-    }
-  }
-}
-
 class RealBoard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -266,6 +249,51 @@ TEST_F(RealBoard, SolverLinesWinOnTheBoard) {
     ASSERT_TRUE(level);
     Play(level->level, level->proof.moves, "level " + std::to_string(n));
   }
+}
+
+TEST_F(RealBoard, PackOnePicturesKeepEveryKindAndHiddenCovers) {
+  auto level = LevelGenerator::Make(LevelGenerator::kHiddenLevel);
+  ASSERT_TRUE(level);
+  // Pack 1 as the packer builds it: the built-in goods in their order, in pictures of its own.
+  std::vector<SpritePtr> pack;
+  for (const auto& name : DefaultItemPack::Names())
+    pack.push_back(Sprite::Circle(name, 8, Color{0.2f, 0.6f, 0.9f, 1}));
+  struct Restore {
+    ~Restore() {
+      ItemPackPictures::packCount = nullptr;
+      ItemPackPictures::picture = nullptr;
+    }
+  } restore;
+  ItemPackPictures::packCount = [] { return 1; };
+  ItemPackPictures::picture = [&pack](int list, int index) -> SpritePtr {
+    return list == 0 && index >= 0 && index < static_cast<int>(pack.size()) ? pack[index] : nullptr;
+  };
+  session.Place(level->level);
+  int items = 0, hidden = 0;
+  for (auto* item : session.levelRoot()->GetComponentsInChildren<ItemReferance>(true)) {
+    ++items;
+    std::string kind = item->gameObject().name;  // the loader names an item after its kind
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(item->IdentityName(), kind) << "loading pack 1 must not change an item's kind";
+    auto* r = item->gameObject().GetComponent<SpriteRenderer>();
+    auto* m = item->gameObject().GetComponentInChildren<SpriteMask>(true);
+    ASSERT_TRUE(r && r->sprite);
+    ASSERT_GE(item->ItemIndex, 0);
+    ASSERT_LT(item->ItemIndex, static_cast<int>(pack.size()));
+    const SpritePtr& picture = pack[item->ItemIndex];
+    if (item->isHiddenItem) {
+      ++hidden;
+      ASSERT_TRUE(m && m->sprite);
+      EXPECT_EQ(m->sprite, picture) << "a hidden item's pack picture goes to its mask";
+      EXPECT_EQ(r->sprite->name, "gift") << "a hidden item keeps its cover";
+    } else {
+      EXPECT_EQ(r->sprite, picture);
+    }
+  }
+  EXPECT_EQ(items, level->level.ItemCount());
+  EXPECT_GT(hidden, 0);
+  // With the pack's pictures the solver's line still wins.
+  Play(level->level, level->proof.moves, "hidden level with pack 1");
 }
 
 TEST_F(RealBoard, OnboardingLevelsTeachTheFirstMove) {

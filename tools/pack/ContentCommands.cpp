@@ -7,6 +7,7 @@
 
 #include "PackCommands.h"
 #include "board/DefaultItemPack.h"
+#include "board/ItemReferance.h"
 #include "board/LevelLoader.h"
 #include "content/AssetBundle.h"
 #include "content/FileManager.h"
@@ -62,11 +63,21 @@ bool WriteBundle(const fs::path& out, const std::string& name, const Json& compo
 }
 
 // A pack source: {"id": N, "packName": "pack_N", "items": [{"name": "apple", "emoji": "🍎"}, ...]}.
+// "items": "built-in" takes the goods of the game's built-in pack in its order; pack 1 is made so,
+// because levels pick pack 1 pictures by the built-in pack's index.
 std::optional<BuiltBundle> BuildPack(const fs::path& source, const fs::path& outDir) {
   auto src = ReadSource(source);
   if (!src) return std::nullopt;
   int id = src->value("id", 0);
-  auto items = src->value("items", Json::array());
+  Json items = src->contains("items") ? (*src)["items"] : Json::array();
+  if (items == "built-in") {
+    items = Json::array();
+    for (const auto& good : DefaultItemPack::Names())
+      items.push_back({{"name", good}, {"emoji", DefaultItemPack::Emoji(good)}});
+  } else if (id == 1) {
+    std::fprintf(stderr, "%s: pack 1 is the built-in pack (\"items\": \"built-in\")\n", source.c_str());
+    return std::nullopt;
+  }
   if (id <= 0 || !items.is_array() || items.empty()) {
     std::fprintf(stderr, "%s: a pack needs a positive id and items\n", source.c_str());
     return std::nullopt;
@@ -105,17 +116,29 @@ std::optional<BuiltBundle> BuildPack(const fs::path& source, const fs::path& out
   return BuiltBundle{name, out, id, true};
 }
 
-// The pictures a level names (sprites and masks), rendered as the built-in pack draws them.
+// True when item pack 1 shows this item's identity picture: the item takes picture ItemIndex of pack
+// 1, and pack 1 (the built-in goods, in order) has that very good there.
+bool PackOneShows(const ItemDef& item) {
+  const auto& goods = DefaultItemPack::Names();
+  return item.PackID == 1 && item.ItemIndex >= 0 && item.ItemIndex < static_cast<int>(goods.size()) &&
+         ItemReferance::NamesEqualIgnoreCase(goods[item.ItemIndex], item.Kind());
+}
+
+// The pictures a level needs that no item pack gives it (hidden items' covers, goods an item does not
+// take from pack 1), rendered as the built-in pack draws them. Goods that pack 1 shows stay out: the
+// items take them from the pack, or from the identical built-in pack until it loads.
 bool LevelPictures(const LevelTemplate& level, const fs::path& source,
                    std::vector<std::pair<std::string, std::vector<uint8_t>>>& pictures) {
   std::set<std::string> names;
+  auto add = [&](const std::string& name) {
+    if (name.empty()) return;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    names.insert(lower);
+  };
   auto note = [&](const ItemDef& item) {
-    for (const auto* name : {&item.sprite, &item.mask})
-      if (!name->empty()) {
-        std::string lower = *name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        names.insert(lower);
-      }
+    if (item.isHiddenItem) add(item.sprite);  // the cover is never a pack picture
+    if (!PackOneShows(item)) add(item.Kind());
   };
   for (const auto& f : level.frames)
     for (const auto& layer : f.layers)

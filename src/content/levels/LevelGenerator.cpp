@@ -97,7 +97,7 @@ struct Position {
 };
 
 Json ItemJson(const Cell& c, const LevelGenerator::Kind& kind) {
-  if (!c.hidden && !c.rope && kind.itemIndex < 0) return kind.name;
+  if (!c.hidden && !c.rope) return kind.name;
   Json j = Json::object();
   if (c.hidden) {
     j["sprite"] = "gift";
@@ -107,7 +107,6 @@ Json ItemJson(const Cell& c, const LevelGenerator::Kind& kind) {
     j["sprite"] = kind.name;
   }
   if (c.rope) j["isRopeLock"] = true;
-  if (kind.itemIndex >= 0) j["ItemIndex"] = kind.itemIndex;
   return j;
 }
 
@@ -329,17 +328,14 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
 }  // namespace
 
 const std::vector<LevelGenerator::Kind>& LevelGenerator::KindPool() {
-  // Goods of item pack 1 carry their index in that pack, so a loaded pack shows the same good; the
-  // others lie beyond the pack and keep their built-in picture.
+  // Goods of the built-in pack, which is item pack 1: each item takes the picture of its own name.
   static const std::vector<Kind> pool = {
-      {"apple", 0},      {"banana", 1},     {"grapes", 2},     {"lemon", 4},     {"cherries", 5},
-      {"strawberry", 6}, {"pear", 7},       {"peach", 8},      {"pineapple", 9}, {"watermelon", 10},
-      {"kiwi", 11},      {"broccoli", -1},  {"corn", -1},      {"cupcake", -1},  {"donut", -1},
-      {"cookie", -1},    {"croissant", -1}, {"cheese", -1},    {"lollipop", -1}, {"candy", -1},
-      {"ice_cream", -1}, {"pizza", -1},     {"burger", -1},    {"milk", -1},     {"honey", -1},
-      {"egg", -1},       {"chocolate", -1}, {"cake", -1},      {"coconut", -1},  {"mushroom", -1},
-      {"tomato", -1},    {"eggplant", -1},  {"potato", -1},    {"bread", -1},    {"pretzel", -1},
-      {"popcorn", -1},   {"juice", -1},     {"hot_pepper", -1}};
+      {"apple"},   {"banana"},    {"grapes"},     {"lemon"},    {"cherries"}, {"strawberry"}, {"pear"},
+      {"peach"},   {"pineapple"}, {"watermelon"}, {"kiwi"},     {"broccoli"}, {"corn"},       {"cupcake"},
+      {"donut"},   {"cookie"},    {"croissant"},  {"cheese"},   {"lollipop"}, {"candy"},      {"ice_cream"},
+      {"pizza"},   {"burger"},    {"milk"},       {"honey"},    {"egg"},      {"chocolate"},  {"cake"},
+      {"coconut"}, {"mushroom"},  {"tomato"},     {"eggplant"}, {"potato"},   {"bread"},      {"pretzel"},
+      {"popcorn"}, {"juice"},     {"hot_pepper"}};
   return pool;
 }
 

@@ -39,10 +39,10 @@ class LevelGenerator {
   static std::optional<GeneratedLevel> Make(int number) { return Make(number, Options{}); }
   // Seconds on the level timer for a winning line of `moves` moves.
   static int TimeAllowance(int moves);
-  // Kinds the generator draws from, each with the picture index that keeps its name when pack 1 loads.
+  // Kinds the generator draws from: goods of the built-in pack (item pack 1), so the loader's default
+  // ItemIndex keeps each one's picture when pack 1 loads.
   struct Kind {
     const char* name;
-    int itemIndex;
   };
   static const std::vector<Kind>& KindPool();
 };
