@@ -120,7 +120,6 @@ void BoardTheme::Install(GameManager* gm, ObjectPooling* pool) {
       auto* veil =
           Sliced("Veil", &root->transform(),
                  Sprite::RoundedRect("veil", 64, 64, 14, {0.22f, 0.2f, 0.26f, 0.72f}), kFrameSize, 30);
-      (void)veil;
       for (int i = -1; i <= 1; i += 2) {
         auto* chain = Picture("Chain", &root->transform(), DefaultItemPack::Get("chains"), 31, 0.7f);
         chain->transform().SetLocalPosition({0.62f * i, 0, 0});
@@ -139,9 +138,10 @@ void BoardTheme::Install(GameManager* gm, ObjectPooling* pool) {
       lock->frameUnlockEffect = [](Transform* p) {
         return Picture("UnlockEffect", p, DefaultItemPack::Get("collision"), 60, 1.2f);
       };
-      // Press target of the video offer, over the whole frame.
-      root->AddComponent<BoxCollider2D>()->size = kFrameSize;
-      root->AddComponent<FrameLocked>();
+      // Press target of the video offer, over the whole frame. It sits on the veil so a press picks
+      // it by the veil's draw order, over the frame's items and slots behind it.
+      veil->AddComponent<BoxCollider2D>()->size = kFrameSize;
+      veil->AddComponent<FrameLocked>();
       return root;
     };
     gm->RopeLock = [](Transform* parent) {

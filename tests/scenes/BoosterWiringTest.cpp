@@ -266,3 +266,21 @@ TEST_F(BoosterWiringTest, TheAddTimeBoosterChosenBeforeTheLevelPlaysTheAddTimeBa
   EXPECT_FALSE(Global::isStopDrag);
   EXPECT_NEAR(gm()->currentTime, 180, 0.1f);
 }
+
+TEST_F(BoosterWiringTest, APressOnALockedFrameReachesTheVideoOfferOverTheItemsUnderIt) {
+  MediationAdSdk::simulated = true;
+  Begin();
+  // Every slot of the locked frame holds an item: the press at its centre lands on an item too.
+  Place(R"([{"position":[-1.6,1],"isFrameBlocked":true,"lockedCount":2,"layers":[["milk","honey","cheese"]]},
+            {"position":[1.6,1],"layers":[["milk","honey","cheese"]]},
+            {"position":[0,-1],"layers":[["milk","honey","cheese"]]}])");
+  session.Advance(0.6f);
+  session.PointerDown({-1.6f, 1});
+  session.Step(1);
+  session.PointerUp({-1.6f, 1});
+  ASSERT_TRUE(session.AdvanceUntil([] { return MediationAdSdk::IsShowing(); }, 2));
+  EXPECT_EQ(MediationAdsManager::instance->AdLocation, "Gameplay_Locked_Frame_Unlock");
+  session.Advance(6.f);
+  EXPECT_FALSE(session.frame(0)->isFrameBlocked);
+  EXPECT_FALSE(session.frame(1)->isFrameBlocked);
+}
