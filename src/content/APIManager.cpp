@@ -9,6 +9,7 @@
 #include "content/RemoteConfigManager.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
+#include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/device/CultureDateTime.h"
@@ -22,19 +23,6 @@ namespace {
 constexpr const char* kAuthToken = "AUTH_TOKEN";
 constexpr const char* kPlayerData = "PLAYER_DATA";
 constexpr const char* kFailedAddUser = "FAILED_ADD_USER_DATA";
-
-// Runs a caller's callback; nothing it throws may end the request routine half-way.
-template <class Fn, class... Args>
-void SafeCall(const Fn& fn, Args&&... args) {
-  if (!fn) return;
-  try {
-    fn(std::forward<Args>(args)...);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Backend callback failed: ") + e.what());
-  } catch (...) {
-    Debug::LogError("Backend callback failed");
-  }
-}
 
 std::shared_ptr<WebRequest> PostJson(const std::string& url, const std::string& body) {
   return WebRequest::Post(url, body, {{"Content-Type", "application/json"}});
@@ -171,9 +159,9 @@ Routine APIManager::AddNewUser(std::string body, std::function<void(const Regist
     Secrets::Set(kAuthToken, *parsed->token);
     if (Prefs::HasKey(kFailedAddUser)) ContentAnalytics::LogBoth("API_SR_Add_User_Attampt_Success");
     ContentAnalytics::LogBoth("API_SR_Add_User_Success");
-    SafeCall(onSuccess, user);
+    SafeCall("Backend callback", onSuccess, user);
   } else {
-    SafeCall(onFailed);
+    SafeCall("Backend callback", onFailed);
     LogFailure("API_SR_Add_User_Failed", r);
     Prefs::SetString(kFailedAddUser, body);
   }
@@ -187,7 +175,7 @@ void APIManager::UpdateUserProfile(const UpdateUser& updateUser, std::function<v
     StartCoroutine(UpdateUserInProfile(ToJsonText(updateUser), std::move(onSuccess), std::move(onFailed)));
     ContentAnalytics::LogBoth("API_Update_User_Profile");
   } else {
-    SafeCall(onFailed);
+    SafeCall("Backend callback", onFailed);
     ContentAnalytics::LogBoth("API_Update_User_Profile_Failed");
   }
 }
@@ -201,10 +189,10 @@ Routine APIManager::UpdateUserInProfile(std::string body, std::function<void()> 
   if (r.isSuccess) {
     Debug::Log("Profile update answer: " + r.body.substr(0, 200));
     ContentAnalytics::LogBoth("API_SR_Update_User_Profile_Success");
-    SafeCall(onSuccess);
+    SafeCall("Backend callback", onSuccess);
   } else {
     LogFailure("API_SR_Update_User_Profile_Failed", r);
-    SafeCall(onFailed);
+    SafeCall("Backend callback", onFailed);
   }
 }
 
@@ -240,11 +228,11 @@ Routine APIManager::GetLevelDataAsync(int level_number, std::string body,
   if (r.isSuccess) {
     Prefs::SetString("IN_APP_LEVEL_DATA", r.body);
     Prefs::SetString("IN_APP_CURRENT_BUNCH_DATA_AVAILABLE", std::to_string(level_number));
-    SafeCall(onSuccess, *parsed);
+    SafeCall("Backend callback", onSuccess, *parsed);
     ContentAnalytics::LogBoth("API_SR_LevelData_Get_Success");
   } else {
     LogFailure("API_SR_LevelData_Get_Failed", r);
-    SafeCall(onFailed);
+    SafeCall("Backend callback", onFailed);
   }
 }
 
@@ -273,19 +261,19 @@ void APIManager::GetResourceData(const std::string& CatName,
   if (CacheIsFresh("NEXT_TIME_TO_FETCH_GAME_RESORCE", true)) {
     auto data =
         ParseRecord<GameResourceData>(Prefs::GetString("GAME_RESORCE_DATA")).value_or(GameResourceData{});
-    SafeCall(onSuccess, data);
+    SafeCall("Backend callback", onSuccess, data);
     ContentAnalytics::LogBoth("API_GameResource_Data_Get_Static_Data");
     return;
   }
   if (!Validate_User()) {
-    SafeCall(onFailed);
+    SafeCall("Backend callback", onFailed);
     ContentAnalytics::LogBoth("API_GameResource_Get_New_Data_Failed");
     return;
   }
   StartCoroutine(CachedGet(API_Resources, "NEXT_TIME_TO_FETCH_GAME_RESORCE", "GAME_RESORCE_DATA", true,
                            "API_SR_GameResorce_Get_Success", "API_SR_GameResorce_Get_Failed",
                            [onSuccess](const std::string& body) {
-                             SafeCall(onSuccess,
+                             SafeCall("Backend callback", onSuccess,
                                       ParseRecord<GameResourceData>(body).value_or(GameResourceData{}));
                            }));
   ContentAnalytics::LogBoth("API_GameResource_Get_New_Data");
@@ -294,19 +282,20 @@ void APIManager::GetResourceData(const std::string& CatName,
 void APIManager::GetVersionData(std::function<void(const VersionData&)> onSuccess, FailFn onFailed) {
   if (CacheIsFresh("NEXT_TIME_TO_FETCH_VERSION_DETAILS", false)) {
     auto data = ParseRecord<VersionData>(Prefs::GetString("VERSION_DETAILS_DATA")).value_or(VersionData{});
-    SafeCall(onSuccess, data);
+    SafeCall("Backend callback", onSuccess, data);
     ContentAnalytics::LogBoth("API_VersionDetails_Get_Static_Data");
     return;
   }
   if (!Validate_User()) {
-    SafeCall(onFailed);
+    SafeCall("Backend callback", onFailed);
     ContentAnalytics::LogBoth("API_VersionDetails_Get_New_Data_Failed");
     return;
   }
   StartCoroutine(CachedGet(API_VersionDetails, "NEXT_TIME_TO_FETCH_VERSION_DETAILS", "VERSION_DETAILS_DATA",
                            false, "API_SR_VersionDetails_Get_Success", "API_SR_VersionDetails_Get_Failed",
                            [onSuccess](const std::string& body) {
-                             SafeCall(onSuccess, ParseRecord<VersionData>(body).value_or(VersionData{}));
+                             SafeCall("Backend callback", onSuccess,
+                                      ParseRecord<VersionData>(body).value_or(VersionData{}));
                            }));
   ContentAnalytics::LogBoth("API_VersionDetails_Get_New_Data");
 }
@@ -351,7 +340,7 @@ std::string APIManager::GetCountryCode() const { return Prefs::GetString("COUNTR
 
 void APIManager::GetCountryDetail(std::function<void(const std::string&, const std::string&)> callback) {
   if (Prefs::HasKey("COUNTRY_CODE_OF_PLAYER")) {
-    SafeCall(callback, GetCountryCode(), GetCountry());
+    SafeCall("Backend callback", callback, GetCountryCode(), GetCountry());
     return;
   }
   StartCoroutine(WaitForCountry(std::move(callback)));
@@ -359,7 +348,7 @@ void APIManager::GetCountryDetail(std::function<void(const std::string&, const s
 
 Routine APIManager::WaitForCountry(std::function<void(const std::string&, const std::string&)> callback) {
   while (!Prefs::HasKey("COUNTRY_OF_PLAYER")) co_await NextFrame{};
-  SafeCall(callback, GetCountryCode(), GetCountry());
+  SafeCall("Backend callback", callback, GetCountryCode(), GetCountry());
 }
 
 // --- File download -------------------------------------------------------------------------------
@@ -399,7 +388,7 @@ void APIManager::RequestFileDownload(const std::string& fileURL, const std::stri
                                {"ResponseCode", int64_t{0}},
                                {"Country", GetCountry()}},
                               {{"Reason", CleanReason(r.error)}, {"When", Log}, {"ResponseCode", "0"}});
-    SafeCall(onFailed);
+    SafeCall("Backend callback", onFailed);
     return;
   }
   auto target = DataFolder::Path() / *name;
@@ -423,14 +412,14 @@ Routine APIManager::CheckFileSizeAndDownload(std::string fileURL, std::string Lo
     const HttpResponse& r = head->Response();
     if (!r.isSuccess) {
       Debug::LogError("Failed to get file info: " + r.error);
-      SafeCall(onFailed);
+      SafeCall("Backend callback", onFailed);
       co_return;
     }
     auto length = r.ContentLength();
     auto size = std::filesystem::file_size(finalFilePath, ec);
     if (length && !ec && static_cast<uint64_t>(*length) == size) {
       Debug::Log("File -------------File already exists and sizes match. No need to download.");
-      SafeCall(onSuccess, finalFilePath.string());
+      SafeCall("Backend callback", onSuccess, finalFilePath.string());
       co_return;
     }
     Debug::Log("File -------------File sizes do not match. Downloading new file.");
@@ -446,15 +435,15 @@ Routine APIManager::DownloadFile(std::string fileURL, std::string Log, std::file
   auto request = WebRequest::Download(fileURL, finalFilePath);
   request->Send();
   while (!request->IsDone()) {
-    SafeCall(Progress, request->Progress());
+    SafeCall("Backend callback", Progress, request->Progress());
     co_await NextFrame{};
   }
   const HttpResponse& r = request->Response();
   if (r.isSuccess) {
-    SafeCall(Progress, 100.0f);
+    SafeCall("Backend callback", Progress, 100.0f);
     Debug::Log("LEVEL_DATA FILE DOWNLOAD SUCCESS");
     ContentAnalytics::LogBoth("API_SR_FileDownload_Success", {{"When", Log}}, {{"When", Log}});
-    SafeCall(onSuccess, finalFilePath.string());
+    SafeCall("Backend callback", onSuccess, finalFilePath.string());
   } else {
     std::string reason = CleanReason(r.error);
     ContentAnalytics::LogBoth(
@@ -464,7 +453,7 @@ Routine APIManager::DownloadFile(std::string fileURL, std::string Log, std::file
          {"ResponseCode", static_cast<int64_t>(r.status)},
          {"Country", GetCountry()}},
         {{"Reason", reason}, {"When", Log}, {"ResponseCode", std::to_string(r.status)}});
-    SafeCall(onFailed);
+    SafeCall("Backend callback", onFailed);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "content/APIManager.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
+#include "platform/SafeCall.h"
 #include "platform/formats/ArchiveCrypto.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/Zip.h"
@@ -14,21 +15,7 @@
 namespace fs = std::filesystem;
 
 namespace sw {
-namespace {
-
-template <class Fn, class... Args>
-void SafeCall(const Fn& fn, Args&&... args) {
-  if (!fn) return;
-  try {
-    fn(std::forward<Args>(args)...);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Archive callback failed: ") + e.what());
-  } catch (...) {
-    Debug::LogError("Archive callback failed");
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string FileManager::RemoveRandomText(const std::string& text) {
   auto underscore = text.find('_');
@@ -72,7 +59,7 @@ std::optional<std::vector<uint8_t>> FileManager::Decrypt(const fs::path& archive
   std::error_code ec;
   if (!fs::is_regular_file(archive, ec)) {
     Debug::Log("Error in Decrypt....");
-    SafeCall(onFailed, std::string("DECRYPT FAILED"));
+    SafeCall("Archive callback", onFailed, std::string("DECRYPT FAILED"));
     return std::nullopt;
   }
   auto bytes = Files::ReadBytes(archive);
@@ -93,7 +80,7 @@ std::optional<std::vector<uint8_t>> FileManager::Decrypt(const fs::path& archive
       fs::remove(archive, ec);
       Debug::Log("Damaged archive deleted: " + archive.filename().string());
     }
-    SafeCall(onFailed, std::string("DECRYPT FAILED"));
+    SafeCall("Archive callback", onFailed, std::string("DECRYPT FAILED"));
     return std::nullopt;
   }
   return std::move(result.plaintext);
@@ -107,7 +94,7 @@ void FileManager::DecryptFile(const std::string& encryptedFilePath, int versionC
   fs::path zip = DataFolder::Path() / (archive.stem().string() + ".zip");
   std::string error;
   if (!Files::WriteAtomic(zip, *plain, &error)) {
-    SafeCall(onFailed, "IOException: " + error);
+    SafeCall("Archive callback", onFailed, "IOException: " + error);
     return;
   }
   ExtractZip(zip.string(), versionCode, std::move(onSuccess), std::move(onFailed));
@@ -154,11 +141,11 @@ void FileManager::ReadBundle(const fs::path& archive, int versionCode, const std
   if (!bundle) {
     std::string reason = "IOException: " + entry + ": " + (error.empty() ? "not in the archive" : error);
     Debug::LogError(reason);
-    SafeCall(onFailed, reason);
+    SafeCall("Archive callback", onFailed, reason);
     return;
   }
   Debug::Log("LEVEL_DATA Extraction complete!");
-  SafeCall(onSuccess, std::move(*bundle));
+  SafeCall("Archive callback", onSuccess, std::move(*bundle));
 }
 
 void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, SuccessFn onSuccess,
@@ -167,7 +154,7 @@ void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, Su
   std::error_code ec;
   if (!fs::is_regular_file(zip, ec)) {
     Debug::LogError("ZIP file not found!");
-    SafeCall(onFailed, std::string("ZIP FILE NOT FOUND"));
+    SafeCall("Archive callback", onFailed, std::string("ZIP FILE NOT FOUND"));
     return;
   }
   fs::path dataFolder = DataFolder::Path();
@@ -194,7 +181,7 @@ void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, Su
       fs::remove_all(folder, rec);
       Debug::Log("FileManager File Folder Deleted on path 2 : " + folder.string());
     };
-    SafeCall(onSuccess, result.string(), release);
+    SafeCall("Archive callback", onSuccess, result.string(), release);
     return;
   } catch (const fs::filesystem_error& e) {
     bool denied = e.code() == std::errc::permission_denied || e.code() == std::errc::operation_not_permitted;
@@ -203,7 +190,7 @@ void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, Su
     reason = std::string("Exception: ") + e.what();
   }
   Debug::LogError(reason);
-  SafeCall(onFailed, reason);
+  SafeCall("Archive callback", onFailed, reason);
 }
 
 }  // namespace sw
