@@ -26,6 +26,7 @@
 #include "platform/Scene.h"
 #include "platform/formats/JsonRecord.h"
 #include "services/AudioManager.h"
+#include "services/LocalizationManager.h"
 
 namespace sw {
 namespace {
@@ -253,6 +254,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // reverse order, and a clip outliving the device state would unregister from freed memory.
   (void)AudioDevice::isOpen();
   AudioManager::CreateGameAudio(v.audioClones);
+  // Keyed texts (booster titles and messages, labels) read the player's language from here.
+  LocalizationManager::CreateGameLocalization();
 
   // World: camera, wallpaper, controllers, floor and the level's parent.
   auto* camGo = GameObject::Create("Main Camera");

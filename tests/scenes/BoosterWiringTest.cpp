@@ -284,3 +284,17 @@ TEST_F(BoosterWiringTest, APressOnALockedFrameReachesTheVideoOfferOverTheItemsUn
   EXPECT_FALSE(session.frame(0)->isFrameBlocked);
   EXPECT_FALSE(session.frame(1)->isFrameBlocked);
 }
+
+TEST_F(BoosterWiringTest, PanelTextsAreInThePlayersLanguageNotTheirKeys) {
+  Begin();
+  Prefs::SetInt("magnetLock", 1);
+  Prefs::SetInt("MagnetPowerUp", 0);
+  PlaceOneMatch();
+  session.Advance(0.6f);
+  pm()->MagnetPowerUpClick(true);
+  PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
+  ASSERT_TRUE(pp && pp->panel_title);
+  EXPECT_FALSE(pp->panel_title->text.empty());
+  EXPECT_EQ(pp->panel_title->text.find("_title"), std::string::npos) << pp->panel_title->text;
+  EXPECT_EQ(pp->Panel_msg->text.find("_msg"), std::string::npos) << pp->Panel_msg->text;
+}
