@@ -1,20 +1,33 @@
 #include "app/LevelPlay.h"
 
+#include <algorithm>
+
 #include "board/BoardSession.h"
+#include "board/GameManager.h"
+#include "board/LevelManager.h"
+#include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/Time.h"
+#include "platform/store/Prefs.h"
 #include "scenes/GamePlayScene.h"
 
 namespace sw {
 
-int PlayLevel(const std::string& file) {
-  BoardSession session;
+namespace {
+BoardSession::Options WindowOptions() {
   BoardSession::Options o;
   o.fps = Application::options().fps;
   o.width = Screen::width();
   o.height = Screen::height();
-  session.Begin(GamePlayScene::SessionOptions(o));
+  return GamePlayScene::SessionOptions(o);
+}
+}  // namespace
+
+int PlayLevel(const std::string& file) {
+  BoardSession session;
+  session.Begin(WindowOptions());
   std::string error;
   if (!session.PlaceFile(file, &error)) {
     session.End();
@@ -22,6 +35,40 @@ int PlayLevel(const std::string& file) {
   }
   Debug::Log("playing " + file);
   int status = Application::Run();
+  session.End();
+  return status;
+}
+
+int PlayLevelList(int first) {
+  const auto& levels = BuiltInLevels::DefaultLevelList();
+  if (levels.empty()) {
+    Debug::LogError("no built-in levels to play");
+    return 1;
+  }
+  BoardSession session;
+  session.Begin(WindowOptions());
+  size_t index = static_cast<size_t>(std::max(1, first) - 1) % levels.size();
+  auto place = [&] {
+    Debug::Log("playing " + levels[index].name);
+    int number = static_cast<int>(index) + 1;
+    Prefs::SetInt("CurrentLevel", number);
+    if (LevelManager* lm = LevelManager::instance.get()) lm->currentLevel = number;
+    session.Place(levels[index]);
+    if (GameManager* gm = GameManager::instance.get(); gm && gm->levelText)
+      gm->levelText->text = "Lv. " + std::to_string(number);
+  };
+  place();
+  // Once a level has ended, its panel stays up for a moment before the next (or the same) level.
+  double endedAt = -1;
+  int status = Application::Run([&] {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || gm->levelResult.empty()) return;
+    if (endedAt < 0) endedAt = Time::unscaledTime;
+    if (Time::unscaledTime - endedAt < 2.5) return;
+    if (gm->levelResult == "won" || session.Won()) index = (index + 1) % levels.size();
+    endedAt = -1;
+    place();
+  });
   session.End();
   return status;
 }

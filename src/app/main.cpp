@@ -25,7 +25,8 @@ void Usage() {
   std::puts(
       "usage: shelfwise [--headless] [--data DIR] [--fps N] [--size WxH] [--screenshot FILE --after "
       "SECONDS]\n"
-      "                 [--quit-after SECONDS] [--demo --out DIR] [--level FILE] [--ads simulate|desktop]\n"
+      "                 [--quit-after SECONDS] [--demo --out DIR] [--level FILE | --level-no N | --testbed]\n"
+      "                 [--ads simulate|desktop]\n"
       "                 [--server URL] [--archive-password-file FILE] [--content-config FILE] [--mode M]");
 }
 }  // namespace
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   bool demo = false;
   std::string outDir = "out";
   std::string level;
+  bool testbed = false;
+  int levelNo = 1;
   for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
     if (rest[i] == "--demo")
       demo = true;
@@ -44,7 +47,16 @@ int main(int argc, char** argv) {
       outDir = rest[++i];
     else if (rest[i] == "--level" && i + 1 < rest.size())
       level = rest[++i];
-    else if (rest[i] == "--ads" && i + 1 < rest.size()) {
+    else if (rest[i] == "--testbed")
+      testbed = true;
+    else if (rest[i] == "--level-no" && i + 1 < rest.size()) {
+      try {
+        levelNo = std::stoi(rest[++i]);
+      } catch (...) {
+        levelNo = 0;
+      }
+      if (levelNo < 1) error = "--level-no needs a level number from 1";
+    } else if (rest[i] == "--ads" && i + 1 < rest.size()) {
       // "simulate": rewarded videos run the full mediation path against the simulated ad SDK.
       std::string mode = rest[++i];
       if (mode == "simulate")
@@ -76,10 +88,13 @@ int main(int argc, char** argv) {
     status = shots == 3 + sw::kLevelDemoShots ? 0 : 1;
   } else if (!level.empty()) {
     status = sw::PlayLevel(level);
-  } else {
+  } else if (testbed) {
     sw::RegisterTestbedScene();
     sw::SceneManager::LoadScene("Testbed");
     status = sw::Application::Run();
+  } else {
+    // Until the home screen exists, the game opens on the built-in level list.
+    status = sw::PlayLevelList(levelNo);
   }
   sw::Application::Shutdown();
   return status;

@@ -49,6 +49,11 @@ TEST(GameProgram, HeadlessScreenshotAfterSeconds) {
                    (dir / "a.png").string() + "' --after 1.5");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(IsPng(dir / "a.png")) << r.output;
+  EXPECT_NE(r.output.find("playing Level 1"), std::string::npos) << "the game opens on the level list";
+  auto testbed = RunGame("--headless --testbed --data '" + (dir / "data").string() + "' --screenshot '" +
+                         (dir / "b.png").string() + "' --after 0.5");
+  EXPECT_EQ(testbed.status, 0) << testbed.output;
+  EXPECT_TRUE(IsPng(dir / "b.png"));
   fs::remove_all(dir);
 }
 
@@ -72,7 +77,8 @@ TEST(GameProgram, BadOptionsAreRefusedWithAClearMessage) {
   } cases[] = {{"--fps zero", "--fps needs a number"},
                {"--size huge", "--size needs WIDTHxHEIGHT"},
                {"--screenshot", "--screenshot needs a file name"},
-               {"--frobnicate", "unknown option --frobnicate"}};
+               {"--frobnicate", "unknown option --frobnicate"},
+               {"--level-no 0", "--level-no needs a level number from 1"}};
   for (auto& c : cases) {
     auto r = RunGame(std::string("--headless ") + c.args);
     EXPECT_EQ(r.status, 2) << c.args;
