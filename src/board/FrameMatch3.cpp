@@ -16,6 +16,7 @@
 #include "board/ObjectPooling.h"
 #include "board/OnBording.h"
 #include "board/PowerUpManager.h"
+#include "board/WrapMover.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
@@ -96,12 +97,7 @@ void FrameMatch3::Start() {
 void FrameMatch3::LateUpdate() {
   Transform& t = transform();
   if (isMoveHorizontal || isMoveVertical) {
-    Vector3 p = t.position();
-    Vector3 to = endPosition - p;
-    float dist = to.Magnitude(), step = moveSpeed * Time::deltaTime;
-    p = dist <= step || dist < 1e-9f ? endPosition : p + to * (step / dist);
-    Vector3 rest = endPosition - p;
-    if (rest.x * rest.x + rest.y * rest.y + rest.z * rest.z < 1e-10f) p = startPosition;
+    Vector3 p = WrapMoverStep(t.position(), startPosition, endPosition, moveSpeed, Time::deltaTime);
     t.SetPosition(p);
     if (frameItemList) frameItemList->transform().SetPosition(p);
   } else if (isFrameDistroy && body_ && body_->gravityScale == 1) {

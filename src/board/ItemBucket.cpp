@@ -6,6 +6,7 @@
 #include "board/DragAndDropObject.h"
 #include "board/GameManager.h"
 #include "board/ItemReferance.h"
+#include "board/WrapMover.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 
@@ -50,12 +51,7 @@ void ItemBucket::Start() {
 void ItemBucket::LateUpdate() {
   if (!isMoveHorizontal && !isMoveVertical) return;
   Transform& t = transform();
-  Vector3 p = t.position();
-  Vector3 to = endPosition - p;
-  float dist = to.Magnitude(), step = moveSpeed * Time::deltaTime;
-  p = dist <= step || dist < 1e-9f ? endPosition : p + to * (step / dist);
-  Vector3 rest = endPosition - p;
-  if (rest.x * rest.x + rest.y * rest.y + rest.z * rest.z < 1e-10f) p = startPosition;
+  Vector3 p = WrapMoverStep(t.position(), startPosition, endPosition, moveSpeed, Time::deltaTime);
   t.SetPosition(p);
   if (bucketItemsList) bucketItemsList->transform().SetPosition(p);
 }
