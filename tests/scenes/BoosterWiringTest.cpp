@@ -25,26 +25,21 @@
 #include "platform/store/Prefs.h"
 #include "scenes/GamePlayScene.h"
 
+#include "support/FreshStore.h"
+
 using namespace sw;
 
 class BoosterWiringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("shelfwise-wiring-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    DataFolder::Set(dir_);
-    Prefs::Open(dir_ / "prefs.db");
+    store_ = std::make_unique<FreshStore>("wiring");
     Debug::SetEcho(false);
     MediationAdSdk::Reset();
   }
   void TearDown() override {
     session.End();
     MediationAdSdk::Reset();
-    Prefs::Close();
-    DataFolder::Reset();
-    std::filesystem::remove_all(dir_);
+    store_.reset();
   }
   void Begin() { session.Begin(GamePlayScene::SessionOptions()); }
   void Place(const std::string& frames, float seconds = 120) {
@@ -73,7 +68,7 @@ class BoosterWiringTest : public ::testing::Test {
     return false;
   }
   BoardSession session;
-  std::filesystem::path dir_;
+  std::unique_ptr<FreshStore> store_;
 };
 
 TEST_F(BoosterWiringTest, TheBoosterButtonsAndMeterFillTheirSlots) {

@@ -21,17 +21,14 @@
 #include "platform/store/Prefs.h"
 #include "scenes/GamePlayScene.h"
 
+#include "support/FreshStore.h"
+
 using namespace sw;
 
 class GamePlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("shelfwise-gameplay-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    DataFolder::Set(dir_);
-    Prefs::Open(dir_ / "prefs.db");
+    store_ = std::make_unique<FreshStore>("gameplay");
     Debug::SetEcho(false);
   }
   void Begin(bool timerTutorial = false) {
@@ -41,9 +38,7 @@ class GamePlayTest : public ::testing::Test {
   }
   void TearDown() override {
     session.End();
-    Prefs::Close();
-    DataFolder::Reset();
-    std::filesystem::remove_all(dir_);
+    store_.reset();
   }
   void Place(const std::string& frames, float seconds = 120) {
     std::string text =
@@ -65,7 +60,7 @@ class GamePlayTest : public ::testing::Test {
     session.Step(1);
   }
   BoardSession session;
-  std::filesystem::path dir_;
+  std::unique_ptr<FreshStore> store_;
 };
 
 // Two frames: an apple pair waits for a third apple on the other shelf.
