@@ -8,6 +8,7 @@
 #include "board/DefaultItemPack.h"
 #include "content/APIManager.h"
 #include "content/ContentAnalytics.h"
+#include "content/ContentTestSupport.h"
 #include "content/FileManager.h"
 #include "content/GameResourcesManager.h"
 #include "content/ProfileManager.h"
@@ -86,7 +87,7 @@ class ServerProcess {
   int port_ = 0;
 };
 
-class ContentServerTest : public ::testing::Test {
+class ContentServerTest : public sw::testing::ContentTest {
  protected:
   static inline TempDir* content = nullptr;
 
@@ -113,7 +114,6 @@ class ContentServerTest : public ::testing::Test {
     content = nullptr;
   }
 
-  TempDir dir;
   std::unique_ptr<ServerProcess> server;
   APIManager* api = nullptr;
   RemoteConfigManager* remote = nullptr;
@@ -122,25 +122,6 @@ class ContentServerTest : public ::testing::Test {
     extra.insert(extra.end(), {"--content", (content->path() / "out").string()});
     server = std::make_unique<ServerProcess>(extra);
     ASSERT_GT(server->port(), 0);
-  }
-
-  void SetUp() override {
-    Engine::Reset();
-    Device::SetMode(DeviceMode::Recording);
-    Connectivity::SetRecordedReachable(true);
-    DataFolder::Set(dir.path() / "data");
-    Prefs::Open(dir.path() / "prefs.db");
-    Secrets::Open(dir.path() / "secrets.json");
-    RemoteConfigClient::Reset();
-    ContentAnalytics::Reset();
-  }
-  void TearDown() override {
-    Engine::Reset();
-    for (int i = 0; i < 50 && WebRequest::ActiveCount() > 0; ++i) WebRequest::PumpAll();
-    RemoteConfigClient::Reset();
-    Prefs::Close();
-    Secrets::Close();
-    DataFolder::Reset();
   }
 
   // A backend client in testing mode pointed at the server, ready for requests.
@@ -162,12 +143,6 @@ class ContentServerTest : public ::testing::Test {
   static bool StepUntil(const std::function<bool()>& done) {
     return sw::testing::PumpUntil(
         done, [] { Engine::Step(1.f / 60); }, std::chrono::milliseconds(15000));
-  }
-  static const ContentEvent* Find(const std::string& name) {
-    static ContentEvent found;
-    for (const auto& e : ContentAnalytics::Sent())
-      if (e.name == name) return &(found = e);
-    return nullptr;
   }
   static std::string TextParam(const ContentEvent& e, const std::string& key) {
     for (const auto& p : e.facadeParams)
