@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "content/APIManager.h"
@@ -15,15 +16,11 @@
 namespace fs = std::filesystem;
 
 namespace sw {
-namespace {}  // namespace
-
-std::string FileManager::RemoveRandomText(const std::string& text) {
-  auto underscore = text.find('_');
-  return underscore == std::string::npos ? text : text.substr(underscore + 1);
-}
-
-void FileManager::CheckFilePath(const std::string& serverPath, const std::string& LogVAL, int versionCode,
-                                SuccessFn onSuccess, FailedFn onFailed) {
+namespace {
+// Hands `use` the archive's place in the data folder: at once when it is already there, after the
+// download otherwise. An address without a plain file name is refused.
+void WithArchive(const std::string& serverPath, const std::string& LogVAL,
+                 std::function<void(const fs::path&)> use) {
   auto name = APIManager::ArchiveNameOf(serverPath);
   if (!name) {
     Debug::LogError("Refused an archive address without a plain file name: " + serverPath);
@@ -32,7 +29,7 @@ void FileManager::CheckFilePath(const std::string& serverPath, const std::string
   fs::path target = DataFolder::Path() / *name;
   std::error_code ec;
   if (fs::exists(target, ec)) {
-    DecryptFile(target.string(), versionCode, std::move(onSuccess), std::move(onFailed));
+    use(target);
     return;
   }
   auto* api = APIManager::instance.get();
@@ -40,14 +37,23 @@ void FileManager::CheckFilePath(const std::string& serverPath, const std::string
     Debug::LogError("FileManager: no backend client to download " + serverPath);
     return;
   }
-  // The manager may be gone when the download ends; the callbacks carry copies of what they need.
-  FileManager copy = *this;
   api->RequestFileDownload(
-      serverPath, LogVAL,
-      [copy, target, versionCode, onSuccess, onFailed](const std::string&) mutable {
-        copy.DecryptFile(target.string(), versionCode, onSuccess, onFailed);
-      },
-      [] {});
+      serverPath, LogVAL, [use, target](const std::string&) { use(target); }, [] {});
+}
+}  // namespace
+
+std::string FileManager::RemoveRandomText(const std::string& text) {
+  auto underscore = text.find('_');
+  return underscore == std::string::npos ? text : text.substr(underscore + 1);
+}
+
+void FileManager::CheckFilePath(const std::string& serverPath, const std::string& LogVAL, int versionCode,
+                                SuccessFn onSuccess, FailedFn onFailed) {
+  // The manager may be gone when the download ends; the callback carries a copy of what it needs.
+  FileManager copy = *this;
+  WithArchive(serverPath, LogVAL, [copy, versionCode, onSuccess, onFailed](const fs::path& target) mutable {
+    copy.DecryptFile(target.string(), versionCode, onSuccess, onFailed);
+  });
 }
 
 void FileManager::ExtractFolder(const std::string& encryptedFilePath, int versionCode, SuccessFn onSuccess,
@@ -102,29 +108,11 @@ void FileManager::DecryptFile(const std::string& encryptedFilePath, int versionC
 
 void FileManager::CheckBundle(const std::string& serverPath, const std::string& LogVAL, int versionCode,
                               const std::string& bundleFile, BundleFn onSuccess, FailedFn onFailed) {
-  auto name = APIManager::ArchiveNameOf(serverPath);
-  if (!name) {
-    Debug::LogError("Refused an archive address without a plain file name: " + serverPath);
-    return;
-  }
-  fs::path target = DataFolder::Path() / *name;
-  std::error_code ec;
-  if (fs::exists(target, ec)) {
-    ReadBundle(target, versionCode, bundleFile, onSuccess, onFailed);
-    return;
-  }
-  auto* api = APIManager::instance.get();
-  if (!api) {
-    Debug::LogError("FileManager: no backend client to download " + serverPath);
-    return;
-  }
   FileManager copy = *this;
-  api->RequestFileDownload(
-      serverPath, LogVAL,
-      [copy, target, versionCode, bundleFile, onSuccess, onFailed](const std::string&) mutable {
-        copy.ReadBundle(target, versionCode, bundleFile, onSuccess, onFailed);
-      },
-      [] {});
+  WithArchive(serverPath, LogVAL,
+              [copy, versionCode, bundleFile, onSuccess, onFailed](const fs::path& target) mutable {
+                copy.ReadBundle(target, versionCode, bundleFile, onSuccess, onFailed);
+              });
 }
 
 void FileManager::ReadBundle(const fs::path& archive, int versionCode, const std::string& bundleFile,
