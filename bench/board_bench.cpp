@@ -5,7 +5,6 @@
 #include <chrono>
 #include <string>
 
-#include "board/BoardSession.h"
 #include "board/DefaultItemPack.h"
 #include "board/DragAndDrop.h"
 #include "board/DragAndDropObject.h"
@@ -15,6 +14,7 @@
 #include "board/ItemReferance.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "scenes/BoardSession.h"
 
 namespace {
 using namespace sw;

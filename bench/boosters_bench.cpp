@@ -2,7 +2,7 @@
 // the stacks, the front census, the top-up and the pairing passes (ordinary and continue forms).
 #include <benchmark/benchmark.h>
 
-#include "board/PowerUpManager.h"
+#include "boosters/PowerUpManager.h"
 #include "platform/GameRandom.h"
 
 using namespace sw;

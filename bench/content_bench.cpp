@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "board/BoardSession.h"
-#include "board/LevelManager.h"
 #include "content/FileManager.h"
 #include "content/GameResourcesManager.h"
 #include "content/LevelAsset.h"
@@ -19,6 +17,8 @@
 #include "platform/formats/ArchiveCrypto.h"
 #include "platform/formats/Files.h"
 #include "platform/store/Prefs.h"
+#include "progression/LevelManager.h"
+#include "scenes/BoardSession.h"
 
 namespace {
 namespace fs = std::filesystem;

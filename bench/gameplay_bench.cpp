@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "board/BoardSession.h"
-#include "board/GameManager.h"
 #include "board/LevelLoader.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/RenderSystem.h"
 #include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "scenes/BoardSession.h"
 #include "scenes/GamePlayScene.h"
 
 namespace {

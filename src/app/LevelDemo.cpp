@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "board/BoardSession.h"
 #include "content/levels/LevelGenerator.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "scenes/BoardSession.h"
 #include "scenes/GamePlayScene.h"
 
 namespace sw {

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "board/BoardSession.h"
-#include "board/GameManager.h"
-#include "board/LevelManager.h"
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "progression/LevelManager.h"
+#include "scenes/BoardSession.h"
 #include "scenes/GamePlayScene.h"
 
 namespace sw {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include "board/BoardLevel.h"
 #include "board/DefaultItemPack.h"
 #include "board/FrameSpecials.h"
-#include "board/GameManager.h"
-#include "board/ObjectPooling.h"
 
 #include "platform/Animator.h"
 #include "platform/Physics2D.h"
@@ -66,7 +65,7 @@ SpritePtr BoardTheme::ShadowSprite() {
   return s;
 }
 
-void BoardTheme::Install(GameManager* gm, ObjectPooling* pool) {
+void BoardTheme::Install(BoardLevel* gm) {
   if (gm) {
     gm->Frame_1 = ShelfSprite();
     gm->Box_1 = DefaultItemPack::Get("box");
@@ -171,17 +170,18 @@ void BoardTheme::Install(GameManager* gm, ObjectPooling* pool) {
       return root;
     };
   }
-  if (pool) {
-    pool->coinObject = [](Transform* p) {
-      return Picture("Coin", p, DefaultItemPack::Get("coin"), 70, 0.9f);
-    };
-    pool->matchEffectObject = [](Transform* p) {
-      return Picture("MatchEffect", p, DefaultItemPack::Get("sparkles"), 60, 1.2f);
-    };
-    pool->magicTrailEffect = [](Transform* p) {
-      return Picture("MagicTrail", p, DefaultItemPack::Get("star"), 60, 0.5f);
-    };
-  }
+}
+
+BoardTheme::PoolPictures BoardTheme::PoolTemplates() {
+  PoolPictures p;
+  p.coin = [](Transform* parent) { return Picture("Coin", parent, DefaultItemPack::Get("coin"), 70, 0.9f); };
+  p.matchEffect = [](Transform* parent) {
+    return Picture("MatchEffect", parent, DefaultItemPack::Get("sparkles"), 60, 1.2f);
+  };
+  p.magicTrail = [](Transform* parent) {
+    return Picture("MagicTrail", parent, DefaultItemPack::Get("star"), 60, 0.5f);
+  };
+  return p;
 }
 
 }  // namespace sw

@@ -1,12 +1,12 @@
 #pragma once
 // The board's built-in look: shelf frames, the chain lock, curtain and rope overlays, coins and the
-// match effect. Installed on the gameplay scene's level controller and pools.
+// match effect. Installed on the gameplay scene's level controller; the pools take their templates.
+#include "platform/GameObject.h"
 #include "platform/Render.h"
 
 namespace sw {
 
-class GameManager;
-class ObjectPooling;
+class BoardLevel;
 
 struct BoardTheme {
   static constexpr float kSlotSpacing = 0.68f;  // between slot centres
@@ -14,8 +14,14 @@ struct BoardTheme {
   static constexpr Vector2 kFrameSize{2.2f, 0.9f};
   static constexpr Color kStackTint{0.58f, 0.56f, 0.62f, 1};  // items behind the front row
 
-  // Sets the theme resources of the level controller and the pool templates.
-  static void Install(GameManager* gm, ObjectPooling* pool);
+  // The pooled pictures' templates: a coin, the match burst and the magic wand's trail.
+  struct PoolPictures {
+    Prefab coin, matchEffect, magicTrail;
+  };
+
+  // Sets the theme resources of the level controller.
+  static void Install(BoardLevel* level);
+  static PoolPictures PoolTemplates();
   static SpritePtr ShelfSprite();
   static SpritePtr ShelfBoardSprite();
   static SpritePtr ShadowSprite();  // soft dark blot under shelves and boxes

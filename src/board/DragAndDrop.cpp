@@ -3,10 +3,10 @@
 #include <exception>
 
 #include "board/BoardFeedback.h"
+#include "board/BoardLevel.h"
 #include "board/DragAndDropObject.h"
 #include "board/FrameMatch3.h"
 #include "board/FrameSpecials.h"
-#include "board/GameManager.h"
 #include "board/Global.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
@@ -46,7 +46,7 @@ void DragAndDrop::Awake() {
   if (ir->isHiddenItem) ir->spriteMask = gameObject().GetComponentInChildren<SpriteMask>(true);
   if (ir->isRopeLock) {
     isRopeLocked = true;
-    GameManager* gm = GameManager::instance.get();
+    BoardLevel* gm = BoardLevel::instance.get();
     if (gm && gm->RopeLock) {
       GameObject* rope = gm->RopeLock(&transform());
       if (rope) ir->objectRopeLock = rope->GetComponentInChildren<ObjectLockWithRope>(true);

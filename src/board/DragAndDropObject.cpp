@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "board/BoardFeedback.h"
+#include "board/BoardLevel.h"
 #include "board/DragAndDrop.h"
 #include "board/FrameMatch3.h"
-#include "board/GameManager.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
 #include "platform/Routine.h"
@@ -16,7 +16,7 @@ void DragAndDropObject::Awake() { instance = this; }
 
 void DragAndDropObject::OnDragStart(DragAndDrop* d) {
   if (!d) return;
-  GameManager* gm = GameManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
   if (gm && !gm->startTimer) gm->startTimer = true;  // the first pick-up starts the clock
   BoardFeedback::Play("objectTap");
   BoardFeedback::Vibrate(35);
@@ -79,7 +79,7 @@ void DragAndDropObject::CheckForLevelFailDialogOpen() {
   Ref<DragAndDropObject> self = this;
   Wait(this, 0.5f, [self] {
     if (!self || !self->CheckLevelFail()) return;
-    if (GameManager* gm = GameManager::instance.get()) gm->LevelFailed("shuffle");
+    if (BoardLevel* gm = BoardLevel::instance.get()) gm->LevelFailed("shuffle");
   });
 }
 

@@ -3,19 +3,17 @@
 #include <cmath>
 #include <string>
 
+#include "board/BoardBoosters.h"
 #include "board/BoardFeedback.h"
+#include "board/BoardLevel.h"
+#include "board/BoardOnboarding.h"
 #include "board/DragAndDrop.h"
 #include "board/DragAndDropObject.h"
 #include "board/FrameItemList.h"
 #include "board/FrameSpecials.h"
-#include "board/GameManager.h"
 #include "board/Global.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
-#include "board/LevelManager.h"
-#include "board/ObjectPooling.h"
-#include "board/OnBording.h"
-#include "board/PowerUpManager.h"
 #include "board/WrapMover.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
@@ -31,12 +29,12 @@ DragAndDropObject* RegistryOf(const Component* c) {
 }
 
 Color StackColor() {
-  GameManager* gm = GameManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
   return gm ? gm->stackItemColor : Color::white();
 }
 
 int LiveItemCount() {
-  GameManager* gm = GameManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
   if (!gm) return 0;
   int n = 0;
   for (auto& r : gm->GoodsItemsObject)
@@ -51,7 +49,7 @@ ItemDropSlot* FrameMatch3::slot(int column) const {
 }
 
 void FrameMatch3::Start() {
-  GameManager* gm = GameManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
   if (gm && gm->Frame_1)
     if (auto* r = GetComponent<SpriteRenderer>()) r->sprite = gm->Frame_1;
 
@@ -121,7 +119,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
   }
   if (stack->itemStack.empty()) return;
 
-  GameManager* gm = GameManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
   int base = static_cast<int>(reg->DropTarget.size()) - 3;
   for (auto& layer : stack->itemStack) {
     for (int c = 0; c < static_cast<int>(layer.item.size()) && c < 3; ++c) {
@@ -261,8 +259,8 @@ void FrameMatch3::CheckForMatch() {
       if (a != b && !ItemReferance::SameKind(items[a], items[b])) return;
 
   DragAndDropObject* reg = RegistryOf(this);
-  GameManager* gm = GameManager::instance.get();
-  PowerUpManager* pm = PowerUpManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
+  BoardBoosters* pm = BoardBoosters::instance.get();
 
   if (isFrameDistroy && frameItemList) {
     int count = 0;
@@ -311,21 +309,16 @@ void FrameMatch3::ItemDestroyAnim(ItemReferance* item) {
   Ref<ItemReferance> ref = item;
   Tween::Scale(&item->transform(), 0.f, 0.1f).SetEase(Ease::Flash).OnComplete([ref] {
     if (!ref) return;
-    if (ObjectPooling* pool = ObjectPooling::instance.get()) {
-      if (GameObject* fx = pool->GetMatchEffectObject()) {
-        Vector3 p = ref->transform().position();
-        fx->transform().SetPosition({p.x, p.y + 0.4f, p.z});
-        fx->transform().SetRotation(ref->transform().rotation());
-        fx->SetActive(true);
-        pool->ReturnObjectToPool(fx, 1.f);
-      }
+    if (BoardLevel* gm = BoardLevel::instance.get()) {
+      Vector3 p = ref->transform().position();
+      gm->ShowMatchEffect({p.x, p.y + 0.4f, p.z}, ref->transform().rotation());
     }
     Destroy(&ref->gameObject());
   });
 }
 
 void FrameMatch3::AfterMatch() {
-  GameManager* gm = GameManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
   if (frameItemList) frameItemList->CheckItemStackLayerActive(&gameObject());
   if (gm) {
     gm->RemoveItemReferance();
@@ -337,8 +330,8 @@ void FrameMatch3::AfterMatch() {
   } else if (isFrameCurtain && !isCurtainOpen) {
     FrameBlocked();  // the row that just came forward is locked behind the curtain too
   }
-  if (LevelManager* lm = LevelManager::instance.get(); lm && lm->IsInOnBording())
-    if (OnBording* ob = OnBording::instance.get()) ob->CallLevel1();
+  if (BoardLevelSequence* lm = BoardLevelSequence::instance.get(); lm && lm->IsInOnBording())
+    if (BoardTutorial* ob = BoardTutorial::instance.get()) ob->CallLevel1();
 }
 
 void FrameMatch3::FrameDisable() {

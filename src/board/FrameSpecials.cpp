@@ -1,7 +1,7 @@
 #include "board/FrameSpecials.h"
 
+#include "board/BoardLevel.h"
 #include "board/FrameMatch3.h"
-#include "board/GameManager.h"
 #include "platform/Animator.h"
 #include "platform/Physics2D.h"
 #include "platform/Routine.h"
@@ -46,7 +46,7 @@ void ObjectLockWithRope::RopeLockFrontActive() {
 
 void ObjectLockWithRope::RopeLockBackActive() {
   if (lockRope) lockRope->SetActive(true);
-  GameManager* gm = GameManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
   Apply(gm ? gm->stackItemColor : Color::white(), 11);
 }
 
@@ -69,7 +69,7 @@ void ObjectLockWithRope::RopeLockDistroy() {
   if (GameObject* fx = distroyRope(parent)) {
     fx->transform().SetPosition(lockRope ? lockRope->transform().position() : transform().position());
     Ref<GameObject> fxRef = fx;
-    if (auto* gm = GameManager::instance.get())
+    if (auto* gm = BoardLevel::instance.get())
       Wait(gm, 3.f, [fxRef] {
         if (fxRef) Destroy(fxRef.get());
       });

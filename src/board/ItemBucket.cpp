@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "board/BoardLevel.h"
 #include "board/DragAndDrop.h"
 #include "board/DragAndDropObject.h"
-#include "board/GameManager.h"
 #include "board/ItemReferance.h"
 #include "board/WrapMover.h"
 #include "platform/Time.h"
@@ -21,7 +21,7 @@ int ItemBucket::Count() const {
 }
 
 void ItemBucket::Start() {
-  GameManager* gm = GameManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
   if (box_1_close && gm && gm->Box_1_Close)
     if (auto* r = box_1_close->GetComponent<SpriteRenderer>()) r->sprite = gm->Box_1_Close;
   auto* r = GetComponent<SpriteRenderer>();
@@ -59,7 +59,7 @@ void ItemBucket::LateUpdate() {
 void ItemBucket::SetObjectPosition() {
   if (!bucketItemsList || Count() == 0) return;
   if (itemCountText) itemCountText->text = std::to_string(Count());
-  GameManager* gm = GameManager::instance.get();
+  BoardLevel* gm = BoardLevel::instance.get();
   Vector3 spot = itemSlot ? itemSlot->transform().position() : transform().position();
   bool first = true;
   for (auto& ref : bucketItemsList->bucketItems) {

@@ -6,13 +6,13 @@
 #include <map>
 #include <sstream>
 
+#include "board/BoardLevel.h"
 #include "board/BoardTheme.h"
 #include "board/DefaultItemPack.h"
 #include "board/DragAndDropObject.h"
 #include "board/FrameItemList.h"
 #include "board/FrameMatch3.h"
 #include "board/FrameSpecials.h"
-#include "board/GameManager.h"
 #include "board/ItemBucket.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
@@ -411,7 +411,7 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
   if (level.floorY) {
     auto* marker = GameObject::Create("BottomMaxY", rt);
     marker->transform().SetPosition({0, *level.floorY, 0});
-    if (GameManager* gm = GameManager::instance.get()) gm->BottomMaxY = marker;
+    if (BoardLevel* gm = BoardLevel::instance.get()) gm->BottomMaxY = marker;
   }
 
   for (auto& f : level.frames) {

@@ -1,6 +1,6 @@
 #include "boosters/BoosterDriver.h"
 
-#include "board/PowerUpManager.h"
+#include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/ObjectFocus.h"
-#include "board/PowerUpManager.h"
 #include "boosters/NewItemCollectAnimation.h"
+#include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/Animator.h"
 #include "platform/Render.h"
 #include "platform/Tween.h"
+#include "play/ObjectFocus.h"
 #include "services/LocalizationManager.h"
 
 namespace sw {

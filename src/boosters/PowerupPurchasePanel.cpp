@@ -5,14 +5,14 @@
 
 #include "board/BoardFeedback.h"
 #include "board/Global.h"
-#include "board/PanelAnimation.h"
-#include "board/PowerUpManager.h"
-#include "content/RemoteConfigManager.h"
+#include "boosters/PowerUpManager.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
+#include "play/PanelAnimation.h"
+#include "services/RemoteValues.h"
 
 namespace sw {
 
@@ -75,7 +75,7 @@ int PowerupPurchasePanel::DefaultPrice(const std::string& name) {
 int PowerupPurchasePanel::PriceOf(const std::string& name) {
   std::string key = PriceKey(name);
   std::string v;
-  if (RemoteConfigManager* rc = RemoteConfigManager::instance.get()) v = rc->GetValue(key);
+  if (RemoteValues* rc = RemoteValues::instance.get()) v = rc->GetValue(key);
   int value = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
   // A negative or partial number is not a price.

@@ -65,6 +65,7 @@ std::vector<std::string> RemoteConfigManager::DefaultKeys(TargetedPlatform platf
 
 void RemoteConfigManager::Awake() {
   if (!ClaimSingleInstance(this, instance)) return;
+  RemoteValues::instance = this;
 #ifdef SHELFWISE_HAS_GAME_ANALYZER
   // The facade sends nothing while this run is in testing mode.
   GameAnalyzer::isTestingMode = [] { return instance && instance->isTesting(); };
@@ -73,6 +74,7 @@ void RemoteConfigManager::Awake() {
 
 void RemoteConfigManager::OnDestroy() {
   if (instance.get() == this) instance.reset();
+  if (RemoteValues::instance.get() == this) RemoteValues::instance.reset();
 }
 
 void RemoteConfigManager::GetAllRemoteData() {

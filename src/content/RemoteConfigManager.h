@@ -9,6 +9,7 @@
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
 #include "platform/remote/RemoteConfigClient.h"
+#include "services/RemoteValues.h"
 
 namespace sw {
 
@@ -20,7 +21,7 @@ struct ConfigData {
   std::string value;
 };
 
-class RemoteConfigManager : public Component {
+class RemoteConfigManager : public RemoteValues {
  public:
   static inline Ref<RemoteConfigManager> instance;
   static inline int MenuCount = 0;
@@ -56,7 +57,7 @@ class RemoteConfigManager : public Component {
   // Copies the values of the platform's key list and prepares the ad service.
   void RetriveData();
   // The value of the last entry with that key; empty when none.
-  std::string GetValue(const std::string& key) const;
+  std::string GetValue(const std::string& key) const override;
   bool isTesting() const { return mode == DevMode::Testing; }
   // Once the values are in: calls back with true on every fifth check that finds a newer version.
   void CheckForGameUpdate(std::function<void(bool)> callback);

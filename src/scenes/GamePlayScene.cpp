@@ -8,16 +8,9 @@
 #include "board/BoardFeedback.h"
 #include "board/BoardTheme.h"
 #include "board/DefaultItemPack.h"
-#include "board/GameManager.h"
 #include "board/Global.h"
-#include "board/LevelManager.h"
-#include "board/ObjectFocus.h"
-#include "board/ObjectPooling.h"
-#include "board/OnBording.h"
-#include "board/PanelAnimation.h"
-#include "board/PowerUpManager.h"
-#include "board/ScreenZoom.h"
 #include "boosters/BoosterHud.h"
+#include "boosters/PowerUpManager.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -25,6 +18,13 @@
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/formats/JsonRecord.h"
+#include "play/GameManager.h"
+#include "play/ObjectFocus.h"
+#include "play/ObjectPooling.h"
+#include "play/PanelAnimation.h"
+#include "play/ScreenZoom.h"
+#include "progression/LevelManager.h"
+#include "progression/OnBording.h"
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 
@@ -294,7 +294,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   pool->coinObjectSize = v.coinObjectSize;
   pool->effectObjectSize = v.effectObjectSize;
   pool->magicTrailEffectSize = v.magicTrailEffectSize;
-  BoardTheme::Install(gm, pool);
+  BoardTheme::Install(gm);
+  pool->UseTemplates(BoardTheme::PoolTemplates());
   gm->stackItemColor = v.stackItemColor;
   GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();

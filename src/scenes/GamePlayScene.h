@@ -13,8 +13,8 @@
 // on its "Panel" child.
 #include <string>
 
-#include "board/BoardSession.h"
 #include "platform/Math.h"
+#include "scenes/BoardSession.h"
 
 namespace sw {
 

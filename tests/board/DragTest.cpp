@@ -1,5 +1,5 @@
 // Pick-up, release, drop-target search, glide and landing.
-#include "BoardHarness.h"
+#include "support/BoardHarness.h"
 
 using namespace sw;
 

@@ -1,5 +1,5 @@
 // Frame start and layout: first view, waiting layer, offsets, slot availability, blocking.
-#include "BoardHarness.h"
+#include "support/BoardHarness.h"
 
 using namespace sw;
 

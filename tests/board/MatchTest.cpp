@@ -1,10 +1,10 @@
 // The match check, what a match sets off, layer advance, frame removal and the win test.
-#include "BoardHarness.h"
+#include "support/BoardHarness.h"
 
 #include "board/ItemBucket.h"
-#include "board/LevelManager.h"
-#include "board/OnBording.h"
-#include "board/PowerUpManager.h"
+#include "boosters/PowerUpManager.h"
+#include "progression/LevelManager.h"
+#include "progression/OnBording.h"
 
 using namespace sw;
 

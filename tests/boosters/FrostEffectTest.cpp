@@ -1,9 +1,9 @@
 // The frost while time is frozen: it settles in, stays for the freeze and melts away after it.
-#include "board/BoardHarness.h"
-#include "board/PowerUpManager.h"
 #include "boosters/BoosterHud.h"
+#include "boosters/PowerUpManager.h"
 #include "platform/Animator.h"
 #include "platform/Render.h"
+#include "support/BoardHarness.h"
 
 using namespace sw;
 

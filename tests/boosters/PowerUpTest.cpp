@@ -1,14 +1,14 @@
 // Boosters on the real board: presses and their rules, the magnet, the freeze, the meter, the
 // purchase panel and the shuffle's quiet-repeat bound.
-#include "board/BoardHarness.h"
 #include "board/FrameItemList.h"
-#include "board/ObjectFocus.h"
-#include "board/PowerUpManager.h"
 #include "boosters/BoosterDriver.h"
 #include "boosters/BoosterHud.h"
 #include "boosters/NewItemCollectAnimation.h"
+#include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/Render.h"
+#include "play/ObjectFocus.h"
+#include "support/BoardHarness.h"
 
 using namespace sw;
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "board/PowerUpManager.h"
+#include "boosters/PowerUpManager.h"
 #include "platform/GameRandom.h"
 
 #include <algorithm>

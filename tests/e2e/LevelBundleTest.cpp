@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "board/BoardSession.h"
 #include "board/DefaultItemPack.h"
 #include "board/ItemReferance.h"
 #include "content/FileManager.h"
@@ -18,6 +17,7 @@
 #include "platform/formats/Zip.h"
 #include "platform/store/Prefs.h"
 #include "platform/testing/ServicesTestSupport.h"
+#include "scenes/BoardSession.h"
 
 #ifdef SHELFWISE_PACK_BIN
 namespace sw {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <set>
 
-#include "board/BoardSession.h"
 #include "board/DefaultItemPack.h"
 #include "board/ItemReferance.h"
 #include "board/LevelLoader.h"
@@ -17,6 +16,7 @@
 #include "platform/formats/Files.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
+#include "scenes/BoardSession.h"
 
 namespace sw {
 namespace {

@@ -5,20 +5,20 @@
 #include <cmath>
 #include <filesystem>
 
-#include "board/BoardSession.h"
 #include "board/DragAndDrop.h"
 #include "board/FrameMatch3.h"
-#include "board/GameManager.h"
 #include "board/Global.h"
 #include "board/ItemReferance.h"
-#include "board/LevelManager.h"
-#include "board/PanelAnimation.h"
 #include "platform/Animator.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "play/PanelAnimation.h"
+#include "progression/LevelManager.h"
+#include "scenes/BoardSession.h"
 #include "scenes/GamePlayScene.h"
 
 #include "support/FreshStore.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "board/BoardSession.h"
 #include "platform/Log.h"
 #include "platform/formats/JsonRecord.h"
+#include "scenes/BoardSession.h"
 
 namespace sw {
 

@@ -1,4 +1,4 @@
-#include "board/SpriteClick.h"
+#include "play/SpriteClick.h"
 
 namespace sw {
 

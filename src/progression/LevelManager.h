@@ -6,10 +6,11 @@
 
 #include "board/LevelLoader.h"
 #include "platform/GameObject.h"
+#include "play/LevelFlow.h"
 
 namespace sw {
 
-class LevelManager : public Component {
+class LevelManager : public LevelSequence {
  public:
   static inline Ref<LevelManager> instance;
 
@@ -23,15 +24,16 @@ class LevelManager : public Component {
   Ref<GameObject> levelCopy;                   // the placed copy
 
   void Awake() override;
+  int CurrentLevelNumber() const override { return currentLevel; }
   // Places a copy of the prepared level under the level controller's levelParant (replacing the
   // current copy) and starts it with its timer value; nothing when no level is prepared.
-  GameObject* LoadLevel();
+  GameObject* LoadLevel() override;
   // True while stored "isOnBordingLevel" is below onBordingLevelIndex.
-  bool IsInOnBording() const;
+  bool IsInOnBording() const override;
   // A won level with its whole seconds played; hands over to the level bookkeeping.
-  void CurrentLevelComplete(int seconds);
+  void CurrentLevelComplete(int seconds) override;
   // Next onboarding level; hands over to the onboarding sequence.
-  void OnBordingNextLevel();
+  void OnBordingNextLevel() override;
 };
 
 }  // namespace sw

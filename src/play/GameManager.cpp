@@ -1,4 +1,4 @@
-#include "board/GameManager.h"
+#include "play/GameManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,17 +7,15 @@
 #include "board/DragAndDrop.h"
 #include "board/Global.h"
 #include "board/ItemReferance.h"
-#include "board/LevelManager.h"
-#include "board/ObjectFocus.h"
-#include "board/ObjectPooling.h"
-#include "board/OnBording.h"
-#include "board/PowerUpManager.h"
 #include "platform/Animator.h"
 #include "platform/GameRandom.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/store/Prefs.h"
+#include "play/LevelFlow.h"
+#include "play/ObjectFocus.h"
+#include "play/ObjectPooling.h"
 #include "services/DeveloperMode.h"
 #include "services/InGameCurrency.h"
 
@@ -27,7 +25,9 @@ void SetText(const Ref<Text>& t, const std::string& s) {
   if (t) t->text = s;
 }
 
-int CurrentLevelNumber() { return LevelManager::instance ? LevelManager::instance->currentLevel : 0; }
+int CurrentLevelNumber() {
+  return LevelSequence::instance ? LevelSequence::instance->CurrentLevelNumber() : 0;
+}
 
 // Where a HUD object sits in the world (coins fly there).
 Vector3 WorldPointOf(GameObject* go) {
@@ -41,7 +41,10 @@ Vector3 WorldPointOf(GameObject* go) {
 GameManager::GameManager() = default;
 GameManager::~GameManager() = default;
 
-void GameManager::Awake() { instance = this; }
+void GameManager::Awake() {
+  instance = this;
+  BoardLevel::instance = this;
+}
 
 void GameManager::OnDestroy() {
   // Leaving the scene lets the screen sleep again.
@@ -51,7 +54,7 @@ void GameManager::OnDestroy() {
 void GameManager::Start() {
   Global::isBackToGameplay = true;
   Screen::sleepAllowed = false;
-  LevelManager* lm = LevelManager::instance.get();
+  LevelSequence* lm = LevelSequence::instance.get();
   bool onboarding = lm && lm->IsInOnBording();
   if (header) header->SetActive(!onboarding);
   if (DeveloperMode::isDeveloperMode) {
@@ -69,7 +72,7 @@ void GameManager::Start() {
 
 void GameManager::StartGame() {
   BoardFeedback::Play("BG");
-  if (LevelManager* lm = LevelManager::instance.get()) lm->LoadLevel();
+  if (LevelSequence* lm = LevelSequence::instance.get()) lm->LoadLevel();
   SetText(levelText, "Lv. " + std::to_string(CurrentLevelNumber()));
   if (levelTimeMain) levelTimeMain->SetActive(true);
 }
@@ -102,7 +105,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   completeVariant = 0;
   alertSoundCount = 0;
   Global::isStopDrag = false;
-  LevelManager* lm = LevelManager::instance.get();
+  LevelSequence* lm = LevelSequence::instance.get();
   bool onboarding = lm && lm->IsInOnBording();
   if (onboarding) {
     Global::isStopDrag = true;
@@ -110,9 +113,9 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
     currentTime = 0;
     if (timeText) timeText->color = grayScaleMat;
     if (timerBase) timerBase->color = grayScaleMat;
-    if (OnBording* ob = OnBording::instance.get()) {
+    if (LevelTutorial* ob = LevelTutorial::instance.get()) {
       ob->LevelTutorialsEnable();
-      ob->moveIndex = 0;
+      ob->RestartMoves();
     }
   } else {
     isLevelOnBording = false;
@@ -125,7 +128,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
     if (Global::isLevelTesting) {
       for (const char* key : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock"})
         Prefs::SetInt(key, 1);
-    } else if (PowerUpManager* pm = PowerUpManager::instance.get()) {
+    } else if (LevelBoosters* pm = LevelBoosters::instance.get()) {
       pm->CheckPowerUpLock();
     }
     self->totalItems = static_cast<int>(self->GoodsItemsObject.size());
@@ -134,9 +137,9 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   if (Global::isAddTimerPowerUp || Global::isAddMagicPowerUp) {
     startTimer = false;
     Global::isStopDrag = true;
-    if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->InGamePowerupUse();
+    if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->InGamePowerupUse();
   }
-  if (!Global::isLevelTesting && lm && lm->currentLevel == 1 && Prefs::GetInt("gamePlayTimer") == 0 &&
+  if (!Global::isLevelTesting && lm && lm->CurrentLevelNumber() == 1 && Prefs::GetInt("gamePlayTimer") == 0 &&
       !onboarding)
     StartTimerTutorial();
 }
@@ -164,8 +167,8 @@ void GameManager::GameTimerTutorials() {
 
 void GameManager::Update() {
   float dt = Time::deltaTime;
-  PowerUpManager* pm = PowerUpManager::instance.get();
-  bool frozen = pm && pm->isFreezeTime;
+  LevelBoosters* pm = LevelBoosters::instance.get();
+  bool frozen = pm && pm->IsFreezeTime();
   if (startTimer && !Global::isStopDrag && !frozen && !isLevelOnBording) {
     levelPlayTime += dt;
     currentTime -= dt;
@@ -211,7 +214,7 @@ void GameManager::Update() {
       isCombo = false;
       comboCount = 0;
       FadeComboText(0);
-      if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->MagicSliderRestart();
+      if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->MagicSliderRestart();
     }
   }
   if (isSessionStart) GamePlaySession += dt;
@@ -245,7 +248,7 @@ int GameManager::ComboEnable() {
   if (!isCombo) {
     comboTime = static_cast<float>(ComboActiveSecond);
     comboCount = 1;
-    if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->MagicPowerupSliderFill();
+    if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->MagicPowerupSliderFill();
     BoardFeedback::Play("combo1");
     FadeComboText(1);
   } else {
@@ -260,7 +263,7 @@ int GameManager::ComboEnable() {
     else if (n <= 21)
       comboTime = a - 0.2f * n;
     comboCompleteTime = comboTime;
-    if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->MagicPowerupSliderFill();
+    if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->MagicPowerupSliderFill();
   }
   if (comboSliderFill) comboSliderFill->fillAmount = 1;
   SetText(comboSliderText, "Combo x" + std::to_string(comboCount));
@@ -273,7 +276,7 @@ void GameManager::ComboDisable() {
   comboCount = 0;
   if (comboSliderFill) comboSliderFill->fillAmount = 0;
   FadeComboText(0);
-  if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->MagicSliderRestart();
+  if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->MagicSliderRestart();
 }
 
 void GameManager::SliderFadeIn() {
@@ -289,6 +292,17 @@ void GameManager::SliderFadeOut() {
 }
 
 // ---------------------------------------------------------------- coins
+
+void GameManager::ShowMatchEffect(Vector3 position, float rotation) {
+  ObjectPooling* pool = ObjectPooling::instance.get();
+  if (!pool) return;
+  if (GameObject* fx = pool->GetMatchEffectObject()) {
+    fx->transform().SetPosition(position);
+    fx->transform().SetRotation(rotation);
+    fx->SetActive(true);
+    pool->ReturnObjectToPool(fx, 1.f);
+  }
+}
 
 void GameManager::SpawnCoin(Vector3 position, int coins) {
   if (isLevelOnBording) return;
@@ -349,11 +363,11 @@ void GameManager::RemoveItemReferance() {
 
 void GameManager::CheckLevelComplated() {
   if (!GoodsItemsObject.empty()) return;
-  LevelManager* lm = LevelManager::instance.get();
+  LevelSequence* lm = LevelSequence::instance.get();
   if (isLevelOnBording) {
-    if (OnBording* ob = OnBording::instance.get()) ob->LevelTutorialsDisable();
+    if (LevelTutorial* ob = LevelTutorial::instance.get()) ob->LevelTutorialsDisable();
     if (lm) lm->CurrentLevelComplete(0);
-    Ref<LevelManager> lmRef = lm;
+    Ref<LevelSequence> lmRef = lm;
     Wait(this, 1.f, [lmRef] {
       if (lmRef) lmRef->OnBordingNextLevel();
     });
@@ -369,10 +383,10 @@ void GameManager::CheckLevelComplated() {
     gm->StopAlertSound();
     gm->GoodsItemsObject.clear();
     gm->ComboDisable();
-    if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->DisableFreezeTime();
+    if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->DisableFreezeTime();
     Global::isStopDrag = true;
     gm->LevelCompletePanelOpen();
-    if (LevelManager* l = LevelManager::instance.get())
+    if (LevelSequence* l = LevelSequence::instance.get())
       l->CurrentLevelComplete(gm->GetCurrentlevelPlayingSecond());
   });
 }
@@ -515,7 +529,7 @@ void GameManager::TimeAlertEnable() {
       anim->SetEnabled(true);
       anim->Play("enable");
     }
-  if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->TimeFreezeHighlighteEnable();
+  if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->TimeFreezeHighlighteEnable();
 }
 
 void GameManager::TimeAlertDisable() {
@@ -523,7 +537,7 @@ void GameManager::TimeAlertDisable() {
   if (levelTimeMain)
     if (auto* anim = levelTimeMain->GetComponent<Animator>(); anim && anim->HasState("disable"))
       anim->Play("disable");
-  if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->TimeFreezeHighlighteDisable();
+  if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->TimeFreezeHighlighteDisable();
 }
 
 void GameManager::EnableRedBorderAlert() {

@@ -1,4 +1,4 @@
-#include "board/MoveObjectWithAnimation.h"
+#include "play/MoveObjectWithAnimation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "board/SwipeManager.h"
+#include "play/SwipeManager.h"
 
 #include "platform/Input.h"
 #include "platform/Render.h"

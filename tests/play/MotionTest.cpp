@@ -3,15 +3,8 @@
 
 #include <cmath>
 
-#include "board/ExtendedBehavior.h"
 #include "board/Global.h"
-#include "board/MoveObjectWithAnimation.h"
-#include "board/ObjectFocus.h"
-#include "board/ObjectPooling.h"
 #include "board/PoolLooks.h"
-#include "board/ScreenZoom.h"
-#include "board/SpriteClick.h"
-#include "board/SwipeManager.h"
 #include "platform/Engine.h"
 #include "platform/GameRandom.h"
 #include "platform/Input.h"
@@ -20,6 +13,13 @@
 #include "platform/Time.h"
 #include "platform/store/Prefs.h"
 #include "platform/testing/ServicesTestSupport.h"
+#include "play/ExtendedBehavior.h"
+#include "play/MoveObjectWithAnimation.h"
+#include "play/ObjectFocus.h"
+#include "play/ObjectPooling.h"
+#include "play/ScreenZoom.h"
+#include "play/SpriteClick.h"
+#include "play/SwipeManager.h"
 
 using namespace sw;
 using AT = MoveObjectWithAnimation::AnimationType;

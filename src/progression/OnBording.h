@@ -2,10 +2,11 @@
 // The onboarding tutorial as the board sees it. The hand pointer and the scripted moves of the first
 // levels are the tutorial's own work; these operations track its state for the board.
 #include "platform/GameObject.h"
+#include "play/LevelFlow.h"
 
 namespace sw {
 
-class OnBording : public Component {
+class OnBording : public LevelTutorial {
  public:
   static inline Ref<OnBording> instance;
 
@@ -15,9 +16,11 @@ class OnBording : public Component {
 
   void Awake() override;
   // After a match in an onboarding level: the tutorial moves on to its next step.
-  void CallLevel1();
-  void LevelTutorialsEnable();
-  void LevelTutorialsDisable();
+  void CallLevel1() override;
+  void LevelTutorialsEnable() override;
+  void LevelTutorialsDisable() override;
+  // The scripted moves start over.
+  void RestartMoves() override { moveIndex = 0; }
 };
 
 }  // namespace sw

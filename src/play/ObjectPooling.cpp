@@ -1,4 +1,4 @@
-#include "board/ObjectPooling.h"
+#include "play/ObjectPooling.h"
 
 #include "board/PoolLooks.h"
 
@@ -12,6 +12,12 @@ Routine HideAfter(Ref<GameObject> object, float seconds) {
   if (object) object->SetActive(false);
 }
 }  // namespace
+
+void ObjectPooling::UseTemplates(const BoardTheme::PoolPictures& pictures) {
+  coinObject = pictures.coin;
+  matchEffectObject = pictures.matchEffect;
+  magicTrailEffect = pictures.magicTrail;
+}
 
 void ObjectPooling::Awake() {
   if (!instance) instance = this;

@@ -1,8 +1,8 @@
 #pragma once
 // A press trigger for scene pictures with a touch target (BoxCollider2D): fires as a button (on a
 // release over it) or at once on the press.
-#include "board/GameEvent.h"
 #include "platform/GameObject.h"
+#include "play/GameEvent.h"
 
 namespace sw {
 

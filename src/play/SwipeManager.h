@@ -2,9 +2,9 @@
 // Swipes of the first finger: a touch that moves at least SwipeLength pixels raises the event of
 // its main direction (a diagonal raises none). With a start point set, only touches that begin
 // within Radius world units of it count.
-#include "board/GameEvent.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "play/GameEvent.h"
 
 namespace sw {
 

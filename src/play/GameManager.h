@@ -3,25 +3,26 @@
 // the board draws with, the level timer and its alerts, the combo meter, the level's coins, the
 // progress counter, losing, the win hand-over, add time, the floor and the timer tutorial.
 //
-// The board calls it through `instance`. Every display field is optional: a scene without a HUD
-// (the board harness) still runs the same rules. The result panels are shown as their scene objects
-// until the panels' own controllers exist; `levelResult` says how the level ended.
+// The board reaches it through its board-side form (board/BoardLevel.h). Every display field is optional: a
+// scene without a HUD (the board harness) still runs the same rules. The result panels are shown as their
+// scene objects until the panels' own controllers exist; `levelResult` says how the level ended.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "board/MoveObjectWithAnimation.h"
+#include "board/BoardLevel.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Routine.h"
+#include "play/MoveObjectWithAnimation.h"
 
 namespace sw {
 
 class ItemReferance;
 class InGameCurrency;
 
-class GameManager : public Component {
+class GameManager : public BoardLevel {
  public:
   static inline Ref<GameManager> instance;
 
@@ -29,9 +30,7 @@ class GameManager : public Component {
   float currentTime = 120;
   float levelPlayTime = 0;
   int intTime = 0, minutes = 0, seconds = 0;
-  bool startTimer = false;
   bool isTimeAlert = false, isRedTimeAlert = false;
-  bool isLevelOnBording = false;
   Ref<Text> timeText;             // "{0:00}:{1:00}" of minutes and seconds (template)
   Ref<Image> timerBase;           // the timer's background (template)
   Ref<GameObject> levelTimeMain;  // timer group: Animator "enable"/"disable", an ObjectFocus (template)
@@ -55,20 +54,13 @@ class GameManager : public Component {
   Ref<GameObject> CoinTarget;
   MoveObjectWithAnimation moveObject;  // curved flights of the coins
   int totalItems = 0;
-  Ref<Text> coutText;                                // "cleared / total" (template)
-  std::vector<Ref<ItemReferance>> GoodsItemsObject;  // every item still on the board
-  Ref<Text> levelText;                               // "Lv. " + level number (template)
+  Ref<Text> coutText;   // "cleared / total" (template)
+  Ref<Text> levelText;  // "Lv. " + level number (template)
   Ref<GameObject> header;
-
-  // Theme resources (gameplay scene template).
-  SpritePtr Frame_1, Box_1, Box_2, Box_1_Close;
-  Prefab RopeLock, FrameChainLock, FrameCurtain;
-  Color stackItemColor = Color::white();
-  std::string TMPro_Font_Asset = "NotoSans-Bold";
 
   // Scene objects (template).
   Ref<GameObject> levelParant;
-  Ref<GameObject> BottomMaxY, bottomCollider;
+  Ref<GameObject> bottomCollider;  // BottomMaxY is the board's (BoardLevel)
   Ref<GameObject> levelFailedMain, levelComplatePanel, levelComplatePanelVariant;
   float GamePlaySession = 0;
   bool isSessionStart = true;
@@ -95,23 +87,25 @@ class GameManager : public Component {
   // Level start with the level's timer value.
   void SetLevelCompleteTime(float seconds);
   // Advances the combo and returns the new count.
-  int ComboEnable();
+  int ComboEnable() override;
   // Ends the combo.
   void ComboDisable();
   // Awards coins and flies coin pictures from the position to CoinTarget.
-  void SpawnCoin(Vector3 position, int coins);
+  void SpawnCoin(Vector3 position, int coins) override;
   // Refreshes the progress counter.
   void ItemCollectionProgress();
   // Drops dead entries from the live-item list.
-  void RemoveItemReferance();
+  void RemoveItemReferance() override;
   // Win test.
-  void CheckLevelComplated();
+  void CheckLevelComplated() override;
   // Loses the level with the reason "time" or "shuffle".
-  void LevelFailed(const std::string& flag);
+  void LevelFailed(const std::string& flag) override;
   // Hides the failed panel.
-  void LevelFailPanelCloseForceFully();
+  void LevelFailPanelCloseForceFully() override;
   // Locks input and, half a second later, shows the complete panel of the chosen variant.
   void LevelCompletePanelOpen();
+  // The match burst from the pool at a matched item's place.
+  void ShowMatchEffect(Vector3 position, float rotation) override;
   // Sends every held item back.
   void ReleaseObject();
   // 60 s more with the badge flying onto the timer; the timer runs again at its end.
@@ -127,7 +121,7 @@ class GameManager : public Component {
   // The timer tutorial's button: marks it seen, removes the focus, unlocks input.
   void GameTimerTutorials();
   // Shows the floor for falling frames at BottomMaxY, once.
-  void GetGameplayBottomMaxValue();
+  void GetGameplayBottomMaxValue() override;
   // Whole seconds of levelPlayTime.
   int GetCurrentlevelPlayingSecond() const;
   // Fade the combo bar group in or out.

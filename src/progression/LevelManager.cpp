@@ -1,13 +1,15 @@
-#include "board/LevelManager.h"
+#include "progression/LevelManager.h"
 
-#include "board/GameManager.h"
 #include "platform/Log.h"
 #include "platform/store/Prefs.h"
+#include "play/GameManager.h"
 
 namespace sw {
 
 void LevelManager::Awake() {
   if (!instance) instance = this;
+  LevelSequence::instance = instance;
+  BoardLevelSequence::instance = instance;
 }
 
 GameObject* LevelManager::LoadLevel() {

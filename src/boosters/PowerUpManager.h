@@ -16,6 +16,7 @@
 #include "platform/Render.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
+#include "play/LevelFlow.h"
 
 namespace sw {
 
@@ -111,7 +112,7 @@ class MagnetPowerUpAnimator : public Component {
   void OnAnimationComplete();
 };
 
-class PowerUpManager : public Component {
+class PowerUpManager : public LevelBoosters {
  public:
   static inline Ref<PowerUpManager> instance;
 
@@ -188,9 +189,9 @@ class PowerUpManager : public Component {
 
   // --- Inventory and presses ---
   // Lock pictures and, at a booster's unlock level, its reveal.
-  void CheckPowerUpLock();
+  void CheckPowerUpLock() override;
   // Applies the add-time and magic boosters chosen before the level.
-  void InGamePowerupUse();
+  void InGamePowerupUse() override;
   // Refreshes the count badges; a booster key repeats that booster's press without sound.
   void PowerUpAddUpdate(const std::string& name);
   // Booster presses.
@@ -207,18 +208,18 @@ class PowerUpManager : public Component {
   void ShuffleOnBordingDisable();
   void TimeFreezeOnBordingDisable();
   // Booster buttons off / on (on after 0.5 s).
-  void DisablePowerUPBtn();
+  void DisablePowerUPBtn() override;
   void EnablePowerUPBtn();
   // A match happened: the magnet hint's wait restarts.
-  void RestartLastPairTimer();
+  void RestartLastPairTimer() override;
   void MagnetHighlighteEnable();
-  void MagnetHighlighteDisable();
+  void MagnetHighlighteDisable() override;
   void ShuffleHighlighteEnable();
   void ShuffleHighlighteDisable();
   // After 4 s: the shuffle hint when the board looks stuck.
   void CheckForShufflePowerupHighlight();
-  void TimeFreezeHighlighteEnable();
-  void TimeFreezeHighlighteDisable();
+  void TimeFreezeHighlighteEnable() override;
+  void TimeFreezeHighlighteDisable() override;
   // Shows a lock toast group.
   void InGameToastMsg(CanvasGroup* msg);
   // Empty item positions over every frame's layers.
@@ -250,14 +251,15 @@ class PowerUpManager : public Component {
 
   // --- Time freeze ---
   void FreezesTime();
-  void DisableFreezeTime();
+  void DisableFreezeTime() override;
 
   // --- Magic ---
-  void MagicPowerupSliderFill();
+  void MagicPowerupSliderFill() override;
   // A match at this position sends a trail to the meter.
-  void FillMagicSlider(Vector3 position);
+  void FillMagicSlider(Vector3 position) override;
+  bool IsFreezeTime() const override { return isFreezeTime; }
   void FillMagicSlider(float x, float y, float z) { FillMagicSlider(Vector3{x, y, z}); }
-  void MagicSliderRestart();
+  void MagicSliderRestart() override;
   void MagicPowerupUse();
   void MagicPowerUpClick();
   void Magic();

@@ -1,5 +1,5 @@
 // The headless driver's protocol over the same board session the tests use.
-#include "BoardHarness.h"
+#include "support/BoardHarness.h"
 
 #include "app/sim/SimDriver.h"
 

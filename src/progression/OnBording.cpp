@@ -1,8 +1,12 @@
-#include "board/OnBording.h"
+#include "progression/OnBording.h"
 
 namespace sw {
 
-void OnBording::Awake() { instance = this; }
+void OnBording::Awake() {
+  instance = this;
+  LevelTutorial::instance = this;
+  BoardTutorial::instance = this;
+}
 void OnBording::CallLevel1() {
   ++callLevel1Count;
   ++moveIndex;

@@ -1,4 +1,4 @@
-#include "board/BoardSession.h"
+#include "scenes/BoardSession.h"
 
 #include "board/BoardFeedback.h"
 #include "board/BoardTheme.h"
@@ -7,16 +7,12 @@
 #include "board/DragAndDropObject.h"
 #include "board/FrameItemList.h"
 #include "board/FrameMatch3.h"
-#include "board/GameManager.h"
 #include "board/Global.h"
 #include "board/ItemBucket.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
 #include "board/LevelData.h"
-#include "board/LevelManager.h"
-#include "board/ObjectPooling.h"
-#include "board/OnBording.h"
-#include "board/PowerUpManager.h"
+#include "boosters/PowerUpManager.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -24,6 +20,10 @@
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "play/ObjectPooling.h"
+#include "progression/LevelManager.h"
+#include "progression/OnBording.h"
 
 namespace sw {
 namespace {
@@ -104,7 +104,8 @@ void BoardSession::BuildBoardScene() {
   auto* gm = gmGo->AddComponent<GameManager>();
   auto* poolGo = GameObject::Create("ObjectPooling");
   auto* pool = poolGo->AddComponent<ObjectPooling>();
-  BoardTheme::Install(gm, pool);
+  BoardTheme::Install(gm);
+  pool->UseTemplates(BoardTheme::PoolTemplates());
   GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
   GameObject::Create("OnBording")->AddComponent<OnBording>();

@@ -5,18 +5,18 @@
 #include <filesystem>
 #include <string>
 
-#include "board/BoardSession.h"
 #include "board/DragAndDrop.h"
 #include "board/DragAndDropObject.h"
 #include "board/FrameItemList.h"
 #include "board/FrameMatch3.h"
-#include "board/GameManager.h"
 #include "board/Global.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "scenes/BoardSession.h"
 
 class BoardTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "board/PanelAnimation.h"
+#include "play/PanelAnimation.h"
 
 #include <exception>
 

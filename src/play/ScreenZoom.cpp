@@ -1,4 +1,4 @@
-#include "board/ScreenZoom.h"
+#include "play/ScreenZoom.h"
 
 #include "board/Global.h"
 #include "platform/Log.h"

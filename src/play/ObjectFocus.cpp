@@ -1,4 +1,4 @@
-#include "board/ObjectFocus.h"
+#include "play/ObjectFocus.h"
 
 #include "platform/Tween.h"
 

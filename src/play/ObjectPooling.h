@@ -2,6 +2,7 @@
 // Pools of reusable coin pictures and effects of the gameplay scene.
 #include <vector>
 
+#include "board/BoardTheme.h"
 #include "platform/GameObject.h"
 
 namespace sw {
@@ -20,6 +21,9 @@ class ObjectPooling : public Component {
   Prefab magicTrailEffect;
   int magicTrailEffectSize = 10;
   std::vector<Ref<GameObject>> magicTrailEffectList;
+
+  // Takes the pictures' templates (the board theme's, or a scene's own).
+  void UseTemplates(const BoardTheme::PoolPictures& pictures);
 
   void Awake() override;
   void Start() override;  // fills the pools (the trail pool only once the magic booster is unlocked)

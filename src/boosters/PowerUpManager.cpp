@@ -1,4 +1,4 @@
-#include "board/PowerUpManager.h"
+#include "boosters/PowerUpManager.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -11,19 +11,19 @@
 #include "board/FrameItemList.h"
 #include "board/FrameMatch3.h"
 #include "board/FrameSpecials.h"
-#include "board/GameManager.h"
 #include "board/Global.h"
 #include "board/ItemBucket.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
-#include "board/MoveObjectWithAnimation.h"
-#include "board/ObjectFocus.h"
-#include "board/ObjectPooling.h"
 #include "platform/GameRandom.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "play/MoveObjectWithAnimation.h"
+#include "play/ObjectFocus.h"
+#include "play/ObjectPooling.h"
 #include "services/DeveloperMode.h"
 
 namespace sw {
@@ -366,11 +366,15 @@ PowerUpManager::Kind PowerUpManager::KindOf(int w) {
 
 void PowerUpManager::Awake() {
   instance = this;
+  LevelBoosters::instance = this;
+  BoardBoosters::instance = this;
   if (!gameManager) gameManager = GameManager::instance;
 }
 
 void PowerUpManager::OnDestroy() {
   if (instance.get() == this) instance.reset();
+  if (LevelBoosters::instance.get() == this) LevelBoosters::instance.reset();
+  if (BoardBoosters::instance.get() == this) BoardBoosters::instance.reset();
 }
 
 void PowerUpManager::Start() {
