@@ -1,5 +1,6 @@
 #include "content/APIManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -405,6 +406,7 @@ Routine APIManager::CheckFileSizeAndDownload(std::string fileURL, std::string Lo
                                              std::filesystem::path finalFilePath, PathFn onSuccess,
                                              FailFn onFailed, ProgressFn Progress) {
   std::error_code ec;
+  std::optional<uint64_t> expected;
   if (std::filesystem::exists(finalFilePath, ec)) {
     auto head = WebRequest::Head(fileURL);
     head->Send();
@@ -423,16 +425,24 @@ Routine APIManager::CheckFileSizeAndDownload(std::string fileURL, std::string Lo
       co_return;
     }
     Debug::Log("File -------------File sizes do not match. Downloading new file.");
+    if (length) expected = static_cast<uint64_t>(*length);
   }
   co_await DownloadFile(fileURL, Log, finalFilePath, std::move(onSuccess), std::move(onFailed),
-                        std::move(Progress));
+                        std::move(Progress), expected);
 }
 
 Routine APIManager::DownloadFile(std::string fileURL, std::string Log, std::filesystem::path finalFilePath,
-                                 PathFn onSuccess, FailFn onFailed, ProgressFn Progress) {
+                                 PathFn onSuccess, FailFn onFailed, ProgressFn Progress,
+                                 std::optional<uint64_t> expectedBytes) {
   // The body goes to a temporary file and replaces the target only once complete, so an interrupted
   // download never counts as an archive.
   auto request = WebRequest::Download(fileURL, finalFilePath);
+  const DownloadLimits limits = downloadLimits;
+  uint64_t cap = limits.maxArchiveBytes;
+  if (expectedBytes && *expectedBytes > 0) cap = cap ? std::min(cap, *expectedBytes) : *expectedBytes;
+  request->SetConnectTimeout(limits.connectTimeoutSeconds)
+      .SetLowSpeedLimit(limits.lowSpeedBytesPerSecond, limits.lowSpeedSeconds)
+      .SetMaxDownloadBytes(cap);
   request->Send();
   while (!request->IsDone()) {
     SafeCall("Backend callback", Progress, request->Progress());

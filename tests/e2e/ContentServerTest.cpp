@@ -312,7 +312,7 @@ TEST_F(ContentServerTest, ArchiveIsDownloadedOnceUnpackedEveryTimeAndRefetchedWh
   EXPECT_EQ(server->Count("files"), 2);
 }
 
-TEST_F(ContentServerTest, DroppedOrFailedDownloadLeavesNoArchiveAndIsNotAnswered) {
+TEST_F(ContentServerTest, DroppedOrFailedDownloadLeavesNoArchiveAndIsAnsweredOnce) {
   struct Case {
     std::vector<std::string> fault;
     int64_t responseCode;
@@ -325,16 +325,18 @@ TEST_F(ContentServerTest, DroppedOrFailedDownloadLeavesNoArchiveAndIsNotAnswered
     MakeReadyClient();
     FileManager files;
     std::string url = PackUrl(1);
-    bool answered = false;
+    int successes = 0;
+    std::vector<std::string> failures;
     files.CheckFilePath(
-        url, "packs", 1, [&](const std::string&, FileManager::ReleaseFn) { answered = true; },
-        [&](const std::string&) { answered = true; });
+        url, "packs", 1, [&](const std::string&, FileManager::ReleaseFn) { ++successes; },
+        [&](const std::string& reason) { failures.push_back(reason); });
     ASSERT_TRUE(StepUntil([&] { return Find("API_SR_FileDownload_Failed") != nullptr; }));
     auto* event = Find("API_SR_FileDownload_Failed");
     EXPECT_EQ(TextParam(*event, "When"), "packs");
     EXPECT_EQ(IntParam(*event, "ResponseCode"), c.responseCode);
     for (int i = 0; i < 5; ++i) Engine::Step(1.f / 60);
-    EXPECT_FALSE(answered);
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(failures, std::vector<std::string>{FileManager::kDownloadFailed}) << "the caller hears it once";
     EXPECT_FALSE(fs::exists(DataFolder::Path() / APIManager::ArchiveNameOf(url).value()));
   }
 }
