@@ -241,10 +241,7 @@ std::optional<std::vector<uint8_t>> ZipReader::Read(std::string_view name, std::
         return true;
       },
       error);
-  if (!ok) {
-    if (error) *error = n + ": " + *error;
-    return std::nullopt;
-  }
+  if (!ok) return std::nullopt;
   return out;
 }
 
