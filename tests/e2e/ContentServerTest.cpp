@@ -516,6 +516,7 @@ TEST_F(ContentServerTest, BodiesOverTheRouteLimitGet413) {
     const char* path;
     std::string body;
     long status;
+    bool chunked = false;
   };
   // Whitespace keeps the large bodies valid JSON, so only their size decides.
   auto padded = [](char open, size_t size, char close) {
@@ -530,10 +531,15 @@ TEST_F(ContentServerTest, BodiesOverTheRouteLimitGet413) {
       {"/batch/event-log-v2", padded('[', 2 << 20, ']'), 413},
       {"/batch/event-log-v2", padded('[', 600 << 10, ']'), 200},  // a full queue of big wrappers fits
       {"/kapigateway/abtestingservice/sdk-request/get-config", R"({"packageName":"p","properties":{}})", 200},
+      // Without a length a body could grow without bound.
+      {"/batch/event-log-v2", padded('[', 2 << 20, ']'), 411, true},
+      {"/event-log-v2", "{}", 411, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.body.size()));
-    auto r = HttpClient::Post(server->Url(c.path), c.body, {{"Content-Type", "application/json"}}, 10);
+    HttpHeaders headers = {{"Content-Type", "application/json"}};
+    if (c.chunked) headers.emplace_back("Transfer-Encoding", "chunked");
+    auto r = HttpClient::Post(server->Url(c.path), c.body, headers, 10);
     EXPECT_EQ(r.status, c.status) << r.error;
   }
 }

@@ -329,7 +329,12 @@ void StudioServer::Routes() {
       std::lock_guard lock(statsMutex_);
       ++requestCounts_[route];
     }
-    // The body is not read yet: a declared length over the route's limit is refused unread.
+    // The body is not read yet: a declared length over the route's limit is refused unread. The
+    // library reads a chunked body whole whatever its size, so bodies must come with a length.
+    if (req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
+      TextAnswer(res, "Length Required: send the body with a Content-Length", 411);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (req.has_header("Content-Length")) {
       auto length = req.get_header_value<uint64_t>("Content-Length");
       if (length > BodyLimitOf(route)) {
