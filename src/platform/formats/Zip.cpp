@@ -273,15 +273,25 @@ ZipWriter::~ZipWriter() {
 
 bool ZipWriter::AddFile(std::string_view name, std::span<const uint8_t> data) {
   if (!impl_->za) return false;
-  void* copy = std::malloc(std::max<size_t>(data.size(), 1));
+  // libzip does not take (or free) the buffer of an empty entry, so an empty one gets none.
+  if (data.empty()) return AddSource(name, zip_source_buffer(impl_->za, nullptr, 0, 0));
+  void* copy = std::malloc(data.size());
   if (!copy) {
     error_ = "out of memory";
     return false;
   }
-  if (!data.empty()) std::memcpy(copy, data.data(), data.size());
+  std::memcpy(copy, data.data(), data.size());
   zip_source_t* src = zip_source_buffer(impl_->za, copy, data.size(), 1);
   if (!src) {
     std::free(copy);
+    error_ = zip_strerror(impl_->za);
+    return false;
+  }
+  return AddSource(name, src);
+}
+
+bool ZipWriter::AddSource(std::string_view name, zip_source* src) {
+  if (!src) {
     error_ = zip_strerror(impl_->za);
     return false;
   }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+struct zip_source;
+
 namespace sw {
 
 struct ZipEntryInfo {
@@ -84,6 +86,7 @@ class ZipWriter {
                         std::string* error = nullptr, std::string topName = {});
 
  private:
+  bool AddSource(std::string_view name, zip_source* source);  // takes the source
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string error_;
