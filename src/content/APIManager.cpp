@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <exception>
 
 #include "content/ContentAnalytics.h"
@@ -13,7 +14,9 @@
 #include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "platform/device/AdvertisingId.h"
 #include "platform/device/CultureDateTime.h"
+#include "platform/device/Notifications.h"
 #include "platform/net/WebRequest.h"
 #include "platform/store/Prefs.h"
 #include "platform/store/Secrets.h"
@@ -368,11 +371,22 @@ std::optional<std::string> APIManager::ArchiveNameOf(const std::string& url) {
       name += segment[i];
     }
   }
-  // A server names a file; it may not steer where that file goes.
+  // A server names a file; it may not steer where that file goes, nor replace one of the game's own.
   if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+      name.find_first_of(std::string("/\\\0", 3)) != std::string::npos || IsGameFileName(name))
     return std::nullopt;
   return name;
+}
+
+bool APIManager::IsGameFileName(const std::string& name) {
+  if (name.empty() || name.front() == '.') return true;  // temporary and staging files
+  for (const char* own : {Prefs::kFileName, Secrets::kFileName, AdvertisingId::kFileName,
+                          Notifications::kFileName, ContentSettings::kFileName}) {
+    // SQLite keeps side files beside a database ("prefs.db-wal", "prefs.db-journal").
+    if (name.rfind(own, 0) == 0 && (name.size() == std::strlen(own) || name[std::strlen(own)] == '-'))
+      return true;
+  }
+  return false;
 }
 
 void APIManager::RequestFileDownload(const std::string& fileURL, const std::string& Log, PathFn onSuccess,

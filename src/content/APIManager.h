@@ -103,6 +103,9 @@ class APIManager : public Component {
   // The local file name of a server address: its last path segment, percent-decoded; nullopt when
   // that could name anything but a plain file in the data folder.
   static std::optional<std::string> ArchiveNameOf(const std::string& url);
+  // True for names of the game's own files in the data folder (settings, secret store and the like)
+  // and for hidden names: no download or unpacked folder may take their place.
+  static bool IsGameFileName(const std::string& name);
 
   Routine CheckFileSizeAndDownload(std::string fileURL, std::string Log, std::filesystem::path finalFilePath,
                                    PathFn onSuccess, FailFn onFailed, ProgressFn Progress);

@@ -160,6 +160,11 @@ void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, Su
   std::string reason;
   try {
     if (F.empty() || F == "." || F == "..") throw std::runtime_error("the archive names no folder");
+    // The content folder may only ever be a folder of its own, never one of the game's files.
+    std::error_code tec;
+    if (APIManager::IsGameFileName(F) ||
+        (fs::exists(fs::symlink_status(folder, tec)) && !fs::is_directory(fs::symlink_status(folder, tec))))
+      throw std::runtime_error("the archive's folder " + F + " would replace a file of the game");
     Debug::Log("FileManager File Folder Zip File Path 0 : " + zip.string());
     // The archive may write only its own content folder: any other top-level entry (the settings,
     // the secret store, another level) refuses it. The old folder is replaced only once the new one

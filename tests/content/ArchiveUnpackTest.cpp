@@ -133,6 +133,27 @@ TEST_F(ArchiveUnpack, ArchiveWritesOnlyItsOwnFolderOrNothing) {
   EXPECT_EQ(unpacked, std::vector<std::string>{"pack_2.bundle"});
 }
 
+TEST_F(ArchiveUnpack, ContentFolderNeverTakesThePlaceOfAGameFile) {
+  auto data = DataFolder::Path();
+  { std::ofstream(data / "secrets.json") << R"({"token":"mine"})"; }
+  { std::ofstream(data / "notes") << "a file"; }
+  for (const char* name : {"ab12_secrets.json.zip", "ab12_notes.zip"}) {
+    SCOPED_TRACE(name);
+    std::string top = FileManager::RemoveRandomText(fs::path(name).stem().string());
+    ZipWriter writer(data / name);
+    writer.AddText(top + "/v1/x.bundle", "bundle");
+    ASSERT_TRUE(writer.Close());
+    std::vector<std::string> failures;
+    Manager().ExtractZip((data / name).string(), 1,
+                         [](const std::string&, FileManager::ReleaseFn) { ADD_FAILURE(); },
+                         [&](const std::string& r) { failures.push_back(r); });
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(data / top));
+  }
+  EXPECT_EQ(Files::ReadText(data / "secrets.json"), std::optional<std::string>(R"({"token":"mine"})"));
+  EXPECT_EQ(Files::ReadText(data / "notes"), std::optional<std::string>("a file"));
+}
+
 TEST_F(ArchiveUnpack, BundleReadInMemoryHasTheSameCaps) {
   // 16 MiB of zeros deflate to a few KB.
   PutArchive("cd34_pack_3.archive", {{"pack_3/v1/pack_3.bundle", std::vector<uint8_t>(16 << 20, 0)}});
