@@ -199,6 +199,8 @@ bool Transfer::Setup(std::string& error) {
 }
 
 uint64_t Transfer::BodyCap() const {
+  // A HEAD has no body; its Content-Length describes the file and must not fail the request.
+  if (request_.method == HttpMethod::Head) return 0;
   return request_.downloadPath.empty() ? request_.maxBodyBytes : request_.maxDownloadBytes;
 }
 
