@@ -1,8 +1,10 @@
 #include "content/APIManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <exception>
 
 #include "content/ContentAnalytics.h"
@@ -12,7 +14,9 @@
 #include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "platform/device/AdvertisingId.h"
 #include "platform/device/CultureDateTime.h"
+#include "platform/device/Notifications.h"
 #include "platform/net/WebRequest.h"
 #include "platform/store/Prefs.h"
 #include "platform/store/Secrets.h"
@@ -367,11 +371,22 @@ std::optional<std::string> APIManager::ArchiveNameOf(const std::string& url) {
       name += segment[i];
     }
   }
-  // A server names a file; it may not steer where that file goes.
+  // A server names a file; it may not steer where that file goes, nor replace one of the game's own.
   if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+      name.find_first_of(std::string("/\\\0", 3)) != std::string::npos || IsGameFileName(name))
     return std::nullopt;
   return name;
+}
+
+bool APIManager::IsGameFileName(const std::string& name) {
+  if (name.empty() || name.front() == '.') return true;  // temporary and staging files
+  for (const char* own : {Prefs::kFileName, Secrets::kFileName, AdvertisingId::kFileName,
+                          Notifications::kFileName, ContentSettings::kFileName}) {
+    // SQLite keeps side files beside a database ("prefs.db-wal", "prefs.db-journal").
+    if (name.rfind(own, 0) == 0 && (name.size() == std::strlen(own) || name[std::strlen(own)] == '-'))
+      return true;
+  }
+  return false;
 }
 
 void APIManager::RequestFileDownload(const std::string& fileURL, const std::string& Log, PathFn onSuccess,
@@ -405,6 +420,7 @@ Routine APIManager::CheckFileSizeAndDownload(std::string fileURL, std::string Lo
                                              std::filesystem::path finalFilePath, PathFn onSuccess,
                                              FailFn onFailed, ProgressFn Progress) {
   std::error_code ec;
+  std::optional<uint64_t> expected;
   if (std::filesystem::exists(finalFilePath, ec)) {
     auto head = WebRequest::Head(fileURL);
     head->Send();
@@ -423,16 +439,24 @@ Routine APIManager::CheckFileSizeAndDownload(std::string fileURL, std::string Lo
       co_return;
     }
     Debug::Log("File -------------File sizes do not match. Downloading new file.");
+    if (length) expected = static_cast<uint64_t>(*length);
   }
   co_await DownloadFile(fileURL, Log, finalFilePath, std::move(onSuccess), std::move(onFailed),
-                        std::move(Progress));
+                        std::move(Progress), expected);
 }
 
 Routine APIManager::DownloadFile(std::string fileURL, std::string Log, std::filesystem::path finalFilePath,
-                                 PathFn onSuccess, FailFn onFailed, ProgressFn Progress) {
+                                 PathFn onSuccess, FailFn onFailed, ProgressFn Progress,
+                                 std::optional<uint64_t> expectedBytes) {
   // The body goes to a temporary file and replaces the target only once complete, so an interrupted
   // download never counts as an archive.
   auto request = WebRequest::Download(fileURL, finalFilePath);
+  const DownloadLimits limits = downloadLimits;
+  uint64_t cap = limits.maxArchiveBytes;
+  if (expectedBytes && *expectedBytes > 0) cap = cap ? std::min(cap, *expectedBytes) : *expectedBytes;
+  request->SetConnectTimeout(limits.connectTimeoutSeconds)
+      .SetLowSpeedLimit(limits.lowSpeedBytesPerSecond, limits.lowSpeedSeconds)
+      .SetMaxDownloadBytes(cap);
   request->Send();
   while (!request->IsDone()) {
     SafeCall("Backend callback", Progress, request->Progress());

@@ -3,6 +3,7 @@
 // records, the resource list, profile updates, version details, and the archive download with its
 // size check. Requests run as routines on this object and answer through callbacks; every outcome is
 // also an analytics event. The token lives in the secret store and never reaches a log line.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,6 +38,16 @@ class APIManager : public Component {
   std::string API_LevelData;
   std::string API_VersionDetails;
 
+  // Bounds of an archive download. Archives are a few MiB; the ceiling matches what an archive may
+  // unpack to (ZipLimits), and the low-speed check cuts off a server that stalls or trickles.
+  struct DownloadLimits {
+    double connectTimeoutSeconds = 15;
+    long lowSpeedBytesPerSecond = 1024;
+    double lowSpeedSeconds = 30;
+    uint64_t maxArchiveBytes = 256ull << 20;  // absolute ceiling, whatever the server announces
+  };
+  DownloadLimits downloadLimits;
+
   // Run-time state.
   std::string API_FinalMainURL;
   std::string encryptionKey_Final;
@@ -68,7 +79,8 @@ class APIManager : public Component {
   bool HasLevelData() const;
   // The version details (the cache expires at once).
   void GetVersionData(std::function<void(const VersionData&)> onSuccess, FailFn onFailed);
-  // Downloads fileURL into the data folder, skipping it when a file of the same size is there.
+  // Downloads fileURL into the data folder, skipping it when a file of the same size is there. The
+  // download may not grow past the size the HEAD announced (when one was made) nor the ceiling.
   void RequestFileDownload(const std::string& fileURL, const std::string& Log, PathFn onSuccess,
                            FailFn onFailed, ProgressFn Progress = {});
 
@@ -91,11 +103,16 @@ class APIManager : public Component {
   // The local file name of a server address: its last path segment, percent-decoded; nullopt when
   // that could name anything but a plain file in the data folder.
   static std::optional<std::string> ArchiveNameOf(const std::string& url);
+  // True for names of the game's own files in the data folder (settings, secret store and the like)
+  // and for hidden names: no download or unpacked folder may take their place.
+  static bool IsGameFileName(const std::string& name);
 
   Routine CheckFileSizeAndDownload(std::string fileURL, std::string Log, std::filesystem::path finalFilePath,
                                    PathFn onSuccess, FailFn onFailed, ProgressFn Progress);
+  // expectedBytes: the size a HEAD announced, which caps the download (else only the ceiling does).
   Routine DownloadFile(std::string fileURL, std::string Log, std::filesystem::path finalFilePath,
-                       PathFn onSuccess, FailFn onFailed, ProgressFn Progress);
+                       PathFn onSuccess, FailFn onFailed, ProgressFn Progress,
+                       std::optional<uint64_t> expectedBytes = std::nullopt);
 
  private:
   Routine ChooseBackend();

@@ -18,12 +18,14 @@ namespace fs = std::filesystem;
 namespace sw {
 namespace {
 // Hands `use` the archive's place in the data folder: at once when it is already there, after the
-// download otherwise. An address without a plain file name is refused.
+// download otherwise. An address without a plain file name, a missing backend client and a failed
+// download answer `onFailed`, so the caller always hears back exactly once.
 void WithArchive(const std::string& serverPath, const std::string& LogVAL,
-                 std::function<void(const fs::path&)> use) {
+                 std::function<void(const fs::path&)> use, FileManager::FailedFn onFailed) {
   auto name = APIManager::ArchiveNameOf(serverPath);
   if (!name) {
     Debug::LogError("Refused an archive address without a plain file name: " + serverPath);
+    SafeCall("Archive callback", onFailed, std::string(FileManager::kDownloadFailed));
     return;
   }
   fs::path target = DataFolder::Path() / *name;
@@ -35,10 +37,12 @@ void WithArchive(const std::string& serverPath, const std::string& LogVAL,
   auto* api = APIManager::instance.get();
   if (!api) {
     Debug::LogError("FileManager: no backend client to download " + serverPath);
+    SafeCall("Archive callback", onFailed, std::string(FileManager::kDownloadFailed));
     return;
   }
   api->RequestFileDownload(
-      serverPath, LogVAL, [use, target](const std::string&) { use(target); }, [] {});
+      serverPath, LogVAL, [use, target](const std::string&) { use(target); },
+      [onFailed] { SafeCall("Archive callback", onFailed, std::string(FileManager::kDownloadFailed)); });
 }
 }  // namespace
 
@@ -51,9 +55,12 @@ void FileManager::CheckFilePath(const std::string& serverPath, const std::string
                                 SuccessFn onSuccess, FailedFn onFailed) {
   // The manager may be gone when the download ends; the callback carries a copy of what it needs.
   FileManager copy = *this;
-  WithArchive(serverPath, LogVAL, [copy, versionCode, onSuccess, onFailed](const fs::path& target) mutable {
-    copy.DecryptFile(target.string(), versionCode, onSuccess, onFailed);
-  });
+  WithArchive(
+      serverPath, LogVAL,
+      [copy, versionCode, onSuccess, onFailed](const fs::path& target) mutable {
+        copy.DecryptFile(target.string(), versionCode, onSuccess, onFailed);
+      },
+      onFailed);
 }
 
 void FileManager::ExtractFolder(const std::string& encryptedFilePath, int versionCode, SuccessFn onSuccess,
@@ -109,10 +116,12 @@ void FileManager::DecryptFile(const std::string& encryptedFilePath, int versionC
 void FileManager::CheckBundle(const std::string& serverPath, const std::string& LogVAL, int versionCode,
                               const std::string& bundleFile, BundleFn onSuccess, FailedFn onFailed) {
   FileManager copy = *this;
-  WithArchive(serverPath, LogVAL,
-              [copy, versionCode, bundleFile, onSuccess, onFailed](const fs::path& target) mutable {
-                copy.ReadBundle(target, versionCode, bundleFile, onSuccess, onFailed);
-              });
+  WithArchive(
+      serverPath, LogVAL,
+      [copy, versionCode, bundleFile, onSuccess, onFailed](const fs::path& target) mutable {
+        copy.ReadBundle(target, versionCode, bundleFile, onSuccess, onFailed);
+      },
+      onFailed);
 }
 
 void FileManager::ReadBundle(const fs::path& archive, int versionCode, const std::string& bundleFile,
@@ -151,9 +160,18 @@ void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, Su
   std::string reason;
   try {
     if (F.empty() || F == "." || F == "..") throw std::runtime_error("the archive names no folder");
+    // The content folder may only ever be a folder of its own, never one of the game's files.
+    std::error_code tec;
+    if (APIManager::IsGameFileName(F) ||
+        (fs::exists(fs::symlink_status(folder, tec)) && !fs::is_directory(fs::symlink_status(folder, tec))))
+      throw std::runtime_error("the archive's folder " + F + " would replace a file of the game");
     Debug::Log("FileManager File Folder Zip File Path 0 : " + zip.string());
-    if (fs::exists(folder)) fs::remove_all(folder);
-    auto extracted = sw::ExtractZip(zip, dataFolder);
+    // The archive may write only its own content folder: any other top-level entry (the settings,
+    // the secret store, another level) refuses it. The old folder is replaced only once the new one
+    // is complete, so a failed unpacking keeps it.
+    ZipExtractOptions options;
+    options.onlyTopFolder = F;
+    auto extracted = sw::ExtractZip(zip, dataFolder, options);
     if (!extracted.ok)
       throw fs::filesystem_error(extracted.error, folder, std::make_error_code(std::errc::io_error));
     fs::path result = folder / (versionCode == 1 ? "v1" : "v2");

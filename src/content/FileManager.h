@@ -26,7 +26,11 @@ class FileManager {
   // The archive password; by default the backend client's (GetEncKey).
   std::function<std::string()> passwordSource;
 
-  // Answers at most once: with the unpacked folder, or with a reason; a failed download is not answered.
+  // The reason given when the archive could not be downloaded.
+  static constexpr const char* kDownloadFailed = "DOWNLOAD FAILED";
+
+  // Answers exactly once: with the unpacked folder, or with a reason (kDownloadFailed when the
+  // download failed).
   void CheckFilePath(const std::string& serverPath, const std::string& LogVAL, int versionCode,
                      SuccessFn onSuccess, FailedFn onFailed);
   using BundleFn = std::function<void(std::vector<uint8_t> bundle)>;
@@ -41,7 +45,8 @@ class FileManager {
   // The same as DecryptFile.
   void ExtractFolder(const std::string& encryptedFilePath, int versionCode, SuccessFn onSuccess,
                      FailedFn onFailed);
-  // Unzips into the data folder and answers with F/v1 (version code 1) or F/v2 (any other).
+  // Unzips into the data folder and answers with F/v1 (version code 1) or F/v2 (any other). Every entry
+  // must lie under F; an archive with any other entry is refused and nothing is written.
   void ExtractZip(const std::string& zipFilePath, int versionCode, SuccessFn onSuccess, FailedFn onFailed);
   // The text after the first "_", or the whole text when it has none.
   static std::string RemoveRandomText(const std::string& text);

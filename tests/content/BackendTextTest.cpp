@@ -41,6 +41,13 @@ TEST(ArchiveNames, ServerAddressNamesOnlyAPlainFile) {
       {"http://h/files/%2e%2e", std::nullopt},
       {"http://h/files/", std::nullopt},
       {"http://h/a%5Cb", std::nullopt},
+      // The game's own files in the data folder are never download targets.
+      {"http://h/files/prefs.db", std::nullopt},
+      {"http://h/files/prefs.db-wal", std::nullopt},
+      {"http://h/files/secrets.json", std::nullopt},
+      {"http://h/files/content.json", std::nullopt},
+      {"http://h/files/.extract-1", std::nullopt},
+      {"http://h/files/prefs.db.archive", "prefs.db.archive"},
   };
   for (const auto& c : cases) EXPECT_EQ(APIManager::ArchiveNameOf(c.url), c.name) << c.url;
 }

@@ -1,7 +1,10 @@
 // The content services against a real shelfwise-server on a free port, with archives built by
 // shelfwise-pack (and, once, by the openssl and zip command-line tools).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <fstream>
 
@@ -38,11 +41,13 @@ using sw::testing::TempDir;
 namespace {
 
 constexpr const char* kPassword = "test-archive-password";
+constexpr const char* kAdminToken = "test-operator-token";
 
-// shelfwise-server as a child process; stopped by its id at the end.
+// shelfwise-server as a child process; stopped by its id at the end. It gets the operator token
+// unless `withAdminToken` is false.
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> extra) {
+  explicit ServerProcess(std::vector<std::string> extra, bool withAdminToken = true) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -50,6 +55,7 @@ class ServerProcess {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0"};
+    if (withAdminToken) argv.insert(argv.end(), {"--admin-token", kAdminToken});
     argv.insert(argv.end(), extra.begin(), extra.end());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
@@ -74,9 +80,17 @@ class ServerProcess {
   std::string Url(const std::string& path = "") const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
+  // The operator's statistics.
+  HttpResponse Stats(const std::string& token = kAdminToken) const {
+    HttpRequest request;
+    request.url = Url("/admin/stats");
+    request.timeoutSeconds = 5;
+    if (!token.empty()) request.headers = {{"Authorization", "Bearer " + token}};
+    return HttpClient::Send(request);
+  }
   // How many requests a route has had so far.
   int Count(const std::string& route) const {
-    auto r = HttpClient::Get(Url("/admin/stats"), 5);
+    auto r = Stats();
     auto j = ParseJson(r.body);
     if (!j || !j->is_object()) return -1;
     return (*j)["requests"].value(route, 0);
@@ -312,7 +326,7 @@ TEST_F(ContentServerTest, ArchiveIsDownloadedOnceUnpackedEveryTimeAndRefetchedWh
   EXPECT_EQ(server->Count("files"), 2);
 }
 
-TEST_F(ContentServerTest, DroppedOrFailedDownloadLeavesNoArchiveAndIsNotAnswered) {
+TEST_F(ContentServerTest, DroppedOrFailedDownloadLeavesNoArchiveAndIsAnsweredOnce) {
   struct Case {
     std::vector<std::string> fault;
     int64_t responseCode;
@@ -325,16 +339,18 @@ TEST_F(ContentServerTest, DroppedOrFailedDownloadLeavesNoArchiveAndIsNotAnswered
     MakeReadyClient();
     FileManager files;
     std::string url = PackUrl(1);
-    bool answered = false;
+    int successes = 0;
+    std::vector<std::string> failures;
     files.CheckFilePath(
-        url, "packs", 1, [&](const std::string&, FileManager::ReleaseFn) { answered = true; },
-        [&](const std::string&) { answered = true; });
+        url, "packs", 1, [&](const std::string&, FileManager::ReleaseFn) { ++successes; },
+        [&](const std::string& reason) { failures.push_back(reason); });
     ASSERT_TRUE(StepUntil([&] { return Find("API_SR_FileDownload_Failed") != nullptr; }));
     auto* event = Find("API_SR_FileDownload_Failed");
     EXPECT_EQ(TextParam(*event, "When"), "packs");
     EXPECT_EQ(IntParam(*event, "ResponseCode"), c.responseCode);
     for (int i = 0; i < 5; ++i) Engine::Step(1.f / 60);
-    EXPECT_FALSE(answered);
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(failures, std::vector<std::string>{FileManager::kDownloadFailed}) << "the caller hears it once";
     EXPECT_FALSE(fs::exists(DataFolder::Path() / APIManager::ArchiveNameOf(url).value()));
   }
 }
@@ -429,7 +445,7 @@ TEST_F(ContentServerTest, WarehouseAndExperimentEndpointsValidateWhatArrives) {
   EXPECT_EQ((*parsed)["successCount"], 1);
   EXPECT_EQ((*parsed)["failCount"], 2);
   EXPECT_EQ((*parsed)["errors"].size(), 2u);
-  auto stats = ParseJson(HttpClient::Get(server->Url("/admin/stats")).body);
+  auto stats = ParseJson(server->Stats().body);
   EXPECT_EQ((*stats)["events"]["q_sdk_level_data"], 2);
 
   auto config = HttpClient::Post(server->Url("/kapigateway/abtestingservice/sdk-request/get-config"),
@@ -479,6 +495,73 @@ TEST_F(ContentServerTest, PacksLoadTheirPicturesInIdOrderAndAreFetchedOnce) {
   for (int i = 0; i < 10; ++i) Engine::Step(1.f / 60);
   EXPECT_EQ(resources->packInfo.size(), 2u);
   EXPECT_EQ(server->Count("files"), 2);
+}
+
+TEST_F(ContentServerTest, StatsAnswerOnlyTheOperator) {
+  StartServer();
+  EXPECT_EQ(server->Stats().status, 200);
+  EXPECT_TRUE(ParseJson(server->Stats().body)->contains("requests"));
+  for (const std::string& token : {std::string(), std::string("wrong-token"), std::string(kAdminToken) + "x"})
+    EXPECT_EQ(server->Stats(token).status, 401) << token;
+  // A server started without a token refuses everybody.
+  ServerProcess bare({}, false);
+  ASSERT_GT(bare.port(), 0);
+  EXPECT_EQ(bare.Stats().status, 403);
+  EXPECT_EQ(bare.Stats("").status, 403);
+}
+
+TEST_F(ContentServerTest, BodiesOverTheRouteLimitGet413) {
+  StartServer();
+  struct Case {
+    const char* path;
+    std::string body;
+    long status;
+    bool chunked = false;
+  };
+  // Whitespace keeps the large bodies valid JSON, so only their size decides.
+  auto padded = [](char open, size_t size, char close) {
+    std::string body(size, ' ');
+    body.front() = open;
+    body.back() = close;
+    return body;
+  };
+  std::vector<Case> cases = {
+      {"/event-log-v2", padded('{', 100 << 10, '}'), 413},
+      {"/api/v1/users/register", padded('{', 100 << 10, '}'), 413},
+      {"/batch/event-log-v2", padded('[', 2 << 20, ']'), 413},
+      {"/batch/event-log-v2", padded('[', 600 << 10, ']'), 200},  // a full queue of big wrappers fits
+      {"/kapigateway/abtestingservice/sdk-request/get-config", R"({"packageName":"p","properties":{}})", 200},
+      // Without a length a body could grow without bound.
+      {"/batch/event-log-v2", padded('[', 2 << 20, ']'), 411, true},
+      {"/event-log-v2", "{}", 411, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.body.size()));
+    HttpHeaders headers = {{"Content-Type", "application/json"}};
+    if (c.chunked) headers.emplace_back("Transfer-Encoding", "chunked");
+    auto r = HttpClient::Post(server->Url(c.path), c.body, headers, 10);
+    EXPECT_EQ(r.status, c.status) << r.error;
+  }
+}
+
+TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpOtherRequests) {
+  StartServer();
+  std::vector<int> idle;
+  for (int i = 0; i < 40; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(server->port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) idle.push_back(fd);
+  }
+  EXPECT_EQ(idle.size(), 40u);
+  auto start = std::chrono::steady_clock::now();
+  auto r = HttpClient::Get(server->Url("/geo"), 8);  // generous: idle sockets once held it for 10 s+
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("a request behind 40 idle connections took %.3f s\n", seconds);
+  EXPECT_EQ(r.status, 200) << r.error;
+  for (int fd : idle) ::close(fd);
 }
 
 }  // namespace

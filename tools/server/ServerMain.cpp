@@ -1,6 +1,7 @@
 // shelfwise-server [options]: serves the game's outside services on 127.0.0.1 (see docs/server-api.md).
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ const char* kUsage =
     "  --delay ROUTE=MS         wait before answering ROUTE\n"
     "  --fail ROUTE=STATUS      answer ROUTE with STATUS\n"
     "  --drop ROUTE             break off ROUTE's answer after a few bytes\n"
+    "  --admin-token TOKEN      the operator's token for GET /admin/stats (Authorization: Bearer TOKEN);\n"
+    "                           the environment variable SHELFWISE_ADMIN_TOKEN sets it without showing\n"
+    "                           it to other users of the machine. Without a token /admin/stats answers 403.\n"
     "routes: register update levels resources version files event-log batch-event-log experiments geo\n"
     "        remote-config all\n";
 
@@ -62,6 +66,7 @@ bool ParseNumber(const std::string& text, int& out) {
 
 int main(int argc, char** argv) {
   sw::server::ServerOptions options;
+  if (const char* token = std::getenv("SHELFWISE_ADMIN_TOKEN")) options.adminToken = token;
   std::vector<std::string> args(argv + 1, argv + argc);
   auto fail = [](const std::string& message) {
     std::fprintf(stderr, "shelfwise-server: %s\n%s", message.c_str(), kUsage);
@@ -94,6 +99,9 @@ int main(int argc, char** argv) {
       options.publicUrl = v;
     } else if (a == "--retry-after") {
       if (!ParseNumber(v, options.retryAfterSeconds)) return fail("bad --retry-after");
+    } else if (a == "--admin-token") {
+      if (v.empty()) return fail("--admin-token needs a token");
+      options.adminToken = v;
     } else if (a == "--drop") {
       if (!KnownRoute(v)) return fail("unknown route " + v);
       options.faults[v].drop = true;

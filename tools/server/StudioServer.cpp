@@ -1,8 +1,10 @@
 #include "StudioServer.h"
 
 #include <httplib.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -177,6 +179,10 @@ std::string CheckWrapper(const Json& w) {
 
 }  // namespace
 
+size_t BodyLimitOf(const std::string& route) {
+  return route == "batch-event-log" ? kBatchBodyLimit : kJsonBodyLimit;
+}
+
 const std::vector<std::string>& RouteNames() {
   static const std::vector<std::string> names = {"register",    "update", "levels",        "resources",
                                                  "version",     "files",  "event-log",     "batch-event-log",
@@ -223,11 +229,29 @@ bool StudioServer::Prepare(std::string& message) {
 int StudioServer::Bind() {
   // One request per connection keeps a stop quick even while clients hold connections open.
   http_->set_keep_alive_max_count(1);
+  // A connection holds a worker while it sits idle, so idle ones are cut off soon and there are
+  // enough workers that a handful of them cannot hold up everyone else.
+  http_->set_keep_alive_timeout(options_.keepAliveSeconds);
+  http_->set_read_timeout(options_.readTimeoutSeconds, 0);
+  http_->set_write_timeout(options_.readTimeoutSeconds, 0);
+  int workers = std::max(1, options_.workerThreads);
+  http_->new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
+  // The largest body any route takes; smaller per-route limits are checked before the body is read.
+  http_->set_payload_max_length(kBatchBodyLimit);
+  // The library listens with a backlog of 5: a burst of connections (idle ones included) would wait
+  // a second for a SYN retry. The listening socket is caught here and given a deeper queue below.
+  int listener = -1;
+  http_->set_socket_options([&listener](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listener = sock;
+  });
   if (options_.port == 0) {
     port_ = http_->bind_to_any_port("127.0.0.1");
   } else {
     port_ = http_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
   }
+  if (port_ > 0 && listener >= 0) ::listen(listener, 256);
+  http_->set_socket_options(httplib::default_socket_options);
   return port_;
 }
 
@@ -272,6 +296,14 @@ bool StudioServer::ApplyFault(const std::string& route, const void* reqPtr, void
   return false;
 }
 
+bool StudioServer::IsOperator(const std::string& authorization) const {
+  if (options_.adminToken.empty() || authorization.rfind("Bearer ", 0) != 0) return false;
+  // Compared as digests so the time taken says nothing about the token, not even its length.
+  std::string given = Sha256Hex(authorization.substr(7));
+  std::string wanted = Sha256Hex(options_.adminToken);
+  return CRYPTO_memcmp(given.data(), wanted.data(), wanted.size()) == 0;
+}
+
 Json StudioServer::Stats() {
   Json stats = Json::object();
   {
@@ -296,6 +328,19 @@ void StudioServer::Routes() {
     {
       std::lock_guard lock(statsMutex_);
       ++requestCounts_[route];
+    }
+    // The body is not read yet: a declared length over the route's limit is refused unread. The
+    // library reads a chunked body whole whatever its size, so bodies must come with a length.
+    if (req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
+      TextAnswer(res, "Length Required: send the body with a Content-Length", 411);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.has_header("Content-Length")) {
+      auto length = req.get_header_value<uint64_t>("Content-Length");
+      if (length > BodyLimitOf(route)) {
+        TextAnswer(res, "Payload Too Large: at most " + std::to_string(BodyLimitOf(route)) + " bytes", 413);
+        return httplib::Server::HandlerResponse::Handled;
+      }
     }
     return ApplyFault(route, &req, &res) ? httplib::Server::HandlerResponse::Handled
                                          : httplib::Server::HandlerResponse::Unhandled;
@@ -583,8 +628,14 @@ void StudioServer::Routes() {
     JsonAnswer(res, {{"values", options_.remoteConfig}});
   });
 
-  http.Get("/admin/stats",
-           [this](const httplib::Request&, httplib::Response& res) { JsonAnswer(res, Stats()); });
+  // For the operator only: without a configured token nobody may read it.
+  http.Get("/admin/stats", [this](const httplib::Request& req, httplib::Response& res) {
+    if (options_.adminToken.empty())
+      return JsonAnswer(res, {{"status", false}, {"message", "No admin token is configured."}}, 403);
+    if (!IsOperator(req.get_header_value("Authorization")))
+      return JsonAnswer(res, {{"status", false}, {"message", "Unauthenticated."}}, 401);
+    JsonAnswer(res, Stats());
+  });
 }
 
 }  // namespace sw::server

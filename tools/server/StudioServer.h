@@ -37,7 +37,19 @@ struct ServerOptions {
   std::string publicUrl;  // base of the addresses the server hands out; default its own
   int retryAfterSeconds = 60;
   std::map<std::string, Fault> faults;  // route name ("all" for every route) to fault
+  // The operator's token for /admin/*; empty: those routes answer 403.
+  std::string adminToken;
+  int workerThreads = 64;      // so idle connections cannot take every worker
+  int keepAliveSeconds = 1;    // how long a connection may sit idle before its request
+  int readTimeoutSeconds = 5;  // how long one read of a request may wait
 };
+
+// Request body limits. A warehouse batch holds at most 101 wrappers of a few KB each (about 300 KB
+// at worst); every other route takes one small JSON object.
+inline constexpr size_t kBatchBodyLimit = 1u << 20;
+inline constexpr size_t kJsonBodyLimit = 64u << 10;
+// The body limit of a route name (RouteOf); requests with a larger Content-Length get 413.
+size_t BodyLimitOf(const std::string& route);
 
 // Route names used by the fault options.
 const std::vector<std::string>& RouteNames();
@@ -59,6 +71,7 @@ class StudioServer {
   bool ApplyFault(const std::string& route, const void* request, void* response);
   std::string BaseUrl() const;
   Json Stats();
+  bool IsOperator(const std::string& authorization) const;
 
   ServerOptions options_;
   std::unique_ptr<httplib::Server> http_;

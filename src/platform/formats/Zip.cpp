@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <system_error>
 
 #include "platform/Log.h"
@@ -36,10 +38,16 @@ std::vector<ZipEntryInfo> ListEntries(zip_t* za) {
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
     ZipEntryInfo info;
+    // An entry that cannot be read keeps its place (with no name, which extraction refuses), so
+    // positions in the list stay archive indexes.
+    if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0) {
+      out.push_back(std::move(info));
+      continue;
+    }
     info.name = st.name ? st.name : "";
     info.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    info.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     info.isDirectory = !info.name.empty() && info.name.back() == '/';
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
@@ -56,36 +64,57 @@ std::vector<ZipEntryInfo> ListEntries(zip_t* za) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> ReadIndex(zip_t* za, zip_uint64_t index, uint64_t limit,
-                                              std::string* error) {
+// Streams one entry to `sink` in pieces, counting what really inflates: an entry may not grow past
+// its declared size, past the archive's remaining budget (`used` is shared by all entries), or past
+// the ratio limit. Nothing is held whole in memory here.
+bool StreamIndex(zip_t* za, zip_uint64_t index, const ZipEntryInfo& entry, const ZipLimits& limits,
+                 uint64_t& used, const std::function<bool(const uint8_t*, size_t)>& sink,
+                 std::string* error) {
   zip_file_t* file = zip_fopen_index(za, index, 0);
   if (!file) {
     SetError(error, zip_strerror(za));
-    return std::nullopt;
+    return false;
   }
-  std::vector<uint8_t> out;
-  uint8_t buffer[64 * 1024];
+  std::unique_ptr<zip_file_t, decltype(&zip_fclose)> guard(file, zip_fclose);
+  std::vector<uint8_t> buffer(64 * 1024);
+  uint64_t inflated = 0;
+  uint64_t ratioBound = std::max<uint64_t>(entry.compressedSize, 1) * limits.maxRatio;
   for (;;) {
-    zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+    zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) {
       SetError(error, zip_file_strerror(file));
-      zip_fclose(file);
-      return std::nullopt;
+      return false;
     }
     if (n == 0) break;
-    if (out.size() + static_cast<uint64_t>(n) > limit) {
-      SetError(error, "entry is larger than allowed");
-      zip_fclose(file);
-      return std::nullopt;
+    inflated += static_cast<uint64_t>(n);
+    if (inflated > entry.size) {
+      SetError(error, "entry inflates past its declared size of " + std::to_string(entry.size) + " bytes");
+      return false;
     }
-    out.insert(out.end(), buffer, buffer + n);
+    if (used + static_cast<uint64_t>(n) > limits.maxTotalBytes) {
+      SetError(error, "archive unpacks to more than " + std::to_string(limits.maxTotalBytes) + " bytes");
+      return false;
+    }
+    if (inflated > limits.ratioFloorBytes && inflated > ratioBound) {
+      SetError(error, "entry compressed more than " + std::to_string(limits.maxRatio) + ":1");
+      return false;
+    }
+    used += static_cast<uint64_t>(n);
+    if (!sink(buffer.data(), static_cast<size_t>(n))) {
+      SetError(error, std::string("cannot write: ") + std::strerror(errno));
+      return false;
+    }
   }
-  int rc = zip_fclose(file);
+  int rc = zip_fclose(guard.release());
   if (rc != 0) {
     SetError(error, ZipErrorText(rc));
-    return std::nullopt;
+    return false;
   }
-  return out;
+  if (inflated != entry.size) {
+    SetError(error, "entry is shorter than its declared size");
+    return false;
+  }
+  return true;
 }
 
 // The entry's path with "." and empty segments dropped.
@@ -124,6 +153,8 @@ struct ZipReader::Impl {
   zip_t* za = nullptr;
   std::vector<uint8_t> memory;  // backing bytes of an in-memory archive
   std::vector<ZipEntryInfo> entries;
+  ZipLimits limits;
+  uint64_t used = 0;  // bytes inflated by all reads so far
   ~Impl() {
     if (za) zip_discard(za);
   }
@@ -132,7 +163,23 @@ struct ZipReader::Impl {
 ZipReader::ZipReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ZipReader::~ZipReader() = default;
 
-std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path, std::string* error) {
+ZipLimits& ZipLimits::Content() {
+  static ZipLimits limits;
+  return limits;
+}
+
+namespace {
+bool TooManyEntries(zip_t* za, const ZipLimits& limits, std::string* error) {
+  auto count = zip_get_num_entries(za, 0);
+  if (count < 0 || static_cast<uint64_t>(count) <= limits.maxEntries) return false;
+  SetError(error, "too many entries (" + std::to_string(count) + ", at most " +
+                      std::to_string(limits.maxEntries) + ")");
+  return true;
+}
+}  // namespace
+
+std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path, std::string* error,
+                                           std::optional<ZipLimits> limits) {
   int code = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!za) {
@@ -141,12 +188,16 @@ std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path, st
   }
   auto impl = std::make_unique<Impl>();
   impl->za = za;
+  impl->limits = limits.value_or(ZipLimits::Content());
+  if (TooManyEntries(za, impl->limits, error)) return nullptr;
   impl->entries = ListEntries(za);
   return std::unique_ptr<ZipReader>(new ZipReader(std::move(impl)));
 }
 
-std::unique_ptr<ZipReader> ZipReader::OpenMemory(std::vector<uint8_t> bytes, std::string* error) {
+std::unique_ptr<ZipReader> ZipReader::OpenMemory(std::vector<uint8_t> bytes, std::string* error,
+                                                 std::optional<ZipLimits> limits) {
   auto impl = std::make_unique<Impl>();
+  impl->limits = limits.value_or(ZipLimits::Content());
   impl->memory = std::move(bytes);
   zip_error_t zerr;
   zip_error_init(&zerr);
@@ -165,6 +216,7 @@ std::unique_ptr<ZipReader> ZipReader::OpenMemory(std::vector<uint8_t> bytes, std
   }
   zip_error_fini(&zerr);
   impl->za = za;
+  if (TooManyEntries(za, impl->limits, error)) return nullptr;
   impl->entries = ListEntries(za);
   return std::unique_ptr<ZipReader>(new ZipReader(std::move(impl)));
 }
@@ -178,7 +230,19 @@ std::optional<std::vector<uint8_t>> ZipReader::Read(std::string_view name, std::
     SetError(error, "no entry " + n);
     return std::nullopt;
   }
-  return ReadIndex(impl_->za, static_cast<zip_uint64_t>(index), ZipLimits{}.maxTotalBytes, error);
+  const auto& entry = impl_->entries[static_cast<size_t>(index)];
+  std::vector<uint8_t> out;
+  // Reserve only what the limits allow; a lying declared size cannot make us allocate.
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(entry.size, 1ull << 20)));
+  bool ok = StreamIndex(
+      impl_->za, static_cast<zip_uint64_t>(index), entry, impl_->limits, impl_->used,
+      [&](const uint8_t* data, size_t size) {
+        out.insert(out.end(), data, data + size);
+        return true;
+      },
+      error);
+  if (!ok) return std::nullopt;
+  return out;
 }
 
 std::optional<std::string> ZipReader::ReadText(std::string_view name, std::string* error) const {
@@ -209,15 +273,25 @@ ZipWriter::~ZipWriter() {
 
 bool ZipWriter::AddFile(std::string_view name, std::span<const uint8_t> data) {
   if (!impl_->za) return false;
-  void* copy = std::malloc(std::max<size_t>(data.size(), 1));
+  // libzip does not take (or free) the buffer of an empty entry, so an empty one gets none.
+  if (data.empty()) return AddSource(name, zip_source_buffer(impl_->za, nullptr, 0, 0));
+  void* copy = std::malloc(data.size());
   if (!copy) {
     error_ = "out of memory";
     return false;
   }
-  if (!data.empty()) std::memcpy(copy, data.data(), data.size());
+  std::memcpy(copy, data.data(), data.size());
   zip_source_t* src = zip_source_buffer(impl_->za, copy, data.size(), 1);
   if (!src) {
     std::free(copy);
+    error_ = zip_strerror(impl_->za);
+    return false;
+  }
+  return AddSource(name, src);
+}
+
+bool ZipWriter::AddSource(std::string_view name, zip_source* src) {
+  if (!src) {
     error_ = zip_strerror(impl_->za);
     return false;
   }
@@ -337,8 +411,9 @@ std::string UnsafeZipEntryReason(const ZipEntryInfo& entry) {
 }
 
 ZipExtractResult ExtractZip(const std::filesystem::path& zipPath, const std::filesystem::path& folder,
-                            const ZipLimits& limits) {
+                            const ZipExtractOptions& options) {
   ZipExtractResult result;
+  const ZipLimits limits = options.limits.value_or(ZipLimits::Content());
   auto fail = [&](std::string error) {
     result.ok = false;
     result.error = std::move(error);
@@ -351,23 +426,37 @@ ZipExtractResult ExtractZip(const std::filesystem::path& zipPath, const std::fil
   zip_t* za = zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!za) return fail(ZipErrorText(code));
   std::unique_ptr<zip_t, decltype(&zip_discard)> guard(za, zip_discard);
+  std::string countError;
+  if (TooManyEntries(za, limits, &countError)) return fail(countError);
   auto entries = ListEntries(za);
 
   // Check everything before writing anything.
   uint64_t declared = 0;
+  std::set<std::string> files, folders;
   for (const auto& e : entries) {
     std::string reason = UnsafeZipEntryReason(e);
+    if (reason.empty()) {
+      auto rel = RelativePath(e.name);
+      std::string path = rel.generic_string();
+      std::string top = rel.begin()->string();
+      if (options.onlyTopFolder && top != *options.onlyTopFolder)
+        reason = "outside the folder " + *options.onlyTopFolder;
+      else if (options.onlyTopFolder && !e.isDirectory && rel == std::filesystem::path(top))
+        reason = "a file in place of the folder " + top;
+      else if (files.count(path) || (!e.isDirectory && folders.count(path)))
+        reason = "duplicate name";
+      else
+        (e.isDirectory ? folders : files).insert(path);
+    }
     if (!reason.empty()) result.rejected.push_back(e.name + " (" + reason + ")");
     declared += e.size;
   }
   if (!result.rejected.empty()) {
     std::string list;
     for (const auto& r : result.rejected) list += (list.empty() ? "" : ", ") + r;
-    return fail(std::to_string(result.rejected.size()) + " entries would land outside " + folder.string() +
-                ": " + list);
+    return fail(std::to_string(result.rejected.size()) + " entries refused for " + folder.string() + ": " +
+                list);
   }
-  if (entries.size() > limits.maxEntries)
-    return fail("too many entries (" + std::to_string(entries.size()) + ")");
   if (declared > limits.maxTotalBytes)
     return fail("archive would unpack to " + std::to_string(declared) + " bytes");
 
@@ -383,7 +472,7 @@ ZipExtractResult ExtractZip(const std::filesystem::path& zipPath, const std::fil
     return fail(std::move(error));
   };
 
-  uint64_t written = 0;
+  uint64_t used = 0;
   std::vector<std::string> tops;
   for (size_t i = 0; i < entries.size(); ++i) {
     const auto& e = entries[i];
@@ -399,29 +488,36 @@ ZipExtractResult ExtractZip(const std::filesystem::path& zipPath, const std::fil
     }
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec) return failStaged("cannot create the folder of " + e.name + ": " + ec.message());
-    std::string error;
-    auto bytes = ReadIndex(za, i, limits.maxTotalBytes - written, &error);
-    if (!bytes) return failStaged("cannot read " + e.name + ": " + error);
-    written += bytes->size();
     // The staging folder is new and holds no links, and O_EXCL refuses a second entry of the same name.
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return failStaged("cannot create " + e.name + ": " + std::strerror(errno));
-    bool ok = WriteWhole(fd, bytes->data(), bytes->size());
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) return failStaged("cannot write " + e.name + ": " + std::strerror(errno));
+    std::string error;
+    bool ok = StreamIndex(
+        za, i, e, limits, used, [fd](const uint8_t* data, size_t size) { return WriteWhole(fd, data, size); },
+        &error);
+    int closeErrno = ::close(fd) == 0 ? 0 : errno;
+    if (!ok) return failStaged("cannot unpack " + e.name + ": " + error);
+    if (closeErrno) return failStaged("cannot write " + e.name + ": " + std::strerror(closeErrno));
     result.extracted.push_back(e.name);
   }
 
-  // Move each top-level item into place, replacing what was there.
+  // Move each top-level item into place. The old copy is set aside first and deleted only once the
+  // new one is in place, so no moment leaves neither.
   for (const auto& top : tops) {
     auto from = staging / top;
     auto to = folder / top;
-    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) {
-      std::filesystem::remove_all(to, ec);
+    auto old = staging / (".old-" + top);
+    bool hadOld = std::filesystem::exists(std::filesystem::symlink_status(to, ec));
+    if (hadOld) {
+      std::filesystem::rename(to, old, ec);
       if (ec) return failStaged("cannot replace " + to.string() + ": " + ec.message());
     }
     std::filesystem::rename(from, to, ec);
-    if (ec) return failStaged("cannot move " + top + " into place: " + ec.message());
+    if (ec) {
+      std::error_code back;
+      if (hadOld) std::filesystem::rename(old, to, back);
+      return failStaged("cannot move " + top + " into place: " + ec.message());
+    }
   }
   std::filesystem::remove_all(staging, ec);
   result.ok = true;

@@ -22,8 +22,15 @@ struct HttpRequest {
   HttpHeaders headers;
   double timeoutSeconds = 60.0;  // whole request; 0 = no limit
   double connectTimeoutSeconds = 10.0;
+  // A transfer slower than lowSpeedBytesPerSecond for lowSpeedSeconds fails (0: no such check), so a
+  // server that trickles bytes cannot hold a request without a whole-request time-out for ever.
+  long lowSpeedBytesPerSecond = 0;
+  double lowSpeedSeconds = 0;
   std::filesystem::path downloadPath;   // when set, the body goes to this file (complete or not at all)
   uint64_t maxBodyBytes = 64ull << 20;  // in-memory bodies larger than this fail
+  // Downloads larger than this fail; refused up front when the Content-Length says so, and counted as
+  // the body arrives for answers without one (0: no limit).
+  uint64_t maxDownloadBytes = 0;
 };
 
 struct HttpResponse {

@@ -134,6 +134,13 @@ bool Transfer::Setup(std::string& error) {
                    static_cast<long>(std::max(0.0, request_.timeoutSeconds) * 1000));
   curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(std::max(0.0, request_.connectTimeoutSeconds) * 1000));
+  if (request_.lowSpeedBytesPerSecond > 0 && request_.lowSpeedSeconds > 0) {
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, request_.lowSpeedBytesPerSecond);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
+                     std::max(1L, static_cast<long>(request_.lowSpeedSeconds + 0.5)));
+  }
+  if (uint64_t cap = BodyCap(); cap > 0)
+    curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, BodyThunk);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, HeaderThunk);
@@ -191,8 +198,20 @@ bool Transfer::Setup(std::string& error) {
   return true;
 }
 
+uint64_t Transfer::BodyCap() const {
+  // A HEAD has no body; its Content-Length describes the file and must not fail the request.
+  if (request_.method == HttpMethod::Head) return 0;
+  return request_.downloadPath.empty() ? request_.maxBodyBytes : request_.maxDownloadBytes;
+}
+
 size_t Transfer::OnBody(const char* data, size_t size) {
   if (fd_ >= 0) {
+    // Counted here too: a chunked answer or one without a length passes curl's own check.
+    if (request_.maxDownloadBytes > 0 && received_ + size > request_.maxDownloadBytes) {
+      isOverLimit_ = true;
+      return 0;
+    }
+    received_ += size;
     size_t done = 0;
     while (done < size) {
       ssize_t n = ::write(fd_, data + done, size - done);
@@ -239,8 +258,8 @@ void Transfer::Finish(int code) {
   response_.isTransportOk = result == CURLE_OK;
   response_.isSuccess = response_.isTransportOk && status >= 200 && status < 300;
   if (!response_.isTransportOk) {
-    if (isOverLimit_)
-      response_.error = "response larger than " + std::to_string(request_.maxBodyBytes) + " bytes";
+    if (isOverLimit_ || result == CURLE_FILESIZE_EXCEEDED)
+      response_.error = "response larger than " + std::to_string(BodyCap()) + " bytes";
     else
       response_.error = errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(result));
   } else if (!response_.isSuccess) {

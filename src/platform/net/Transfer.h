@@ -2,6 +2,7 @@
 // Internal to the net folder: one curl easy transfer configured from an HttpRequest, shared by the
 // multi-driven WebRequest and the blocking HttpClient.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -37,6 +38,8 @@ class Transfer {
   void OnProgress(int64_t total, int64_t now);
 
  private:
+  uint64_t BodyCap() const;  // the most body bytes this transfer takes; 0 for no limit
+
   HttpRequest request_;
   HttpResponse response_;
   CURL* easy_ = nullptr;
@@ -46,6 +49,7 @@ class Transfer {
   std::filesystem::path tempPath_;
   int fd_ = -1;
   bool isOverLimit_ = false;
+  uint64_t received_ = 0;  // body bytes written to the download file
   std::atomic<float> progress_{0.0f};
 };
 

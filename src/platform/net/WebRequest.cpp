@@ -151,7 +151,11 @@ std::shared_ptr<WebRequest> WebRequest::Download(std::string url, std::filesyste
   HttpRequest r;
   r.url = std::move(url);
   r.downloadPath = std::move(file);
-  r.timeoutSeconds = 0;  // large files: bounded by the connect timeout and the caller's Abort
+  // Large files get no whole-request time-out; a stalled or trickling server is cut off by the
+  // low-speed check instead, and the size by the caller's SetMaxDownloadBytes.
+  r.timeoutSeconds = 0;
+  r.lowSpeedBytesPerSecond = kDownloadLowSpeedBytesPerSecond;
+  r.lowSpeedSeconds = kDownloadLowSpeedSeconds;
   return Create(std::move(r));
 }
 
@@ -165,6 +169,25 @@ WebRequest& WebRequest::SetHeader(std::string name, std::string value) {
 
 WebRequest& WebRequest::SetTimeout(double seconds) {
   if (!isSent_) const_cast<HttpRequest&>(impl_->transfer.Request()).timeoutSeconds = seconds;
+  return *this;
+}
+
+WebRequest& WebRequest::SetConnectTimeout(double seconds) {
+  if (!isSent_) const_cast<HttpRequest&>(impl_->transfer.Request()).connectTimeoutSeconds = seconds;
+  return *this;
+}
+
+WebRequest& WebRequest::SetLowSpeedLimit(long bytesPerSecond, double seconds) {
+  if (!isSent_) {
+    auto& request = const_cast<HttpRequest&>(impl_->transfer.Request());
+    request.lowSpeedBytesPerSecond = bytesPerSecond;
+    request.lowSpeedSeconds = seconds;
+  }
+  return *this;
+}
+
+WebRequest& WebRequest::SetMaxDownloadBytes(uint64_t bytes) {
+  if (!isSent_) const_cast<HttpRequest&>(impl_->transfer.Request()).maxDownloadBytes = bytes;
   return *this;
 }
 

@@ -14,6 +14,7 @@
 //
 // The pump runs with the end-of-update hooks, before the settings commit, so a change a callback
 // makes to the stored settings is committed by the end of the same update.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,12 +32,21 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   static std::shared_ptr<WebRequest> Get(std::string url);
   static std::shared_ptr<WebRequest> Post(std::string url, std::string body, HttpHeaders headers = {});
   static std::shared_ptr<WebRequest> Head(std::string url);
-  // GET whose body goes straight to `file`.
+  // A download slower than this for this long fails (see SetLowSpeedLimit).
+  static constexpr long kDownloadLowSpeedBytesPerSecond = 1024;
+  static constexpr double kDownloadLowSpeedSeconds = 30;
+
+  // GET whose body goes straight to `file`; no whole-request time-out, but the low-speed limit above.
   static std::shared_ptr<WebRequest> Download(std::string url, std::filesystem::path file);
 
   // Settings, before Send.
   WebRequest& SetHeader(std::string name, std::string value);
   WebRequest& SetTimeout(double seconds);  // whole request; 0 = no limit
+  WebRequest& SetConnectTimeout(double seconds);
+  // Fails the request when it moves fewer than bytesPerSecond for `seconds` (0 turns the check off).
+  WebRequest& SetLowSpeedLimit(long bytesPerSecond, double seconds);
+  // Fails a download that would grow past `bytes` (0: no limit).
+  WebRequest& SetMaxDownloadBytes(uint64_t bytes);
   WebRequest& OnSuccess(ResponseFn fn);
   WebRequest& OnFailure(ResponseFn fn);
   // Called once per pump while the request runs, when the percentage has changed.

@@ -144,3 +144,155 @@ TEST(Zip, DamagedArchivesFailWithoutLeavingPartialFiles) {
     EXPECT_TRUE(Tree(out).empty()) << Tree(out).front();
   }
 }
+
+namespace {
+// Sets the shared limits for one test and puts the defaults back after it.
+struct ScopedZipLimits {
+  ZipLimits saved = ZipLimits::Content();
+  explicit ScopedZipLimits(const ZipLimits& limits) { ZipLimits::Content() = limits; }
+  ~ScopedZipLimits() { ZipLimits::Content() = saved; }
+};
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A zip whose entry `name` declares `declared` bytes in both its local and central headers while
+// its data inflates to `data.size()`.
+std::vector<uint8_t> LyingZip(const std::filesystem::path& work, const std::string& name,
+                              const std::vector<uint8_t>& data, uint32_t declared) {
+  auto path = work / "lying.zip";
+  ZipWriter writer(path);
+  writer.AddFile(name, data);
+  EXPECT_TRUE(writer.Close());
+  auto bytes = *Files::ReadBytes(path);
+  int patched = 0;
+  for (size_t i = 0; i + 46 < bytes.size(); ++i) {
+    uint32_t sig = Le32(bytes, i);
+    if (sig == 0x04034b50) {  // local header: uncompressed size at 22
+      PutLe32(bytes, i + 22, declared);
+      ++patched;
+    } else if (sig == 0x02014b50) {  // central header: uncompressed size at 24
+      PutLe32(bytes, i + 24, declared);
+      ++patched;
+    }
+  }
+  EXPECT_EQ(patched, 2);
+  return bytes;
+}
+}  // namespace
+
+TEST(Zip, OnlyTheNamedTopFolderMayBeWrittenAndDuplicatesAreRefused) {
+  struct Case {
+    std::vector<std::string> extra;  // besides pack_2/v1/ok.txt
+    std::string rejected;
+  };
+  std::vector<Case> cases = {
+      {{"secrets.json"}, "secrets.json (outside the folder pack_2)"},
+      {{"prefs.db"}, "prefs.db (outside the folder pack_2)"},
+      {{"Level 1/v1/Level 1.bundle"}, "Level 1/v1/Level 1.bundle (outside the folder pack_2)"},
+      {{"pack_2/v1/ok.txt", "pack_2//v1/ok.txt"}, "pack_2//v1/ok.txt (duplicate name)"},
+      {{"pack_2/./v1/ok.txt"}, "pack_2/./v1/ok.txt (duplicate name)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rejected);
+    TempDir dir;
+    auto zip = dir / "a.zip";
+    ZipWriter writer(zip);
+    writer.AddText("pack_2/v1/ok.txt", "new");
+    for (const auto& e : c.extra) writer.AddText(e, "foreign");
+    ASSERT_TRUE(writer.Close()) << writer.Error();
+    auto data = dir / "data";
+    std::filesystem::create_directories(data / "pack_2" / "v1");
+    { std::ofstream(data / "pack_2" / "v1" / "old.txt") << "old"; }
+    { std::ofstream(data / "secrets.json") << "token"; }
+    auto before = Tree(data);
+    ZipExtractOptions options;
+    options.onlyTopFolder = "pack_2";
+    auto result = ExtractZip(zip, data, options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.rejected, std::vector<std::string>{c.rejected});
+    EXPECT_EQ(Tree(data), before);
+    EXPECT_EQ(Files::ReadText(data / "secrets.json"), std::optional<std::string>("token"));
+  }
+}
+
+TEST(Zip, EntryThatInflatesPastItsDeclaredSizeIsRefusedOnDiskAndInMemory) {
+  TempDir dir;
+  auto bytes = LyingZip(dir.path(), "Level 1/v1/Level 1.bundle", std::vector<uint8_t>(4 << 20, 0), 1000);
+  auto zip = dir / "Level 1.zip";
+  ASSERT_TRUE(Files::WriteAtomic(zip, bytes));
+  auto out = dir / "out";
+  auto result = ExtractZip(zip, out);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("declared size of 1000"), std::string::npos) << result.error;
+  EXPECT_TRUE(Tree(out).empty());
+
+  auto reader = ZipReader::OpenMemory(bytes);
+  ASSERT_TRUE(reader);
+  std::string error;
+  EXPECT_FALSE(reader->Read("Level 1/v1/Level 1.bundle", &error));
+  EXPECT_NE(error.find("declared size"), std::string::npos) << error;
+}
+
+TEST(Zip, BombsStopAtTheRatioTheTotalOrTheEntryCount) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    ZipLimits limits;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+    const char* error;
+  };
+  ZipLimits defaults;
+  ZipLimits smallTotal;
+  smallTotal.maxTotalBytes = 300000;
+  ZipLimits fewEntries;
+  fewEntries.maxEntries = 3;
+  std::vector<Case> cases = {
+      // 16 MiB of zeros deflate to ~16 KB: far past 200:1 once the first MiB is out.
+      {"ratio",
+       defaults,
+       {{"Level 1/v1/zeros.bin", std::vector<uint8_t>(16 << 20, 0)}},
+       "compressed more than"},
+      {"total",
+       smallTotal,
+       {{"Level 1/v1/a.bin", Binary(200000)}, {"Level 1/v1/b.bin", Binary(200000)}},
+       "unpack to"},
+      {"entries",
+       fewEntries,
+       {{"Level 1/1", {}}, {"Level 1/2", {}}, {"Level 1/3", {}}, {"Level 1/4", {}}},
+       "too many entries"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedZipLimits scoped(c.limits);
+    auto zip = dir / (std::string(c.name) + ".zip");
+    ZipWriter writer(zip);
+    for (const auto& [name, data] : c.entries) writer.AddFile(name, data);
+    ASSERT_TRUE(writer.Close());
+    auto out = dir / (std::string("out-") + c.name);
+    auto result = ExtractZip(zip, out);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    EXPECT_TRUE(Tree(out).empty());
+    // The same caps hold for a bundle read from memory.
+    std::string error;
+    auto reader = ZipReader::OpenMemory(*Files::ReadBytes(zip), &error);
+    bool readAll = reader != nullptr;
+    if (reader)
+      for (const auto& [name, data] : c.entries) readAll = readAll && reader->Read(name, &error).has_value();
+    EXPECT_FALSE(readAll);
+    EXPECT_NE(error.find(c.error == std::string("unpack to") ? "unpacks to" : c.error), std::string::npos)
+        << error;
+  }
+  // Ordinary content passes the defaults: a 4 MiB picture-like entry and small text.
+  auto zip = dir / "fine.zip";
+  ZipWriter writer(zip);
+  writer.AddFile("Level 1/v1/pictures.bin", Binary(4 << 20));
+  writer.AddText("Level 1/v1/Level 1.json", std::string(5000, ' '));
+  ASSERT_TRUE(writer.Close());
+  EXPECT_TRUE(ExtractZip(zip, dir / "fine").ok);
+}

@@ -180,6 +180,31 @@ TEST(WebRequest, HeadReadsContentLengthAsSixtyFourBits) {
   EXPECT_EQ(none.ContentLength(), std::optional<int64_t>(8589934592LL));
 }
 
+TEST(WebRequest, SizeCapsStopBodiesButNotAHeadOfALargeFile) {
+  Server server;
+  TempDir dir;
+  struct Case {
+    HttpMethod method;
+    bool toFile;
+    bool succeeds;
+  };
+  for (Case c : {Case{HttpMethod::Head, false, true}, Case{HttpMethod::Get, false, false},
+                 Case{HttpMethod::Get, true, false}}) {
+    SCOPED_TRACE(std::string(HttpMethodName(c.method)) + (c.toFile ? " to a file" : " in memory"));
+    HttpRequest r;
+    r.method = c.method;
+    r.url = server.Url("/big");
+    r.maxBodyBytes = 1 << 20;
+    r.maxDownloadBytes = 1 << 20;
+    if (c.toFile) r.downloadPath = dir / "big.bin";
+    Outcome out = RunToEnd(WebRequest::Create(r));
+    EXPECT_EQ(out.successes, c.succeeds ? 1 : 0) << out.response.error;
+    if (!c.succeeds)
+      EXPECT_NE(out.response.error.find("larger than"), std::string::npos) << out.response.error;
+    EXPECT_FALSE(std::filesystem::exists(dir / "big.bin"));
+  }
+}
+
 TEST(WebRequest, DownloadReportsPercentAndAppearsOnlyWhenComplete) {
   Server server;
   TempDir dir;
