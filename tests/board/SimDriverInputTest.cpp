@@ -4,6 +4,7 @@
 
 #include "BoardHarness.h"
 #include "app/sim/SimDriver.h"
+#include "platform/formats/JsonParse.h"
 #include "platform/testing/ServicesTestSupport.h"
 
 using namespace sw;
