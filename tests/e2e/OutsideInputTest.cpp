@@ -133,6 +133,16 @@ TEST(OutsideInput, ServerAnswers400ToDeeplyNestedBodies) {
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   pid_t pid = -1;
+  // Stopped by its id however the test ends.
+  struct Stop {
+    pid_t& pid;
+    ~Stop() {
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  } stop{pid};
   ASSERT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
@@ -175,7 +185,5 @@ TEST(OutsideInput, ServerAnswers400ToDeeplyNestedBodies) {
   auto stats = client.Get("/admin/stats");
   ASSERT_TRUE(stats);
   EXPECT_EQ(stats->status, 200);
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
 }
 #endif
