@@ -120,4 +120,31 @@ void BM_DropMatchAdvance(benchmark::State& state) {
   s.End();
 }
 BENCHMARK(BM_DropMatchAdvance)->UseManualTime()->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+// One update of a board of N falling frames (one full layer each) resting on the floor: what the
+// loader's frame cap bounds. Built in code, so counts beyond the cap can be measured too.
+void BM_FallingFramesUpdate(benchmark::State& state) {
+  Debug::SetEcho(false);
+  auto& names = DefaultItemPack::Names();
+  LevelTemplate level;
+  level.floorY = -4.8f;
+  for (int f = 0; f < state.range(0); ++f) {
+    FrameDef def;
+    def.name = "Frame" + std::to_string(f);
+    def.position = {-1.6f + 3.2f * (f % 2), 4.5f - 0.45f * static_cast<float>(f / 2)};
+    def.isFrameDistroy = true;
+    ItemDef item;
+    item.sprite = names[static_cast<size_t>(f) % names.size()];
+    def.layers.push_back({item, item, item});
+    level.frames.push_back(def);
+  }
+  BoardSession s;
+  s.Begin();
+  s.Place(level);
+  s.Advance(2.f);  // the frames have fallen and settled
+  for (auto _ : state) Engine::Step(1.f / 60);
+  state.counters["frames"] = static_cast<double>(state.range(0));
+  s.End();
+}
+BENCHMARK(BM_FallingFramesUpdate)->Arg(9)->Arg(50)->Arg(200)->Arg(1004)->Unit(benchmark::kMillisecond);
 }  // namespace

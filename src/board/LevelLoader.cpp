@@ -1,7 +1,6 @@
 #include "board/LevelLoader.h"
 
-#include <nlohmann/json.hpp>
-
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,10 +19,11 @@
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
+#include "platform/formats/JsonParse.h"
 
 namespace sw {
 namespace {
-using Json = nlohmann::ordered_json;
+using B = LevelBounds;
 
 struct LevelError {
   std::string path, reason;
@@ -46,18 +46,58 @@ void CheckKeys(const Json& j, const std::string& path, std::initializer_list<con
   }
 }
 
-float Number(const Json& j, const char* key, const std::string& path, float fallback) {
-  if (!j.contains(key)) return fallback;
-  const Json& v = j[key];
-  if (!v.is_number()) Fail(At(path, key), "must be a number");
-  return v.get<float>();
+// Allowed values of a number, both ends included.
+struct Range {
+  double lo, hi;
+};
+Range Within(double limit) { return {-limit, limit}; }
+Range UpTo(double limit) { return {0, limit}; }
+
+std::string Shown(double v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
 }
 
-int Integer(const Json& j, const char* key, const std::string& path, int fallback) {
+// Every number is checked before it is narrowed: a double beyond a float's range would become
+// infinite, and a whole number beyond an int's would wrap.
+float NumberValue(const Json& v, const std::string& path, Range range) {
+  if (!v.is_number()) Fail(path, "must be a number");
+  double d = v.get<double>();
+  if (!std::isfinite(d) || d < range.lo || d > range.hi)
+    Fail(path, "out of range: " + Shown(d) + " (allowed " + Shown(range.lo) + " to " + Shown(range.hi) + ")");
+  return static_cast<float>(d);
+}
+
+float Number(const Json& j, const char* key, const std::string& path, float fallback, Range range) {
   if (!j.contains(key)) return fallback;
-  const Json& v = j[key];
-  if (!v.is_number_integer()) Fail(At(path, key), "must be a whole number");
-  return v.get<int>();
+  return NumberValue(j[key], At(path, key), range);
+}
+
+int IntegerValue(const Json& v, const std::string& path, int lo, int hi) {
+  if (!v.is_number_integer()) Fail(path, "must be a whole number");
+  // Non-negative whole numbers are held unsigned; compare each kind in its own type.
+  bool inRange = v.is_number_unsigned() ? (lo <= 0 || v.get<uint64_t>() >= static_cast<uint64_t>(lo)) &&
+                                              v.get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                        : v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+  if (!inRange) {
+    std::string shown =
+        v.is_number_unsigned() ? std::to_string(v.get<uint64_t>()) : std::to_string(v.get<int64_t>());
+    Fail(path,
+         "out of range: " + shown + " (allowed " + std::to_string(lo) + " to " + std::to_string(hi) + ")");
+  }
+  return static_cast<int>(v.get<int64_t>());
+}
+
+int Integer(const Json& j, const char* key, const std::string& path, int fallback, int lo, int hi) {
+  if (!j.contains(key)) return fallback;
+  return IntegerValue(j[key], At(path, key), lo, hi);
+}
+
+void AtMost(const Json& list, size_t limit, const std::string& path, const char* what) {
+  if (list.size() > limit)
+    Fail(path, "too many " + std::string(what) + ": " + std::to_string(list.size()) + " (allowed up to " +
+                   std::to_string(limit) + ")");
 }
 
 bool Flag(const Json& j, const char* key, const std::string& path, bool fallback) {
@@ -76,15 +116,14 @@ std::string Textual(const Json& j, const char* key, const std::string& path, con
 
 template <int N>
 std::array<float, N> Floats(const Json& j, const char* key, const std::string& path,
-                            std::array<float, N> fallback) {
+                            std::array<float, N> fallback, Range range) {
   if (!j.contains(key)) return fallback;
   const Json& v = j[key];
   if (!v.is_array() || v.size() != N)
     Fail(At(path, key), "must be an array of " + std::to_string(N) + " numbers");
   std::array<float, N> out{};
   for (int i = 0; i < N; ++i) {
-    if (!v[i].is_number()) Fail(At(At(path, key), i), "must be a number");
-    out[i] = v[i].get<float>();
+    out[i] = NumberValue(v[i], At(At(path, key), i), range);
   }
   return out;
 }
@@ -94,18 +133,18 @@ void ParseDrag(const Json& j, const std::string& path, DragSettings& d) {
   CheckKeys(j, path,
             {"DropRadius", "FollowSmoothness", "speed", "DropScale", "DropRotation", "startPoxX", "startPoxY",
              "whatOnRelease", "objectClamp"});
-  d.DropRadius = Number(j, "DropRadius", path, d.DropRadius);
-  if (d.DropRadius < 0) Fail(At(path, "DropRadius"), "must not be negative");
-  d.FollowSmoothness = Number(j, "FollowSmoothness", path, d.FollowSmoothness);
-  if (d.FollowSmoothness < 0) Fail(At(path, "FollowSmoothness"), "must not be negative");
-  d.speed = Number(j, "speed", path, d.speed);
+  d.DropRadius = Number(j, "DropRadius", path, d.DropRadius, UpTo(B::kMaxDragRate));
+  d.FollowSmoothness = Number(j, "FollowSmoothness", path, d.FollowSmoothness, UpTo(B::kMaxDragRate));
+  d.speed = Number(j, "speed", path, d.speed, UpTo(B::kMaxDragRate));
   if (!(d.speed > 0)) Fail(At(path, "speed"), "must be above 0 (a glide would never arrive)");
-  auto s = Floats<3>(j, "DropScale", path, {d.DropScale.x, d.DropScale.y, d.DropScale.z});
+  auto s =
+      Floats<3>(j, "DropScale", path, {d.DropScale.x, d.DropScale.y, d.DropScale.z}, Within(B::kMaxScale));
   d.DropScale = {s[0], s[1], s[2]};
-  auto r = Floats<3>(j, "DropRotation", path, {d.DropRotation.x, d.DropRotation.y, d.DropRotation.z});
+  auto r = Floats<3>(j, "DropRotation", path, {d.DropRotation.x, d.DropRotation.y, d.DropRotation.z},
+                     Within(B::kMaxRotation));
   d.DropRotation = {r[0], r[1], r[2]};
-  d.startPoxX = Number(j, "startPoxX", path, d.startPoxX);
-  d.startPoxY = Number(j, "startPoxY", path, d.startPoxY);
+  d.startPoxX = Number(j, "startPoxX", path, d.startPoxX, Within(B::kMaxCoordinate));
+  d.startPoxY = Number(j, "startPoxY", path, d.startPoxY, Within(B::kMaxCoordinate));
   if (j.contains("whatOnRelease")) {
     const Json& w = j["whatOnRelease"];
     std::string p = At(path, "whatOnRelease");
@@ -129,11 +168,10 @@ void ParseDrag(const Json& j, const std::string& path, DragSettings& d) {
       ExpectObject(c, p);
       CheckKeys(c, p, {"center", "xRange", "yRange"});
       ClampDef def;
-      auto ctr = Floats<2>(c, "center", p, {0, 0});
+      auto ctr = Floats<2>(c, "center", p, {0, 0}, Within(B::kMaxCoordinate));
       def.center = {ctr[0], ctr[1]};
-      def.xRange = Number(c, "xRange", p, 0);
-      def.yRange = Number(c, "yRange", p, 0);
-      if (def.xRange < 0 || def.yRange < 0) Fail(p, "ranges must not be negative");
+      def.xRange = Number(c, "xRange", p, 0, UpTo(B::kMaxCoordinate));
+      def.yRange = Number(c, "yRange", p, 0, UpTo(B::kMaxCoordinate));
       d.objectClamp = def;
     }
   }
@@ -165,11 +203,10 @@ ItemDef ParseItem(const Json& j, const std::string& path, const DragSettings& de
     if (j.contains("drag")) ParseDrag(j["drag"], At(path, "drag"), item.drag);
   }
   int index = DefaultItemPack::IndexOf(item.Kind());
-  item.PackID = j.is_object() ? Integer(j, "PackID", path, 1) : 1;
-  if (item.PackID < 1) Fail(At(path, "PackID"), "must be 1 or more");
+  item.PackID = j.is_object() ? Integer(j, "PackID", path, 1, 1, B::kMaxPackId) : 1;
+  int defaultIndex = index < 0 ? 0 : index;
   item.ItemIndex =
-      j.is_object() ? Integer(j, "ItemIndex", path, index < 0 ? 0 : index) : (index < 0 ? 0 : index);
-  if (item.ItemIndex < 0) Fail(At(path, "ItemIndex"), "must not be negative");
+      j.is_object() ? Integer(j, "ItemIndex", path, defaultIndex, 0, B::kMaxItemIndex) : defaultIndex;
   if (item.PackID == 1 && item.ItemIndex >= static_cast<int>(DefaultItemPack::Names().size()))
     Fail(At(path, "ItemIndex"), "lies beyond pack 1");
   return item;
@@ -177,7 +214,7 @@ ItemDef ParseItem(const Json& j, const std::string& path, const DragSettings& de
 
 Vector2 Position(const Json& j, const std::string& path) {
   if (!j.contains("position")) Fail(At(path, "position"), "is missing");
-  auto p = Floats<2>(j, "position", path, {0, 0});
+  auto p = Floats<2>(j, "position", path, {0, 0}, Within(B::kMaxCoordinate));
   return {p[0], p[1]};
 }
 
@@ -190,12 +227,11 @@ FrameDef ParseFrame(const Json& j, const std::string& path, size_t index, const 
   FrameDef f;
   f.name = Textual(j, "name", path, "Frame" + std::to_string(index));
   f.position = Position(j, path);
-  f.itemPositionOffset = Number(j, "itemPositionOffset", path, f.itemPositionOffset);
+  f.itemPositionOffset = Number(j, "itemPositionOffset", path, f.itemPositionOffset, Within(B::kMaxOffset));
   f.isFrameBlocked = Flag(j, "isFrameBlocked", path, false);
-  f.lockedCount = Integer(j, "lockedCount", path, 0);
+  f.lockedCount = Integer(j, "lockedCount", path, 0, 0, B::kMaxLockedCount);
   if (f.isFrameBlocked && f.lockedCount < 1)
     Fail(At(path, "lockedCount"), "a chain-locked frame needs 1 or more");
-  if (f.lockedCount < 0) Fail(At(path, "lockedCount"), "must not be negative");
   f.isFrameCurtain = Flag(j, "isFrameCurtain", path, false);
   f.isDefaultCurtainClose = Flag(j, "isDefaultCurtainClose", path, false);
   if (f.isDefaultCurtainClose && !f.isFrameCurtain)
@@ -203,10 +239,9 @@ FrameDef ParseFrame(const Json& j, const std::string& path, size_t index, const 
   f.isMoveHorizontal = Flag(j, "isMoveHorizontal", path, false);
   f.isMoveVertical = Flag(j, "isMoveVertical", path, false);
   if (f.isMoveHorizontal && f.isMoveVertical) Fail(path, "a frame moves either horizontally or vertically");
-  f.moveSpeed = Number(j, "moveSpeed", path, f.moveSpeed);
-  if (f.moveSpeed < 0) Fail(At(path, "moveSpeed"), "must not be negative");
-  f.startPositionX = Number(j, "startPositionX", path, f.startPositionX);
-  f.endPositionX = Number(j, "endPositionX", path, f.endPositionX);
+  f.moveSpeed = Number(j, "moveSpeed", path, f.moveSpeed, UpTo(B::kMaxSpeed));
+  f.startPositionX = Number(j, "startPositionX", path, f.startPositionX, Within(B::kMaxCoordinate));
+  f.endPositionX = Number(j, "endPositionX", path, f.endPositionX, Within(B::kMaxCoordinate));
   f.isFrameDistroy = Flag(j, "isFrameDistroy", path, false);
   if (f.isFrameDistroy && (f.isMoveHorizontal || f.isMoveVertical))
     Fail(At(path, "isFrameDistroy"), "a falling frame cannot also be a mover");
@@ -218,6 +253,7 @@ FrameDef ParseFrame(const Json& j, const std::string& path, size_t index, const 
     return f;
   }
   if (!layers.is_array()) Fail(lp, "must be an array of layers, front first");
+  AtMost(layers, B::kMaxLayers, lp, "layers");
   for (size_t l = 0; l < layers.size(); ++l) {
     std::string p = At(lp, l);
     const Json& layer = layers[l];
@@ -240,16 +276,18 @@ BucketDef ParseBucket(const Json& j, const std::string& path, size_t index, cons
   b.name = Textual(j, "name", path, "Bucket" + std::to_string(index));
   b.position = Position(j, path);
   b.counter = Flag(j, "counter", path, true);
-  b.itemPositionOffset = Number(j, "itemPositionOffset", path, b.itemPositionOffset);
+  b.itemPositionOffset = Number(j, "itemPositionOffset", path, b.itemPositionOffset, Within(B::kMaxOffset));
   b.isMoveHorizontal = Flag(j, "isMoveHorizontal", path, false);
   b.isMoveVertical = Flag(j, "isMoveVertical", path, false);
   if (b.isMoveHorizontal && b.isMoveVertical) Fail(path, "a bucket moves either horizontally or vertically");
-  b.moveSpeed = Number(j, "moveSpeed", path, b.moveSpeed);
-  b.StartPosition = Number(j, "StartPosition", path, b.StartPosition);
-  b.EndPosition = Number(j, "EndPosition", path, b.EndPosition);
+  // Buckets have always taken any speed; only its size is capped.
+  b.moveSpeed = Number(j, "moveSpeed", path, b.moveSpeed, Within(B::kMaxSpeed));
+  b.StartPosition = Number(j, "StartPosition", path, b.StartPosition, Within(B::kMaxCoordinate));
+  b.EndPosition = Number(j, "EndPosition", path, b.EndPosition, Within(B::kMaxCoordinate));
   std::string ip = At(path, "items");
   if (!j.contains("items") || !j["items"].is_array()) Fail(ip, "must be an array of items, top first");
   const Json& items = j["items"];
+  AtMost(items, B::kMaxBucketItems, ip, "items");
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i].is_null()) Fail(At(ip, i), "a pile has no empty places");
     b.items.push_back(ParseItem(items[i], At(ip, i), drag));
@@ -262,9 +300,10 @@ LevelTemplate ParseLevel(const Json& j) {
   if (!j.contains("format") || j["format"] != "shelfwise-level")
     Fail("/format", "must be \"shelfwise-level\"");
   if (!j.contains("version") || !j["version"].is_number_integer()) Fail("/version", "must be a whole number");
-  int version = j["version"].get<int>();
+  // Compared unnarrowed, so 4294967297 is not read as version 1.
+  const Json& version = j["version"];
   if (version != LevelTemplate::kVersion)
-    Fail("/version", "unsupported version " + std::to_string(version) + " (this build reads version " +
+    Fail("/version", "unsupported version " + version.dump() + " (this build reads version " +
                          std::to_string(LevelTemplate::kVersion) + ")");
   CheckKeys(j, "", {"format", "version", "name", "LevelData", "drag", "floor", "frames", "buckets"});
   LevelTemplate level;
@@ -273,10 +312,11 @@ LevelTemplate ParseLevel(const Json& j) {
     const Json& d = j["LevelData"];
     ExpectObject(d, "/LevelData");
     CheckKeys(d, "/LevelData", {"Level_Complete_Time_Second", "Level_Type"});
-    level.Level_Complete_Time_Second = Number(d, "Level_Complete_Time_Second", "/LevelData", 120);
+    level.Level_Complete_Time_Second =
+        Number(d, "Level_Complete_Time_Second", "/LevelData", 120, UpTo(B::kMaxSeconds));
     if (!(level.Level_Complete_Time_Second > 0))
       Fail("/LevelData/Level_Complete_Time_Second", "must be above 0");
-    level.Level_Type = Integer(d, "Level_Type", "/LevelData", 0);
+    level.Level_Type = Integer(d, "Level_Type", "/LevelData", 0, 0, B::kMaxLevelType);
   }
   if (j.contains("drag")) ParseDrag(j["drag"], "/drag", level.drag);
   if (j.contains("floor")) {
@@ -284,20 +324,25 @@ LevelTemplate ParseLevel(const Json& j) {
     ExpectObject(f, "/floor");
     CheckKeys(f, "/floor", {"y"});
     if (!f.contains("y")) Fail("/floor/y", "is missing");
-    level.floorY = Number(f, "y", "/floor", 0);
+    level.floorY = Number(f, "y", "/floor", 0, Within(B::kMaxCoordinate));
   }
   if (!j.contains("frames") || !j["frames"].is_array() || j["frames"].empty())
     Fail("/frames", "must be an array of at least one frame");
+  AtMost(j["frames"], B::kMaxFrames, "/frames", "frames");
   for (size_t i = 0; i < j["frames"].size(); ++i)
     level.frames.push_back(ParseFrame(j["frames"][i], At("/frames", i), i, level.drag));
   if (j.contains("buckets")) {
     if (!j["buckets"].is_array()) Fail("/buckets", "must be an array");
+    AtMost(j["buckets"], B::kMaxBuckets, "/buckets", "buckets");
     for (size_t i = 0; i < j["buckets"].size(); ++i)
       level.buckets.push_back(ParseBucket(j["buckets"][i], At("/buckets", i), i, level.drag));
   }
   bool falling = false;
   for (auto& f : level.frames) falling = falling || f.isFrameDistroy;
   if (falling && !level.floorY) Fail("/floor", "a level with falling frames needs a floor marker");
+  if (level.ItemCount() > B::kMaxItems)
+    Fail("/", "too many items: " + std::to_string(level.ItemCount()) + " (allowed up to " +
+                  std::to_string(B::kMaxItems) + ")");
   return level;
 }
 
@@ -359,8 +404,12 @@ int LevelTemplate::ItemCount() const {
 LevelLoadResult LevelLoader::ParseText(const std::string& text, const std::string& fileName) {
   LevelLoadResult out;
   try {
-    Json j = Json::parse(text);
-    LevelTemplate level = ParseLevel(j);
+    JsonLimits limits;
+    limits.maxBytes = LevelBounds::kMaxFileBytes;
+    std::string reason;
+    auto j = ParseJsonChecked(text, &reason, limits);
+    if (!j) Fail("/", reason);
+    LevelTemplate level = ParseLevel(*j);
     level.file = fileName;
     // Every kind should come in threes, or the level cannot be cleared.
     std::map<std::string, int> kinds;
@@ -377,8 +426,6 @@ LevelLoadResult LevelLoader::ParseText(const std::string& text, const std::strin
     out.level = std::move(level);
   } catch (const LevelError& e) {
     out.error = fileName + ": " + (e.path.empty() ? "/" : e.path) + ": " + e.reason;
-  } catch (const nlohmann::json::parse_error& e) {
-    out.error = fileName + ": /: not valid JSON (" + std::string(e.what()) + ")";
   } catch (const std::exception& e) {
     out.error = fileName + ": /: " + e.what();
   }
@@ -387,16 +434,21 @@ LevelLoadResult LevelLoader::ParseText(const std::string& text, const std::strin
 }
 
 LevelLoadResult LevelLoader::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto fail = [&](const std::string& reason) {
     LevelLoadResult out;
-    out.error = path + ": /: cannot be read";
+    out.error = path + ": /: " + reason;
     Debug::LogError(out.error);
     return out;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseText(ss.str(), path);
+  };
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot be read");
+  // Never more than the cap is read, whatever the file holds.
+  std::string text(LevelBounds::kMaxFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > LevelBounds::kMaxFileBytes)
+    return fail("the file is over the limit of " + std::to_string(LevelBounds::kMaxFileBytes) + " bytes");
+  return ParseText(text, path);
 }
 
 GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {

@@ -82,6 +82,29 @@ struct LevelTemplate {
   int ItemCount() const;
 };
 
+// What a level may hold. The sample and generated levels use a small part of each range (at most 9
+// frames, 6 layers, 129 items, positions within ±5); the caps keep a hostile or broken file from
+// wrapping numbers, sending bodies to infinity or building a board too big to update.
+struct LevelBounds {
+  static constexpr size_t kMaxFileBytes = 1u << 20;
+  static constexpr size_t kMaxFrames = 50;
+  static constexpr size_t kMaxLayers = 50;  // per frame
+  static constexpr size_t kMaxBuckets = 20;
+  static constexpr size_t kMaxBucketItems = 300;  // per bucket
+  static constexpr int kMaxItems = 1000;          // on the whole board
+  static constexpr double kMaxSeconds = 86400;    // the level timer: one day
+  static constexpr int kMaxLevelType = 1000;
+  static constexpr double kMaxCoordinate = 1000;  // world units, either way from the origin
+  static constexpr double kMaxOffset = 10;        // itemPositionOffset, either way
+  static constexpr double kMaxSpeed = 100;        // moveSpeed, world units per second
+  static constexpr int kMaxLockedCount = 1000;
+  static constexpr double kMaxScale = 100;       // DropScale, either way
+  static constexpr double kMaxRotation = 360;    // DropRotation, degrees either way
+  static constexpr double kMaxDragRate = 10000;  // DropRadius, FollowSmoothness, speed
+  static constexpr int kMaxPackId = 1000;
+  static constexpr int kMaxItemIndex = 100000;
+};
+
 struct LevelLoadResult {
   std::optional<LevelTemplate> level;
   std::string error;  // "<file>: <json path>: <reason>" when level is empty

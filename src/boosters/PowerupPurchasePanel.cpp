@@ -60,9 +60,10 @@ std::string PowerupPurchasePanel::CountKey(const std::string& n) {
 int PowerupPurchasePanel::DefaultPrice(const std::string& name) {
   static Json prices = [] {
     try {
-      std::ifstream in(std::string(SHELFWISE_SOURCE_DIR) + "/assets/scenes/boosters.json");
-      Json j = Json::parse(in);
-      return j.at("prices");
+      std::string error;
+      auto j = ReadJsonFile(std::string(SHELFWISE_SOURCE_DIR) + "/assets/scenes/boosters.json", &error);
+      if (!j) throw std::runtime_error(error);
+      return j->at("prices");
     } catch (const std::exception& e) {
       Debug::LogError(std::string("booster prices: ") + e.what());
       return Json::object();

@@ -49,8 +49,10 @@ std::optional<BundleTemplate> AssetBundle::LoadAsset(const std::string& name, st
   if (!zip_) return fail("the bundle is closed");
   auto text = zip_->ReadText(name + ".json", error);
   if (!text) return fail("the bundle has no template " + name);
-  auto json = ParseJson(*text);
-  if (!json || !json->is_object()) return fail("template " + name + " is not a JSON object");
+  std::string reason;
+  auto json = ParseJson(*text, &reason);
+  if (!json) return fail("template " + name + " is not JSON: " + reason);
+  if (!json->is_object()) return fail("template " + name + " is not a JSON object");
   BundleTemplate tpl;
   tpl.name = json->value("name", name);
   if (auto it = json->find("components"); it != json->end() && it->is_object()) tpl.components = *it;

@@ -204,7 +204,10 @@ GamePlayTemplate GamePlayTemplate::Load(const std::string& path) {
     return v;
   }
   try {
-    Json j = Json::parse(in);
+    std::string error;
+    auto parsed = ReadJsonFile(path, &error);
+    if (!parsed) throw std::runtime_error(error);
+    const Json& j = *parsed;
     auto color = [](const Json& a, Color& c) {
       if (a.is_array() && a.size() == 4)
         c = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()};

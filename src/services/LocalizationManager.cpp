@@ -126,13 +126,14 @@ const std::string& LocalizationManager::FontFor(int languageIndex) const {
 }
 
 bool LocalizationManager::LoadStrings(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) {
-    Debug::LogError("strings table: cannot read " + file.string());
+  std::string error;
+  auto parsed = ReadJsonFile(file, &error);
+  if (!parsed) {
+    Debug::LogError("strings table: " + error);
     return false;
   }
-  Json root = Json::parse(in, nullptr, false);
-  if (root.is_discarded() || !root.is_object() || !root.contains("texts") || !root["texts"].is_array()) {
+  const Json& root = *parsed;
+  if (!root.is_object() || !root.contains("texts") || !root["texts"].is_array()) {
     Debug::LogError("strings table: " + file.string() + " is not a strings table");
     return false;
   }

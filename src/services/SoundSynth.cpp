@@ -295,13 +295,14 @@ float SoundSynth::NoteFrequency(const std::string& note) {
 }
 
 std::optional<std::vector<SoundRecipe>> SoundSynth::LoadRecipes(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) {
-    Debug::LogError("sound recipes: cannot read " + file.string());
+  std::string error;
+  auto parsed = ReadJsonFile(file, &error);
+  if (!parsed) {
+    Debug::LogError("sound recipes: " + error);
     return std::nullopt;
   }
-  Json root = Json::parse(in, nullptr, false);
-  if (root.is_discarded() || !root.is_object() || !root.contains("sounds") || !root["sounds"].is_array()) {
+  const Json& root = *parsed;
+  if (!root.is_object() || !root.contains("sounds") || !root["sounds"].is_array()) {
     Debug::LogError("sound recipes: " + file.string() + " is not a recipe table");
     return std::nullopt;
   }

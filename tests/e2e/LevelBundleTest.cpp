@@ -169,6 +169,13 @@ TEST_F(LevelBundle, BrokenLevelsAreRefused) {
           "frames":[{"position":[0,0],"layers":[["apple","apple"]]}]}})",
        ": /frames/0/layers/0"},
       {"no level", R"({"ObjectPackResources":{}})", ": /components: "},
+      // Numbers get the same checks as in a level file.
+      {"count beyond int", R"({"LevelData":{"format":"shelfwise-level","version":1,
+          "frames":[{"position":[0,0],"isFrameBlocked":true,"lockedCount":99999999999,"layers":[]}]}})",
+       ": /frames/0/lockedCount: out of range: 99999999999"},
+      {"position beyond float", R"({"LevelData":{"format":"shelfwise-level","version":1,
+          "frames":[{"position":[0,1e39],"layers":[]}]}})",
+       ": /frames/0/position/1: out of range"},
   };
   for (const auto& c : cases) {
     fs::path bundle = dir.path() / "Level 9.bundle";
@@ -180,6 +187,16 @@ TEST_F(LevelBundle, BrokenLevelsAreRefused) {
     EXPECT_NE(error.find("Level 9.bundle/Level 9.json" + c.expected), std::string::npos)
         << c.name << ": " << error;
   }
+  // A template nested too deep is refused before it is built.
+  fs::path bundle = dir.path() / "Level 9.bundle";
+  ZipWriter zip(bundle);
+  ASSERT_TRUE(zip.AddText("Level 9.json", R"({"name":"Level 9","components":{"LevelData":)" +
+                                              std::string(100000, '[') + std::string(100000, ']') + "}}"));
+  ASSERT_TRUE(zip.Close());
+  std::string error;
+  EXPECT_FALSE(LevelAsset::LoadBundle(bundle.string(), &error));
+  EXPECT_NE(error.find("template Level 9 is not JSON: nested deeper than 64 levels"), std::string::npos)
+      << error;
 }
 
 }  // namespace

@@ -577,17 +577,20 @@ void StudioServer::Routes() {
   };
 
   http.Post("/event-log-v2", [store](const httplib::Request& req, httplib::Response& res) {
-    auto wrapper = ParseJson(req.body);
-    std::string problem = wrapper ? CheckWrapper(*wrapper) : "the body is not JSON";
+    std::string reason;
+    auto wrapper = ParseJson(req.body, &reason);
+    std::string problem = wrapper ? CheckWrapper(*wrapper) : "the body is not JSON: " + reason;
     if (!problem.empty()) return TextAnswer(res, "Invalid message: " + problem, 400);
     if (!store(*wrapper)) return TextAnswer(res, "Storage error", 500);
     TextAnswer(res, kSuccessText, 200);
   });
 
   http.Post("/batch/event-log-v2", [store](const httplib::Request& req, httplib::Response& res) {
-    auto batch = ParseJson(req.body);
+    std::string reason;
+    auto batch = ParseJson(req.body, &reason);
     if (!batch || !batch->is_array())
-      return TextAnswer(res, "Invalid batch: the body is not a JSON array", 400);
+      return TextAnswer(res, "Invalid batch: the body is not a JSON array" + (batch ? "" : ": " + reason),
+                        400);
     int success = 0;
     Json errors = Json::array();
     for (const auto& item : *batch) {

@@ -67,18 +67,23 @@ SimDriver::SimDriver(int fps) {
 SimDriver::~SimDriver() { MediationAdSdk::Reset(); }
 
 std::string SimDriver::Handle(const std::string& line) {
-  Json answer;
+  // Answers quote file names, level errors and log lines, which may hold any bytes: the answer is
+  // written with bad bytes replaced, and written inside the guard so no input can end the driver.
   try {
-    Json command = Json::parse(line);
-    answer = Execute(command);
-  } catch (const Json::parse_error&) {
-    answer = {{"ok", false}, {"error", "not a JSON command"}};
-  } catch (const std::exception& e) {
-    answer = {{"ok", false}, {"error", e.what()}};
+    Json answer;
+    try {
+      std::string reason;
+      auto command = ParseJsonChecked(line, &reason);
+      answer = command ? Execute(*command) : Json{{"ok", false}, {"error", "not a JSON command: " + reason}};
+    } catch (const std::exception& e) {
+      answer = {{"ok", false}, {"error", e.what()}};
+    } catch (...) {
+      answer = {{"ok", false}, {"error", "command failed"}};
+    }
+    return DumpJson(answer);
   } catch (...) {
-    answer = {{"ok", false}, {"error", "command failed"}};
+    return R"({"ok":false,"error":"the answer could not be written"})";
   }
-  return answer.dump();
 }
 
 Json SimDriver::Execute(const Json& c) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/formats/JsonParse.h"
 
 namespace sw {
 
@@ -331,26 +332,28 @@ std::vector<std::string> FromJson(const Json& j, T& out) {
 
 // Parses JSON text into a record. Nullopt (with an error log) when the text is not a JSON object;
 // each member problem is logged as an error and the rest of the record is still read.
+// The text is read within the JSON limits (JsonParse.h); a text over them is refused the same way.
 template <json_detail::Record T>
 std::optional<T> ParseRecord(std::string_view text, std::vector<std::string>* problemsOut = nullptr) {
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Debug::LogError(std::string("JSON record ") + T::SwRecordName() + ": the text is not a JSON object");
-    if (problemsOut) problemsOut->push_back("not a JSON object");
+  std::string reason;
+  auto j = ParseJsonChecked(text, &reason);
+  if (!j || !j->is_object()) {
+    std::string problem = j ? "not a JSON object" : "not a JSON object (" + reason + ")";
+    Debug::LogError(std::string("JSON record ") + T::SwRecordName() + ": the text is " + problem);
+    if (problemsOut) problemsOut->push_back(problem);
     return std::nullopt;
   }
   T out{};
-  auto problems = FromJson(j, out);
+  auto problems = FromJson(*j, out);
   for (const auto& p : problems) Debug::LogError(std::string("JSON record ") + T::SwRecordName() + ": " + p);
   if (problemsOut) *problemsOut = std::move(problems);
   return out;
 }
 
-// Parses any JSON text without throwing; nullopt when it is not valid JSON.
-inline std::optional<Json> ParseJson(std::string_view text) {
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return j;
+// Parses any JSON text without throwing, within the JSON limits; nullopt (the reason in *error) when it
+// is not valid JSON or is over a limit.
+inline std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr) {
+  return ParseJsonChecked(text, error);
 }
 
 }  // namespace sw

@@ -15,7 +15,8 @@ void Append(const AnalyticsEvent& e) {
   Json params = Json::object();
   for (auto& p : e.parameters) std::visit([&](auto& v) { params[p.name] = v; }, p.value);
   std::ofstream out(gLogFile, std::ios::app);
-  out << Json{{"event", e.name}, {"parameters", params}}.dump() << '\n';
+  // Parameters may quote outside text (file names, errors); a bad byte must not end the game.
+  out << DumpJson(Json{{"event", e.name}, {"parameters", params}}) << '\n';
   if (!out) Debug::LogError("app analytics: cannot write " + gLogFile.string());
 }
 }  // namespace
