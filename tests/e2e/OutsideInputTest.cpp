@@ -128,7 +128,8 @@ TEST(OutsideInput, ServerAnswers400ToDeeplyNestedBodies) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0"};
+  std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0", "--admin-token",
+                                   "operator-test-token"};
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -155,7 +156,8 @@ TEST(OutsideInput, ServerAnswers400ToDeeplyNestedBodies) {
 
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(10);
-  const std::string nested = Nested(100000);  // 200 KB
+  const std::string nested = Nested(100000);  // 200 KB, within the batch route's body limit only
+  const std::string deep = Nested(30000);     // 60 KB, within every JSON route's body limit
   struct Case {
     const char* route;
     std::string body;
@@ -163,11 +165,11 @@ TEST(OutsideInput, ServerAnswers400ToDeeplyNestedBodies) {
     std::string answer;
   };
   const Case cases[] = {
-      {"/event-log-v2", nested, 400, "Invalid message: the body is not JSON: nested deeper than 64 levels"},
+      {"/event-log-v2", deep, 400, "Invalid message: the body is not JSON: nested deeper than 64 levels"},
       {"/batch/event-log-v2", nested, 400, "nested deeper than 64 levels"},
       // Registration keeps its own answer to a body it cannot use.
-      {"/api/v1/users/register", R"({"name":)" + nested + "}", 422, "Invalid registration"},
-      {"/kapigateway/abtestingservice/sdk-request/get-config", R"({"properties":)" + nested + "}", 400,
+      {"/api/v1/users/register", R"({"name":)" + deep + "}", 422, "Invalid registration"},
+      {"/kapigateway/abtestingservice/sdk-request/get-config", R"({"properties":)" + deep + "}", 400,
        "Invalid config request"},
       // Nesting inside an event's data text is refused the same way.
       {"/event-log-v2",
@@ -182,7 +184,7 @@ TEST(OutsideInput, ServerAnswers400ToDeeplyNestedBodies) {
     EXPECT_EQ(res->status, k.status) << res->body;
     EXPECT_NE(res->body.find(k.answer), std::string::npos) << res->body;
   }
-  auto stats = client.Get("/admin/stats");
+  auto stats = client.Get("/admin/stats", {{"Authorization", "Bearer operator-test-token"}});
   ASSERT_TRUE(stats);
   EXPECT_EQ(stats->status, 200);
 }

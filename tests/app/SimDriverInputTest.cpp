@@ -2,7 +2,7 @@
 // names hold.
 #include <fstream>
 
-#include "BoardHarness.h"
+#include "support/BoardHarness.h"
 #include "app/sim/SimDriver.h"
 #include "platform/formats/JsonParse.h"
 #include "platform/testing/ServicesTestSupport.h"
