@@ -160,8 +160,10 @@ void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, Su
     Debug::Log("LEVEL_DATA Extraction complete!");
     std::string subfolders;
     if (fs::is_directory(folder))
-      for (const auto& entry : fs::directory_iterator(folder))
-        subfolders += " " + entry.path().filename().string();
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        subfolders += ' ';
+        subfolders += entry.path().filename().string();
+      }
     Debug::Log("Folders in " + F + ":" + subfolders +
                "; result folder exists: " + (fs::is_directory(result) ? "yes" : "no"));
     ReleaseFn release = [folder] {

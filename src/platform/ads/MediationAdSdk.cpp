@@ -103,7 +103,7 @@ void ShowVideoLook() {
   auto* close = ui("RewardedVideoClose", &root->transform(), {-80, -80}, {110, 110}, {1, 1});
   close->AddComponent<Image>()->sprite = Sprite::Circle("close", 110, {0.6f, 0.6f, 0.65f, 0.9f});
   auto* x = ui("X", &close->transform(), {0, 0}, {110, 110}, {0.5f, 0.5f})->AddComponent<Text>();
-  x->text = "X";
+  x->text = std::string(1, 'X');
   x->fontSize = 60;
   x->raycastTarget = false;
   auto* b = close->AddComponent<Button>();
