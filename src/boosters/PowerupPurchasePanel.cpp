@@ -8,6 +8,7 @@
 #include "board/PanelAnimation.h"
 #include "board/PowerUpManager.h"
 #include "content/RemoteConfigManager.h"
+#include "platform/AssetRoot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
@@ -60,7 +61,7 @@ std::string PowerupPurchasePanel::CountKey(const std::string& n) {
 int PowerupPurchasePanel::DefaultPrice(const std::string& name) {
   static Json prices = [] {
     try {
-      std::ifstream in(std::string(SHELFWISE_SOURCE_DIR) + "/assets/scenes/boosters.json");
+      std::ifstream in(AssetRoot::Path("scenes/boosters.json"));
       Json j = Json::parse(in);
       return j.at("prices");
     } catch (const std::exception& e) {

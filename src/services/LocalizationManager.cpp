@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/AssetRoot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/device/Locale.h"
@@ -152,7 +153,7 @@ bool LocalizationManager::LoadStrings(const std::filesystem::path& file) {
 }
 
 std::filesystem::path LocalizationManager::DefaultStringsFile() {
-  return std::filesystem::path(SHELFWISE_SOURCE_DIR) / "assets" / "strings" / "strings.json";
+  return AssetRoot::Path("strings/strings.json");
 }
 
 LocalizationManager* LocalizationManager::CreateGameLocalization() {
