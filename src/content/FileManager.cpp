@@ -132,7 +132,7 @@ void FileManager::ReadBundle(const fs::path& archive, int versionCode, const std
     SafeCall("Archive callback", onFailed, reason);
     return;
   }
-  Debug::Log("LEVEL_DATA Extraction complete!");
+  Debug::LogVerbose("LEVEL_DATA Extraction complete!");
   SafeCall("Archive callback", onSuccess, std::move(*bundle));
 }
 
@@ -151,25 +151,25 @@ void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, Su
   std::string reason;
   try {
     if (F.empty() || F == "." || F == "..") throw std::runtime_error("the archive names no folder");
-    Debug::Log("FileManager File Folder Zip File Path 0 : " + zip.string());
+    Debug::LogVerbose("FileManager File Folder Zip File Path 0 : " + zip.string());
     if (fs::exists(folder)) fs::remove_all(folder);
     auto extracted = sw::ExtractZip(zip, dataFolder);
     if (!extracted.ok)
       throw fs::filesystem_error(extracted.error, folder, std::make_error_code(std::errc::io_error));
     fs::path result = folder / (versionCode == 1 ? "v1" : "v2");
-    Debug::Log("LEVEL_DATA Extraction complete!");
+    Debug::LogVerbose("LEVEL_DATA Extraction complete!");
     std::string subfolders;
     if (fs::is_directory(folder))
       for (const auto& entry : fs::directory_iterator(folder)) {
         subfolders += ' ';
         subfolders += entry.path().filename().string();
       }
-    Debug::Log("Folders in " + F + ":" + subfolders +
-               "; result folder exists: " + (fs::is_directory(result) ? "yes" : "no"));
+    Debug::LogVerbose("Folders in " + F + ":" + subfolders +
+                      "; result folder exists: " + (fs::is_directory(result) ? "yes" : "no"));
     ReleaseFn release = [folder] {
       std::error_code rec;
       fs::remove_all(folder, rec);
-      Debug::Log("FileManager File Folder Deleted on path 2 : " + folder.string());
+      Debug::LogVerbose("FileManager File Folder Deleted on path 2 : " + folder.string());
     };
     SafeCall("Archive callback", onSuccess, result.string(), release);
     return;

@@ -78,7 +78,7 @@ void LocalizationManager::Awake() {
   // Before the single-instance check, so it happens once per install whichever copy comes first.
   if (!Prefs::HasKey(kSelectedLanguageKey)) {
     std::string system = DeviceLocale::SystemLanguage();
-    Debug::Log("SYSTEM LANGUAGE === " + system);
+    Debug::LogVerbose("SYSTEM LANGUAGE === " + system);
     std::string language = DefaultLanguageFor(system);
     Prefs::SetString(kSelectedLanguageKey, language);
     GameAnalyzer::LogTheEvent("Default_Selected_Language", "Language", language);

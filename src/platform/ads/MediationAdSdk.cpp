@@ -153,7 +153,7 @@ void MediationAdSdk::SetUserId(const std::string& id) { s.userId = id; }
 std::string MediationAdSdk::UserId() { return s.userId; }
 
 void MediationAdSdk::Init(const std::string& appKey) {
-  Debug::Log("Mediation SDK start with app key " + appKey);
+  Debug::LogVerbose("Mediation SDK start with app key " + appKey);
   Later(0, [] {
     s.initialized = true;
     Raise(onInitCompleted);
