@@ -69,6 +69,22 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
             std::string::npos)
       << "the source tree's path is not compiled in";
 
+  // Every program answers --help on stdout with status 0; the driver's names its document.
+  for (const char* program :
+       {"shelfwise", "shelfwise-sim", "shelfwise-server", "shelfwise-pack", "shelfwise-levelgen"}) {
+    auto help = Shell(Q(prefix / "bin" / program) + " --help 2>/dev/null");
+    EXPECT_EQ(help.status, 0) << program << ": " << help.output;
+    EXPECT_NE(help.output.find("usage"), std::string::npos) << program << ": " << help.output;
+  }
+  EXPECT_NE(Shell(Q(prefix / "bin/shelfwise-sim") + " --help").output.find("docs/headless-driver.md"),
+            std::string::npos);
+  auto gameHelp = Shell(Q(prefix / "bin/shelfwise") + " --help --data " + Q(dir / "data"));
+  EXPECT_NE(gameHelp.output.find((dir / "data/shelfwise.log").string()), std::string::npos)
+      << gameHelp.output;
+  for (const char* option :
+       {"--mode", "--content-config", "--archive-password-file", "--assets", "--verbose"})
+    EXPECT_NE(gameHelp.output.find(option), std::string::npos) << option;
+
   // The game, headless, from an unrelated working folder.
   const std::string cd = "cd " + Q(dir / "elsewhere") + " && ";
   auto game = Shell(cd + Q(prefix / "bin/shelfwise") + " --headless --data " + Q(dir / "data") +
