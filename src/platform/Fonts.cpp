@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -36,8 +37,19 @@ const char* PackageOf(const std::string& family) {
   return nullptr;
 }
 
+// fontconfig keeps caches it only frees in FcFini; freeing them at exit keeps leak checkers quiet.
+void ReleaseFontconfig() {
+  std::lock_guard lock(gMutex);
+  if (gConfig) FcConfigDestroy(gConfig);
+  gConfig = nullptr;
+  gCache.clear();
+  FcFini();
+}
+
 // Called under gMutex.
 FcConfig* Config() {
+  static bool registered = (std::atexit(ReleaseFontconfig), true);
+  (void)registered;
   if (!gConfig) gConfig = FcInitLoadConfigAndFonts();
   return gConfig;
 }
