@@ -32,7 +32,7 @@ Routine AdsManager::StartUp() {
     co_return;
   }
   // The desktop primary SDK has one adapter, which is always ready.
-  Debug::Log("Primary ads adapter desktop: ready");
+  Debug::LogVerbose("Primary ads adapter desktop: ready");
   isInit = true;
 }
 

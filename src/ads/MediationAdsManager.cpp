@@ -34,7 +34,7 @@ void MediationAdsManager::Start() {
 }
 
 void MediationAdsManager::ApplyAdditionalConsent(const std::string& s) {
-  Debug::Log("IABTCF_AddtlConsent: " + s);
+  Debug::LogVerbose("IABTCF_AddtlConsent: " + s);
   if (s.empty()) return;
   size_t tilde = s.find('~');
   if (tilde == std::string::npos) return;

@@ -8,6 +8,8 @@
 #include "app/Testbed.h"
 #include "content/ContentSettings.h"
 #include "platform/Application.h"
+#include "platform/AssetRoot.h"
+#include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/ads/MediationAdSdk.h"
@@ -21,13 +23,49 @@ bool IsContentOption(const std::string& o) {
   return false;
 }
 
+constexpr const char* kLogName = "shelfwise.log";
+
 void Usage() {
-  std::puts(
-      "usage: shelfwise [--headless] [--data DIR] [--fps N] [--size WxH] [--screenshot FILE --after "
-      "SECONDS]\n"
-      "                 [--quit-after SECONDS] [--demo --out DIR] [--level FILE | --level-no N | --testbed]\n"
-      "                 [--ads simulate|desktop]\n"
-      "                 [--server URL] [--archive-password-file FILE] [--content-config FILE] [--mode M]");
+  std::printf(
+      "usage: shelfwise [options]\n"
+      "\n"
+      "Play:\n"
+      "  --level FILE              play one level file\n"
+      "  --level-no N              start the built-in level list at level N (default 1)\n"
+      "  --testbed                 the engine's test scene\n"
+      "  --ads simulate|desktop    rewarded videos: the simulated ad network, or the desktop stand-in\n"
+      "\n"
+      "Window and headless runs:\n"
+      "  --headless                run without a window (SDL's dummy video driver, virtual clock)\n"
+      "  --size WxH                screen size in pixels (default 540x960; a window is at least %dx%d)\n"
+      "  --fps N                   headless: updates per virtual second; window: frame cap (default 60)\n"
+      "  --screenshot FILE --after SECONDS   headless: a PNG of the screen at that time\n"
+      "  --quit-after SECONDS      headless: stop then (default: right after the screenshot)\n"
+      "  --demo --out DIR          headless demo: plays levels and writes its screenshots to DIR\n"
+      "\n"
+      "Content services (also read from <data folder>/content.json):\n"
+      "  --server URL              one server for every outside service, e.g. shelfwise-server's\n"
+      "                            http://127.0.0.1:PORT\n"
+      "  --content-config FILE     read the content settings from FILE instead of <data "
+      "folder>/content.json\n"
+      "  --archive-password-file FILE  the password of the encrypted level archives, from the first\n"
+      "                            line of FILE (never on the command line: others can read it there)\n"
+      "  --mode live|testing       live: the backend address, game id and level variant come from the\n"
+      "                            remote configuration; testing: the test backend (--server) with\n"
+      "                            --game-id-test and --variant-test (default live)\n"
+      "  --game-id-test N, --variant-live N, --variant-test N   game id and level variants\n"
+      "\n"
+      "Files and logging:\n"
+      "  --data DIR                the data folder (settings, progress, downloads, the log)\n"
+      "  --assets DIR              the game's data files (default: found beside the program)\n"
+      "  --verbose                 also log the lines that only help while debugging\n"
+      "  --version                 the game's version\n"
+      "  -h, --help                this text\n"
+      "\n"
+      "Data folder: %s\n"
+      "Log: %s (at most 1 MiB, the previous one in %s.1)\n",
+      sw::kMinWindowWidth, sw::kMinWindowHeight, sw::DataFolder::Current().c_str(),
+      (sw::DataFolder::Current() / kLogName).c_str(), kLogName);
 }
 }  // namespace
 
@@ -68,14 +106,21 @@ int main(int argc, char** argv) {
     else if (rest[i] == "--help" || rest[i] == "-h") {
       Usage();
       return 0;
+    } else if (rest[i] == "--version") {
+      std::printf("shelfwise %s\n", SHELFWISE_VERSION);
+      return 0;
     } else
       error = "unknown option " + rest[i];
   }
   if (!error.empty()) {
-    std::fprintf(stderr, "shelfwise: %s\n", error.c_str());
-    Usage();
+    std::fprintf(stderr, "shelfwise: %s (shelfwise --help lists the options)\n", error.c_str());
     return 2;
   }
+  // The log goes to the data folder too, so a player can send it in after the fact.
+  auto logFile = sw::DataFolder::Path() / kLogName;
+  if (!sw::Debug::OpenLogFile(logFile))
+    sw::Debug::LogWarning("cannot write the log file " + logFile.string());
+  if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
   if (demo) options.headless = true;
   if (!sw::Application::Init(options)) return 1;
   if (!sw::ContentSettings::ApplyArguments(argc, argv)) {

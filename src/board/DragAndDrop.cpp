@@ -203,10 +203,10 @@ void DragAndDrop::Release() {
       if (d >= 0.45f && placedParent && s->transform().parent() == placedParent) {
       } else if (s->slotIndex == currentSlotIndex) {
       } else if (s->isSlotEmpty) {
-        Debug::Log("Empty Slot...");
+        Debug::LogVerbose("Empty Slot...");
         target = s;
       } else {
-        Debug::Log("Not Empty Slot...");
+        Debug::LogVerbose("Not Empty Slot...");
         if (FrameMatch3* f = s->frame())
           for (int c = 0; c < 3; ++c)
             if (ItemDropSlot* other = f->slot(c); other && other->isSlotEmpty) {

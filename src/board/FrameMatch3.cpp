@@ -335,7 +335,7 @@ void FrameMatch3::AfterMatch() {
 }
 
 void FrameMatch3::FrameDisable() {
-  Debug::Log("Frame disable call...");
+  Debug::LogVerbose("Frame disable call...");
   if (!isFrameDistroy) return;
   DragAndDropObject* reg = RegistryOf(this);
   if (reg) reg->RemoveFrame(this);
@@ -378,7 +378,7 @@ void FrameMatch3::FrameLockedCountDecrease() {
 
 void FrameMatch3::WatchRVForUnlockFrame() {
   if (Global::isStopDrag) return;
-  Debug::Log("Watch RV video for unlock frame");
+  Debug::LogVerbose("Watch RV video for unlock frame");
   Ref<FrameMatch3> self = this;
   auto show = [self] {
     if (!self) return;

@@ -1217,7 +1217,8 @@ void PowerUpManager::TempShuffle() {
 void PowerUpManager::TempShuffleRepeat() {
   if (quietShuffleCount >= maxQuietShuffles) {
     // The board stays full however it is shuffled: the level ends as having no move left.
-    Debug::Log("Shuffle: board still full after " + std::to_string(quietShuffleCount) + " quiet shuffles");
+    Debug::LogVerbose("Shuffle: board still full after " + std::to_string(quietShuffleCount) +
+                      " quiet shuffles");
     isShuffling = false;
     quietShuffleCount = 0;
     Global::isStopDrag = false;  // the failure takes the lock itself (it ignores a locked board)

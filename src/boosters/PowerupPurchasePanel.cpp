@@ -6,6 +6,7 @@
 #include "board/BoardFeedback.h"
 #include "board/Global.h"
 #include "boosters/PowerUpManager.h"
+#include "platform/AssetRoot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
@@ -61,7 +62,7 @@ int PowerupPurchasePanel::DefaultPrice(const std::string& name) {
   static Json prices = [] {
     try {
       std::string error;
-      auto j = ReadJsonFile(std::string(SHELFWISE_SOURCE_DIR) + "/assets/scenes/boosters.json", &error);
+      auto j = ReadJsonFile(AssetRoot::Path("scenes/boosters.json"), &error);
       if (!j) throw std::runtime_error(error);
       return j->at("prices");
     } catch (const std::exception& e) {

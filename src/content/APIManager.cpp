@@ -191,7 +191,7 @@ Routine APIManager::UpdateUserInProfile(std::string body, std::function<void()> 
   while (!request->IsDone()) co_await NextFrame{};
   const HttpResponse& r = request->Response();
   if (r.isSuccess) {
-    Debug::Log("Profile update answer: " + r.body.substr(0, 200));
+    Debug::LogVerbose("Profile update answer: " + r.body.substr(0, 200));
     ContentAnalytics::LogBoth("API_SR_Update_User_Profile_Success");
     SafeCall("Backend callback", onSuccess);
   } else {
@@ -391,7 +391,7 @@ bool APIManager::IsGameFileName(const std::string& name) {
 
 void APIManager::RequestFileDownload(const std::string& fileURL, const std::string& Log, PathFn onSuccess,
                                      FailFn onFailed, ProgressFn Progress) {
-  Debug::Log("LEVEL_DATA FILE DOWNLOAD REQUESTED :" + fileURL);
+  Debug::LogVerbose("LEVEL_DATA FILE DOWNLOAD REQUESTED :" + fileURL);
   auto name = ArchiveNameOf(fileURL);
   if (!name) {
     Debug::LogError("Refused a download address without a plain file name: " + fileURL);
@@ -434,11 +434,11 @@ Routine APIManager::CheckFileSizeAndDownload(std::string fileURL, std::string Lo
     auto length = r.ContentLength();
     auto size = std::filesystem::file_size(finalFilePath, ec);
     if (length && !ec && static_cast<uint64_t>(*length) == size) {
-      Debug::Log("File -------------File already exists and sizes match. No need to download.");
+      Debug::LogVerbose("File -------------File already exists and sizes match. No need to download.");
       SafeCall("Backend callback", onSuccess, finalFilePath.string());
       co_return;
     }
-    Debug::Log("File -------------File sizes do not match. Downloading new file.");
+    Debug::LogVerbose("File -------------File sizes do not match. Downloading new file.");
     if (length) expected = static_cast<uint64_t>(*length);
   }
   co_await DownloadFile(fileURL, Log, finalFilePath, std::move(onSuccess), std::move(onFailed),
@@ -465,7 +465,7 @@ Routine APIManager::DownloadFile(std::string fileURL, std::string Log, std::file
   const HttpResponse& r = request->Response();
   if (r.isSuccess) {
     SafeCall("Backend callback", Progress, 100.0f);
-    Debug::Log("LEVEL_DATA FILE DOWNLOAD SUCCESS");
+    Debug::LogVerbose("LEVEL_DATA FILE DOWNLOAD SUCCESS");
     ContentAnalytics::LogBoth("API_SR_FileDownload_Success", {{"When", Log}}, {{"When", Log}});
     SafeCall("Backend callback", onSuccess, finalFilePath.string());
   } else {

@@ -27,7 +27,7 @@ Routine CrashReporterInit::WaitForNetwork() {
     Debug::LogError("Could not resolve all platform service dependencies: MissingConfiguration");
     co_return;
   }
-  Debug::Log("Platform services initialized successfully.");
+  Debug::LogVerbose("Platform services initialized successfully.");
   isStarted = true;
   remote->GetAllRemoteData();
 }

@@ -141,7 +141,7 @@ void FileManager::ReadBundle(const fs::path& archive, int versionCode, const std
     SafeCall("Archive callback", onFailed, reason);
     return;
   }
-  Debug::Log("LEVEL_DATA Extraction complete!");
+  Debug::LogVerbose("LEVEL_DATA Extraction complete!");
   SafeCall("Archive callback", onSuccess, std::move(*bundle));
 }
 
@@ -165,7 +165,7 @@ void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, Su
     if (APIManager::IsGameFileName(F) ||
         (fs::exists(fs::symlink_status(folder, tec)) && !fs::is_directory(fs::symlink_status(folder, tec))))
       throw std::runtime_error("the archive's folder " + F + " would replace a file of the game");
-    Debug::Log("FileManager File Folder Zip File Path 0 : " + zip.string());
+    Debug::LogVerbose("FileManager File Folder Zip File Path 0 : " + zip.string());
     // The archive may write only its own content folder: any other top-level entry (the settings,
     // the secret store, another level) refuses it. The old folder is replaced only once the new one
     // is complete, so a failed unpacking keeps it.
@@ -175,17 +175,19 @@ void FileManager::ExtractZip(const std::string& zipFilePath, int versionCode, Su
     if (!extracted.ok)
       throw fs::filesystem_error(extracted.error, folder, std::make_error_code(std::errc::io_error));
     fs::path result = folder / (versionCode == 1 ? "v1" : "v2");
-    Debug::Log("LEVEL_DATA Extraction complete!");
+    Debug::LogVerbose("LEVEL_DATA Extraction complete!");
     std::string subfolders;
     if (fs::is_directory(folder))
-      for (const auto& entry : fs::directory_iterator(folder))
-        subfolders += " " + entry.path().filename().string();
-    Debug::Log("Folders in " + F + ":" + subfolders +
-               "; result folder exists: " + (fs::is_directory(result) ? "yes" : "no"));
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        subfolders += ' ';
+        subfolders += entry.path().filename().string();
+      }
+    Debug::LogVerbose("Folders in " + F + ":" + subfolders +
+                      "; result folder exists: " + (fs::is_directory(result) ? "yes" : "no"));
     ReleaseFn release = [folder] {
       std::error_code rec;
       fs::remove_all(folder, rec);
-      Debug::Log("FileManager File Folder Deleted on path 2 : " + folder.string());
+      Debug::LogVerbose("FileManager File Folder Deleted on path 2 : " + folder.string());
     };
     SafeCall("Archive callback", onSuccess, result.string(), release);
     return;

@@ -93,7 +93,7 @@ void GameResourcesManager::LoadPackResources(int index) {
                   self->inFlight_.erase(wanted);
                   if (auto pack = ObjectPackResources::FromTemplate(tpl)) {
                     self->AddPack(std::move(pack->packResourceData));
-                    Debug::Log("Pack info added...");
+                    Debug::LogVerbose("Pack info added...");
                   }
                 }
                 release();
@@ -119,7 +119,7 @@ void GameResourcesManager::DownloadObjectResourcesCheck() {
 Routine GameResourcesManager::LoadLevelAsset(std::string AssetBundlePath,
                                              std::function<void(const BundleTemplate&)> RetrivedObject,
                                              std::function<void()> onFailed) {
-  Debug::Log("Path :" + AssetBundlePath);
+  Debug::LogVerbose("Path :" + AssetBundlePath);
   std::string error;
   auto bundle = AssetBundle::LoadFromFile(AssetBundlePath, &error);
   if (!bundle) {

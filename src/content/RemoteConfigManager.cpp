@@ -78,7 +78,7 @@ void RemoteConfigManager::OnDestroy() {
 }
 
 void RemoteConfigManager::GetAllRemoteData() {
-  Debug::Log("Get All Remote Data Called");
+  Debug::LogVerbose("Get All Remote Data Called");
   // APP-ANALYTICS USER ID CALL SITE: in live mode the app-analytics user id becomes the publisher
   // SDK's device id here, once the SDK host exists.
   FetchDataAsync();
@@ -100,13 +100,13 @@ void RemoteConfigManager::FetchComplete(const RemoteFetchTask& task) {
       Debug::Log("Fetch encountered an error. " + task.error);
       break;
     case RemoteTaskOutcome::Completed:
-      Debug::Log("Fetch completed successfully!");
+      Debug::LogVerbose("Fetch completed successfully!");
       break;
   }
   auto info = RemoteConfigClient::Info();
   switch (info.lastFetchStatus) {
     case RemoteFetchStatus::Pending:
-      Debug::Log("Latest Fetch call still pending.");
+      Debug::LogVerbose("Latest Fetch call still pending.");
       return;
     case RemoteFetchStatus::Throttled:
       Debug::Log("Fetch throttled until " + FormatTime(info.throttledEndTime));
@@ -131,13 +131,13 @@ void RemoteConfigManager::FetchComplete(const RemoteFetchTask& task) {
 
 void RemoteConfigManager::RetriveData() {
   bool ios = targetedPlatform == TargetedPlatform::iOS;
-  Debug::Log(ios ? "IPhone Detected" : "Android Detected");
+  Debug::LogVerbose(ios ? "IPhone Detected" : "Android Detected");
   if (mode == DevMode::Live) {
     FetchedDataList.clear();
     for (const auto& key : ios ? FetchDataList_iOS : FetchDataList_Android) {
       std::string value = RemoteConfigClient::GetValue(key);
       FetchedDataList.push_back({key, value});
-      if (!ios) Debug::Log("REMOTE CONFIG DATA === KEY : " + key + " VALUE : " + value);
+      if (!ios) Debug::LogVerbose("REMOTE CONFIG DATA === KEY : " + key + " VALUE : " + value);
     }
   }
   auto keys = AdSwitchKeys(targetedPlatform);
@@ -154,7 +154,7 @@ std::string RemoteConfigManager::GetValue(const std::string& key) const {
 }
 
 void RemoteConfigManager::CheckForGameUpdate(std::function<void(bool)> callback) {
-  Debug::Log("OpenUpdatePanel function Called 2");
+  Debug::LogVerbose("OpenUpdatePanel function Called 2");
   StartCoroutine(UpdateCheck(std::move(callback)));
 }
 
@@ -164,7 +164,7 @@ Routine RemoteConfigManager::UpdateCheck(std::function<void(bool)> callback) {
     current_version = Trim(installedVersion);
     available_version = Trim(RemoteConfigClient::GetValue("game_current_version"));
     if (current_version == available_version) {
-      Debug::Log("Game is up-to-date");
+      Debug::LogVerbose("Game is up-to-date");
       if (callback) callback(false);
       co_return;
     }

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/AppIcon.h"
+#include "platform/AssetRoot.h"
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
@@ -109,6 +111,12 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
     };
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--verbose") {
+      Debug::SetVerbose(true);
+    } else if (a == "--assets") {
+      std::string v = value("--assets");
+      if (v.empty()) return "--assets needs a folder";
+      AssetRoot::SetOverride(v);
     } else if (a == "--fps" || a == "--after" || a == "--quit-after") {
       std::string v = value(a.c_str());
       float f = 0;
@@ -163,6 +171,12 @@ bool Application::Init(const AppOptions& options) {
     if (!gWindow) {
       Debug::LogError(std::string("window could not open: ") + SDL_GetError());
       return false;
+    }
+    // Below this the board's columns and the booster bar no longer fit.
+    SDL_SetWindowMinimumSize(gWindow, kMinWindowWidth, kMinWindowHeight);
+    if (SDL_Surface* icon = AppIcon::Create(256)) {
+      SDL_SetWindowIcon(gWindow, icon);
+      SDL_FreeSurface(icon);
     }
     gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);

@@ -8,6 +8,9 @@
 
 namespace sw {
 
+// The smallest window the game's layout is made for (points).
+constexpr int kMinWindowWidth = 360, kMinWindowHeight = 640;
+
 struct AppOptions {
   bool headless = false;
   int fps = 60;  // headless: updates per virtual second; window: frame cap
@@ -16,7 +19,8 @@ struct AppOptions {
   std::string screenshotPath;  // headless: written after screenshotAfter seconds
   float screenshotAfter = 0;
   float quitAfter = -1;  // seconds; headless default: right after the screenshot
-  // Reads the engine options from the command line; the rest go to `rest` in order.
+  // Reads the engine options from the command line (also --data DIR, --assets DIR and --verbose, which
+  // take effect at once); the rest go to `rest` in order.
   // A malformed value is an error text (empty when fine).
   static std::string Parse(int argc, char** argv, AppOptions& out, std::vector<std::string>& rest);
 };

@@ -29,6 +29,11 @@ std::filesystem::path DataFolder::DefaultPath() {
   return std::filesystem::path(home) / ".local" / "share" / "shelfwise";
 }
 
+std::filesystem::path DataFolder::Current() {
+  std::lock_guard lock(gMutex);
+  return gOverride ? *gOverride : DefaultPath();
+}
+
 std::filesystem::path DataFolder::Path() {
   std::filesystem::path path;
   {

@@ -12,6 +12,8 @@ class DataFolder {
  public:
   // The current data folder, created (owner-only) when missing.
   static std::filesystem::path Path();
+  // The folder Path() returns, without creating it (for messages such as --help).
+  static std::filesystem::path Current();
   // Uses `path` from now on (no folder is created until Path() is asked).
   static void Set(const std::filesystem::path& path);
   // Goes back to the default folder from the environment.

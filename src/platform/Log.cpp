@@ -1,7 +1,9 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <ctime>
 #include <map>
+#include <system_error>
 #include <utility>
 
 namespace sw {
@@ -15,19 +17,63 @@ std::map<int, std::function<void(const LogLine&)>>& Listeners() {
   return l;
 }
 bool gEcho = true;
+bool gVerbose = false;
 int gNextId = 1;
+
+struct LogFile {
+  std::filesystem::path path;
+  std::FILE* file = nullptr;
+  std::uintmax_t size = 0, limit = Debug::kLogFileLimit;
+} gFile;
+
+const char* Tag(LogLevel level) {
+  return level == LogLevel::Error ? "ERROR: " : level == LogLevel::Warning ? "WARNING: " : "";
+}
+
+// Called under the log's lock. A file that cannot be reopened after rotating is given up quietly:
+// the log must never take the game down.
+void WriteToFile(LogLevel level, std::string_view text) {
+  if (!gFile.file) return;
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
+  std::string line = stamp;
+  line += Tag(level);
+  // One runaway line (a server's answer, say) must not fill the file on its own.
+  constexpr size_t kLongestLine = 8192;
+  line.append(text.substr(0, kLongestLine));
+  if (text.size() > kLongestLine) line += " [...]";
+  line += '\n';
+  if (gFile.size > 0 && gFile.size + line.size() > gFile.limit) {
+    std::fclose(gFile.file);
+    std::error_code ec;  // a failed rename is covered below
+    std::filesystem::path old = gFile.path;
+    old += ".1";
+    std::filesystem::rename(gFile.path, old, ec);
+    // Even when the old file cannot be set aside, starting afresh keeps the log bounded.
+    gFile.file = std::fopen(gFile.path.c_str(), "w");
+    gFile.size = 0;
+    if (!gFile.file) return;
+  }
+  std::fwrite(line.data(), 1, line.size(), gFile.file);
+  std::fflush(gFile.file);
+  gFile.size += line.size();
+}
 }  // namespace
 
 void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
+void Debug::LogVerbose(std::string_view text) { Write(LogLevel::Verbose, text); }
 void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Debug::Write(LogLevel level, std::string_view text) {
   std::lock_guard lock(LogMutex());
-  if (gEcho) {
-    const char* tag = level == LogLevel::Error ? "ERROR: " : level == LogLevel::Warning ? "WARNING: " : "";
-    std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
-  }
+  bool shown = level != LogLevel::Verbose || gVerbose;
+  if (gEcho && shown)
+    std::fprintf(stderr, "%s%.*s\n", Tag(level), static_cast<int>(text.size()), text.data());
+  if (shown) WriteToFile(level, text);
   if (Listeners().empty()) return;
   LogLine line{level, std::string(text)};
   for (auto& [id, fn] : Listeners()) fn(line);
@@ -36,6 +82,35 @@ void Debug::Write(LogLevel level, std::string_view text) {
 void Debug::SetEcho(bool on) {
   std::lock_guard lock(LogMutex());
   gEcho = on;
+}
+
+void Debug::SetVerbose(bool on) {
+  std::lock_guard lock(LogMutex());
+  gVerbose = on;
+}
+bool Debug::verbose() {
+  std::lock_guard lock(LogMutex());
+  return gVerbose;
+}
+
+bool Debug::OpenLogFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+  std::FILE* f = std::fopen(file.c_str(), "a");
+  if (!f) return false;
+  std::lock_guard lock(LogMutex());
+  if (gFile.file) std::fclose(gFile.file);
+  std::error_code ec;
+  auto size = std::filesystem::file_size(file, ec);
+  gFile.path = file;
+  gFile.file = f;
+  gFile.size = ec ? 0 : size;
+  gFile.limit = maxBytes;
+  return true;
+}
+
+void Debug::CloseLogFile() {
+  std::lock_guard lock(LogMutex());
+  if (gFile.file) std::fclose(gFile.file);
+  gFile = LogFile{};
 }
 
 int Debug::AddListener(std::function<void(const LogLine&)> listener) {

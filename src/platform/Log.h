@@ -1,6 +1,9 @@
 #pragma once
-// Debug and error log. Lines go to stderr (errors marked) and to any active capture, which tests
-// use to read what was logged.
+// Debug and error log. Lines go to stderr (errors marked), to the log file when one is open, and to
+// any active capture, which tests use to read what was logged. Verbose lines (what only helps while
+// debugging) reach stderr and the file only with SetVerbose(true) (`--verbose`); captures see them all.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -9,7 +12,7 @@
 
 namespace sw {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Verbose };
 
 struct LogLine {
   LogLevel level;
@@ -19,12 +22,22 @@ struct LogLine {
 class Debug {
  public:
   static void Log(std::string_view text);         // a plain line
+  static void LogVerbose(std::string_view text);  // a line that only helps while debugging
   static void LogWarning(std::string_view text);  // a warning line
   static void LogError(std::string_view text);    // an error line
   static void Write(LogLevel level, std::string_view text);
 
   // Mirror lines to stderr (default on); tests and the headless driver may turn it off.
   static void SetEcho(bool on);
+  // Verbose lines to stderr and the file too (default off).
+  static void SetVerbose(bool on);
+  static bool verbose();
+  // Appends every line (with its time) to `file` from now on. Before a line would take the file past
+  // maxBytes, it becomes file.1 (replacing the older one) and a new file starts, so the log never
+  // holds more than about twice maxBytes. False (nothing changes) when the file cannot be opened.
+  static constexpr std::uintmax_t kLogFileLimit = 1024 * 1024;
+  static bool OpenLogFile(const std::filesystem::path& file, std::uintmax_t maxBytes = kLogFileLimit);
+  static void CloseLogFile();
   // Every line logged, from any thread, also goes to each listener (called under the log's lock).
   static int AddListener(std::function<void(const LogLine&)> listener);
   static void RemoveListener(int id);

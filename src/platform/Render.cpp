@@ -379,19 +379,6 @@ void Button::Click() {
 
 // ---------------------------------------------------------------- Fonts, helpers
 
-std::string Fonts::PathOf(const std::string& name) {
-  static const std::map<std::string, std::string> known = {
-      {"NotoSans-Regular", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"},
-      {"NotoSans-Bold", "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"},
-      {"NotoSansCJK-Regular", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"},
-      {"NotoSansCJK-Bold", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"},
-      {"NotoColorEmoji", "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"},
-  };
-  auto it = known.find(name);
-  return it != known.end() ? it->second : name;
-}
-bool Fonts::Available(const std::string& name) { return std::filesystem::exists(PathOf(name)); }
-
 GameObject* CreateUiObject(const std::string& name, Transform* parent, Vector2 pos, Vector2 size,
                            Vector2 anchor) {
   GameObject* go = GameObject::Create(name, parent);

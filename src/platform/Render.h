@@ -9,6 +9,7 @@
 // (1080x1920), scaled to the screen by matchWidthOrHeight (0 = fit width, 1 = fit height).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -256,12 +257,33 @@ class Button : public Component {
   Vector3 restScale_{1, 1, 1};
 };
 
-// Fonts by name; texts fall back across them glyph by glyph.
+// One face of a font file (collections hold several).
+struct FontFile {
+  std::string path;
+  int index = 0;
+};
+
+// Fonts by name, found through fontconfig by family; texts fall back across them glyph by glyph.
+// Known names: NotoSans-Regular, NotoSans-Bold (family "Noto Sans"), NotoSansCJK-Regular,
+// NotoSansCJK-Bold ("Noto Sans CJK JP/KR/SC/TC" by language), NotoColorEmoji ("Noto Color Emoji").
+// Any other name is taken as a font file's path.
 class Fonts {
  public:
-  // Known names: NotoSans-Regular, NotoSans-Bold, NotoSansCJK-Regular, NotoSansCJK-Bold, NotoColorEmoji.
+  // The face for a font name; the CJK names take the face of the language's glyph forms ("ja", "ko",
+  // "zh-Hans", "zh-Hant"). Missing: nullopt, with one logged error per family (see FindFamily).
+  static std::optional<FontFile> Find(const std::string& name, const std::string& language = {});
+  // The file of a font name ("" when missing).
   static std::string PathOf(const std::string& name);
   static bool Available(const std::string& name);
+  // The family a name is looked up as ("" for a path), e.g. "Noto Sans CJK KR" for ("NotoSansCJK-Bold",
+  // "ko").
+  static std::string FamilyOf(const std::string& name, const std::string& language = {});
+  // One fontconfig lookup of a family; on a miss the error names the family and, for the families the
+  // game ships with, the Debian package that has it.
+  static std::optional<FontFile> FindFamily(const std::string& family, bool bold,
+                                            std::string* error = nullptr);
+  // Looks only in these folders from now on (tests); an empty list goes back to the system's fonts.
+  static void UseFontFolders(const std::vector<std::string>& folders);
 };
 
 // Creates a UI object with a RectTransform under parent.

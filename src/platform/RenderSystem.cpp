@@ -88,30 +88,6 @@ TTF_Font* OpenFont(const std::string& path, int size, int index = 0) {
   return f;
 }
 
-// Face index of the CJK collection for a language (the collection holds JP, KR, SC, TC, HK faces).
-int CjkIndex(const std::string& lang) {
-  static std::map<std::string, int> cache;
-  std::string want = lang.rfind("ko", 0) == 0               ? "KR"
-                     : lang == "zh-Hant" || lang == "zh-TW" ? "TC"
-                     : lang.rfind("zh", 0) == 0             ? "SC"
-                                                            : "JP";
-  auto it = cache.find(want);
-  if (it != cache.end()) return it->second;
-  std::string path = Fonts::PathOf("NotoSansCJK-Regular");
-  int found = 0;
-  for (int i = 0; i < 8; ++i) {
-    TTF_Font* f = OpenFont(path, 12, i);
-    if (!f) break;
-    const char* fam = TTF_FontFaceFamilyName(f);
-    if (fam && std::string(fam).find(" " + want) != std::string::npos) {
-      found = i;
-      break;
-    }
-  }
-  cache[want] = found;
-  return found;
-}
-
 uint32_t NextCodepoint(const std::string& s, size_t& i) {
   unsigned char c = s[i];
   int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
@@ -138,21 +114,26 @@ struct Run {
 };
 
 struct TextStyle {
-  std::string mainPath;
+  std::string mainFont;  // a name from Fonts, or a path
   bool bold;
   std::string language;
   int px;
 };
 
+// A font by name at a size; null (the missing family logged once by Fonts) when it cannot be found.
+TTF_Font* OpenFace(const std::string& name, const std::string& language, int px) {
+  auto file = Fonts::Find(name, language);
+  return file ? OpenFont(file->path, px, file->index) : nullptr;
+}
+
 TTF_Font* FontFor(Face face, const TextStyle& st) {
   switch (face) {
     case Face::Main:
-      return OpenFont(st.mainPath, st.px);
+      return OpenFace(st.mainFont, st.language, st.px);
     case Face::Cjk:
-      return OpenFont(Fonts::PathOf(st.bold ? "NotoSansCJK-Bold" : "NotoSansCJK-Regular"), st.px,
-                      CjkIndex(st.language));
+      return OpenFace(st.bold ? "NotoSansCJK-Bold" : "NotoSansCJK-Regular", st.language, st.px);
     case Face::Emoji:
-      return OpenFont(Fonts::PathOf("NotoColorEmoji"), kEmojiStrike);
+      return OpenFace("NotoColorEmoji", {}, kEmojiStrike);
   }
   return nullptr;
 }
@@ -265,8 +246,7 @@ std::vector<std::string> WrapLines(const std::string& text, const TextStyle& st,
 }
 
 TextStyle StyleOf(const Text& t, float px) {
-  std::string path = Fonts::PathOf(t.font);
-  return {path, t.font.find("Bold") != std::string::npos, t.language,
+  return {t.font, t.font.find("Bold") != std::string::npos, t.language,
           std::max(1, static_cast<int>(std::lround(px)))};
 }
 
@@ -752,7 +732,7 @@ GameObject* UiHitTest(Vector2 screen) {
 // ---------------------------------------------------------------- Sprite::Emoji, Text::PreferredSize
 
 std::shared_ptr<Sprite> Sprite::Emoji(const std::string& name, const std::string& utf8, int px) {
-  TTF_Font* f = OpenFont(Fonts::PathOf("NotoColorEmoji"), kEmojiStrike);
+  TTF_Font* f = OpenFace("NotoColorEmoji", {}, kEmojiStrike);
   if (!f) return nullptr;
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) {

@@ -392,7 +392,7 @@ void GameManager::CheckLevelComplated() {
 }
 
 void GameManager::LevelFailed(const std::string& flag) {
-  Debug::Log("Level failed panel open...");
+  Debug::LogVerbose("Level failed panel open...");
   BoardFeedback::Play("levelFaild");
   if (Global::isStopDrag) return;
   BoardFeedback::LogEvent("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});

@@ -12,6 +12,7 @@
 #include "boosters/BoosterHud.h"
 #include "boosters/PowerUpManager.h"
 #include "platform/Animator.h"
+#include "platform/AssetRoot.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
@@ -192,9 +193,7 @@ GameObject* MakePanel(const std::string& name, Transform* canvas, const std::str
 
 // ---------------------------------------------------------------- template
 
-std::string GamePlayTemplate::DefaultPath() {
-  return std::string(SHELFWISE_SOURCE_DIR) + "/assets/scenes/gameplay.json";
-}
+std::string GamePlayTemplate::DefaultPath() { return AssetRoot::Path("scenes/gameplay.json").string(); }
 
 GamePlayTemplate GamePlayTemplate::Load(const std::string& path) {
   GamePlayTemplate v;

@@ -35,7 +35,7 @@ struct GamePlayTemplate {
 
   // The template file; a missing or bad file logs an error and keeps these defaults.
   static GamePlayTemplate Load(const std::string& path = DefaultPath());
-  static std::string DefaultPath();  // assets/scenes/gameplay.json of the source tree
+  static std::string DefaultPath();  // scenes/gameplay.json of the asset folder
 };
 
 class GamePlayScene {

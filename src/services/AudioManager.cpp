@@ -168,7 +168,7 @@ void AudioManager::CreateSound() {
   player->playOnAwake = PlayOnAwake;
   player->loop = Loop;
   GameAudio.push_back({AudioName, player, IsMusic});
-  Debug::Log("Sound added with name " + AudioName);
+  Debug::LogVerbose("Sound added with name " + AudioName);
   AudioName.clear();
   audio.reset();
   Mute = false;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/AssetRoot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/device/Locale.h"
@@ -77,7 +78,7 @@ void LocalizationManager::Awake() {
   // Before the single-instance check, so it happens once per install whichever copy comes first.
   if (!Prefs::HasKey(kSelectedLanguageKey)) {
     std::string system = DeviceLocale::SystemLanguage();
-    Debug::Log("SYSTEM LANGUAGE === " + system);
+    Debug::LogVerbose("SYSTEM LANGUAGE === " + system);
     std::string language = DefaultLanguageFor(system);
     Prefs::SetString(kSelectedLanguageKey, language);
     GameAnalyzer::LogTheEvent("Default_Selected_Language", "Language", language);
@@ -153,7 +154,7 @@ bool LocalizationManager::LoadStrings(const std::filesystem::path& file) {
 }
 
 std::filesystem::path LocalizationManager::DefaultStringsFile() {
-  return std::filesystem::path(SHELFWISE_SOURCE_DIR) / "assets" / "strings" / "strings.json";
+  return AssetRoot::Path("strings/strings.json");
 }
 
 LocalizationManager* LocalizationManager::CreateGameLocalization() {

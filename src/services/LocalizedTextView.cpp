@@ -62,7 +62,10 @@ void LocalizedTextView::ChangeLanguage() {
   if (index == 4) alignByGeometry = true;
   if (auto* manager = LocalizationManager::instance.get()) label->font = manager->FontFor(index);
   label->language = LocalizationManager::TextLanguageHint(index);
-  if (isLevelText) label->text += " " + std::to_string(GamePreferences::CurrentLevel());
+  if (isLevelText) {
+    label->text += ' ';
+    label->text += std::to_string(GamePreferences::CurrentLevel());
+  }
 }
 
 }  // namespace sw

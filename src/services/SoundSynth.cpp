@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/AssetRoot.h"
 #include "platform/Log.h"
 #include "platform/formats/JsonRecord.h"
 
@@ -405,8 +406,6 @@ bool SoundSynth::WriteWav(const std::filesystem::path& file, const std::vector<i
   return true;
 }
 
-std::filesystem::path SoundSynth::DefaultRecipesFile() {
-  return std::filesystem::path(SHELFWISE_SOURCE_DIR) / "assets" / "sounds" / "sounds.json";
-}
+std::filesystem::path SoundSynth::DefaultRecipesFile() { return AssetRoot::Path("sounds/sounds.json"); }
 
 }  // namespace sw

@@ -19,12 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
+// Wrong use: the usage on stderr, status 2; asked for (--help): on stdout, status 0.
+int Usage(std::FILE* out = stderr) {
+  std::fprintf(out,
                "usage: shelfwise-levelgen generate --count N [--seed S] [--first K] --out DIR "
                "[--onboarding DIR]\n"
                "       shelfwise-levelgen solve FILE... [--nodes N] [--moves]\n");
-  return 2;
+  return out == stdout ? 0 : 2;
 }
 
 bool ParseInt(const std::string& text, long long& out) {
@@ -144,8 +145,11 @@ int Solve(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") return Usage(stdout);
   std::string command = args.front();
   args.erase(args.begin());
+  if (command == "help") return Usage(stdout);
   if (command == "generate") return Generate(args);
   if (command == "solve") return Solve(args);
   return Usage();

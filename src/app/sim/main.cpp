@@ -7,15 +7,31 @@
 
 #include "app/sim/SimDriver.h"
 #include "platform/Application.h"
+#include "platform/AssetRoot.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/GameRandom.h"
 #include "platform/Log.h"
 #include "platform/store/Prefs.h"
 
+namespace {
+void Usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: shelfwise-sim [--data DIR] [--seed N] [--fps N] [--assets DIR] [--verbose]\n"
+               "The headless driver: one JSON command per line on stdin, one JSON answer per line on\n"
+               "stdout. The commands and answers are in docs/headless-driver.md.\n"
+               "  --data DIR     the data folder (stored settings live there); use a fresh one per run\n"
+               "  --seed N       the seed of the game's random numbers (default 1)\n"
+               "  --fps N        updates per virtual second (default 60)\n"
+               "  --assets DIR   the game's data files (default: found beside the program)\n"
+               "  --verbose      echo every log line, debugging ones too, to stderr\n");
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   int fps = 60;
   unsigned long long seed = 1;
+  bool verbose = false;
   std::string data;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -27,8 +43,20 @@ int main(int argc, char** argv) {
         seed = std::stoull(next());
       else if (a == "--data")
         data = next();
-      else {
-        std::fprintf(stderr, "usage: shelfwise-sim [--data DIR] [--seed N] [--fps N]\n");
+      else if (a == "--assets") {
+        std::string dir = next();
+        if (dir.empty()) {
+          std::fprintf(stderr, "shelfwise-sim: --assets needs a folder\n");
+          return 2;
+        }
+        sw::AssetRoot::SetOverride(dir);
+      } else if (a == "--verbose")
+        verbose = true;
+      else if (a == "--help" || a == "-h") {
+        Usage(stdout);
+        return 0;
+      } else {
+        Usage(stderr);
         return 2;
       }
     } catch (...) {
@@ -41,8 +69,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!data.empty()) sw::DataFolder::Set(data);
+  if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
   sw::Random::InitState(seed);
-  sw::Debug::SetEcho(false);
+  sw::Debug::SetEcho(verbose);
+  sw::Debug::SetVerbose(verbose);
   sw::AppOptions options;
   options.headless = true;
   options.fps = fps;

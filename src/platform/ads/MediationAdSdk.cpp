@@ -103,7 +103,7 @@ void ShowVideoLook() {
   auto* close = ui("RewardedVideoClose", &root->transform(), {-80, -80}, {110, 110}, {1, 1});
   close->AddComponent<Image>()->sprite = Sprite::Circle("close", 110, {0.6f, 0.6f, 0.65f, 0.9f});
   auto* x = ui("X", &close->transform(), {0, 0}, {110, 110}, {0.5f, 0.5f})->AddComponent<Text>();
-  x->text = "X";
+  x->text = std::string(1, 'X');
   x->fontSize = 60;
   x->raycastTarget = false;
   auto* b = close->AddComponent<Button>();
@@ -153,7 +153,7 @@ void MediationAdSdk::SetUserId(const std::string& id) { s.userId = id; }
 std::string MediationAdSdk::UserId() { return s.userId; }
 
 void MediationAdSdk::Init(const std::string& appKey) {
-  Debug::Log("Mediation SDK start with app key " + appKey);
+  Debug::LogVerbose("Mediation SDK start with app key " + appKey);
   Later(0, [] {
     s.initialized = true;
     Raise(onInitCompleted);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "platform/Log.h"
 
@@ -14,11 +15,10 @@ std::mutex gMutex;
 std::string gOverride;
 
 // "de_DE.UTF-8@euro" -> "de_DE"; "" for C and POSIX.
-std::string PosixToIcu(std::string value) {
-  size_t cut = value.find_first_of(".@");
-  if (cut != std::string::npos) value = value.substr(0, cut);
+std::string PosixToIcu(std::string_view value) {
+  value = value.substr(0, value.find_first_of(".@"));
   if (value == "C" || value == "POSIX") return {};
-  return value;
+  return std::string(value);
 }
 
 icu::Locale ToLocale(const std::string& name) {

@@ -79,7 +79,10 @@ void Browser::ClearRecorded() {
 bool ShareSheet::ShareText(std::string_view subject, std::string_view text, std::string_view link,
                            const ResultFn& onResult) {
   std::string message(text);
-  if (!link.empty()) message += (message.empty() ? "" : "\n") + std::string(link);
+  if (!link.empty()) {
+    if (!message.empty()) message += '\n';
+    message += link;
+  }
   if (Device::IsRecording()) {
     {
       std::lock_guard lock(gMutex);

@@ -53,7 +53,10 @@ std::optional<std::string> Files::ReadText(const std::filesystem::path& path, st
 }
 
 std::filesystem::path Files::TempPathBeside(const std::filesystem::path& target) {
-  auto name = "." + target.filename().string() + ".tmp-" + RandomHex(8);
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".tmp-";
+  name += RandomHex(8);
   return target.parent_path() / name;
 }
 
