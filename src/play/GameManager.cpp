@@ -13,6 +13,7 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
 #include "play/LevelFlow.h"
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
@@ -126,8 +127,8 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   Wait(this, 0.5f, [self] {
     if (!self) return;
     if (Global::isLevelTesting) {
-      for (const char* key : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock"})
-        Prefs::SetInt(key, 1);
+      for (const BoosterInfo& b : kBoosters)
+        if (*b.lockKey) Prefs::SetInt(b.lockKey, 1);
     } else if (LevelBoosters* pm = LevelBoosters::instance.get()) {
       pm->CheckPowerUpLock();
     }
