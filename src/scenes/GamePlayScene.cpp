@@ -488,10 +488,10 @@ void GamePlayScene::Register() {
   SceneManager::RegisterScene("GamePlay", [](Scene&) { Build(GamePlayTemplate::Load()); });
 }
 
-BoardSession::Options GamePlayScene::SessionOptions(BoardSession::Options base,
-                                                    const GamePlayTemplate& values) {
+GamePlayRuntime::Options GamePlayScene::SessionOptions(GamePlayRuntime::Options base,
+                                                       const GamePlayTemplate& values) {
   base.keepWidth = values.keepWidth;
-  base.buildScene = [values](BoardSession&) { Build(values); };
+  base.buildScene = [values](GamePlayRuntime&) { Build(values); };
   return base;
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/Math.h"
-#include "scenes/BoardSession.h"
+#include "scenes/GamePlayRuntime.h"
 
 namespace sw {
 
@@ -45,8 +45,8 @@ class GamePlayScene {
   // Registers "GamePlay" with the scene manager (built from the template file).
   static void Register();
   // Harness options whose scene is this one (tests, the headless driver, `shelfwise --level`).
-  static BoardSession::Options SessionOptions(BoardSession::Options base = {},
-                                              const GamePlayTemplate& values = GamePlayTemplate::Load());
+  static GamePlayRuntime::Options SessionOptions(GamePlayRuntime::Options base = {},
+                                                 const GamePlayTemplate& values = GamePlayTemplate::Load());
 };
 
 }  // namespace sw

@@ -16,7 +16,7 @@
 #include "platform/formats/Files.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
-#include "scenes/BoardSession.h"
+#include "support/BoardSession.h"
 
 namespace sw {
 namespace {
