@@ -1,5 +1,7 @@
 #include "boosters/BoosterHud.h"
+
 #include "boosters/FrostEffect.h"
+#include "services/Toast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,26 +134,11 @@ void FitToSlot(GameObject* look, Transform* slot, Vector2 design) {
 }
 }  // namespace
 
-void BoosterHud::InstallHooks() {
-  PowerUpHooks::openPurchasePanel = [](const std::string& name, const std::string& title, SpritePtr pic,
-                                       const std::string& msg, std::function<void()> cb) {
-    if (PowerupPurchasePanel* p = PowerupPurchasePanel::instance.get())
-      p->PowerUpPurchasePanelOpen(name, title, std::move(pic), msg, std::move(cb));
-  };
-  PowerUpHooks::openRevealPanel = [](const std::string& title, SpritePtr pic, GameObject* target,
-                                     std::function<void()> cb) {
-    if (NewItemCollectAnimation* r = revealPanel.get())
-      r->NewItemCollectPanelOpen(title, std::move(pic), target, std::move(cb));
-    else if (cb)
-      cb();
-  };
-  PowerUpHooks::localizedText = [](const std::string& key) {
-    LocalizationManager* l = LocalizationManager::instance.get();
-    std::string s = l ? l->GetLocalizedText(key) : std::string();
-    return s.empty() ? key : s;
-  };
-  PowerUpHooks::showToast = [](const std::string& text) {
-    GameObject* t = toast.get();
+namespace {
+// The toast line of the HUD: the text shows for two seconds of real time.
+struct HudToast final : Toast {
+  void ShowToast(const std::string& text) override {
+    GameObject* t = BoosterHud::toast.get();
     if (!t) return;
     if (auto* label = t->GetComponentInChildren<Text>(true)) label->text = text;
     t->SetActive(true);
@@ -159,7 +146,21 @@ void BoosterHud::InstallHooks() {
     Tween::DelayedCall(t, 2, [r] {
       if (r) r->SetActive(false);
     }).SetUpdate(true);
-  };
+  }
+};
+}  // namespace
+
+void BoosterHud::InstallToast() {
+  static HudToast hudToast;
+  Service<Toast>::Register(&hudToast);
+}
+
+void BoosterHud::OpenRevealPanel(const std::string& title, SpritePtr pic, GameObject* target,
+                                 std::function<void()> cb) {
+  if (NewItemCollectAnimation* r = revealPanel.get())
+    r->NewItemCollectPanelOpen(title, std::move(pic), target, std::move(cb));
+  else if (cb)
+    cb();
 }
 
 GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
@@ -367,7 +368,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
     pp->closeBtn = close->AddComponent<Button>();
     panel->SetActive(false);
   }
-  InstallHooks();
+  InstallToast();
   pm->Start();
   return root ? root : &canvas->gameObject();
 }

@@ -27,6 +27,7 @@
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
 #include "services/DeveloperMode.h"
+#include "services/Toast.h"
 
 namespace sw {
 
@@ -163,7 +164,7 @@ void PowerUpManager::Magic() {
   if (items.empty()) {
     isUseMagicPowerup = false;
     SetButtonInteractable(magicBtn.get(), false);
-    if (PowerUpHooks::showToast) PowerUpHooks::showToast("All objects are same!");
+    Toast::Show("All objects are same!");
     return;
   }
   isMagicUse = true;

@@ -15,8 +15,10 @@
 #include "board/ItemBucket.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
+#include "boosters/BoosterHud.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerUpSupport.h"
+#include "boosters/PowerupPurchasePanel.h"
 #include "platform/GameRandom.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -32,16 +34,6 @@
 namespace sw {
 
 using namespace powerups;
-
-void PowerUpHooks::Reset() {
-  openPurchasePanel = {};
-  openRevealPanel = {};
-  localizedText = {};
-  customEvent = {};
-  levelCustomEvent = {};
-  propertyLog = {};
-  showToast = {};
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Controller start, inventory, presses
@@ -197,10 +189,7 @@ void PowerUpManager::CheckPowerUpLock() {
       if (self) (self.get()->*unlock)();
     };
     GameObject* from = k.button ? &k.button->gameObject() : nullptr;
-    if (PowerUpHooks::openRevealPanel)
-      PowerUpHooks::openRevealPanel("", k.img, from, continuation);
-    else
-      continuation();  // no reveal panel in this scene: straight to the teaching
+    BoosterHud::OpenRevealPanel("", k.img, from, continuation);  // none: straight to the teaching
   }
 }
 
@@ -269,8 +258,8 @@ void PowerUpManager::BoosterPress(int w, bool isClickSound) {
   Kind k = KindOf(w);
   bool dev = DeveloperMode::isDeveloperMode;
   if (CurrentLevel() == k.activeLevel && Prefs::GetInt(k.info.lockKey) == 0) {
-    if (PowerUpHooks::propertyLog)
-      PowerUpHooks::propertyLog(k.info.propertyName, "Booster", k.info.propertyPriority, CurrentLevel());
+    // PUBLISHER-SDK CALL SITE: the property log (k.info.propertyName, "Booster",
+    // k.info.propertyPriority, the level) goes to the publisher SDK once it exists.
     TeachingFocus(k.button, b.teachingArrow, false);
     Prefs::SetInt(k.info.lockKey, 1);
     Global::isStopDrag = false;
@@ -291,11 +280,11 @@ void PowerUpManager::BoosterPress(int w, bool isClickSound) {
   if (count <= 0) {
     Ref<PowerUpManager> self = this;
     std::string key = k.info.key;
-    if (PowerUpHooks::openPurchasePanel)
-      PowerUpHooks::openPurchasePanel(k.info.name, Localized(k.info.titleKey), k.img,
-                                      Localized(k.info.msgKey), [self, key] {
-                                        if (self) self->PowerUpAddUpdate(key);
-                                      });
+    if (PowerupPurchasePanel* p = PowerupPurchasePanel::instance.get())
+      p->PowerUpPurchasePanelOpen(k.info.name, Localized(k.info.titleKey), k.img, Localized(k.info.msgKey),
+                                  [self, key] {
+                                    if (self) self->PowerUpAddUpdate(key);
+                                  });
     return;
   }
   if (b.countBeforeRun) Prefs::SetInt(k.info.countKey, count - 1);
@@ -308,8 +297,8 @@ void PowerUpManager::BoosterPress(int w, bool isClickSound) {
 void PowerUpManager::PowerUpUseLog(const std::string& eventName, const std::string& kind) {
   std::string n = std::to_string(CurrentLevel());
   BoardFeedback::LogEvent(eventName, {{"Level_No", n}});
-  if (PowerUpHooks::customEvent) PowerUpHooks::customEvent(eventName, {{"Level_No", n}});
-  if (PowerUpHooks::levelCustomEvent) PowerUpHooks::levelCustomEvent("Level_No_" + n, {{"Booster", kind}});
+  // PRODUCT-ANALYTICS CALL SITE: the wrapper's CustomEvent(eventName, Level_No) and
+  // LevelCustomEvent("Level_No_" + n, Booster = kind) go here once it exists.
 }
 
 void PowerUpManager::InGamePowerupUse() {

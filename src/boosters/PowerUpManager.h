@@ -4,8 +4,8 @@
 // the four in-level effects (magnet, shuffle, time freeze, magic wand) with the level-start boosters.
 //
 // The board and the level controller reach it through their interfaces (board/BoardBoosters.h,
-// play/LevelFlow.h); the panels it opens (purchase, reveal) and the toast sit above it and are reached
-// through PowerUpHooks. Scene references may be none: every operation then skips that look.
+// play/LevelFlow.h); it opens the purchase and reveal panels of its own layer and shows lines on the
+// game's toast (services/Toast.h). Scene references may be none: every operation then skips that look.
 // Its operations are defined by concern: PowerUpManager.cpp (start, inventory, presses),
 // PowerUpHints.cpp, MagnetPowerUp.cpp, ShufflePowerUp.cpp, TimePowerUps.cpp, MagicPowerUp.cpp.
 #include <functional>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "boosters/MagnetPowerUpAnimator.h"
-#include "boosters/PowerUpHooks.h"
 #include "boosters/ShuffleModel.h"
 #include "platform/Animator.h"
 #include "platform/GameObject.h"

@@ -5,17 +5,19 @@
 #include <vector>
 
 #include "board/ItemReferance.h"
-#include "boosters/PowerUpHooks.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/store/Prefs.h"
+#include "services/LocalizationManager.h"
 
 namespace sw::powerups {
 using Params = std::vector<std::pair<std::string, std::string>>;
 
 inline int CurrentLevel() { return Prefs::GetInt("CurrentLevel"); }
 inline std::string Localized(const std::string& key) {
-  return PowerUpHooks::localizedText ? PowerUpHooks::localizedText(key) : key;
+  LocalizationManager* l = LocalizationManager::instance.get();
+  std::string s = l ? l->GetLocalizedText(key) : std::string();
+  return s.empty() ? key : s;
 }
 inline void SetActive(GameObject* go, bool on) {
   if (go) go->SetActive(on);

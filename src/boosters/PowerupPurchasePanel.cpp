@@ -28,7 +28,7 @@ void LogPurchase(const std::string& name, const char* by) {
   std::vector<std::pair<std::string, std::string>> p{{"Level_No", std::to_string(Level())},
                                                      {"PurchasedBy", by}};
   BoardFeedback::LogEvent(ev, p);
-  if (PowerUpHooks::customEvent) PowerUpHooks::customEvent(ev, p);
+  // PRODUCT-ANALYTICS CALL SITE: the wrapper's CustomEvent(ev, p) goes here once it exists.
 }
 }  // namespace
 

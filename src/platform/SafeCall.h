@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "platform/Log.h"
@@ -12,7 +13,9 @@ namespace sw {
 
 template <class Fn, class... Args>
 void SafeCall(std::string_view what, const Fn& fn, Args&&... args) {
-  if (!fn) return;
+  if constexpr (std::is_constructible_v<bool, const Fn&>) {
+    if (!fn) return;  // an empty std::function or null pointer: nothing to call
+  }
   try {
     fn(std::forward<Args>(args)...);
   } catch (const std::exception& e) {

@@ -47,31 +47,42 @@ void GamePlayRuntime::Begin(const Options& options) {
   events.clear();
   videoPlacements.clear();
   // Every request is recorded and still goes to the real services (silent headless players).
-  BoardFeedback::playSound = [this](const std::string& s) {
-    sounds.push_back(s);
-    BoardFeedback::ServicePlay(s);
-  };
-  BoardFeedback::vibrate = [this](int ms) {
-    vibrations.push_back(ms);
-    BoardFeedback::ServiceVibrate(ms);
-  };
-  BoardFeedback::logEvent = [this](const std::string& name,
-                                   const std::vector<std::pair<std::string, std::string>>& params) {
-    Json p = Json::object();
-    for (auto& [k, v] : params) p[k] = v;
-    events.emplace_back(name, std::move(p));
-    BoardFeedback::ServiceLogEvent(name, params);
-  };
-  BoardFeedback::showRewardedVideo = [this](const std::string& placement, std::function<void(bool)> done) {
-    videoPlacements.push_back(placement);
-    if (done) done(rewardedVideoGranted);
-  };
+  Service<BoardServices>::Register(&recorder_);
+  Service<RewardedVideo>::Register(&recorder_);
   if (!options.timerTutorial) Prefs::SetInt("gamePlayTimer", 1);
   BuildScene();
   Step(2);  // controllers start; StartGame runs on the second update
   // The records start with the level: the scene's music request is in sceneSounds.
   sceneSounds = std::move(sounds);
   sounds.clear();
+}
+
+void GamePlayRuntime::Recorder::PlaySound(const std::string& sound) {
+  owner->sounds.push_back(sound);
+  BoardFeedback::ServicePlay(sound);
+}
+void GamePlayRuntime::Recorder::Vibrate(int milliseconds) {
+  owner->vibrations.push_back(milliseconds);
+  BoardFeedback::ServiceVibrate(milliseconds);
+}
+void GamePlayRuntime::Recorder::LogEvent(const std::string& name, const EventParams& params) {
+  Json p = Json::object();
+  for (auto& [k, v] : params) p[k] = v;
+  owner->events.emplace_back(name, std::move(p));
+  BoardFeedback::ServiceLogEvent(name, params);
+}
+// The stand-in video until a scene registers the ads service: it answers rewardedVideoGranted.
+void GamePlayRuntime::Recorder::ShowRewardedVideo(const std::string& placement,
+                                                  std::function<void(bool)> done) {
+  owner->videoPlacements.push_back(placement);
+  if (done) done(owner->rewardedVideoGranted);
+}
+
+GamePlayRuntime::GamePlayRuntime() : recorder_(this) {}
+
+GamePlayRuntime::~GamePlayRuntime() {
+  Service<BoardServices>::Unregister(&recorder_);
+  Service<RewardedVideo>::Unregister(&recorder_);
 }
 
 void GamePlayRuntime::BuildScene() {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/BoardFeedback.h"
 #include "board/LevelLoader.h"
 #include "platform/GameObject.h"
 #include "platform/formats/JsonRecord.h"
@@ -37,7 +38,10 @@ class GamePlayRuntime {
     std::string error;      // bad arguments
   };
 
-  virtual ~GamePlayRuntime() = default;
+  GamePlayRuntime();
+  virtual ~GamePlayRuntime();
+  GamePlayRuntime(const GamePlayRuntime&) = delete;
+  GamePlayRuntime& operator=(const GamePlayRuntime&) = delete;
 
   // Empties the engine and builds the gameplay scene (no level yet).
   void Begin(const Options& options);
@@ -98,6 +102,16 @@ class GamePlayRuntime {
   virtual void BuildScene();
 
  private:
+  // Records each request of the board and passes it on to the real services.
+  struct Recorder final : BoardServices, RewardedVideo {
+    explicit Recorder(GamePlayRuntime* o) : owner(o) {}
+    GamePlayRuntime* owner;
+    void PlaySound(const std::string& sound) override;
+    void Vibrate(int milliseconds) override;
+    void LogEvent(const std::string& name, const EventParams& params) override;
+    void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) override;
+  };
+  Recorder recorder_;
   DragOutcome FinishDrag(class DragAndDrop* d, Vector2 from, Vector2 to, Ref<GameObject> targetSlot);
   Options options_;
   Ref<GameObject> root_;
