@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "board/BoardLevel.h"
 #include "board/DefaultItemPack.h"
 #include "board/FrameSpecials.h"
-
 #include "platform/Animator.h"
 #include "platform/Physics2D.h"
 #include "platform/Tween.h"

@@ -1,11 +1,9 @@
 #include "boosters/BoosterHud.h"
 
-#include "boosters/FrostEffect.h"
-#include "services/Toast.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "boosters/FrostEffect.h"
 #include "boosters/NewItemCollectAnimation.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
@@ -14,6 +12,7 @@
 #include "platform/Tween.h"
 #include "play/ObjectFocus.h"
 #include "services/LocalizationManager.h"
+#include "services/Toast.h"
 
 namespace sw {
 

@@ -1,4 +1,6 @@
 // Booster controller: start, stored counts, unlocks, presses, the lock toast and the use logs.
+#include "boosters/PowerUpManager.h"
+
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
@@ -16,7 +18,6 @@
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
 #include "boosters/BoosterHud.h"
-#include "boosters/PowerUpManager.h"
 #include "boosters/PowerUpSupport.h"
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/GameRandom.h"

@@ -1,7 +1,6 @@
 #include "play/ObjectPooling.h"
 
 #include "board/PoolLooks.h"
-
 #include "platform/Routine.h"
 #include "platform/store/Prefs.h"
 #include "play/BoosterTable.h"

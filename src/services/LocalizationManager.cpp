@@ -1,12 +1,11 @@
 #include "services/LocalizationManager.h"
 
-#include "platform/SafeCall.h"
-
 #include <exception>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/device/Locale.h"
 #include "platform/store/Prefs.h"
