@@ -6,14 +6,13 @@
 #include "board/BoardLevel.h"
 #include "board/DefaultItemPack.h"
 #include "board/FrameSpecials.h"
+#include "board/Palette.h"
 #include "platform/Animator.h"
 #include "platform/Physics2D.h"
 #include "platform/Tween.h"
 
 namespace sw {
 namespace {
-constexpr Color kWood{0.86f, 0.66f, 0.44f, 1};
-constexpr Color kWoodDark{0.52f, 0.33f, 0.18f, 1};
 
 GameObject* Picture(const char* name, Transform* parent, SpritePtr sprite, int order, float size = 0) {
   auto* go = GameObject::Create(name, parent);
@@ -40,7 +39,8 @@ GameObject* Sliced(const char* name, Transform* parent, SpritePtr sprite, Vector
 
 SpritePtr BoardTheme::ShelfSprite() {
   static SpritePtr s = [] {
-    auto p = Sprite::RoundedRect("Frame_1", 96, 64, 16, kWood, kWoodDark, 4, true);
+    auto p =
+        Sprite::RoundedRect("Frame_1", 96, 64, 16, Palette::kShelfWood, Palette::kShelfWoodDark, 4, true);
     p->borderLeft = p->borderRight = p->borderTop = p->borderBottom = 20;
     return p;
   }();
@@ -49,7 +49,8 @@ SpritePtr BoardTheme::ShelfSprite() {
 
 SpritePtr BoardTheme::ShelfBoardSprite() {
   static SpritePtr s = [] {
-    auto p = Sprite::RoundedRect("ShelfBoard", 64, 24, 8, {0.62f, 0.40f, 0.22f, 1}, kWoodDark, 3, true);
+    auto p = Sprite::RoundedRect("ShelfBoard", 64, 24, 8, {0.62f, 0.40f, 0.22f, 1}, Palette::kShelfWoodDark,
+                                 3, true);
     p->borderLeft = p->borderRight = p->borderTop = p->borderBottom = 10;
     return p;
   }();
@@ -70,8 +71,8 @@ void BoardTheme::Install(BoardLevel* gm) {
     gm->Frame_1 = ShelfSprite();
     gm->Box_1 = DefaultItemPack::Get("box");
     gm->Box_2 = DefaultItemPack::Get("box");
-    gm->Box_1_Close =
-        Sprite::RoundedRect("Box_1_Close", 64, 64, 10, {0.55f, 0.36f, 0.2f, 1}, kWoodDark, 4, true);
+    gm->Box_1_Close = Sprite::RoundedRect("Box_1_Close", 64, 64, 10, {0.55f, 0.36f, 0.2f, 1},
+                                          Palette::kShelfWoodDark, 4, true);
     gm->stackItemColor = kStackTint;
 
     gm->FrameCurtain = [](Transform* parent) {

@@ -13,6 +13,7 @@
 // on its "Panel" child.
 #include <string>
 
+#include "board/Palette.h"
 #include "platform/Math.h"
 #include "scenes/GamePlayRuntime.h"
 
@@ -23,8 +24,8 @@ struct GamePlayTemplate {
   int ComboActiveSecond = 7;
   float comboTime = 7, comboCompleteTime = 5;
   bool isSessionStart = true;
-  Color stackItemColor{0.58f, 0.56f, 0.62f, 1};
-  Color grayScaleMat{0.55f, 0.55f, 0.55f, 1};
+  Color stackItemColor = Palette::kStackTint;
+  Color grayScaleMat = Palette::kTimerGrey;
   std::string TMPro_Font_Asset = "NotoSans-Bold";
   float keepWidth = 6.4f, keepWidth_iPad = 8;
   int coinObjectSize = 10, effectObjectSize = 3, magicTrailEffectSize = 10;

@@ -3,6 +3,7 @@
 #include "board/BoardTheme.h"
 #include "board/DefaultItemPack.h"
 #include "board/Global.h"
+#include "board/Palette.h"
 #include "boosters/PowerUpManager.h"
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
@@ -13,7 +14,6 @@
 
 namespace sw {
 namespace {
-constexpr Color kBackdrop{0.98f, 0.9f, 0.76f, 1};
 
 Text* WorldText(const char* name, Transform* parent, Vector2 at, int size, Color color, TextAnchor anchor) {
   auto* go = GameObject::Create(name, parent);
@@ -41,7 +41,7 @@ void BoardSession::BuildBoardScene() {
   auto* camGo = GameObject::Create("Main Camera");
   camGo->tag = "MainCamera";
   auto* cam = camGo->AddComponent<Camera>();
-  cam->backgroundColor = kBackdrop;
+  cam->backgroundColor = Palette::kBoardBackdrop;
   cam->orthographicSize = options.keepWidth * options.height / static_cast<float>(options.width) * 0.5f;
   Global::isIPhone = options.width / static_cast<float>(options.height) < 0.6f;
 

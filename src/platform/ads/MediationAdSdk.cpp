@@ -83,12 +83,7 @@ void ShowVideoLook() {
   auto* canvas = root->AddComponent<Canvas>();
   canvas->sortingOrder = 1000;
   auto ui = [](const char* name, Transform* parent, Vector2 at, Vector2 size, Vector2 anchor) {
-    auto* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = at;
-    rt->sizeDelta = size;
-    return go;
+    return CreateUiObject(name, parent, at, size, anchor);
   };
   auto* back = ui("Screen", &root->transform(), {0, 0}, {1080, 1920}, {0.5f, 0.5f});
   back->GetComponent<RectTransform>()->Stretch();
