@@ -203,7 +203,7 @@ void DragAndDrop::Release() {
       } else {
         Debug::Log("Not Empty Slot...");
         if (FrameMatch3* f = s->frame())
-          for (int c = 0; c < 3; ++c)
+          for (int c = 0; c < kFrameSlots; ++c)
             if (ItemDropSlot* other = f->slot(c); other && other->isSlotEmpty) {
               target = other;
               break;

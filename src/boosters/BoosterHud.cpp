@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "board/Palette.h"
+#include "board/SortingOrders.h"
 #include "boosters/FrostEffect.h"
 #include "boosters/NewItemCollectAnimation.h"
 #include "boosters/PowerUpManager.h"
@@ -151,7 +152,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   if (!canvas) {
     root = GameObject::Create("BoosterCanvas");
     auto* c = root->AddComponent<Canvas>();
-    c->sortingOrder = 20;
+    c->sortingOrder = SortingOrder::kBoosterCanvas;
     canvas = &root->transform();
   }
   // The frozen look and the countdown sit behind the buttons.
@@ -316,7 +317,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   if (!PowerupPurchasePanel::instance) {
     auto* host = GameObject::Create("PowerupPurchasePanel");
     auto* pc = host->AddComponent<Canvas>();
-    pc->sortingOrder = 400;
+    pc->sortingOrder = SortingOrder::kPurchaseCanvas;
     auto* panel = Ui("P_PurchasePanel", &host->transform(), {0, 0}, {1080, 1920});
     panel->GetComponent<RectTransform>()->Stretch();
     Pic(panel, Sprite::White(), {0, 0, 0, 0.6f});

@@ -14,6 +14,8 @@
 #include "board/ItemBucket.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
+#include "board/SortingOrders.h"
+#include "boosters/BoosterTiming.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerUpSupport.h"
 #include "platform/GameRandom.h"
@@ -190,12 +192,12 @@ void PowerUpManager::FindMagicObject() {
     for (auto it = groups.begin(); it != groups.end(); ++it)
       if (it->second.size() > best->second.size()) best = it;
     auto members = best->second;
-    if (members.size() > 3) members.resize(3);
+    if (members.size() > kFrameSlots) members.resize(kFrameSlots);
     auto& dest = chosen[best->first];
     for (auto& m : members) dest.push_back(m);
-    if (members.size() < 3 && gm) {
+    if (members.size() < kFrameSlots && gm) {
       for (auto& r : gm->GoodsItemsObject) {
-        if (dest.size() >= 3) break;
+        if (dest.size() >= kFrameSlots) break;
         ItemReferance* ir = r.get();
         if (!Alive(ir) || (ir->dragAndDrop && ir->dragAndDrop->itemPlacedSlot)) continue;
         std::string n = ir->IdentityName();
@@ -216,7 +218,7 @@ static GameObject* DefaultMagicTrail(Transform* parent) {
   auto* go = GameObject::Create("MagicTrail", parent);
   auto* r = go->AddComponent<SpriteRenderer>();
   r->sprite = Sprite::Emoji("sparkles", "\xE2\x9C\xA8", 80);
-  r->sortingOrder = 300;
+  r->sortingOrder = SortingOrder::kBoosterFlight;
   return go;
 }
 
@@ -238,7 +240,7 @@ Routine PowerUpManager::MagicFiring() {
     } else if (trail) {
       Destroy(trail);
     }
-    co_await Seconds{0.1f};
+    co_await Seconds{BoosterTiming::kWandStep};
   }
   OnMagicAnimationComplete();
 }
@@ -265,14 +267,14 @@ Routine PowerUpManager::TrailFlight(Ref<GameObject> trail, Ref<ItemReferance> it
   }
   if (trail) {
     Ref<GameObject> t = trail;
-    Wait(this, 0.5f, [t] {
+    Wait(this, BoosterTiming::kWandTrailFade, [t] {
       if (t) Destroy(t.get());
     });
   }
   if (ItemReferance* ir = item.get(); ir && ir->dragAndDrop && ir->dragAndDrop->itemPlacedSlot)
     if (auto* slot = ir->dragAndDrop->itemPlacedSlot->GetComponent<ItemDropSlot>())
       if (FrameMatch3* f = slot->frame()) f->CheckForMatch();
-  co_await Seconds{0.2f};
+  co_await Seconds{BoosterTiming::kWandMatchCheck};
 }
 
 void PowerUpManager::OnMagicAnimationComplete() {
@@ -288,7 +290,7 @@ static GameObject* DefaultMagicObject(Transform* parent) {
   auto* go = GameObject::Create("MagicObject", parent);
   auto* r = go->AddComponent<SpriteRenderer>();
   r->sprite = Sprite::Emoji("wand", "\xF0\x9F\xAA\x84", 200);
-  r->sortingOrder = 300;
+  r->sortingOrder = SortingOrder::kBoosterFlight;
   return go;
 }
 
@@ -298,7 +300,7 @@ void PowerUpManager::MagicPowerupUnlock() {
     Prefs::SetInt(Booster(BoosterKind::Magic).lockKey, 1);
   }
   Ref<PowerUpManager> self = this;
-  Wait(this, 1, [self] {
+  Wait(this, BoosterTiming::kMagicUnlock, [self] {
     if (!self) return;
     PowerUpManager* p = self.get();
     GameObject* go = p->magicObject ? p->magicObject(nullptr) : DefaultMagicObject(nullptr);

@@ -14,6 +14,8 @@
 #include "board/ItemBucket.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
+#include "board/SortingOrders.h"
+#include "boosters/BoosterTiming.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerUpSupport.h"
 #include "platform/GameRandom.h"
@@ -66,10 +68,10 @@ std::vector<Ref<ItemReferance>> PowerUpManager::ChooseMagnetItems() {
   if (!gm) return chosen;
   std::string target = GetHighestShowObjectInFrame().first;
   if (target.empty()) return chosen;
-  for (int pass = 0; pass < 2 && chosen.size() < 3; ++pass)
+  for (int pass = 0; pass < 2 && chosen.size() < kFrameSlots; ++pass)
     for (auto& r : gm->GoodsItemsObject) {
       ItemReferance* ir = r.get();
-      if (chosen.size() >= 3) break;
+      if (chosen.size() >= kFrameSlots) break;
       if (!Alive(ir) || !ir->dragAndDrop) continue;
       if (ir->dragAndDrop->isShowOnFrame != (pass == 0)) continue;
       if (ir->IdentityName() == target) chosen.emplace_back(ir);
@@ -78,12 +80,12 @@ std::vector<Ref<ItemReferance>> PowerUpManager::ChooseMagnetItems() {
     ItemReferance* ir = r.get();
     ir->gameObject().SetActive(true);
     if (ir->isHiddenItem) {
-      ir->SetColorAndOrder(Color::white(), 50);
+      ir->SetColorAndOrder(Color::white(), SortingOrder::kLifted);
     } else {
       if (ir->isRopeLock && ir->objectRopeLock) ir->objectRopeLock->RopeLockMove();
       if (ir->spriteRenderer) {
         ir->spriteRenderer->color = Color::white();
-        ir->spriteRenderer->sortingOrder = 50;
+        ir->spriteRenderer->sortingOrder = SortingOrder::kLifted;
       }
     }
   }
@@ -129,7 +131,7 @@ static GameObject* DefaultMagnetAnimation(Transform* parent) {
   auto* go = GameObject::Create("MagnetAnimation", parent);
   auto* pic = go->AddComponent<SpriteRenderer>();
   pic->sprite = Sprite::Emoji("magnet", "\xF0\x9F\xA7\xB2", 160);
-  pic->sortingOrder = 60;
+  pic->sortingOrder = SortingOrder::kEffect;
   auto* anim = go->AddComponent<Animator>();
   // Drops in, shakes while pulling, rises away; the items leave at the half point.
   anim->AddState("IN", 1.6f, false,
@@ -213,7 +215,7 @@ void PowerUpManager::OnMagnetAnimationComplate() {
     gm->SpawnCoin({0, 0, 0}, n);
   }
   Ref<PowerUpManager> self = this;
-  Wait(this, 1, [self] {
+  Wait(this, BoosterTiming::kMagnetEnd, [self] {
     if (!self) return;
     PowerUpManager* p = self.get();
     if (p->magnet) Destroy(p->magnet.get());
@@ -278,7 +280,7 @@ void PowerUpManager::TempMangetUse() {
           p->isMagnetuse = false;
           p->EnablePowerUPBtn();
           Global::isStopDrag = false;
-          Wait(p, 0.2f, [] {
+          Wait(p, BoosterTiming::kMagnetInputBack, [] {
             if (GameManager* g = GameManager::instance.get()) g->RemoveItemReferance();
           });
           p->ShuffleHighlighteDisable();

@@ -14,6 +14,7 @@
 #include "board/ItemBucket.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
+#include "boosters/BoosterTiming.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerUpSupport.h"
 #include "platform/GameRandom.h"
@@ -92,12 +93,12 @@ void PowerUpManager::ShuffleHighlighteDisable() {
 
 void PowerUpManager::CheckForShufflePowerupHighlight() {
   Ref<PowerUpManager> self = this;
-  Wait(this, 4, [self] {
+  Wait(this, BoosterTiming::kShuffleHintWait, [self] {
     if (!self) return;
     GameManager* gm = GameManager::instance.get();
     size_t live = gm ? gm->GoodsItemsObject.size() : 0;
-    if (live > 6 && self->GetCurrentEmptySloteInFrames() < 3 &&
-        self->GetHighestShowObjectInFrame().second < 3)
+    if (live > 6 && self->GetCurrentEmptySloteInFrames() < kFrameSlots &&
+        self->GetHighestShowObjectInFrame().second < kFrameSlots)
       self->ShuffleHighlighteEnable();
     else if (self->isShuffleHighlight)
       self->ShuffleHighlighteDisable();

@@ -1,5 +1,6 @@
 // Booster controller: start, stored counts, unlocks, presses, the lock toast and the use logs.
 #include "boosters/PowerUpManager.h"
+#include "boosters/BoosterTiming.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -328,7 +329,7 @@ void PowerUpManager::DisablePowerUPBtn() {
 
 void PowerUpManager::EnablePowerUPBtn() {
   Ref<PowerUpManager> self = this;
-  Wait(this, 0.5f, [self] {
+  Wait(this, BoosterTiming::kButtonsBack, [self] {
     if (!self) return;
     PowerUpManager* p = self.get();
     p->isPowerUpBtnDisabled = false;
@@ -361,7 +362,7 @@ void PowerUpManager::InGameToastMsg(CanvasGroup* msg) {
       },
       1, 0.2f);
   Tween::LocalMoveY(&go.transform(), 200, 0.2f);
-  Wait(this, 2, [g] {
+  Wait(this, BoosterTiming::kLockToast, [g] {
     if (!g) return;
     Tween::Float(
         g.get(), [g] { return g ? g->alpha : 0.f; },

@@ -14,6 +14,7 @@
 #include "board/ItemBucket.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
+#include "boosters/BoosterTiming.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerUpSupport.h"
 #include "platform/GameRandom.h"
@@ -166,7 +167,7 @@ void PowerUpManager::ShuffleObject() {
   if (shuffleEffect)
     if (GameObject* fx = shuffleEffect(nullptr)) {
       Ref<GameObject> fr = fx;
-      Wait(this, 1.7f, [fr] {
+      Wait(this, BoosterTiming::kShuffleEffect, [fr] {
         if (fr) Destroy(fr.get());
       });
     }
@@ -182,7 +183,7 @@ void PowerUpManager::ShuffleObject() {
     });
   }
   Ref<PowerUpManager> self = this;
-  Wait(this, 1.4f, [self, boxRef, rest] {
+  Wait(this, BoosterTiming::kShuffleBox, [self, boxRef, rest] {
     if (!self) return;
     if (boxRef) {
       Tween::Kill(boxRef.get());
@@ -204,7 +205,7 @@ void PowerUpManager::ShuffleObject() {
 
 void PowerUpManager::ShuffleAfterRelayout(bool booster) {
   Ref<PowerUpManager> self = this;
-  Wait(this, booster ? 0.5f : 0.2f, [self, booster] {
+  Wait(this, booster ? BoosterTiming::kShuffleRelayout : BoosterTiming::kContinueRelayout, [self, booster] {
     if (!self) return;
     DragAndDropObject* r = DragAndDropObject::instance.get();
     GameManager* gm = GameManager::instance.get();
@@ -213,14 +214,15 @@ void PowerUpManager::ShuffleAfterRelayout(bool booster) {
       for (auto f : std::vector<Ref<FrameMatch3>>(r->FrameList))
         if (f && (!booster || !f->isFrameBlocked)) f->CheckForMatch();
     }
-    Wait(self.get(), booster ? 0.5f : 0.3f, [self, booster] {
-      if (!self) return;
-      DragAndDropObject* reg = DragAndDropObject::instance.get();
-      if (reg && reg->CheckLevelFail())
-        self->TempShuffleRepeat();
-      else
-        self->EndShuffle(booster);
-    });
+    Wait(self.get(), booster ? BoosterTiming::kShuffleMatchCheck : BoosterTiming::kContinueMatchCheck,
+         [self, booster] {
+           if (!self) return;
+           DragAndDropObject* reg = DragAndDropObject::instance.get();
+           if (reg && reg->CheckLevelFail())
+             self->TempShuffleRepeat();
+           else
+             self->EndShuffle(booster);
+         });
   });
 }
 
@@ -259,7 +261,7 @@ void PowerUpManager::TempShuffleRepeat() {
 
 Routine PowerUpManager::ExecuteForLoopWithDelay() {
   Global::isStopDrag = true;
-  co_await RealSeconds{0.5f};
+  co_await RealSeconds{BoosterTiming::kShuffleStart};
   DragAndDropObject* r = DragAndDropObject::instance.get();
   if (!r) {
     EndShuffle(false);
@@ -270,7 +272,7 @@ Routine PowerUpManager::ExecuteForLoopWithDelay() {
       f->frameItemList = frameItemLists[i];
       f->SetObjectPosition(true);
     }
-    co_await RealSeconds{0.015f};
+    co_await RealSeconds{BoosterTiming::kShuffleFrameStep};
     r = DragAndDropObject::instance.get();
     if (!r) co_return;
   }

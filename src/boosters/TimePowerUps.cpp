@@ -14,6 +14,8 @@
 #include "board/ItemBucket.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
+#include "board/SortingOrders.h"
+#include "boosters/BoosterTiming.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerUpSupport.h"
 #include "platform/GameRandom.h"
@@ -38,7 +40,7 @@ static GameObject* DefaultFreezeTrail(Transform* parent) {
   auto* go = GameObject::Create("FreezeTrail", parent);
   auto* r = go->AddComponent<SpriteRenderer>();
   r->sprite = Sprite::Emoji("snowflake", "\xE2\x9D\x84\xEF\xB8\x8F", 96);
-  r->sortingOrder = 300;
+  r->sortingOrder = SortingOrder::kBoosterFlight;
   return go;
 }
 
@@ -58,7 +60,7 @@ void PowerUpManager::FreezesTime() {
     p->isFreezeTimeCounterStart = true;
     if (tr) {
       Ref<GameObject> t2 = tr;
-      Wait(p, 0.6f, [t2] {
+      Wait(p, BoosterTiming::kFreezeTrail, [t2] {
         if (t2) Destroy(t2.get());
       });
     }
@@ -102,7 +104,7 @@ void PowerUpManager::DisableFreezeTime() {
   if (GameObject* fx = currentFreezeParticle.get()) {
     if (auto* a = fx->GetComponent<Animator>(); a && a->HasState("Out")) a->Play("Out");
     Ref<GameObject> f = fx;
-    Wait(this, 2, [f] {
+    Wait(this, BoosterTiming::kFreezeOut, [f] {
       if (f) Destroy(f.get());
     });
     currentFreezeParticle.reset();

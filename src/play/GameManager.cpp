@@ -5,6 +5,7 @@
 
 #include "board/BoardFeedback.h"
 #include "board/DragAndDrop.h"
+#include "board/FrameMatch3.h"
 #include "board/Global.h"
 #include "board/ItemReferance.h"
 #include "platform/Animator.h"
@@ -301,7 +302,7 @@ void GameManager::ShowMatchEffect(Vector3 position, float rotation) {
     fx->transform().SetPosition(position);
     fx->transform().SetRotation(rotation);
     fx->SetActive(true);
-    pool->ReturnObjectToPool(fx, 1.f);
+    pool->ReturnObjectToPool(fx, MatchTiming::kBurst);
   }
 }
 

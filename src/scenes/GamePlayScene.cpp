@@ -10,6 +10,7 @@
 #include "board/DefaultItemPack.h"
 #include "board/Global.h"
 #include "board/Palette.h"
+#include "board/SortingOrders.h"
 #include "boosters/BoosterHud.h"
 #include "boosters/PowerUpManager.h"
 #include "platform/Animator.h"
@@ -293,7 +294,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   fr->sprite = BoardTheme::ShelfBoardSprite();
   fr->drawMode = SpriteDrawMode::Sliced;
   fr->size = {half * 2, 0.3f};
-  fr->sortingOrder = 4;
+  fr->sortingOrder = SortingOrder::kShadow;
   auto* fc = floor->AddComponent<BoxCollider2D>();
   fc->size = {half * 2, 0.3f};
   fc->isStatic = true;

@@ -4,6 +4,7 @@
 #include "board/DefaultItemPack.h"
 #include "board/Global.h"
 #include "board/Palette.h"
+#include "board/SortingOrders.h"
 #include "boosters/PowerUpManager.h"
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
@@ -24,7 +25,7 @@ Text* WorldText(const char* name, Transform* parent, Vector2 at, int size, Color
   t->alignment = anchor;
   t->outlineColor = {1, 1, 1, 0.9f};
   t->outlineWidth = 2;
-  t->sortingOrder = 90;
+  t->sortingOrder = SortingOrder::kHudText;
   return t;
 }
 }  // namespace
@@ -62,7 +63,7 @@ void BoardSession::BuildBoardScene() {
   fr->sprite = BoardTheme::ShelfBoardSprite();
   fr->drawMode = SpriteDrawMode::Sliced;
   fr->size = {options.keepWidth, 0.3f};
-  fr->sortingOrder = 4;
+  fr->sortingOrder = SortingOrder::kShadow;
   auto* fc = floor->AddComponent<BoxCollider2D>();
   fc->size = {options.keepWidth, 0.3f};
   fc->isStatic = true;
@@ -79,7 +80,7 @@ void BoardSession::BuildBoardScene() {
   coinGo->transform().SetPosition({-half + 0.45f, top - 0.45f, 0});
   auto* coinPic = coinGo->AddComponent<SpriteRenderer>();
   coinPic->sprite = DefaultItemPack::Get("coin");
-  coinPic->sortingOrder = 90;
+  coinPic->sortingOrder = SortingOrder::kHudText;
   coinGo->transform().SetLocalScale({0.7f, 0.7f, 1});
   gm->CoinTarget = coinGo;
   gm->LevelcoinText = WorldText("LevelcoinText", &hud->transform(), {-half + 1.05f, top - 0.45f}, 36, ink,
@@ -92,13 +93,13 @@ void BoardSession::BuildBoardScene() {
   auto* failed =
       WorldText("levelFailedMain", nullptr, {0, 0}, 64, {0.7f, 0.1f, 0.1f, 1}, TextAnchor::MiddleCenter);
   failed->text = "Level failed";
-  failed->sortingOrder = 200;
+  failed->sortingOrder = SortingOrder::kResultText;
   failed->gameObject().SetActive(false);
   gm->levelFailedMain = &failed->gameObject();
   auto* complete =
       WorldText("levelComplatePanel", nullptr, {0, 0}, 64, {0.15f, 0.5f, 0.15f, 1}, TextAnchor::MiddleCenter);
   complete->text = "Level complete!";
-  complete->sortingOrder = 200;
+  complete->sortingOrder = SortingOrder::kResultText;
   complete->gameObject().SetActive(false);
   gm->levelComplatePanel = &complete->gameObject();
 }
