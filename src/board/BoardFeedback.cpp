@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "board/ItemReferance.h"
 #include "platform/Log.h"
 #include "platform/SafeCall.h"
 #include "services/AudioManager.h"
@@ -56,6 +57,7 @@ void BoardFeedback::WireServices() {
 void BoardFeedback::Reset() {
   Service<BoardServices>::Clear();
   Service<RewardedVideo>::Clear();
+  Service<ItemPackPictures>::Clear();
 }
 
 }  // namespace sw

@@ -38,7 +38,7 @@ struct BoardFeedback {
   // Shows a rewarded video; with none registered it reports "not earned" at once (logged), as a failed
   // video would.
   static void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done);
-  // The board layer's registrations (services and video) are cleared.
+  // The board layer's registrations (services, video, item-pack pictures) are cleared.
   static void Reset();
   // Registers the real services (for a program without the gameplay runtime's recorder).
   static void WireServices();
