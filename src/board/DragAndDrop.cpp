@@ -85,7 +85,7 @@ void DragAndDrop::Raise(Event& e) {
   Ref<DragAndDrop> self = this;
   for (auto& f : listeners) {
     if (!self) return;
-    SafeCall("drag event of '" + gameObject().name + "'", f, this);
+    SafeCall([&] { return "drag event of '" + gameObject().name + "'"; }, f, this);
   }
 }
 

@@ -116,8 +116,8 @@ bool Animator::Pose() {
   if (!current_ || !current_->sampler) return true;
   auto life = Life();
   AnimationSampler sampler = current_->sampler;  // a sampler may replace its own state
-  SafeCall("Animator on '" + gameObject().name + "': state '" + currentName_ + "' sampler", sampler,
-           gameObject(), normalized_);
+  SafeCall([&] { return "Animator on '" + gameObject().name + "': state '" + currentName_ + "' sampler"; },
+           sampler, gameObject(), normalized_);
   return life->alive;
 }
 
@@ -125,7 +125,7 @@ bool Animator::Fire(const std::string& eventName, const std::function<void()>& c
   auto life = Life();
   std::string objectName = gameObject().name;
   auto guarded = [&](const char* what, const std::function<void()>& f) {
-    SafeCall("Animator on '" + objectName + "': event '" + eventName + "' " + what, f);
+    SafeCall([&] { return "Animator on '" + objectName + "': event '" + eventName + "' " + what; }, f);
   };
   if (callback) guarded("callback", callback);
   if (!life->alive) return false;

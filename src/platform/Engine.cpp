@@ -28,7 +28,7 @@ bool gComponentsDirty = false;
 
 template <class F>
 void Guarded(Component* c, const char* what, F&& f) {
-  SafeCall(std::string(what) + " of '" + c->name + "'", f);
+  SafeCall([&] { return std::string(what) + " of '" + c->name + "'"; }, f);
 }
 
 bool Runnable(Component* c) {

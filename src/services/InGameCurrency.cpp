@@ -23,7 +23,7 @@ void Report(const char* eventName, FlowType flow, int amount, const std::string&
 // A caller's continuation must not take the wallet (or the update) down with it.
 template <class F>
 void Call(const char* what, F&& f) {
-  SafeCall(std::string("wallet ") + what + " callback", f);
+  SafeCall([&] { return std::string("wallet ") + what + " callback"; }, f);
 }
 
 }  // namespace
