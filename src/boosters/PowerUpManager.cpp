@@ -62,25 +62,27 @@ struct PressedBooster {
   SpritePtr PowerUpManager::*img;
   Ref<CanvasGroup> PowerUpManager::*lockMsg;
   Ref<GameObject> PowerUpManager::*freeTag;
-  void (PowerUpManager::*run)();
-  void (PowerUpManager::*unlock)();  // continuation of the reveal panel
-  bool PowerUpManager::*busy;        // a press is refused while this runs
-  bool teachingArrow;                // the teaching focus shows the arrow
-  bool countBeforeRun;               // the count drops before the effect starts
-  bool buttonOffWhileRunning;        // the button takes no press until the effect ends
-  bool freeTagGivesOne;              // the free tag turns into one stored use
+  void (*run)(PowerUpManager&);
+  void (*unlock)(PowerUpManager&);  // continuation of the reveal panel
+  bool PowerUpManager::*busy;       // a press is refused while this runs
+  bool teachingArrow;               // the teaching focus shows the arrow
+  bool countBeforeRun;              // the count drops before the effect starts
+  bool buttonOffWhileRunning;       // the button takes no press until the effect ends
+  bool freeTagGivesOne;             // the free tag turns into one stored use
 };
 using P = PowerUpManager;
 constexpr PressedBooster kPressed[] = {
     {BoosterKind::Magnet, &P::magnetPowerupActiveLevel, &P::magnetBtn, &P::magnetUnlockObject,
-     &P::magnet_Count_Text, &P::magnet_img, &P::magnetLock_Msg, &P::magnetFreeTag, &P::Magnet,
-     &P::MagnetPowerupUnlock, &P::isShuffling, true, true, false, false},
+     &P::magnet_Count_Text, &P::magnet_img, &P::magnetLock_Msg, &P::magnetFreeTag, [](P& p) { p.Magnet(); },
+     [](P& p) { p.MagnetPowerupUnlock(); }, &P::isShuffling, true, true, false, false},
     {BoosterKind::Shuffle, &P::shufflePowerupActiveLevel, &P::shuffleBtn, &P::shuffleUnlockObject,
-     &P::shuffle_Count_Text, &P::shuffle_img, &P::shuffleLock_Msg, &P::shuffleFreeTag, &P::ShuffleObject,
-     &P::ShufflePowerupUnlock, &P::isShuffling, false, false, false, true},
+     &P::shuffle_Count_Text, &P::shuffle_img, &P::shuffleLock_Msg, &P::shuffleFreeTag,
+     [](P& p) { p.ShuffleObject(); }, [](P& p) { p.ShufflePowerupUnlock(); }, &P::isShuffling, false, false,
+     false, true},
     {BoosterKind::TimeFreeze, &P::timeFreezePowerupActiveLevel, &P::freezeBtn, &P::timeFreezeUnlockObject,
-     &P::freeze_Count_Text, &P::freeze_img, &P::freezeLock_Msg, &P::freezeFreeTag, &P::FreezesTime,
-     &P::FreezePowerupUnlock, &P::isFreezeTime, false, false, true, true},
+     &P::freeze_Count_Text, &P::freeze_img, &P::freezeLock_Msg, &P::freezeFreeTag,
+     [](P& p) { p.FreezesTime(); }, [](P& p) { p.FreezePowerupUnlock(); }, &P::isFreezeTime, false, false,
+     true, true},
 };
 constexpr int kPressedCount = static_cast<int>(std::size(kPressed));
 }  // namespace
@@ -188,7 +190,7 @@ void PowerUpManager::CheckPowerUpLock() {
     Ref<PowerUpManager> self = this;
     auto unlock = kPressed[w].unlock;
     auto continuation = [self, unlock] {
-      if (self) (self.get()->*unlock)();
+      if (self) unlock(*self.get());
     };
     GameObject* from = k.button ? &k.button->gameObject() : nullptr;
     BoosterHud::OpenRevealPanel("", k.img, from, continuation);  // none: straight to the teaching
@@ -248,7 +250,7 @@ void PowerUpManager::MagnetPowerUpClick(bool isClickSound) { BoosterPress(0, isC
 void PowerUpManager::ShufflePowerUpClick(bool isClickSound) { BoosterPress(1, isClickSound); }
 void PowerUpManager::FreezePowerUpClick(bool isClickSound) { BoosterPress(2, isClickSound); }
 
-void PowerUpManager::RunBooster(int w) { (this->*kPressed[w].run)(); }
+void PowerUpManager::RunBooster(int w) { kPressed[w].run(*this); }
 
 void PowerUpManager::BoosterPress(int w, bool isClickSound) {
   if (isClickSound) BoardFeedback::Play("btnClick");
