@@ -14,7 +14,7 @@
 #include "board/ItemReferance.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "scenes/BoardSession.h"
+#include "support/BoardSession.h"
 
 namespace {
 using namespace sw;

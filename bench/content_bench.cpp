@@ -18,7 +18,7 @@
 #include "platform/formats/Files.h"
 #include "platform/store/Prefs.h"
 #include "progression/LevelManager.h"
-#include "scenes/BoardSession.h"
+#include "support/BoardSession.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include "platform/RenderSystem.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
-#include "scenes/BoardSession.h"
+#include "scenes/GamePlayRuntime.h"
 #include "scenes/GamePlayScene.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::string LargestSample() {
 }
 
 struct Scene {
-  BoardSession session;
+  GamePlayRuntime session;
   Scene() {
     auto dir = std::filesystem::temp_directory_path() / "shelfwise-gameplay-bench";
     std::filesystem::remove_all(dir);

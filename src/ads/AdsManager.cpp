@@ -3,6 +3,8 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/ads/MediationAdSdk.h"
+#include "platform/device/Connectivity.h"
+#include "services/RemoteValues.h"
 #include "services/analytics/GameAnalyzer.h"
 
 namespace sw {
@@ -25,12 +27,9 @@ void AdsManager::Start() {
 }
 
 Routine AdsManager::StartUp() {
-  while (isInternetReachable && !isInternetReachable()) co_await NextFrame{};
-  bool allowed = !canRequestAds || canRequestAds();
-  if (!allowed) {
-    Debug::Log("Primary ads: consent does not allow ad requests");
-    co_return;
-  }
+  while (!Connectivity::IsReachable()) co_await NextFrame{};
+  // CONSENT CALL SITE: the consent form's "can request ads" answer is checked here once the consent
+  // adapter exists ("Primary ads: consent does not allow ad requests" and no start when it says no).
   // The desktop primary SDK has one adapter, which is always ready.
   Debug::LogVerbose("Primary ads adapter desktop: ready");
   isInit = true;
@@ -45,10 +44,10 @@ void AdsManager::PrepareAdManager(const std::array<bool, 8>& s) {
   _isAppOpenAdsOff = s[5];
   _isMrecAdsOff = s[6];
   _isNativeAdsOff = s[7];
-  if (remoteValue) {
-    rewardedId = remoteValue("android_Rewarded_Ad_Id");
-    rewardedIntersititialAdId = remoteValue("android_RewardedIntersititial_Ad_Id");
-    rewardedOption = remoteValue("android_rewarded_ad_option");
+  if (RemoteValues* rv = RemoteValues::instance.get()) {
+    rewardedId = rv->GetValue("android_Rewarded_Ad_Id");
+    rewardedIntersititialAdId = rv->GetValue("android_RewardedIntersititial_Ad_Id");
+    rewardedOption = rv->GetValue("android_rewarded_ad_option");
   }
   Ref<AdsManager> self = this;
   Wait(this, 0.5f, [self] {

@@ -27,11 +27,6 @@ class AdsManager : public Component {
   std::function<void(bool)> rewardedAdCallBack, rewardedIntersititialcallBack;
   std::string rewardedOption;  // "0" rewarded, "1" rewarded interstitial
 
-  // Remote values by key (unset: empty), and whether consent allows ad requests (unset: yes).
-  static inline std::function<std::string(const std::string&)> remoteValue;
-  static inline std::function<bool()> canRequestAds;
-  static inline std::function<bool()> isInternetReachable;
-
   void Awake() override;
   void Start() override;
   void OnDestroy() override;

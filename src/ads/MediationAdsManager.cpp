@@ -2,9 +2,12 @@
 
 #include "board/BoardFeedback.h"
 #include "platform/Log.h"
+#include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/ads/MediationAdSdk.h"
+#include "platform/device/Connectivity.h"
 #include "platform/store/Prefs.h"
+#include "services/Toast.h"
 #include "services/analytics/GameAnalyzer.h"
 
 namespace sw {
@@ -27,6 +30,7 @@ void MediationAdsManager::Awake() {
 
 void MediationAdsManager::OnDestroy() {
   if (instance.get() == this) instance.reset();
+  Service<MediationAdListener>::Unregister(this);
 }
 
 void MediationAdsManager::Start() {
@@ -56,27 +60,19 @@ void MediationAdsManager::ApplyAdditionalConsent(const std::string& s) {
 }
 
 Routine MediationAdsManager::StartUp() {
-  while (isInternetReachable && !isInternetReachable()) co_await NextFrame{};
+  while (!Connectivity::IsReachable()) co_await NextFrame{};
   ApplyAdditionalConsent(Prefs::GetString("IABTCF_AddtlConsent"));
-  MediationAdSdk::SetUserId(deviceId ? deviceId() : std::string());
-  Ref<MediationAdsManager> self = this;
-  MediationAdSdk::onInitCompleted = [self] {
-    if (!self) return;
-    self->isInit = true;
-    self->LoadRewardedAd();
-  };
-  MediationAdSdk::onImpression = [self](const AdInfo& info) {
-    if (self && info.revenue > 0 && adRevenue) adRevenue(info, self->AdLocation);
-  };
-  bool testing = isTestingMode && isTestingMode();
-  MediationAdSdk::Init(testing ? appKeyTesting : appKeyLive);
+  // PUBLISHER-SDK CALL SITE: the publisher SDK's device id becomes the user id once that SDK exists.
+  MediationAdSdk::SetUserId(std::string());
+  Service<MediationAdListener>::Register(this);
+  MediationAdSdk::Init(TestingMode::IsOn() ? appKeyTesting : appKeyLive);
 }
 
 void MediationAdsManager::LogEvent(const std::string& suffix,
                                    const std::vector<std::pair<std::string, std::string>>& params) {
   std::string name = eventPrefix + suffix;
   GameAnalyzer::LogTheEvent(name);
-  if (productCustomEvent) productCustomEvent(name, params);
+  // PRODUCT-ANALYTICS CALL SITE: the wrapper's CustomEvent(name, params) goes here once it exists.
 }
 
 void MediationAdsManager::LoadRewardedAd() {
@@ -86,65 +82,75 @@ void MediationAdsManager::LoadRewardedAd() {
 
 void MediationAdsManager::LoadAgainRVAd() { MediationAdSdk::LoadRewardedVideo(); }
 
-void MediationAdsManager::Subscribe() {
-  isRVEvenetSubscribed = true;
-  Ref<MediationAdsManager> self = this;
-  MediationAdSdk::onAvailable = [self](const AdInfo& info) {
-    if (!self) return;
-    self->RV_loadingFailedCounter = 5;
-    self->RVAdRetryTime = 10;
-    self->LogEvent("_RewardAd_Available", {{"Network", info.adNetwork}});
-  };
-  MediationAdSdk::onUnavailable = [self] {
-    if (!self) return;
-    self->LogEvent("_RewardAd_Unavailable", {{"Error", "Unavailable"}});
-    if (self->RV_loadingFailedCounter > 0) {
-      // Game time, so a paused game does not keep asking.
-      Ref<MediationAdsManager> s2 = self;
-      float delay = self->RVAdRetryTime;
-      self->StartCoroutine([](Ref<MediationAdsManager> m, float d) -> Routine {
-        co_await Seconds{d};
-        if (m) m->LoadAgainRVAd();
-      }(s2, delay));
-    }
-    self->RV_loadingFailedCounter -= 1;
-    self->RVAdRetryTime += 5;
-  };
-  MediationAdSdk::onOpened = [self](const AdInfo& info) {
-    if (self) self->LogEvent("_RewardAd_Oppened", {{"Network", info.adNetwork}});
-  };
-  MediationAdSdk::onClicked = [self](const AdInfo& info) {
-    if (self) self->LogEvent("_RewardAd_Clicked", {{"Network", info.adNetwork}});
-  };
-  MediationAdSdk::onShowFailed = [self](const AdError& e, const AdInfo& info) {
-    if (!self) return;
-    self->LogEvent("_RewardAd_ShowFailed", {{"Network", info.adNetwork},
-                                            {"Error", NoBlanks(e.description)},
-                                            {"ErrorCode", std::to_string(e.code)}});
-    self->Answer(self->request_, false);
-  };
-  MediationAdSdk::onRewarded = [self](const std::string&, const AdInfo& info) {
-    if (!self) return;
-    self->LogEvent("_RewardAd_RewardSuccess", {{"Network", info.adNetwork}});
-    if (attributionEvent) attributionEvent("af_rewarded_displayed");
-    self->rewarded_ = true;
-    self->Answer(self->request_, true);
-    self->LoadRewardedAd();
-  };
-  MediationAdSdk::onClosed = [self](const AdInfo& info) {
-    if (!self) return;
-    self->LogEvent("_RewardAd_Close", {{"Network", info.adNetwork}});
-    if (self->answered_ || self->rewarded_) return;
-    // A reward may still follow the close: give it a moment, then answer false.
-    uint64_t req = self->request_;
-    Ref<MediationAdsManager> s2 = self;
-    self->StartCoroutine([](Ref<MediationAdsManager> m, uint64_t r, float grace) -> Routine {
-      co_await RealSeconds{grace};
-      if (m) m->Answer(r, false);
-    }(s2, req, self->closeGraceSeconds));
-    // The closed video is gone: ask for the next one.
-    self->LoadRewardedAd();
-  };
+void MediationAdsManager::Subscribe() { isRVEvenetSubscribed = true; }
+
+void MediationAdsManager::OnInitCompleted() {
+  isInit = true;
+  LoadRewardedAd();
+}
+
+void MediationAdsManager::OnImpression(const AdInfo& info) {
+  // ATTRIBUTION CALL SITE: an impression with revenue (info.revenue, AdLocation) is reported to the
+  // attribution and product-analytics wrappers once they exist.
+}
+
+void MediationAdsManager::OnAvailable(const AdInfo& info) {
+  if (!isRVEvenetSubscribed) return;
+  RV_loadingFailedCounter = 5;
+  RVAdRetryTime = 10;
+  LogEvent("_RewardAd_Available", {{"Network", info.adNetwork}});
+}
+
+void MediationAdsManager::OnUnavailable() {
+  if (!isRVEvenetSubscribed) return;
+  LogEvent("_RewardAd_Unavailable", {{"Error", "Unavailable"}});
+  if (RV_loadingFailedCounter > 0) {
+    // Game time, so a paused game does not keep asking.
+    StartCoroutine([](Ref<MediationAdsManager> m, float d) -> Routine {
+      co_await Seconds{d};
+      if (m) m->LoadAgainRVAd();
+    }(this, RVAdRetryTime));
+  }
+  RV_loadingFailedCounter -= 1;
+  RVAdRetryTime += 5;
+}
+
+void MediationAdsManager::OnOpened(const AdInfo& info) {
+  if (isRVEvenetSubscribed) LogEvent("_RewardAd_Oppened", {{"Network", info.adNetwork}});
+}
+
+void MediationAdsManager::OnClicked(const AdInfo& info) {
+  if (isRVEvenetSubscribed) LogEvent("_RewardAd_Clicked", {{"Network", info.adNetwork}});
+}
+
+void MediationAdsManager::OnShowFailed(const AdError& e, const AdInfo& info) {
+  if (!isRVEvenetSubscribed) return;
+  LogEvent("_RewardAd_ShowFailed", {{"Network", info.adNetwork},
+                                    {"Error", NoBlanks(e.description)},
+                                    {"ErrorCode", std::to_string(e.code)}});
+  Answer(request_, false);
+}
+
+void MediationAdsManager::OnRewarded(const std::string&, const AdInfo& info) {
+  if (!isRVEvenetSubscribed) return;
+  LogEvent("_RewardAd_RewardSuccess", {{"Network", info.adNetwork}});
+  // ATTRIBUTION CALL SITE: "af_rewarded_displayed" goes to the attribution wrapper once it exists.
+  rewarded_ = true;
+  Answer(request_, true);
+  LoadRewardedAd();
+}
+
+void MediationAdsManager::OnClosed(const AdInfo& info) {
+  if (!isRVEvenetSubscribed) return;
+  LogEvent("_RewardAd_Close", {{"Network", info.adNetwork}});
+  if (answered_ || rewarded_) return;
+  // A reward may still follow the close: give it a moment, then answer false.
+  StartCoroutine([](Ref<MediationAdsManager> m, uint64_t r, float grace) -> Routine {
+    co_await RealSeconds{grace};
+    if (m) m->Answer(r, false);
+  }(this, request_, closeGraceSeconds));
+  // The closed video is gone: ask for the next one.
+  LoadRewardedAd();
 }
 
 void MediationAdsManager::Answer(uint64_t request, bool granted) {
@@ -152,12 +158,7 @@ void MediationAdsManager::Answer(uint64_t request, bool granted) {
   answered_ = true;
   auto cb = std::move(_isRewardGranted);
   _isRewardGranted = {};
-  if (!cb) return;
-  try {
-    cb(granted);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("rewarded video callback: ") + e.what());
-  }
+  SafeCall("rewarded video callback", cb, granted);
 }
 
 void MediationAdsManager::ShowRewardedVideo(const std::string& AdCallLocation,
@@ -174,25 +175,33 @@ void MediationAdsManager::ShowRewardedVideo(const std::string& AdCallLocation,
     Answer(req, true);
     return;
   }
-  if (attributionEvent) attributionEvent("af_rewarded_show");
+  // ATTRIBUTION CALL SITE: "af_rewarded_show" goes to the attribution wrapper once it exists.
   if (MediationAdSdk::IsRewardedVideoAvailable()) {
     MediationAdSdk::ShowRewardedVideo(AdCallLocation);
     return;
   }
-  if (showToast) showToast("Rewarded video unavailable");
+  Toast::Show("Rewarded video unavailable");
   Debug::Log("Rewarded video unavailable");
   Answer(req, false);
 }
 
 void MediationAdsManager::OnApplicationPause(bool paused) { MediationAdSdk::SetPause(paused); }
 
-void MediationAdsManager::WireBoard() {
-  BoardFeedback::showRewardedVideo = [](const std::string& placement, std::function<void(bool)> done) {
-    if (MediationAdsManager* m = instance.get())
+namespace {
+// The board's rewarded videos go through the service (played from gameplay).
+struct BoardVideo final : RewardedVideo {
+  void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) override {
+    if (MediationAdsManager* m = MediationAdsManager::instance.get())
       m->ShowRewardedVideo(placement, std::move(done), true);
     else if (done)
       done(false);
-  };
+  }
+};
+}  // namespace
+
+void MediationAdsManager::WireBoard() {
+  static BoardVideo video;
+  Service<RewardedVideo>::Register(&video);
 }
 
 }  // namespace sw

@@ -13,13 +13,11 @@
 
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
+#include "platform/ads/MediationAdSdk.h"
 
 namespace sw {
 
-struct AdInfo;
-struct AdError;
-
-class MediationAdsManager : public Component {
+class MediationAdsManager : public Component, public MediationAdListener {
  public:
   static inline Ref<MediationAdsManager> instance;
 
@@ -35,17 +33,6 @@ class MediationAdsManager : public Component {
   std::string eventPrefix = "Mediation";  // the SDK's name in event names (deployment value)
   std::string appKeyLive = "shelfwise-live", appKeyTesting = "shelfwise-test";
 
-  // Hooks to services above the ads layer; unset ones drop the call.
-  static inline std::function<bool()> isInternetReachable;  // unset: reachable
-  static inline std::function<std::string()> deviceId;      // the publisher SDK's device id
-  static inline std::function<bool()> isTestingMode;        // remote configuration's testing mode
-  static inline std::function<void(const std::string&)> showToast;
-  static inline std::function<void(const std::string&,
-                                   const std::vector<std::pair<std::string, std::string>>&)>
-      productCustomEvent;
-  static inline std::function<void(const std::string&)> attributionEvent;
-  static inline std::function<void(const AdInfo&, const std::string& placement)> adRevenue;
-
   void Awake() override;  // one instance; a second copy destroys itself
   void Start() override;  // starts the SDK once the internet is reachable
   void OnDestroy() override;
@@ -59,8 +46,19 @@ class MediationAdsManager : public Component {
   void OnApplicationPause(bool paused);
   // Applies the additional-consent string ("IABTCF_AddtlConsent") to the SDK.
   static void ApplyAdditionalConsent(const std::string& addtlConsent);
-  // The board's rewarded-video hook goes through this service (played from gameplay).
+  // The board's rewarded videos go through this service (played from gameplay).
   static void WireBoard();
+
+  // The SDK's events (registered once the SDK starts; the video events count once subscribed).
+  void OnInitCompleted() override;
+  void OnImpression(const AdInfo& info) override;
+  void OnAvailable(const AdInfo& info) override;
+  void OnUnavailable() override;
+  void OnOpened(const AdInfo& info) override;
+  void OnClicked(const AdInfo& info) override;
+  void OnShowFailed(const AdError& error, const AdInfo& info) override;
+  void OnRewarded(const std::string& placement, const AdInfo& info) override;
+  void OnClosed(const AdInfo& info) override;
 
  private:
   Routine StartUp();

@@ -6,15 +6,15 @@
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
-#include "scenes/BoardSession.h"
+#include "scenes/GamePlayRuntime.h"
 #include "scenes/GamePlayScene.h"
 
 namespace sw {
 
 int RunLevelDemo(const std::string& outDir) {
   std::filesystem::create_directories(outDir);
-  BoardSession session;
-  BoardSession::Options o;
+  GamePlayRuntime session;
+  GamePlayRuntime::Options o;
   o.fps = Application::options().fps;
   o.width = Screen::width();
   o.height = Screen::height();

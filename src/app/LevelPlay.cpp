@@ -10,14 +10,14 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
-#include "scenes/BoardSession.h"
+#include "scenes/GamePlayRuntime.h"
 #include "scenes/GamePlayScene.h"
 
 namespace sw {
 
 namespace {
-BoardSession::Options WindowOptions() {
-  BoardSession::Options o;
+GamePlayRuntime::Options WindowOptions() {
+  GamePlayRuntime::Options o;
   o.fps = Application::options().fps;
   o.width = Screen::width();
   o.height = Screen::height();
@@ -26,7 +26,7 @@ BoardSession::Options WindowOptions() {
 }  // namespace
 
 int PlayLevel(const std::string& file) {
-  BoardSession session;
+  GamePlayRuntime session;
   session.Begin(WindowOptions());
   std::string error;
   if (!session.PlaceFile(file, &error)) {
@@ -45,7 +45,7 @@ int PlayLevelList(int first) {
     Debug::LogError("no built-in levels to play");
     return 1;
   }
-  BoardSession session;
+  GamePlayRuntime session;
   session.Begin(WindowOptions());
   size_t index = static_cast<size_t>(std::max(1, first) - 1) % levels.size();
   auto place = [&] {

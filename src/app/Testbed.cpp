@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "board/Palette.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -17,10 +18,6 @@
 
 namespace sw {
 namespace {
-
-constexpr Color kWood{0.71f, 0.47f, 0.27f, 1};
-constexpr Color kWoodDark{0.45f, 0.28f, 0.15f, 1};
-constexpr Color kBackdrop{0.98f, 0.88f, 0.72f, 1};
 
 // The shelf's three places; a good dropped near a free one settles there.
 struct Shelf : Component {
@@ -94,11 +91,12 @@ void BuildTestbed(Scene&) {
   auto* camGo = GameObject::Create("Main Camera");
   camGo->tag = "MainCamera";
   auto* cam = camGo->AddComponent<Camera>();
-  cam->backgroundColor = kBackdrop;
+  cam->backgroundColor = Palette::kTestbedBackdrop;
   cam->orthographicSize = 6.f * 960 / 540 * 0.5f;  // six world units across a 9:16 screen
 
   // Shelf with its soft shadow.
-  auto shelfSprite = Sprite::RoundedRect("shelf", 120, 40, 14, kWood, kWoodDark, 4, true);
+  auto shelfSprite =
+      Sprite::RoundedRect("shelf", 120, 40, 14, Palette::kTestbedWood, Palette::kTestbedWoodDark, 4, true);
   auto* shadow = GameObject::Create("ShelfShadow");
   auto* sr = shadow->AddComponent<SpriteRenderer>();
   sr->sprite = Sprite::RoundedRect("shadow", 120, 40, 18, {0, 0, 0, 0.18f});
@@ -140,7 +138,7 @@ void BuildTestbed(Scene&) {
   auto* floor = GameObject::Create("Floor");
   floor->transform().SetPosition({0, -5.0f, 0});
   auto* floorR = floor->AddComponent<SpriteRenderer>();
-  floorR->sprite = Sprite::RoundedRect("floor", 64, 32, 8, kWoodDark);
+  floorR->sprite = Sprite::RoundedRect("floor", 64, 32, 8, Palette::kTestbedWoodDark);
   floorR->drawMode = SpriteDrawMode::Sliced;
   floorR->size = {6.5f, 0.5f};
   auto* floorC = floor->AddComponent<BoxCollider2D>();
@@ -150,7 +148,8 @@ void BuildTestbed(Scene&) {
   crate->transform().SetPosition({1.2f, 2.8f, 0});
   crate->transform().SetLocalRotation(8);
   auto* crateR = crate->AddComponent<SpriteRenderer>();
-  crateR->sprite = Sprite::RoundedRect("crate", 80, 80, 10, {0.8f, 0.55f, 0.3f, 1}, kWoodDark, 6, true);
+  crateR->sprite =
+      Sprite::RoundedRect("crate", 80, 80, 10, {0.8f, 0.55f, 0.3f, 1}, Palette::kTestbedWoodDark, 6, true);
   crateR->sortingOrder = 5;
   auto* crateC = crate->AddComponent<BoxCollider2D>();
   crateC->size = {0.8f, 0.8f};
@@ -197,7 +196,8 @@ void BuildTestbed(Scene&) {
     auto* c = GameObject::Create("Crate");
     c->transform().SetPosition({-1.8f, 4.5f, 0});
     auto* r = c->AddComponent<SpriteRenderer>();
-    r->sprite = Sprite::RoundedRect("crate", 80, 80, 10, {0.8f, 0.55f, 0.3f, 1}, kWoodDark, 6, true);
+    r->sprite =
+        Sprite::RoundedRect("crate", 80, 80, 10, {0.8f, 0.55f, 0.3f, 1}, Palette::kTestbedWoodDark, 6, true);
     r->sortingOrder = 5;
     c->AddComponent<BoxCollider2D>()->size = {0.8f, 0.8f};
     c->AddComponent<RigidBody2D>();

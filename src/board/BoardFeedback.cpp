@@ -2,64 +2,62 @@
 
 #include <exception>
 
+#include "board/ItemReferance.h"
 #include "platform/Log.h"
+#include "platform/SafeCall.h"
 #include "services/AudioManager.h"
 #include "services/VibrationManager.h"
 #include "services/analytics/GameAnalyzer.h"
 
 namespace sw {
 namespace {
-template <class F>
-void Guard(const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("board feedback ") + what + " failed: " + e.what());
-  } catch (...) {
-    Debug::LogError(std::string("board feedback ") + what + " failed");
+struct RealServices final : BoardServices {
+  void PlaySound(const std::string& sound) override { BoardFeedback::ServicePlay(sound); }
+  void Vibrate(int milliseconds) override { BoardFeedback::ServiceVibrate(milliseconds); }
+  void LogEvent(const std::string& name, const EventParams& params) override {
+    BoardFeedback::ServiceLogEvent(name, params);
   }
-}
+};
 }  // namespace
 
 void BoardFeedback::Play(const std::string& sound) {
-  if (playSound) Guard("sound", [&] { playSound(sound); });
+  if (BoardServices* s = Service<BoardServices>::Get())
+    SafeCall("board feedback sound", [&] { s->PlaySound(sound); });
 }
 void BoardFeedback::Vibrate(int milliseconds) {
-  if (vibrate) Guard("vibration", [&] { vibrate(milliseconds); });
+  if (BoardServices* s = Service<BoardServices>::Get())
+    SafeCall("board feedback vibration", [&] { s->Vibrate(milliseconds); });
 }
-void BoardFeedback::LogEvent(const std::string& name,
-                             const std::vector<std::pair<std::string, std::string>>& params) {
-  if (logEvent) Guard("analytics", [&] { logEvent(name, params); });
+void BoardFeedback::LogEvent(const std::string& name, const EventParams& params) {
+  if (BoardServices* s = Service<BoardServices>::Get())
+    SafeCall("board feedback analytics", [&] { s->LogEvent(name, params); });
 }
 void BoardFeedback::ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) {
-  if (showRewardedVideo) {
-    Guard("rewarded video", [&] { showRewardedVideo(placement, done); });
+  if (RewardedVideo* v = Service<RewardedVideo>::Get()) {
+    SafeCall("board feedback rewarded video", [&] { v->ShowRewardedVideo(placement, done); });
     return;
   }
   Debug::Log("rewarded video unavailable: " + placement);
-  if (done) Guard("rewarded video", [&] { done(false); });
+  SafeCall("board feedback rewarded video", done, false);
 }
 void BoardFeedback::ServicePlay(const std::string& sound) {
   if (AudioManager* a = AudioManager::Instance.get()) a->Play(sound, AudioPlayType::Instance);
 }
 void BoardFeedback::ServiceVibrate(int milliseconds) { VibrationManager::Vibrate(milliseconds); }
-void BoardFeedback::ServiceLogEvent(const std::string& name,
-                                    const std::vector<std::pair<std::string, std::string>>& params) {
+void BoardFeedback::ServiceLogEvent(const std::string& name, const EventParams& params) {
   std::vector<Parameter> p;
   p.reserve(params.size());
   for (auto& [k, v] : params) p.emplace_back(k, v);
   GameAnalyzer::LogTheEvent(name, p);
 }
 void BoardFeedback::WireServices() {
-  playSound = ServicePlay;
-  vibrate = ServiceVibrate;
-  logEvent = ServiceLogEvent;
+  static RealServices real;
+  Service<BoardServices>::Register(&real);
 }
 void BoardFeedback::Reset() {
-  showRewardedVideo = nullptr;
-  playSound = nullptr;
-  vibrate = nullptr;
-  logEvent = nullptr;
+  Service<BoardServices>::Clear();
+  Service<RewardedVideo>::Clear();
+  Service<ItemPackPictures>::Clear();
 }
 
 }  // namespace sw

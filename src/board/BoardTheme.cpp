@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "board/BoardLevel.h"
 #include "board/DefaultItemPack.h"
 #include "board/FrameSpecials.h"
-
+#include "board/Palette.h"
+#include "board/SortingOrders.h"
 #include "platform/Animator.h"
 #include "platform/Physics2D.h"
 #include "platform/Tween.h"
 
 namespace sw {
 namespace {
-constexpr Color kWood{0.86f, 0.66f, 0.44f, 1};
-constexpr Color kWoodDark{0.52f, 0.33f, 0.18f, 1};
 
 GameObject* Picture(const char* name, Transform* parent, SpritePtr sprite, int order, float size = 0) {
   auto* go = GameObject::Create(name, parent);
@@ -40,7 +40,8 @@ GameObject* Sliced(const char* name, Transform* parent, SpritePtr sprite, Vector
 
 SpritePtr BoardTheme::ShelfSprite() {
   static SpritePtr s = [] {
-    auto p = Sprite::RoundedRect("Frame_1", 96, 64, 16, kWood, kWoodDark, 4, true);
+    auto p =
+        Sprite::RoundedRect("Frame_1", 96, 64, 16, Palette::kShelfWood, Palette::kShelfWoodDark, 4, true);
     p->borderLeft = p->borderRight = p->borderTop = p->borderBottom = 20;
     return p;
   }();
@@ -49,7 +50,8 @@ SpritePtr BoardTheme::ShelfSprite() {
 
 SpritePtr BoardTheme::ShelfBoardSprite() {
   static SpritePtr s = [] {
-    auto p = Sprite::RoundedRect("ShelfBoard", 64, 24, 8, {0.62f, 0.40f, 0.22f, 1}, kWoodDark, 3, true);
+    auto p = Sprite::RoundedRect("ShelfBoard", 64, 24, 8, {0.62f, 0.40f, 0.22f, 1}, Palette::kShelfWoodDark,
+                                 3, true);
     p->borderLeft = p->borderRight = p->borderTop = p->borderBottom = 10;
     return p;
   }();
@@ -70,8 +72,8 @@ void BoardTheme::Install(BoardLevel* gm) {
     gm->Frame_1 = ShelfSprite();
     gm->Box_1 = DefaultItemPack::Get("box");
     gm->Box_2 = DefaultItemPack::Get("box");
-    gm->Box_1_Close =
-        Sprite::RoundedRect("Box_1_Close", 64, 64, 10, {0.55f, 0.36f, 0.2f, 1}, kWoodDark, 4, true);
+    gm->Box_1_Close = Sprite::RoundedRect("Box_1_Close", 64, 64, 10, {0.55f, 0.36f, 0.2f, 1},
+                                          Palette::kShelfWoodDark, 4, true);
     gm->stackItemColor = kStackTint;
 
     gm->FrameCurtain = [](Transform* parent) {
@@ -85,17 +87,18 @@ void BoardTheme::Install(BoardLevel* gm) {
         // Each drape's pivot object sits at the shelf edge so scaling x opens it towards the edge.
         auto* pivot = GameObject::Create(i == 0 ? "DrapeLeft" : "DrapeRight", &root->transform());
         pivot->transform().SetLocalPosition({i == 0 ? -halfW : halfW, 0, 0});
-        auto* cloth = Sliced("Cloth", &pivot->transform(), drape, {halfW, h}, 30);
+        auto* cloth = Sliced("Cloth", &pivot->transform(), drape, {halfW, h}, SortingOrder::kCover);
         cloth->transform().SetLocalPosition({(i == 0 ? 1 : -1) * halfW / 2, 0, 0});
         for (int fold = -1; fold <= 1; ++fold) {
           auto* line = Sliced("Fold", &cloth->transform(),
                               Sprite::RoundedRect("fold", 8, 64, 3, {0.6f, 0.1f, 0.17f, 0.7f}),
-                              {0.04f, h - 0.14f}, 31);
+                              {0.04f, h - 0.14f}, SortingOrder::kCoverDetail);
           line->transform().SetLocalPosition({fold * halfW * 0.28f, 0, 0});
         }
         sides[i] = pivot;
       }
-      auto* rail = Sliced("Rail", &root->transform(), ShelfBoardSprite(), {kFrameSize.x + 0.2f, 0.14f}, 32);
+      auto* rail = Sliced("Rail", &root->transform(), ShelfBoardSprite(), {kFrameSize.x + 0.2f, 0.14f},
+                          SortingOrder::kCoverTop);
       rail->transform().SetLocalPosition({0, h / 2 + 0.02f, 0});
       auto pose = [sides](float open) {  // open: 0 closed .. 1 open
         for (auto& s : sides)
@@ -116,26 +119,27 @@ void BoardTheme::Install(BoardLevel* gm) {
     gm->FrameChainLock = [](Transform* parent) {
       auto* root = GameObject::Create("FrameChainLock", parent);
       auto* lock = root->AddComponent<sw::FrameChainLock>();
-      auto* veil =
-          Sliced("Veil", &root->transform(),
-                 Sprite::RoundedRect("veil", 64, 64, 14, {0.22f, 0.2f, 0.26f, 0.72f}), kFrameSize, 30);
+      auto* veil = Sliced("Veil", &root->transform(),
+                          Sprite::RoundedRect("veil", 64, 64, 14, {0.22f, 0.2f, 0.26f, 0.72f}), kFrameSize,
+                          SortingOrder::kCover);
       for (int i = -1; i <= 1; i += 2) {
-        auto* chain = Picture("Chain", &root->transform(), DefaultItemPack::Get("chains"), 31, 0.7f);
+        auto* chain = Picture("Chain", &root->transform(), DefaultItemPack::Get("chains"),
+                              SortingOrder::kCoverDetail, 0.7f);
         chain->transform().SetLocalPosition({0.62f * i, 0, 0});
       }
       auto* badge = Picture("Badge", &root->transform(), Sprite::Circle("badge", 64, {0.95f, 0.75f, 0.2f, 1}),
-                            32, 0.5f);
+                            SortingOrder::kCoverTop, 0.5f);
       auto* textGo = GameObject::Create("Count", &badge->transform());
       auto* text = textGo->AddComponent<Text>();
       text->fontSize = 30;
       text->color = {0.3f, 0.18f, 0.05f, 1};
-      text->sortingOrder = 33;
+      text->sortingOrder = SortingOrder::kCoverText;
       textGo->transform().SetLocalScale(
           {1 / badge->transform().localScale().x, 1 / badge->transform().localScale().y, 1});
       lock->textCounterMain = badge;
       lock->lockedMatchCountText = text;
       lock->frameUnlockEffect = [](Transform* p) {
-        return Picture("UnlockEffect", p, DefaultItemPack::Get("collision"), 60, 1.2f);
+        return Picture("UnlockEffect", p, DefaultItemPack::Get("collision"), SortingOrder::kEffect, 1.2f);
       };
       // Press target of the video offer, over the whole frame. It sits on the veil so a press picks
       // it by the veil's draw order, over the frame's items and slots behind it.
@@ -165,7 +169,7 @@ void BoardTheme::Install(BoardLevel* gm) {
       rope->s_2 = parts[1];
       rope->s_3 = parts[2];
       rope->distroyRope = [](Transform* p) {
-        return Picture("RopeBreak", p, DefaultItemPack::Get("knot"), 60, 0.6f);
+        return Picture("RopeBreak", p, DefaultItemPack::Get("knot"), SortingOrder::kEffect, 0.6f);
       };
       return root;
     };
@@ -174,12 +178,14 @@ void BoardTheme::Install(BoardLevel* gm) {
 
 BoardTheme::PoolPictures BoardTheme::PoolTemplates() {
   PoolPictures p;
-  p.coin = [](Transform* parent) { return Picture("Coin", parent, DefaultItemPack::Get("coin"), 70, 0.9f); };
+  p.coin = [](Transform* parent) {
+    return Picture("Coin", parent, DefaultItemPack::Get("coin"), SortingOrder::kCoin, 0.9f);
+  };
   p.matchEffect = [](Transform* parent) {
-    return Picture("MatchEffect", parent, DefaultItemPack::Get("sparkles"), 60, 1.2f);
+    return Picture("MatchEffect", parent, DefaultItemPack::Get("sparkles"), SortingOrder::kEffect, 1.2f);
   };
   p.magicTrail = [](Transform* parent) {
-    return Picture("MagicTrail", parent, DefaultItemPack::Get("star"), 60, 0.5f);
+    return Picture("MagicTrail", parent, DefaultItemPack::Get("star"), SortingOrder::kEffect, 0.5f);
   };
   return p;
 }

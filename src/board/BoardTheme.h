@@ -1,6 +1,7 @@
 #pragma once
 // The board's built-in look: shelf frames, the chain lock, curtain and rope overlays, coins and the
 // match effect. Installed on the gameplay scene's level controller; the pools take their templates.
+#include "board/Palette.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 
@@ -12,7 +13,7 @@ struct BoardTheme {
   static constexpr float kSlotSpacing = 0.68f;  // between slot centres
   static constexpr float kSlotY = 0.04f;        // slot height above the frame's centre
   static constexpr Vector2 kFrameSize{2.2f, 0.9f};
-  static constexpr Color kStackTint{0.58f, 0.56f, 0.62f, 1};  // items behind the front row
+  static constexpr Color kStackTint = Palette::kStackTint;  // items behind the front row
 
   // The pooled pictures' templates: a coin, the match burst and the magic wand's trail.
   struct PoolPictures {

@@ -13,6 +13,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/SafeCall.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 
@@ -84,13 +85,7 @@ void DragAndDrop::Raise(Event& e) {
   Ref<DragAndDrop> self = this;
   for (auto& f : listeners) {
     if (!self) return;
-    try {
-      f(this);
-    } catch (const std::exception& ex) {
-      Debug::LogError(std::string("drag event of '") + gameObject().name + "' threw: " + ex.what());
-    } catch (...) {
-      Debug::LogError("drag event of '" + gameObject().name + "' threw");
-    }
+    SafeCall([&] { return "drag event of '" + gameObject().name + "'"; }, f, this);
   }
 }
 
@@ -208,7 +203,7 @@ void DragAndDrop::Release() {
       } else {
         Debug::LogVerbose("Not Empty Slot...");
         if (FrameMatch3* f = s->frame())
-          for (int c = 0; c < 3; ++c)
+          for (int c = 0; c < kFrameSlots; ++c)
             if (ItemDropSlot* other = f->slot(c); other && other->isSlotEmpty) {
               target = other;
               break;

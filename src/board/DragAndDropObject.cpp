@@ -8,6 +8,7 @@
 #include "board/FrameMatch3.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
+#include "board/SortingOrders.h"
 #include "platform/Routine.h"
 
 namespace sw {
@@ -25,11 +26,11 @@ void DragAndDropObject::OnDragStart(DragAndDrop* d) {
   spriteSortingOrder = ir ? ir->Order() : 0;
   if (!ir) return;
   if (gm && gm->isLevelOnBording) {
-    if (auto* r = ir->GetComponent<SpriteRenderer>()) r->sortingOrder = 103;
+    if (auto* r = ir->GetComponent<SpriteRenderer>()) r->sortingOrder = SortingOrder::kHeldInTutorial;
   } else if (ir->isHiddenItem) {
-    ir->SetOrder(51);
+    ir->SetOrder(SortingOrder::kHeld);
   } else if (auto* r = ir->GetComponent<SpriteRenderer>()) {
-    r->sortingOrder = 51;
+    r->sortingOrder = SortingOrder::kHeld;
   }
   d->SetDropTarget(DropTarget);
 }
@@ -86,7 +87,7 @@ void DragAndDropObject::CheckForLevelFailDialogOpen() {
 bool DragAndDropObject::CheckLevelFail() const {
   for (auto& f : FrameList) {
     if (!f) continue;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < kFrameSlots; ++c)
       if (ItemDropSlot* s = f->slot(c); s && s->isSlotEmpty) return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include "board/FrameSpecials.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
+#include "board/SortingOrders.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
 
@@ -78,7 +79,7 @@ void FrameItemList::FirstStackItemNotFound(GameObject* frame) {
         seq.Append(Tween::LocalMoveY(t, t->localPosition().y - itemPositionOffset, 0.05f));
       }
 
-    for (int c = 0; c < static_cast<int>(layer.size()) && c < 3; ++c) {
+    for (int c = 0; c < static_cast<int>(layer.size()) && c < kFrameSlots; ++c) {
       ItemReferance* ir = layer[c].get();
       if (!ir) continue;
       ir->gameObject().SetActive(true);
@@ -92,7 +93,7 @@ void FrameItemList::FirstStackItemNotFound(GameObject* frame) {
         s->item = ir;
       }
       ir->SetTouch(true);
-      ir->SetColorAndOrder(Color::white(), 12);
+      ir->SetColorAndOrder(Color::white(), SortingOrder::kFrontItem);
       if (ir->objectRopeLock) ir->objectRopeLock->RopeLockFrontActive();
       isFirstStackExist = true;
     }

@@ -14,6 +14,7 @@
 #include "board/Global.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
+#include "board/SortingOrders.h"
 #include "board/WrapMover.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
@@ -44,7 +45,7 @@ int LiveItemCount() {
 }  // namespace
 
 ItemDropSlot* FrameMatch3::slot(int column) const {
-  if (column < 0 || column >= 3 || !frameSlot[column]) return nullptr;
+  if (column < 0 || column >= kFrameSlots || !frameSlot[column]) return nullptr;
   return frameSlot[column]->GetComponent<ItemDropSlot>();
 }
 
@@ -108,7 +109,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
   if (!stack) return;
   DragAndDropObject* reg = RegistryOf(this);
   if (!reg) return;
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < kFrameSlots; ++c) {
     ItemDropSlot* s = slot(c);
     if (!s) continue;
     s->isSlotEmpty = true;
@@ -120,9 +121,9 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
   if (stack->itemStack.empty()) return;
 
   BoardLevel* gm = BoardLevel::instance.get();
-  int base = static_cast<int>(reg->DropTarget.size()) - 3;
+  int base = static_cast<int>(reg->DropTarget.size()) - kFrameSlots;
   for (auto& layer : stack->itemStack) {
-    for (int c = 0; c < static_cast<int>(layer.item.size()) && c < 3; ++c) {
+    for (int c = 0; c < static_cast<int>(layer.item.size()) && c < kFrameSlots; ++c) {
       ItemReferance* ir = layer.item[c].get();
       if (!ir) continue;
       if (isShuffle && ir->transform().parent() != &stack->transform()) {
@@ -139,7 +140,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
         d->isShowOnFrame = false;
         d->currentSlotIndex = base + c;
       }
-      ir->SetColorAndOrder(StackColor(), 11);
+      ir->SetColorAndOrder(StackColor(), SortingOrder::kStackItem);
       if (ir->objectRopeLock) ir->objectRopeLock->RopeLockBackActive();
       if (gm) gm->GoodsItemsObject.push_back(ir);
     }
@@ -150,7 +151,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
   while (k < static_cast<int>(stack->itemStack.size()) && !stack->itemStack[k].HasAnyItem()) ++k;
   for (int l = 0; l < static_cast<int>(stack->itemStack.size()); ++l) {
     auto& layer = stack->itemStack[l];
-    for (int c = 0; c < static_cast<int>(layer.item.size()) && c < 3; ++c) {
+    for (int c = 0; c < static_cast<int>(layer.item.size()) && c < kFrameSlots; ++c) {
       ItemReferance* ir = layer.item[c].get();
       ItemDropSlot* s = slot(c);
       if (!ir || !s) continue;
@@ -181,7 +182,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
   }
   if (isFrameDistroy) {
     Ref<FrameMatch3> self = this;
-    Wait(this, 0.1f, [self] {
+    Wait(this, MatchTiming::kFrameSettle, [self] {
       if (self) self->StartFalling();
     });
   }
@@ -198,7 +199,7 @@ void FrameMatch3::SetFirstViewItemPosition() {
   while (itemStackLayerIndex < static_cast<int>(stack->itemStack.size())) {
     bool any = false;
     auto& layer = stack->itemStack[itemStackLayerIndex].item;
-    for (int c = 0; c < static_cast<int>(layer.size()) && c < 3; ++c) {
+    for (int c = 0; c < static_cast<int>(layer.size()) && c < kFrameSlots; ++c) {
       ItemReferance* ir = layer[c].get();
       ItemDropSlot* s = slot(c);
       if (!ir || !s) continue;
@@ -209,7 +210,7 @@ void FrameMatch3::SetFirstViewItemPosition() {
       s->isSlotEmpty = false;
       s->item = ir;
       ir->SetTouch(true);
-      ir->SetColorAndOrder(Color::white(), 12);
+      ir->SetColorAndOrder(Color::white(), SortingOrder::kFrontItem);
       if (ir->objectRopeLock) ir->objectRopeLock->RopeLockFrontActive();
       ir->gameObject().SetActive(true);
       any = true;
@@ -223,7 +224,7 @@ void FrameMatch3::SetFirstViewItemPosition() {
 }
 
 void FrameMatch3::FrameBlocked() {
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < kFrameSlots; ++c) {
     ItemDropSlot* s = slot(c);
     if (!s) continue;
     if (s->item && s->item->dragAndDrop) s->item->dragAndDrop->isLocked = true;
@@ -232,7 +233,7 @@ void FrameMatch3::FrameBlocked() {
 }
 
 void FrameMatch3::FrameUnBlocked() {
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < kFrameSlots; ++c) {
     ItemDropSlot* s = slot(c);
     if (!s) continue;
     if (s->item) {
@@ -248,14 +249,14 @@ bool FrameMatch3::IsObjectExistInFrame() const {
 }
 
 void FrameMatch3::CheckForMatch() {
-  ItemReferance* items[3];
-  for (int c = 0; c < 3; ++c) {
+  ItemReferance* items[kFrameSlots];
+  for (int c = 0; c < kFrameSlots; ++c) {
     ItemDropSlot* s = slot(c);
     items[c] = s ? s->item.get() : nullptr;
     if (!items[c] || items[c]->gameObject().isPendingDestroy()) return;
   }
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b)
+  for (int a = 0; a < kFrameSlots; ++a)
+    for (int b = 0; b < kFrameSlots; ++b)
       if (a != b && !ItemReferance::SameKind(items[a], items[b])) return;
 
   DragAndDropObject* reg = RegistryOf(this);
@@ -267,7 +268,7 @@ void FrameMatch3::CheckForMatch() {
     for (auto& l : frameItemList->itemStack)
       for (auto& e : l.item)
         if (e) ++count;
-    if (count <= 3 && reg) {
+    if (count <= kFrameSlots && reg) {
       reg->RemoveFrame(this);
       if (reg->FrameList.size() > 2) reg->CheckForLevelFailDialogOpen();
     }
@@ -277,13 +278,13 @@ void FrameMatch3::CheckForMatch() {
     pm->MagnetHighlighteDisable();
   }
   // This match clears the board (the three are still listed).
-  if (LiveItemCount() <= 3) {
+  if (LiveItemCount() <= kFrameSlots) {
     Global::isStopDrag = true;
     if (gm) gm->LevelFailPanelCloseForceFully();
     if (pm) pm->DisablePowerUPBtn();
   }
   BoardFeedback::Vibrate(75);
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < kFrameSlots; ++c) {
     if (ItemDropSlot* s = slot(c)) s->isSlotEmpty = true;
     ItemDestroyAnim(items[c]);
   }
@@ -295,7 +296,7 @@ void FrameMatch3::CheckForMatch() {
   }
   if (pm) pm->FillMagicSlider(here);
   Ref<FrameMatch3> self = this;
-  Wait(this, 0.2f, [self] {
+  Wait(this, MatchTiming::kAfterMatch, [self] {
     if (self) self->AfterMatch();
   });
 }
@@ -307,7 +308,7 @@ void FrameMatch3::ItemDestroyAnim(ItemReferance* item) {
   item->SetTouch(false);
   if (item->dragAndDrop) item->dragAndDrop->KillScaleTween();
   Ref<ItemReferance> ref = item;
-  Tween::Scale(&item->transform(), 0.f, 0.1f).SetEase(Ease::Flash).OnComplete([ref] {
+  Tween::Scale(&item->transform(), 0.f, MatchTiming::kShrink).SetEase(Ease::Flash).OnComplete([ref] {
     if (!ref) return;
     if (BoardLevel* gm = BoardLevel::instance.get()) {
       Vector3 p = ref->transform().position();
@@ -358,7 +359,7 @@ void FrameMatch3::FrameLockedCountDecrease() {
           fx->transform().SetPosition(f->transform().position());
           fx->transform().SetRotation(0);
           Ref<GameObject> fxRef = fx;
-          Wait(f, 1.f, [fxRef] {
+          Wait(f, MatchTiming::kUnlockBurst, [fxRef] {
             if (fxRef) Destroy(fxRef.get());
           });
         }
@@ -371,9 +372,9 @@ void FrameMatch3::FrameLockedCountDecrease() {
     if (f->frameLock) Tween::Scale(&f->frameLock->transform(), 1.f, 0.4f);
   };
   if (frameLock)
-    Tween::Scale(&frameLock->transform(), 1.6f, 0.2f).OnComplete(finish);
+    Tween::Scale(&frameLock->transform(), 1.6f, MatchTiming::kUnlockPop).OnComplete(finish);
   else
-    Wait(this, 0.2f, finish);
+    Wait(this, MatchTiming::kUnlockPop, finish);
 }
 
 void FrameMatch3::WatchRVForUnlockFrame() {

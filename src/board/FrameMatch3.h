@@ -10,6 +10,19 @@
 
 namespace sw {
 
+// The slots of a frame, left to right; a match is one full row of three alike.
+inline constexpr int kFrameSlots = 3;
+
+// The delays of the match sequence, in seconds.
+namespace MatchTiming {
+inline constexpr float kShrink = 0.1f;       // a matched item shrinks away
+inline constexpr float kAfterMatch = 0.2f;   // then the row behind comes forward and the win test runs
+inline constexpr float kBurst = 1.f;         // the match burst shows this long
+inline constexpr float kFrameSettle = 0.1f;  // a falling frame settles before its stack is laid out
+inline constexpr float kUnlockPop = 0.2f;    // the chain lock pops open
+inline constexpr float kUnlockBurst = 1.f;   // the unlock effect shows this long
+}  // namespace MatchTiming
+
 class FrameItemList;
 class ItemDropSlot;
 class ItemReferance;
@@ -17,7 +30,7 @@ class Animator;
 
 class FrameMatch3 : public Component {
  public:
-  std::array<Ref<GameObject>, 3> frameSlot;  // slot objects in column order (its first children)
+  std::array<Ref<GameObject>, kFrameSlots> frameSlot;  // slot objects in column order (its first children)
   Ref<FrameItemList> frameItemList;
   float itemPositionOffset = 0.07f;
   bool isFrameBlocked = false;  // chain-locked (template)

@@ -2,6 +2,7 @@
 
 #include "board/BoardLevel.h"
 #include "board/FrameMatch3.h"
+#include "board/SortingOrders.h"
 #include "platform/Animator.h"
 #include "platform/Physics2D.h"
 #include "platform/Routine.h"
@@ -41,19 +42,19 @@ void ObjectLockWithRope::Apply(Color color, int order) {
 void ObjectLockWithRope::RopeLockFrontActive() {
   if (lockRope) lockRope->SetActive(true);
   isActiveInFront = true;
-  Apply(Color::white(), 12);
+  Apply(Color::white(), SortingOrder::kFrontItem);
 }
 
 void ObjectLockWithRope::RopeLockBackActive() {
   if (lockRope) lockRope->SetActive(true);
   BoardLevel* gm = BoardLevel::instance.get();
-  Apply(gm ? gm->stackItemColor : Color::white(), 11);
+  Apply(gm ? gm->stackItemColor : Color::white(), SortingOrder::kStackItem);
 }
 
 void ObjectLockWithRope::RopeLockMove() {
   if (lockRope) lockRope->SetActive(true);
   isActiveInFront = true;
-  Apply(Color::white(), 50);
+  Apply(Color::white(), SortingOrder::kLifted);
 }
 
 void ObjectLockWithRope::RopeLockTap() {

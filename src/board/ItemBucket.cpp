@@ -6,6 +6,7 @@
 #include "board/DragAndDrop.h"
 #include "board/DragAndDropObject.h"
 #include "board/ItemReferance.h"
+#include "board/SortingOrders.h"
 #include "board/WrapMover.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
@@ -74,13 +75,13 @@ void ItemBucket::SetObjectPosition() {
       d->currentSlotIndex = -1;
       d->itemPlacedSlot = itemSlot;
     }
-    ir->SetColorAndOrder(gm ? gm->stackItemColor : Color::white(), 11);
+    ir->SetColorAndOrder(gm ? gm->stackItemColor : Color::white(), SortingOrder::kStackItem);
     ir->gameObject().SetActive(false);
     if (gm) gm->GoodsItemsObject.push_back(ir);
   }
   if (ItemReferance* top = bucketItemsList->bucketItems.front().get()) {
     top->SetTouch(true);
-    top->SetColorAndOrder(Color::white(), 12);
+    top->SetColorAndOrder(Color::white(), SortingOrder::kFrontItem);
     top->gameObject().SetActive(true);
   }
 }
@@ -110,7 +111,7 @@ void ItemBucket::CheckItemStackLayerActive() {
   Tween::MoveY(t, t->position().y + itemPositionOffset, 0.05f);
   top->SetTouch(true);
   if (auto* d = top->dragAndDrop.get()) d->itemPlacedSlot = itemSlot;
-  top->SetColorAndOrder(Color::white(), 12);
+  top->SetColorAndOrder(Color::white(), SortingOrder::kFrontItem);
   top->gameObject().SetActive(true);
 }
 

@@ -6,11 +6,15 @@
 
 namespace sw {
 
+SpritePtr ItemPackPictures::For(int packId, int itemIndex) {
+  const ItemPackPictures* p = Service<ItemPackPictures>::Get();
+  if (!p || packId < 1 || p->PackCount() < packId) return nullptr;
+  return p->Picture(packId - 1, itemIndex);
+}
+
 void ItemReferance::Awake() {
   // A missing item-pack service, or a pack beyond the loaded ones, keeps the template's sprite.
-  if (!ItemPackPictures::picture || !ItemPackPictures::packCount || PackID < 1) return;
-  if (ItemPackPictures::packCount() < PackID) return;
-  SpritePtr s = ItemPackPictures::picture(PackID - 1, ItemIndex);
+  SpritePtr s = ItemPackPictures::For(PackID, ItemIndex);
   if (!s) return;
   // The pack picture is the item's identity: a hidden item keeps its cover and shows the good only
   // through its mask.

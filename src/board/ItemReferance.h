@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
+#include "platform/Service.h"
 
 namespace sw {
 
@@ -44,11 +45,17 @@ class ItemReferance : public Component {
   bool TouchOn() const;
 };
 
-// The item-pack service's picture lookup (pack list index, picture index); empty until the item-pack
-// service exists, in which case items keep their template sprites.
-struct ItemPackPictures {
-  static inline std::function<SpritePtr(int packListIndex, int itemIndex)> picture;
-  static inline std::function<int()> packCount;
+// The item-pack service's picture lookup as items ask it; content's GameResourcesManager registers
+// it (Service<ItemPackPictures>) once packs are loaded. With none registered, items keep their
+// template sprites.
+class ItemPackPictures {
+ public:
+  virtual ~ItemPackPictures() = default;
+  virtual int PackCount() const = 0;  // packs loaded
+  // The picture of a pack (list index) by index; none when out of range.
+  virtual SpritePtr Picture(int packListIndex, int itemIndex) const = 0;
+  // The registered pack's picture for an item's PackID (from 1) and ItemIndex; none without one.
+  static SpritePtr For(int packId, int itemIndex);
 };
 
 }  // namespace sw

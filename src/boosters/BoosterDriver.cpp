@@ -4,14 +4,16 @@
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
 
 namespace sw {
 
 Json BoosterDriver::State() {
   Json s = Json::object();
-  for (const char* k : {"MagnetPowerUp", "ShufflePowerUp", "FreezePowerUp", "MagicPowerUp", "AddTimePowerUp",
-                        "magnetLock", "shuffleLock", "timeFreezeLock", "magicLock", "MagicMsg"})
-    s[k] = Prefs::GetInt(k);
+  for (const BoosterInfo& b : kBoosters) s[b.countKey] = Prefs::GetInt(b.countKey);
+  for (const BoosterInfo& b : kBoosters)
+    if (*b.lockKey) s[b.lockKey] = Prefs::GetInt(b.lockKey);
+  s[kMagicMsgKey] = Prefs::GetInt(kMagicMsgKey);
   PowerUpManager* pm = PowerUpManager::instance.get();
   if (!pm) return s;
   s["isMagnetuse"] = pm->isMagnetuse;

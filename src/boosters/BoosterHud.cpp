@@ -1,9 +1,11 @@
 #include "boosters/BoosterHud.h"
-#include "boosters/FrostEffect.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "board/Palette.h"
+#include "board/SortingOrders.h"
+#include "boosters/FrostEffect.h"
 #include "boosters/NewItemCollectAnimation.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
@@ -12,40 +14,20 @@
 #include "platform/Tween.h"
 #include "play/ObjectFocus.h"
 #include "services/LocalizationManager.h"
+#include "services/Toast.h"
 
 namespace sw {
 
 namespace {
-constexpr Color kInk{0.36f, 0.2f, 0.1f, 1};
-constexpr Color kWood{0.93f, 0.72f, 0.45f, 1};
-constexpr Color kWoodDark{0.55f, 0.33f, 0.16f, 1};
-constexpr Color kGrey{0.55f, 0.55f, 0.58f, 1};
 
 GameObject* Ui(const std::string& name, Transform* parent, Vector2 at, Vector2 size,
                Vector2 anchor = {0.5f, 0.5f}) {
-  auto* go = GameObject::Create(name, parent);
-  auto* rt = go->AddComponent<RectTransform>();
-  rt->anchorMin = rt->anchorMax = anchor;
-  rt->anchoredPosition = at;
-  rt->sizeDelta = size;
-  return go;
+  return CreateUiObject(name, parent, at, size, anchor);
 }
-Image* Pic(GameObject* go, SpritePtr s, Color c = Color::white()) {
-  auto* img = go->AddComponent<Image>();
-  img->sprite = std::move(s);
-  img->color = c;
-  return img;
-}
+Image* Pic(GameObject* go, SpritePtr s, Color c = Color::white()) { return AddUiImage(go, std::move(s), c); }
 Text* Label(GameObject* go, const std::string& text, int size, Color color = Color::white(),
-            Color outline = kInk) {
-  auto* t = go->AddComponent<Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->color = color;
-  t->outlineColor = outline;
-  t->outlineWidth = 3;
-  t->raycastTarget = false;
-  return t;
+            Color outline = Palette::kInk) {
+  return AddUiText(go, text, size, color, TextAnchor::MiddleCenter, outline, 3);
 }
 // The hint animation of a button: "start" pulses it, "stop" puts it back.
 Animator* Hint(GameObject* button) {
@@ -85,8 +67,9 @@ Made BoosterButton(Transform* slot, const std::string& key, const std::string& e
   Made m{};
   auto* root = Ui(key + "Booster", slot, {0, 0}, {210, 210});
   auto* btnGo = Ui(key + "Btn", &root->transform(), {0, 0}, {210, 210});
-  Pic(btnGo, Sprite::RoundedRect("boosterBg", 96, 96, 30, kWood, kWoodDark, 5, true))->type =
-      ImageType::Sliced;
+  Pic(btnGo,
+      Sprite::RoundedRect("boosterBg", 96, 96, 30, Palette::kButtonWood, Palette::kButtonWoodDark, 5, true))
+      ->type = ImageType::Sliced;
   Pic(Ui("Icon", &btnGo->transform(), {0, 8}, {140, 140}), Sprite::Emoji(key + "Icon", emoji, 128))
       ->raycastTarget = false;
   m.button = btnGo->AddComponent<Button>();
@@ -102,8 +85,9 @@ Made BoosterButton(Transform* slot, const std::string& key, const std::string& e
     tag->SetActive(false);
     m.freeTag = tag;
     auto* lock = Ui(key + "UnlockObject", &root->transform(), {0, 0}, {210, 210});
-    Pic(lock, Sprite::RoundedRect("lockBg", 96, 96, 30, kGrey, {0.35f, 0.35f, 0.38f, 1}, 5, true))->type =
-        ImageType::Sliced;
+    Pic(lock,
+        Sprite::RoundedRect("lockBg", 96, 96, 30, Palette::kLockGrey, {0.35f, 0.35f, 0.38f, 1}, 5, true))
+        ->type = ImageType::Sliced;
     Pic(Ui("Icon", &lock->transform(), {0, 8}, {140, 140}), Sprite::Emoji(key + "Icon", emoji, 128),
         {0.5f, 0.5f, 0.5f, 0.6f})
         ->raycastTarget = false;
@@ -132,26 +116,11 @@ void FitToSlot(GameObject* look, Transform* slot, Vector2 design) {
 }
 }  // namespace
 
-void BoosterHud::InstallHooks() {
-  PowerUpHooks::openPurchasePanel = [](const std::string& name, const std::string& title, SpritePtr pic,
-                                       const std::string& msg, std::function<void()> cb) {
-    if (PowerupPurchasePanel* p = PowerupPurchasePanel::instance.get())
-      p->PowerUpPurchasePanelOpen(name, title, std::move(pic), msg, std::move(cb));
-  };
-  PowerUpHooks::openRevealPanel = [](const std::string& title, SpritePtr pic, GameObject* target,
-                                     std::function<void()> cb) {
-    if (NewItemCollectAnimation* r = revealPanel.get())
-      r->NewItemCollectPanelOpen(title, std::move(pic), target, std::move(cb));
-    else if (cb)
-      cb();
-  };
-  PowerUpHooks::localizedText = [](const std::string& key) {
-    LocalizationManager* l = LocalizationManager::instance.get();
-    std::string s = l ? l->GetLocalizedText(key) : std::string();
-    return s.empty() ? key : s;
-  };
-  PowerUpHooks::showToast = [](const std::string& text) {
-    GameObject* t = toast.get();
+namespace {
+// The toast line of the HUD: the text shows for two seconds of real time.
+struct HudToast final : Toast {
+  void ShowToast(const std::string& text) override {
+    GameObject* t = BoosterHud::toast.get();
     if (!t) return;
     if (auto* label = t->GetComponentInChildren<Text>(true)) label->text = text;
     t->SetActive(true);
@@ -159,7 +128,21 @@ void BoosterHud::InstallHooks() {
     Tween::DelayedCall(t, 2, [r] {
       if (r) r->SetActive(false);
     }).SetUpdate(true);
-  };
+  }
+};
+}  // namespace
+
+void BoosterHud::InstallToast() {
+  static HudToast hudToast;
+  Service<Toast>::Register(&hudToast);
+}
+
+void BoosterHud::OpenRevealPanel(const std::string& title, SpritePtr pic, GameObject* target,
+                                 std::function<void()> cb) {
+  if (NewItemCollectAnimation* r = revealPanel.get())
+    r->NewItemCollectPanelOpen(title, std::move(pic), target, std::move(cb));
+  else if (cb)
+    cb();
 }
 
 GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
@@ -169,7 +152,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   if (!canvas) {
     root = GameObject::Create("BoosterCanvas");
     auto* c = root->AddComponent<Canvas>();
-    c->sortingOrder = 20;
+    c->sortingOrder = SortingOrder::kBoosterCanvas;
     canvas = &root->transform();
   }
   // The frozen look and the countdown sit behind the buttons.
@@ -253,8 +236,8 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   Transform* meterSlot = SlotOrMake(canvas, "MagicMeterSlot", {0, 330}, {720, 80});
   auto* meter = Ui("MagicSliderMain", meterSlot, {0, 0}, {720, 80});
   FitToSlot(meter, meterSlot, {720, 80});
-  auto* frameImg =
-      Pic(meter, Sprite::RoundedRect("meterFrame", 96, 40, 18, {0.3f, 0.18f, 0.35f, 1}, kWoodDark, 4));
+  auto* frameImg = Pic(meter, Sprite::RoundedRect("meterFrame", 96, 40, 18, {0.3f, 0.18f, 0.35f, 1},
+                                                  Palette::kButtonWoodDark, 4));
   frameImg->type = ImageType::Sliced;
   meter->AddComponent<ObjectFocus>();
   auto* fill = Ui("MagicSliderFill", &meter->transform(), {30, 0}, {620, 48});
@@ -296,8 +279,8 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   reveal->GetComponent<RectTransform>()->Stretch();
   Pic(reveal, Sprite::White(), {0, 0, 0, 0.6f});
   auto* card = Ui("Card", &reveal->transform(), {0, 0}, {820, 820});
-  Pic(card, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, kWoodDark, 6, true))->type =
-      ImageType::Sliced;
+  Pic(card, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, Palette::kButtonWoodDark, 6, true))
+      ->type = ImageType::Sliced;
   auto* rv = reveal->AddComponent<NewItemCollectAnimation>();
   rv->title =
       Label(Ui("Title", &card->transform(), {0, 300}, {760, 120}), "New booster!", 64, {1, 0.85f, 0.3f, 1});
@@ -334,23 +317,25 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   if (!PowerupPurchasePanel::instance) {
     auto* host = GameObject::Create("PowerupPurchasePanel");
     auto* pc = host->AddComponent<Canvas>();
-    pc->sortingOrder = 400;
+    pc->sortingOrder = SortingOrder::kPurchaseCanvas;
     auto* panel = Ui("P_PurchasePanel", &host->transform(), {0, 0}, {1080, 1920});
     panel->GetComponent<RectTransform>()->Stretch();
     Pic(panel, Sprite::White(), {0, 0, 0, 0.6f});
     auto* box = Ui("Box", &panel->transform(), {0, 0}, {860, 1000});
-    Pic(box, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, kWoodDark, 6, true))->type =
-        ImageType::Sliced;
+    Pic(box, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, Palette::kButtonWoodDark, 6, true))
+        ->type = ImageType::Sliced;
     auto* pp = host->AddComponent<PowerupPurchasePanel>();
     pp->P_PurchasePanel = panel;
     pp->panel_title =
         Label(Ui("Title", &box->transform(), {0, 400}, {800, 110}), "", 64, {1, 0.85f, 0.3f, 1});
     pp->panel_PowerUp_img = Pic(Ui("Picture", &box->transform(), {0, 170}, {260, 260}), nullptr);
-    pp->Panel_msg = Label(Ui("Msg", &box->transform(), {0, -20}, {780, 110}), "", 44, kInk, Color::clear());
+    pp->Panel_msg =
+        Label(Ui("Msg", &box->transform(), {0, -20}, {780, 110}), "", 44, Palette::kInk, Color::clear());
     pp->gameCoin = Label(Ui("Coins", &box->transform(), {0, -110}, {600, 80}), "0", 44, {1, 0.85f, 0.2f, 1});
     auto* coinBtn = Ui("PurchaseByCoinBtn", &box->transform(), {-190, -300}, {340, 150});
-    Pic(coinBtn, Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, kWoodDark, 5, true))->type =
-        ImageType::Sliced;
+    Pic(coinBtn,
+        Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, Palette::kButtonWoodDark, 5, true))
+        ->type = ImageType::Sliced;
     pp->purchasePriceText = Label(Ui("Price", &coinBtn->transform(), {20, 0}, {300, 150}), "0", 56);
     Pic(Ui("Coin", &coinBtn->transform(), {-110, 0}, {80, 80}), Sprite::Emoji("coin", "\xF0\x9F\xAA\x99", 96))
         ->raycastTarget = false;
@@ -367,7 +352,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
     pp->closeBtn = close->AddComponent<Button>();
     panel->SetActive(false);
   }
-  InstallHooks();
+  InstallToast();
   pm->Start();
   return root ? root : &canvas->gameObject();
 }

@@ -8,7 +8,11 @@
 //   BoosterHud::Build(PowerUpManager::instance.get(), hudCanvas);
 // hudCanvas is the HUD canvas holding empty "BoosterSlot0".."BoosterSlot3" and "MagicMeterSlot"
 // objects; without it (or without the slots) the boosters make their own canvas and slots.
+#include <functional>
+#include <string>
+
 #include "platform/GameObject.h"
+#include "platform/Render.h"
 
 namespace sw {
 
@@ -20,8 +24,11 @@ class BoosterHud {
   // Builds the looks under the canvas, fills pm's references and runs its controller start again
   // so the badges and locks show the stored state. Returns the root of what it made.
   static GameObject* Build(PowerUpManager* pm, Transform* hudCanvas = nullptr);
-  // Wires PowerUpHooks to the purchase panel, the reveal panel, localization and the toast.
-  static void InstallHooks();
+  // Registers the toast line as the game's toast (Service<Toast>).
+  static void InstallToast();
+  // Opens the reveal panel made by the last Build; without one the continuation runs at once.
+  static void OpenRevealPanel(const std::string& title, SpritePtr picture, GameObject* target,
+                              std::function<void()> continuation);
   // The reveal panel made by the last Build.
   static inline Ref<NewItemCollectAnimation> revealPanel;
   // The toast line made by the last Build.

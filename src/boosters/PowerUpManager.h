@@ -3,14 +3,18 @@
 // the press rules, the count badges, the hint animations, the lock toast, the booster-use logs and
 // the four in-level effects (magnet, shuffle, time freeze, magic wand) with the level-start boosters.
 //
-// It lives in the board library because the board calls it; the panels it opens (purchase, reveal)
-// and the toast sit above the board and are reached through PowerUpHooks, which the boosters
-// library installs. Scene references may be none: every operation then skips that look.
+// The board and the level controller reach it through their interfaces (board/BoardBoosters.h,
+// play/LevelFlow.h); it opens the purchase and reveal panels of its own layer and shows lines on the
+// game's toast (services/Toast.h). Scene references may be none: every operation then skips that look.
+// Its operations are defined by concern: PowerUpManager.cpp (start, inventory, presses),
+// PowerUpHints.cpp, MagnetPowerUp.cpp, ShufflePowerUp.cpp, TimePowerUps.cpp, MagicPowerUp.cpp.
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "boosters/MagnetPowerUpAnimator.h"
+#include "boosters/ShuffleModel.h"
 #include "platform/Animator.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
@@ -20,97 +24,9 @@
 
 namespace sw {
 
-// One uniform draw in [0, maxExclusive) from the game's random source (the shuffle's permutation).
-int ShuffleDraw(int maxExclusive);
-
 class GameManager;
 class ItemReferance;
 class FrameItemList;
-
-// Calls out of the board to the layers above it. Unset hooks drop the call.
-struct PowerUpHooks {
-  // Booster purchase panel: purchase name, title, picture, message, continuation on close.
-  static inline std::function<void(const std::string&, const std::string&, SpritePtr, const std::string&,
-                                   std::function<void()>)>
-      openPurchasePanel;
-  // Booster reveal panel: title, picture, fly-to target, continuation after the claim.
-  static inline std::function<void(const std::string&, SpritePtr, GameObject*, std::function<void()>)>
-      openRevealPanel;
-  // Localized text by key (the key itself when unset).
-  static inline std::function<std::string(const std::string&)> localizedText;
-  // Product-analytics wrapper: CustomEvent and LevelCustomEvent.
-  static inline std::function<void(const std::string&,
-                                   const std::vector<std::pair<std::string, std::string>>&)>
-      customEvent;
-  static inline std::function<void(const std::string&,
-                                   const std::vector<std::pair<std::string, std::string>>&)>
-      levelCustomEvent;
-  // Publisher SDK property log: pName, pValue, priority, level.
-  static inline std::function<void(const std::string&, const std::string&, int, int)> propertyLog;
-  // The game's toast line.
-  static inline std::function<void(const std::string&)> showToast;
-  static void Reset();  // unwires every hook
-};
-
-// The shuffle's rearrangement on a plain model of the gathered stacks, so it can be checked and
-// measured without a scene. An entry is an index into `names`, or -1 for an empty position.
-struct ShuffleModel {
-  using Layer = std::vector<int>;
-  using Stack = std::vector<Layer>;
-  std::vector<Stack> stacks;       // in gathered (then permuted) order
-  std::vector<std::string> names;  // name of each item index
-  bool anyDestroyable = false;
-  bool continueForm = false;  // 0.7 instead of 0.6 for K
-
-  struct Pos {
-    int f = 0, l = 0, c = 0;
-    bool operator==(const Pos&) const = default;
-  };
-  struct Group {
-    std::string name;
-    int count = 0;
-    bool operator==(const Group&) const = default;
-  };
-  // What one run computed and did, in order.
-  struct Result {
-    std::vector<std::string> census;
-    int T = 0, K = 0, P = 0;
-    std::vector<Group> high, low;      // as first built
-    std::vector<std::string> targets;  // names taken by the top-up pass
-    std::vector<std::pair<Pos, Pos>> topUpSwaps, pairSwaps;
-    bool pairingRan = false;
-  };
-
-  // Rounds a 32-bit product to the nearest integer, halves to even.
-  static int RoundHalfEven(float value);
-  // Front census, T, K, P and the two lists.
-  void Census(Result& r) const;
-  // The top-up and pairing passes (after Census); moves entries of `stacks`.
-  void Rearrange(Result& r);
-  // Census and both passes.
-  Result Run();
-
- private:
-  int At(Pos p) const { return stacks[p.f][p.l][p.c]; }
-  int& Ref(Pos p) { return stacks[p.f][p.l][p.c]; }
-  bool Named(Pos p, const std::string& n) const;
-};
-
-// The magnet animation object's component: plays "IN", whose events call back.
-class MagnetPowerUpAnimator : public Component {
- public:
-  static inline Ref<MagnetPowerUpAnimator> instance;
-  Ref<Animator> PowerUpAnimator;
-  std::function<void()> CallBack, halfAnimationCallBack;
-
-  void Awake() override;
-  // Stores both continuations and plays "IN".
-  void AnimateMagnet(std::function<void()> OnAnimationHalf, std::function<void()> OnAnimationComplete);
-  // Event of "IN": the half point.
-  void vibrateOnAnimation();
-  // Event of "IN": the end.
-  void OnAnimationComplete();
-};
 
 class PowerUpManager : public LevelBoosters {
  public:

@@ -12,29 +12,13 @@
 #include "platform/Tween.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
 #include "play/PanelAnimation.h"
 #include "services/RemoteValues.h"
 
 namespace sw {
 
 namespace {
-struct Offer {
-  const char* name;
-  const char* priceKey;
-  const char* countKey;
-};
-constexpr Offer kOffers[] = {
-    {"Magnet", "Android_Magnet_Coin_Price_InGamePlay", "MagnetPowerUp"},
-    {"Magic", "Android_Magic_Coin_Price_InGamePlay", "MagicPowerUp"},
-    {"Shuffle", "Android_Shuffle_Coin_Price_InGamePlay", "ShufflePowerUp"},
-    {"TimeFreeze", "Android_TimeFreeze_Coin_Price_InGamePlay", "FreezePowerUp"},
-    {"AddTime", "Android_AddTime_Coin_Price_InGamePlay", "AddTimePowerUp"},
-};
-const Offer* Find(const std::string& name) {
-  for (const Offer& o : kOffers)
-    if (name == o.name) return &o;
-  return nullptr;
-}
 std::string NoBlanks(std::string s) {
   std::erase(s, ' ');
   return s;
@@ -45,16 +29,16 @@ void LogPurchase(const std::string& name, const char* by) {
   std::vector<std::pair<std::string, std::string>> p{{"Level_No", std::to_string(Level())},
                                                      {"PurchasedBy", by}};
   BoardFeedback::LogEvent(ev, p);
-  if (PowerUpHooks::customEvent) PowerUpHooks::customEvent(ev, p);
+  // PRODUCT-ANALYTICS CALL SITE: the wrapper's CustomEvent(ev, p) goes here once it exists.
 }
 }  // namespace
 
 std::string PowerupPurchasePanel::PriceKey(const std::string& n) {
-  const Offer* o = Find(n);
+  const BoosterInfo* o = BoosterByName(n);
   return o ? o->priceKey : "";
 }
 std::string PowerupPurchasePanel::CountKey(const std::string& n) {
-  const Offer* o = Find(n);
+  const BoosterInfo* o = BoosterByName(n);
   return o ? o->countKey : "";
 }
 
@@ -144,7 +128,7 @@ void PowerupPurchasePanel::PowerUpPurchasePanelOpen(const std::string& powerUPNa
                                                     SpritePtr powerUP, const std::string& msg,
                                                     std::function<void()> callBack) {
   if (!inGameCurrency) inGameCurrency = std::make_unique<InGameCurrency>();
-  if (Find(powerUPName)) {
+  if (BoosterByName(powerUPName)) {
     powerupPurchasePrice = PriceOf(powerUPName);
     if (purchasePriceText) purchasePriceText->text = std::to_string(powerupPurchasePrice);
   }

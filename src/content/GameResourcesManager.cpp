@@ -17,20 +17,21 @@ void GameResourcesManager::Awake() {
   ClaimSingleInstance(this, instance);
   if (instance.get() != this) return;
   // Items take picture ItemIndex of the pack at position PackID - 1 once it is loaded.
-  ItemPackPictures::packCount = [] { return instance ? static_cast<int>(instance->packInfo.size()) : 0; };
-  ItemPackPictures::picture = [](int packListIndex, int itemIndex) -> SpritePtr {
-    if (!instance || packListIndex < 0 || packListIndex >= static_cast<int>(instance->packInfo.size()))
-      return nullptr;
-    const auto& sprites = instance->packInfo[packListIndex].objectSprite;
-    return itemIndex >= 0 && itemIndex < static_cast<int>(sprites.size()) ? sprites[itemIndex] : nullptr;
-  };
+  Service<ItemPackPictures>::Register(this);
+}
+
+int GameResourcesManager::PackCount() const { return static_cast<int>(packInfo.size()); }
+
+SpritePtr GameResourcesManager::Picture(int packListIndex, int itemIndex) const {
+  if (packListIndex < 0 || packListIndex >= static_cast<int>(packInfo.size())) return nullptr;
+  const auto& sprites = packInfo[packListIndex].objectSprite;
+  return itemIndex >= 0 && itemIndex < static_cast<int>(sprites.size()) ? sprites[itemIndex] : nullptr;
 }
 
 void GameResourcesManager::OnDestroy() {
   if (instance.get() != this) return;
   instance.reset();
-  ItemPackPictures::packCount = nullptr;
-  ItemPackPictures::picture = nullptr;
+  Service<ItemPackPictures>::Unregister(this);
 }
 
 void GameResourcesManager::Start() { StartCoroutine(StartRoutine()); }

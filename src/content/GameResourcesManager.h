@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/ItemReferance.h"
 #include "content/ApiRecords.h"
 #include "content/AssetBundle.h"
 #include "content/FileManager.h"
@@ -16,9 +17,13 @@
 
 namespace sw {
 
-class GameResourcesManager : public Component {
+class GameResourcesManager : public Component, public ItemPackPictures {
  public:
   static inline Ref<GameResourcesManager> instance;
+
+  // The loaded packs' pictures, for the items (registered while this is the instance).
+  int PackCount() const override;
+  SpritePtr Picture(int packListIndex, int itemIndex) const override;
 
   std::vector<PacksInfo> packInfo;  // loaded packs, kept in pack-id order
   GameResourceData _gameResourceData;

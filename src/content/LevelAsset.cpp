@@ -71,9 +71,7 @@ void LevelAsset::DressItems(GameObject* root) const {
   if (!root || pictures.empty()) return;
   for (auto* item : root->GetComponentsInChildren<ItemReferance>(true)) {
     // A loaded item pack wins: the item already shows its pack picture.
-    bool fromPack = ItemPackPictures::picture && ItemPackPictures::packCount && item->PackID >= 1 &&
-                    ItemPackPictures::packCount() >= item->PackID &&
-                    ItemPackPictures::picture(item->PackID - 1, item->ItemIndex);
+    bool fromPack = ItemPackPictures::For(item->PackID, item->ItemIndex) != nullptr;
     // The pack picture is the identity picture: a hidden item's cover is always the bundle's.
     if (item->isHiddenItem || !fromPack)
       if (auto* r = item->gameObject().GetComponent<SpriteRenderer>())

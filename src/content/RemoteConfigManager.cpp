@@ -66,15 +66,14 @@ std::vector<std::string> RemoteConfigManager::DefaultKeys(TargetedPlatform platf
 void RemoteConfigManager::Awake() {
   if (!ClaimSingleInstance(this, instance)) return;
   RemoteValues::instance = this;
-#ifdef SHELFWISE_HAS_GAME_ANALYZER
-  // The facade sends nothing while this run is in testing mode.
-  GameAnalyzer::isTestingMode = [] { return instance && instance->isTesting(); };
-#endif
+  // The facade and the ads service send nothing live while this run is in testing mode.
+  Service<TestingMode>::Register(this);
 }
 
 void RemoteConfigManager::OnDestroy() {
   if (instance.get() == this) instance.reset();
   if (RemoteValues::instance.get() == this) RemoteValues::instance.reset();
+  Service<TestingMode>::Unregister(this);
 }
 
 void RemoteConfigManager::GetAllRemoteData() {

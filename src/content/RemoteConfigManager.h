@@ -10,6 +10,7 @@
 #include "platform/Routine.h"
 #include "platform/remote/RemoteConfigClient.h"
 #include "services/RemoteValues.h"
+#include "services/analytics/GameAnalyzer.h"
 
 namespace sw {
 
@@ -21,7 +22,7 @@ struct ConfigData {
   std::string value;
 };
 
-class RemoteConfigManager : public RemoteValues {
+class RemoteConfigManager : public RemoteValues, public TestingMode {
  public:
   static inline Ref<RemoteConfigManager> instance;
   static inline int MenuCount = 0;
@@ -59,6 +60,7 @@ class RemoteConfigManager : public RemoteValues {
   // The value of the last entry with that key; empty when none.
   std::string GetValue(const std::string& key) const override;
   bool isTesting() const { return mode == DevMode::Testing; }
+  bool IsTestingMode() const override { return isTesting(); }
   // Once the values are in: calls back with true on every fifth check that finds a newer version.
   void CheckForGameUpdate(std::function<void(bool)> callback);
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/Log.h"
+#include "platform/SafeCall.h"
 #include "platform/Time.h"
 
 namespace sw {
@@ -115,14 +116,8 @@ bool Animator::Pose() {
   if (!current_ || !current_->sampler) return true;
   auto life = Life();
   AnimationSampler sampler = current_->sampler;  // a sampler may replace its own state
-  try {
-    sampler(gameObject(), normalized_);
-  } catch (const std::exception& e) {
-    Debug::LogError("Animator on '" + gameObject().name + "': state '" + currentName_ +
-                    "' sampler threw: " + e.what());
-  } catch (...) {
-    Debug::LogError("Animator on '" + gameObject().name + "': state '" + currentName_ + "' sampler threw");
-  }
+  SafeCall([&] { return "Animator on '" + gameObject().name + "': state '" + currentName_ + "' sampler"; },
+           sampler, gameObject(), normalized_);
   return life->alive;
 }
 
@@ -130,14 +125,7 @@ bool Animator::Fire(const std::string& eventName, const std::function<void()>& c
   auto life = Life();
   std::string objectName = gameObject().name;
   auto guarded = [&](const char* what, const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      Debug::LogError("Animator on '" + objectName + "': event '" + eventName + "' " + what +
-                      " threw: " + e.what());
-    } catch (...) {
-      Debug::LogError("Animator on '" + objectName + "': event '" + eventName + "' " + what + " threw");
-    }
+    SafeCall([&] { return "Animator on '" + objectName + "': event '" + eventName + "' " + what; }, f);
   };
   if (callback) guarded("callback", callback);
   if (!life->alive) return false;

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
 #include "platform/Routine.h"
+#include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
@@ -27,13 +28,7 @@ bool gComponentsDirty = false;
 
 template <class F>
 void Guarded(Component* c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string(what) + " of '" + c->name + "' threw: " + e.what());
-  } catch (...) {
-    Debug::LogError(std::string(what) + " of '" + c->name + "' threw");
-  }
+  SafeCall([&] { return std::string(what) + " of '" + c->name + "'"; }, f);
 }
 
 bool Runnable(Component* c) {

@@ -389,4 +389,25 @@ GameObject* CreateUiObject(const std::string& name, Transform* parent, Vector2 p
   return go;
 }
 
+Image* AddUiImage(GameObject* go, SpritePtr sprite, Color color, ImageType type) {
+  auto* im = go->AddComponent<Image>();
+  im->sprite = std::move(sprite);
+  im->color = color;
+  im->type = type;
+  return im;
+}
+
+Text* AddUiText(GameObject* go, const std::string& text, int size, Color color, TextAnchor align,
+                Color outline, int outlineWidth) {
+  auto* t = go->AddComponent<Text>();
+  t->text = text;
+  t->fontSize = size;
+  t->color = color;
+  t->alignment = align;
+  t->outlineColor = outline;
+  t->outlineWidth = outlineWidth;
+  t->raycastTarget = false;
+  return t;
+}
+
 }  // namespace sw

@@ -289,5 +289,12 @@ class Fonts {
 // Creates a UI object with a RectTransform under parent.
 GameObject* CreateUiObject(const std::string& name, Transform* parent, Vector2 anchoredPosition, Vector2 size,
                            Vector2 anchor = {0.5f, 0.5f});
+// Adds an Image showing the sprite with the tint.
+Image* AddUiImage(GameObject* go, SpritePtr sprite, Color color = Color::white(),
+                  ImageType type = ImageType::Simple);
+// Adds a Text that takes no presses.
+Text* AddUiText(GameObject* go, const std::string& text, int size, Color color = Color::white(),
+                TextAnchor align = TextAnchor::MiddleCenter, Color outline = Color::clear(),
+                int outlineWidth = 0);
 
 }  // namespace sw

@@ -147,7 +147,6 @@ void SceneManager::ProcessLoads(bool endOfUpdate) {
     Scene* raw = scene.get();
     Activate(std::move(scene));
     Build(*raw, pending->name);
-    if (sceneLoaded) sceneLoaded(*raw);
     return;
   }
   if (!gPending->built) {
@@ -160,11 +159,9 @@ void SceneManager::ProcessLoads(bool endOfUpdate) {
   }
   if (endOfUpdate && gPending->op->allowSceneActivation) {
     auto pending = std::move(gPending);
-    Scene* raw = gStaged.get();
     Activate(std::move(gStaged));
     pending->op->progress = 1;
     pending->op->isDone = true;
-    if (sceneLoaded) sceneLoaded(*raw);
     if (pending->op->completed) pending->op->completed();
   }
 }

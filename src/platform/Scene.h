@@ -44,8 +44,6 @@ class SceneManager {
   static Scene& GetActiveScene();
   static Scene& KeptScene();  // objects that survive scene changes
   static void DontDestroyOnLoad(GameObject* object);
-  // Called after a scene became active (name).
-  static inline std::function<void(Scene&)> sceneLoaded;
 
   // Used by the engine.
   static Scene& CreationScene();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/SafeCall.h"
 
 namespace sw {
 
@@ -17,15 +17,7 @@ struct GameEvent {
   // Calls every listener in order (a copy: listeners may change the list).
   void Invoke() const {
     auto copy = listeners;
-    for (auto& f : copy) {
-      try {
-        if (f) f();
-      } catch (const std::exception& e) {
-        Debug::LogError(std::string("event listener failed: ") + e.what());
-      } catch (...) {
-        Debug::LogError("event listener failed");
-      }
-    }
+    for (auto& f : copy) SafeCall("event listener", f);
   }
 };
 

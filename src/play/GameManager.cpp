@@ -5,6 +5,7 @@
 
 #include "board/BoardFeedback.h"
 #include "board/DragAndDrop.h"
+#include "board/FrameMatch3.h"
 #include "board/Global.h"
 #include "board/ItemReferance.h"
 #include "platform/Animator.h"
@@ -13,6 +14,7 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
 #include "play/LevelFlow.h"
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
@@ -126,8 +128,8 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   Wait(this, 0.5f, [self] {
     if (!self) return;
     if (Global::isLevelTesting) {
-      for (const char* key : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock"})
-        Prefs::SetInt(key, 1);
+      for (const BoosterInfo& b : kBoosters)
+        if (*b.lockKey) Prefs::SetInt(b.lockKey, 1);
     } else if (LevelBoosters* pm = LevelBoosters::instance.get()) {
       pm->CheckPowerUpLock();
     }
@@ -300,7 +302,7 @@ void GameManager::ShowMatchEffect(Vector3 position, float rotation) {
     fx->transform().SetPosition(position);
     fx->transform().SetRotation(rotation);
     fx->SetActive(true);
-    pool->ReturnObjectToPool(fx, 1.f);
+    pool->ReturnObjectToPool(fx, MatchTiming::kBurst);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/BoardLevel.h"
+#include "board/Palette.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Routine.h"
@@ -36,7 +37,7 @@ class GameManager : public BoardLevel {
   Ref<GameObject> levelTimeMain;  // timer group: Animator "enable"/"disable", an ObjectFocus (template)
   Ref<GameObject> timeAlert;      // red screen border (template)
   Ref<GameObject> addTimer;       // add-time badge with a CanvasGroup (template)
-  Color grayScaleMat{0.55f, 0.55f, 0.55f, 1};  // greys the timer out in onboarding (template tint)
+  Color grayScaleMat = Palette::kTimerGrey;  // greys the timer out in onboarding (template tint)
 
   // Combo.
   bool isCombo = false;

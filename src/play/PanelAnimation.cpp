@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/Log.h"
+#include "platform/SafeCall.h"
 #include "platform/Tween.h"
 
 namespace sw {
@@ -55,16 +56,7 @@ void PanelAnimation::ClosePanel(std::function<void()> callBack) {
   Tween::Scale(&transform(), 0.f, kCloseSeconds)
       .SetEase(Ease::InBack)
       .SetUpdate(true)
-      .OnComplete([cb = std::move(callBack)] {
-        if (!cb) return;
-        try {
-          cb();
-        } catch (const std::exception& e) {
-          Debug::LogError(std::string("panel close: ") + e.what());
-        } catch (...) {
-          Debug::LogError("panel close failed");
-        }
-      });
+      .OnComplete([cb = std::move(callBack)] { SafeCall("panel close", cb); });
 }
 
 }  // namespace sw

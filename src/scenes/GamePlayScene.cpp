@@ -9,6 +9,8 @@
 #include "board/BoardTheme.h"
 #include "board/DefaultItemPack.h"
 #include "board/Global.h"
+#include "board/Palette.h"
+#include "board/SortingOrders.h"
 #include "boosters/BoosterHud.h"
 #include "boosters/PowerUpManager.h"
 #include "platform/Animator.h"
@@ -34,31 +36,26 @@ namespace {
 
 // ---------------------------------------------------------------- palette and pictures
 
-constexpr Color kCream{1.f, 0.95f, 0.84f, 1};
-constexpr Color kWood{0.86f, 0.62f, 0.38f, 1};
-constexpr Color kWoodDark{0.47f, 0.28f, 0.14f, 1};
-constexpr Color kInk{0.36f, 0.2f, 0.1f, 1};
-constexpr Color kOrange{1.f, 0.63f, 0.2f, 1};
-constexpr Color kOrangeDark{0.75f, 0.36f, 0.08f, 1};
-constexpr Color kRed{0.9f, 0.16f, 0.14f, 1};
-
 SpritePtr Bordered(SpritePtr s, int border) {
   s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
   return s;
 }
 
 SpritePtr WoodPanel() {
-  static SpritePtr s = Bordered(Sprite::RoundedRect("hudWood", 128, 128, 34, kWood, kWoodDark, 6, true), 40);
+  static SpritePtr s = Bordered(
+      Sprite::RoundedRect("hudWood", 128, 128, 34, Palette::kPanelWood, Palette::kPanelWoodDark, 6, true),
+      40);
   return s;
 }
 SpritePtr Pill() {
-  static SpritePtr s =
-      Bordered(Sprite::RoundedRect("hudPill", 128, 80, 38, {0.45f, 0.27f, 0.13f, 0.92f}, kWoodDark, 4), 38);
+  static SpritePtr s = Bordered(
+      Sprite::RoundedRect("hudPill", 128, 80, 38, {0.45f, 0.27f, 0.13f, 0.92f}, Palette::kPanelWoodDark, 4),
+      38);
   return s;
 }
 SpritePtr RoundButton() {
-  static SpritePtr s =
-      Bordered(Sprite::RoundedRect("hudButton", 128, 128, 44, kOrange, kOrangeDark, 7, true), 46);
+  static SpritePtr s = Bordered(
+      Sprite::RoundedRect("hudButton", 128, 128, 44, Palette::kOrange, Palette::kOrangeDark, 7, true), 46);
   return s;
 }
 SpritePtr SlotPicture() {
@@ -67,7 +64,8 @@ SpritePtr SlotPicture() {
   return s;
 }
 SpritePtr RedBorder() {
-  static SpritePtr s = Bordered(Sprite::RoundedRect("timeAlert", 160, 160, 40, Color::clear(), kRed, 22), 60);
+  static SpritePtr s =
+      Bordered(Sprite::RoundedRect("timeAlert", 160, 160, 40, Color::clear(), Palette::kRed, 22), 60);
   return s;
 }
 SpritePtr BarBack() {
@@ -88,25 +86,13 @@ GameObject* Ui(const std::string& name, Transform* parent, Vector2 anchor, Vecto
 }
 
 Image* AddImage(GameObject* go, SpritePtr sprite, Color color = Color::white(), bool sliced = true) {
-  auto* im = go->AddComponent<Image>();
-  im->sprite = std::move(sprite);
-  im->color = color;
-  im->type = sliced ? ImageType::Sliced : ImageType::Simple;
-  return im;
+  return AddUiImage(go, std::move(sprite), color, sliced ? ImageType::Sliced : ImageType::Simple);
 }
 
 Text* AddText(GameObject* go, const std::string& text, int size, Color color,
               TextAnchor align = TextAnchor::MiddleCenter, Color outline = Color::clear(),
               int outlineWidth = 0) {
-  auto* t = go->AddComponent<Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->color = color;
-  t->alignment = align;
-  t->outlineColor = outline;
-  t->outlineWidth = outlineWidth;
-  t->raycastTarget = false;
-  return t;
+  return AddUiText(go, text, size, color, align, outline, outlineWidth);
 }
 
 Button* AddButton(GameObject* go, std::function<void()> onClick) {
@@ -177,14 +163,15 @@ GameObject* MakePanel(const std::string& name, Transform* canvas, const std::str
   auto* anim = panel->AddComponent<PanelAnimation>();
   anim->PanelScale = v.PanelScale;
   auto* inner = Ui("Inner", &panel->transform(), {0.5f, 0.5f}, {0, -20}, {780, 480});
-  AddImage(inner,
-           Bordered(Sprite::RoundedRect("panelInner", 128, 128, 30, kCream, {0.8f, 0.62f, 0.4f, 1}, 4), 34));
+  AddImage(inner, Bordered(Sprite::RoundedRect("panelInner", 128, 128, 30, Palette::kCream,
+                                               {0.8f, 0.62f, 0.4f, 1}, 4),
+                           34));
   auto* titleGo = Ui("Title", &panel->transform(), {0.5f, 1}, {0, -20}, {800, 130});
   AddText(titleGo, title, 80, titleColor, TextAnchor::MiddleCenter, Color::white(), 2);
   auto* detailGo = Ui("Detail", &inner->transform(), {0.5f, 0.5f}, {0, -30}, {700, 200});
   auto* view = root->AddComponent<ResultPanelView>();
   view->isFailed = failed;
-  view->detail = AddText(detailGo, "", 60, kInk);
+  view->detail = AddText(detailGo, "", 60, Palette::kInk);
   root->SetActive(false);
   return root;
 }
@@ -309,7 +296,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   fr->sprite = BoardTheme::ShelfBoardSprite();
   fr->drawMode = SpriteDrawMode::Sliced;
   fr->size = {half * 2, 0.3f};
-  fr->sortingOrder = 4;
+  fr->sortingOrder = SortingOrder::kShadow;
   auto* fc = floor->AddComponent<BoxCollider2D>();
   fc->size = {half * 2, 0.3f};
   fc->isStatic = true;
@@ -347,7 +334,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   }
 
   auto* lv = Ui("LevelText", ht, {0, 0.5f}, {290, 0}, {220, 100});
-  gm->levelText = AddText(lv, "Lv. 1", 62, kCream, TextAnchor::MiddleCenter, kWoodDark, 5);
+  gm->levelText =
+      AddText(lv, "Lv. 1", 62, Palette::kCream, TextAnchor::MiddleCenter, Palette::kPanelWoodDark, 5);
 
   auto* timer = Ui("LevelTimeMain", ht, {0.5f, 0.5f}, {0, 0}, {300, 150});
   gm->timerBase = AddImage(timer, Pill());
@@ -375,9 +363,11 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   AddImage(dim, Sprite::White(), {0.1f, 0.05f, 0.02f, 0}, false);
   dim->SetActive(false);
   auto* msg = Ui("TimerTutorialMsg", &timer->transform(), {0.5f, 0}, {0, -190}, {900, 190});
-  AddImage(msg, Bordered(Sprite::RoundedRect("tipBack", 128, 96, 30, kCream, kWoodDark, 4), 34));
+  AddImage(
+      msg,
+      Bordered(Sprite::RoundedRect("tipBack", 128, 96, 30, Palette::kCream, Palette::kPanelWoodDark, 4), 34));
   auto* msgText = Ui("Text", &msg->transform(), {0.5f, 0.5f}, {0, 0}, {860, 170});
-  AddText(msgText, "Beat the clock! It starts with your first move. Tap to play.", 46, kInk);
+  AddText(msgText, "Beat the clock! It starts with your first move. Tap to play.", 46, Palette::kInk);
   auto* msgGroup = msg->AddComponent<CanvasGroup>();
   msgGroup->alpha = 0;
   auto* focus = timer->AddComponent<ObjectFocus>();
@@ -396,12 +386,13 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   AddImage(coinIcon, DefaultItemPack::Get("coin"), Color::white(), false)->preserveAspect = true;
   gm->CoinTarget = coinIcon;
   auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-235, 0}, {120, 100});
-  gm->LevelcoinText = AddText(coinText, "0", 62, kCream, TextAnchor::MiddleLeft, kWoodDark, 5);
+  gm->LevelcoinText =
+      AddText(coinText, "0", 62, Palette::kCream, TextAnchor::MiddleLeft, Palette::kPanelWoodDark, 5);
 
   auto* progress = Ui("Progress", ht, {1, 0.5f}, {-100, 0}, {160, 84});
   AddImage(progress, Pill());
   auto* progressText = Ui("coutText", &progress->transform(), {0.5f, 0.5f}, {0, 0}, {160, 84});
-  gm->coutText = AddText(progressText, "0 / 0", 40, kCream);
+  gm->coutText = AddText(progressText, "0 / 0", 40, Palette::kCream);
 
   // Combo bar under the header.
   auto* combo = Ui("ComboSliderMain", ct, {0.5f, 1}, {0, -262}, {640, 84});
@@ -440,18 +431,18 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   auto* addTimer = Ui("AddTimer", ct, {0.5f, 0.5f}, {0, 0}, {300, 150});
   AddImage(addTimer, RoundButton())->raycastTarget = false;
   AddText(Ui("Text", &addTimer->transform(), {0.5f, 0.5f}, {0, 0}, {300, 150}), "+60s", 80, Color::white(),
-          TextAnchor::MiddleCenter, kOrangeDark, 5);
+          TextAnchor::MiddleCenter, Palette::kOrangeDark, 5);
   addTimer->AddComponent<CanvasGroup>()->alpha = 0;
   addTimer->SetActive(false);
   gm->addTimer = addTimer;
 
   // Panels: pause (the full pause panel comes with the pause work), failed and complete.
-  auto* pausePanel = MakePanel("PausePanel", ct, "Paused", kInk, v, false);
+  auto* pausePanel = MakePanel("PausePanel", ct, "Paused", Palette::kInk, v, false);
   pausePanel->GetComponent<ResultPanelView>()->SetEnabled(false);
   auto* resume = Ui("ResumeButton", pausePanel->transform().Find("Panel"), {0.5f, 0}, {0, 120}, {420, 140});
   AddImage(resume, RoundButton());
   AddText(Ui("Text", &resume->transform(), {0.5f, 0.5f}, {0, 0}, {420, 140}), "Resume", 64, Color::white(),
-          TextAnchor::MiddleCenter, kOrangeDark, 4);
+          TextAnchor::MiddleCenter, Palette::kOrangeDark, 4);
   Ref<GameObject> pauseRef = pausePanel;
   auto* resumeButton = AddButton(resume, [pauseRef] {
     if (!pauseRef) return;
@@ -471,7 +462,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
     pauseRef->SetActive(true);
   });
 
-  gm->levelFailedMain = MakePanel("LevelFailedMain", ct, "Level failed", kRed, v, true);
+  gm->levelFailedMain = MakePanel("LevelFailedMain", ct, "Level failed", Palette::kRed, v, true);
   gm->levelComplatePanel =
       MakePanel("LevelComplatePanel", ct, "Level complete!", {0.2f, 0.55f, 0.15f, 1}, v, false);
   gm->levelComplatePanelVariant =
@@ -490,10 +481,10 @@ void GamePlayScene::Register() {
   SceneManager::RegisterScene("GamePlay", [](Scene&) { Build(GamePlayTemplate::Load()); });
 }
 
-BoardSession::Options GamePlayScene::SessionOptions(BoardSession::Options base,
-                                                    const GamePlayTemplate& values) {
+GamePlayRuntime::Options GamePlayScene::SessionOptions(GamePlayRuntime::Options base,
+                                                       const GamePlayTemplate& values) {
   base.keepWidth = values.keepWidth;
-  base.buildScene = [values](BoardSession&) { Build(values); };
+  base.buildScene = [values](GamePlayRuntime&) { Build(values); };
   return base;
 }
 

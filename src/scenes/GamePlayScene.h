@@ -13,8 +13,9 @@
 // on its "Panel" child.
 #include <string>
 
+#include "board/Palette.h"
 #include "platform/Math.h"
-#include "scenes/BoardSession.h"
+#include "scenes/GamePlayRuntime.h"
 
 namespace sw {
 
@@ -23,8 +24,8 @@ struct GamePlayTemplate {
   int ComboActiveSecond = 7;
   float comboTime = 7, comboCompleteTime = 5;
   bool isSessionStart = true;
-  Color stackItemColor{0.58f, 0.56f, 0.62f, 1};
-  Color grayScaleMat{0.55f, 0.55f, 0.55f, 1};
+  Color stackItemColor = Palette::kStackTint;
+  Color grayScaleMat = Palette::kTimerGrey;
   std::string TMPro_Font_Asset = "NotoSans-Bold";
   float keepWidth = 6.4f, keepWidth_iPad = 8;
   int coinObjectSize = 10, effectObjectSize = 3, magicTrailEffectSize = 10;
@@ -45,8 +46,8 @@ class GamePlayScene {
   // Registers "GamePlay" with the scene manager (built from the template file).
   static void Register();
   // Harness options whose scene is this one (tests, the headless driver, `shelfwise --level`).
-  static BoardSession::Options SessionOptions(BoardSession::Options base = {},
-                                              const GamePlayTemplate& values = GamePlayTemplate::Load());
+  static GamePlayRuntime::Options SessionOptions(GamePlayRuntime::Options base = {},
+                                                 const GamePlayTemplate& values = GamePlayTemplate::Load());
 };
 
 }  // namespace sw

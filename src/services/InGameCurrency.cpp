@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/Log.h"
+#include "platform/SafeCall.h"
 #include "services/DeveloperMode.h"
 #include "services/GamePreferences.h"
 #include "services/analytics/GameAnalyzer.h"
@@ -22,13 +23,7 @@ void Report(const char* eventName, FlowType flow, int amount, const std::string&
 // A caller's continuation must not take the wallet (or the update) down with it.
 template <class F>
 void Call(const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("wallet ") + what + " callback failed: " + e.what());
-  } catch (...) {
-    Debug::LogError(std::string("wallet ") + what + " callback failed");
-  }
+  SafeCall([&] { return std::string("wallet ") + what + " callback"; }, f);
 }
 
 }  // namespace

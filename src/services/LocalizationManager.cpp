@@ -6,6 +6,7 @@
 
 #include "platform/AssetRoot.h"
 #include "platform/Log.h"
+#include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/device/Locale.h"
 #include "platform/store/Prefs.h"
@@ -100,21 +101,10 @@ std::string LocalizationManager::GetLocalizedText(const std::string& key) const 
 void LocalizationManager::OnApply() {
   // A copy: a callback may register or unregister labels (by enabling or disabling objects).
   auto callbacks = changeLanguage;
-  for (auto& cb : callbacks) {
-    try {
-      if (cb.action) cb.action();
-    } catch (const std::exception& e) {
-      Debug::LogError(std::string("language change of a label failed: ") + e.what());
-    } catch (...) {
-      Debug::LogError("language change of a label failed");
-    }
-  }
-  for (auto* hook : {&updateLivesTexts, &closeLanguagePanel}) {
-    try {
-      if (*hook) (*hook)();
-    } catch (const std::exception& e) {
-      Debug::LogError(std::string("after a language change: ") + e.what());
-    }
+  for (auto& cb : callbacks) SafeCall("language change of a label", cb.action);
+  if (LanguageListener* l = Service<LanguageListener>::Get()) {
+    SafeCall("after a language change", [l] { l->UpdateLocalizationString(); });
+    SafeCall("after a language change", [l] { l->LanguagePanelClose(); });
   }
 }
 

@@ -12,9 +12,19 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/Service.h"
 #include "services/PreLocalized.h"
 
 namespace sw {
+
+// What a language change tells the screens above the services: the lives controller refreshes its
+// texts, the home screen closes its language panel. Registered by them (Service<LanguageListener>).
+class LanguageListener {
+ public:
+  virtual ~LanguageListener() = default;
+  virtual void UpdateLocalizationString() {}  // the lives texts in the new language
+  virtual void LanguagePanelClose() {}        // the language panel closes
+};
 
 class LocalizationManager : public Component {
  public:
@@ -39,10 +49,6 @@ class LocalizationManager : public Component {
               frenchFont = "NotoSans-Bold", germanFont = "NotoSans-Bold", koreanFont = "NotoSansCJK-Bold",
               japaneseFont = "NotoSansCJK-Bold", vietnameseFont = "NotoSans-Bold",
               chineseFont = "NotoSansCJK-Bold", italianFont = "NotoSans-Bold", russianFont = "NotoSans-Bold";
-
-  // Set by the lives controller and the home screen (higher layers) when they start; run by OnApply.
-  static inline std::function<void()> updateLivesTexts;    // LifeManager.UpdateLocalizationString
-  static inline std::function<void()> closeLanguagePanel;  // HomeScreen.LanguagePanelClose
 
   void Awake() override;  // default language on first run, then the single-instance claim
 

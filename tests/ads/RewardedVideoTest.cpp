@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
+#include "services/Toast.h"
 #include "services/analytics/AppAnalytics.h"
 
 using namespace sw;
@@ -28,10 +29,10 @@ class RewardedVideoTest : public ::testing::Test {
     Engine::Reset();
     MediationAdSdk::Reset();
     AppAnalytics::Reset();
-    MediationAdsManager::showToast = [this](const std::string& t) { toasts.push_back(t); };
+    Service<Toast>::Register(&toast_);
   }
   void TearDown() override {
-    MediationAdsManager::showToast = {};
+    Service<Toast>::Unregister(&toast_);
     Engine::Reset();
     MediationAdSdk::Reset();
     Prefs::Close();
@@ -58,6 +59,11 @@ class RewardedVideoTest : public ::testing::Test {
         "Magnet_Booster_Purchased", [&answers](bool r) { answers.push_back(r); }, true);
   }
   std::vector<std::string> toasts;
+  struct RecordingToast final : Toast {
+    std::vector<std::string>* lines;
+    explicit RecordingToast(std::vector<std::string>* l) : lines(l) {}
+    void ShowToast(const std::string& text) override { lines->push_back(text); }
+  } toast_{&toasts};
   std::filesystem::path dir_;
 };
 

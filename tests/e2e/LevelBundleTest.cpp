@@ -17,7 +17,7 @@
 #include "platform/formats/Zip.h"
 #include "platform/store/Prefs.h"
 #include "platform/testing/ServicesTestSupport.h"
-#include "scenes/BoardSession.h"
+#include "support/BoardSession.h"
 
 #ifdef SHELFWISE_PACK_BIN
 namespace sw {

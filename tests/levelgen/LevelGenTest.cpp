@@ -16,7 +16,7 @@
 #include "platform/formats/Files.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
-#include "scenes/BoardSession.h"
+#include "support/BoardSession.h"
 
 namespace sw {
 namespace {
@@ -258,16 +258,16 @@ TEST_F(RealBoard, PackOnePicturesKeepEveryKindAndHiddenCovers) {
   std::vector<SpritePtr> pack;
   for (const auto& name : DefaultItemPack::Names())
     pack.push_back(Sprite::Circle(name, 8, Color{0.2f, 0.6f, 0.9f, 1}));
-  struct Restore {
-    ~Restore() {
-      ItemPackPictures::packCount = nullptr;
-      ItemPackPictures::picture = nullptr;
+  struct OnePack final : ItemPackPictures {
+    std::vector<SpritePtr>* pack;
+    int PackCount() const override { return 1; }
+    SpritePtr Picture(int list, int index) const override {
+      return list == 0 && index >= 0 && index < static_cast<int>(pack->size()) ? (*pack)[index] : nullptr;
     }
-  } restore;
-  ItemPackPictures::packCount = [] { return 1; };
-  ItemPackPictures::picture = [&pack](int list, int index) -> SpritePtr {
-    return list == 0 && index >= 0 && index < static_cast<int>(pack.size()) ? pack[index] : nullptr;
-  };
+    ~OnePack() override { Service<ItemPackPictures>::Unregister(this); }
+  } onePack;
+  onePack.pack = &pack;
+  Service<ItemPackPictures>::Register(&onePack);
   session.Place(level->level);
   int items = 0, hidden = 0;
   for (auto* item : session.levelRoot()->GetComponentsInChildren<ItemReferance>(true)) {

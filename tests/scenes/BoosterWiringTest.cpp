@@ -22,8 +22,8 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "play/PanelAnimation.h"
-#include "scenes/BoardSession.h"
 #include "scenes/GamePlayScene.h"
+#include "support/BoardSession.h"
 
 #include "support/FreshStore.h"
 

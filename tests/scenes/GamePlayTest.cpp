@@ -18,8 +18,8 @@
 #include "play/GameManager.h"
 #include "play/PanelAnimation.h"
 #include "progression/LevelManager.h"
-#include "scenes/BoardSession.h"
 #include "scenes/GamePlayScene.h"
+#include "support/BoardSession.h"
 
 #include "support/FreshStore.h"
 

@@ -153,8 +153,7 @@ TEST_F(LocalizationTest, DisabledLabelsAreNotRelabelledAndAFailingCallbackDoesNo
   hidden->gameObject().SetActive(false);
   EXPECT_FALSE(hidden->isRegistered);
   int lives = 0, panelClosed = 0;
-  LocalizationManager::updateLivesTexts = [&] { ++lives; };
-  LocalizationManager::closeLanguagePanel = [&] { ++panelClosed; };
+  CountingLanguageListener listener(&lives, &panelClosed);
   m->changeLanguage.insert(m->changeLanguage.begin(),
                            {nullptr, [] { throw std::runtime_error("broken label"); }});
   LogCapture log;
@@ -200,8 +199,8 @@ TEST_F(LocalizationTest, PickerHighlightsStoresAndClicksOnlyOnChange) {
   panel->SelectLanguage(8);
   EXPECT_EQ(TakePlayedClips(), std::vector<std::string>{"btnClick"});
   EXPECT_EQ(shownMarkers(), std::vector<int>{8});
-  int closed = 0;
-  LocalizationManager::closeLanguagePanel = [&] { ++closed; };
+  int closed = 0, livesRefreshed = 0;
+  CountingLanguageListener listener(&livesRefreshed, &closed);
   panel->OnApply();
   EXPECT_EQ(Prefs::GetString("SELECTED_LANGUAGE"), "Chinese");
   EXPECT_EQ(closed, 1);

@@ -3,6 +3,8 @@
 // analytics, publisher logs and vibrations.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -26,17 +28,16 @@ class ServicesTest : public ::testing::Test {
     sw::AudioDevice::TakePlayed();
     sw::Vibrator::ClearRecorded();
     sw::AppAnalytics::Reset();
-    sw::GameAnalyzer::isTestingMode = nullptr;
+    sw::Service<sw::TestingMode>::Clear();
     sw::DeveloperMode::isDeveloperMode = false;
-    sw::LocalizationManager::updateLivesTexts = nullptr;
-    sw::LocalizationManager::closeLanguagePanel = nullptr;
+    sw::Service<sw::LanguageListener>::Clear();
   }
   void TearDown() override {
     sw::Engine::Reset();
     sw::Prefs::Close();
     sw::AudioDevice::TakePlayed();
     sw::AppAnalytics::Reset();
-    sw::GameAnalyzer::isTestingMode = nullptr;
+    sw::Service<sw::TestingMode>::Clear();
     sw::DeveloperMode::isDeveloperMode = false;
     sw::DeviceLocale::SetCulture("");
   }
@@ -53,4 +54,35 @@ class ServicesTest : public ::testing::Test {
 
  private:
   sw::testing::TempDir dir_;
+};
+
+// Counts what a language change tells the screens above the services (registered while it lives).
+struct CountingLanguageListener final : sw::LanguageListener {
+  CountingLanguageListener(int* lives, int* closed) : lives_(lives), closed_(closed) {
+    sw::Service<sw::LanguageListener>::Register(this);
+  }
+  ~CountingLanguageListener() override { sw::Service<sw::LanguageListener>::Unregister(this); }
+  void UpdateLocalizationString() override { ++*lives_; }
+  void LanguagePanelClose() override { ++*closed_; }
+
+ private:
+  int* lives_;
+  int* closed_;
+};
+
+// A remote configuration that answers a fixed testing mode (registered while it lives).
+struct FixedTestingMode final : sw::TestingMode {
+  explicit FixedTestingMode(bool on) : on_(on) { sw::Service<sw::TestingMode>::Register(this); }
+  ~FixedTestingMode() override { sw::Service<sw::TestingMode>::Unregister(this); }
+  bool IsTestingMode() const override { return on_; }
+
+ private:
+  bool on_;
+};
+
+// App analytics delivery that fails as a broken service would (registered while it lives).
+struct FailingDelivery final : sw::AnalyticsDelivery {
+  FailingDelivery() { sw::Service<sw::AnalyticsDelivery>::Register(this); }
+  ~FailingDelivery() override { sw::Service<sw::AnalyticsDelivery>::Unregister(this); }
+  void Deliver(const sw::AnalyticsEvent&) override { throw std::runtime_error("service down"); }
 };

@@ -181,7 +181,7 @@ TEST_F(ServicesTest, FacadeDropsBlanksAndClosesInTestingMode) {
             (std::vector<AnalyticsEvent>{{"levelstart", {}},
                                          {"boosterused", {Parameter("name", "Magnet Power")}},
                                          {"coinsspent", {Parameter("value", 3), Parameter("rate", 0.5)}}}));
-  GameAnalyzer::isTestingMode = [] { return true; };
+  FixedTestingMode testing(true);
   GameAnalyzer::LogTheEvent("level start");
   GameAnalyzer::LogTheEvent("a", "b", "c");
   GameAnalyzer::LogTheEvent("a", {Parameter("value", 1)});
@@ -189,7 +189,7 @@ TEST_F(ServicesTest, FacadeDropsBlanksAndClosesInTestingMode) {
 }
 
 TEST_F(ServicesTest, OnlyTheNameOnlyEventSwallowsAServiceError) {
-  AppAnalytics::deliver = [](const AnalyticsEvent&) { throw std::runtime_error("service down"); };
+  FailingDelivery failing;
   EXPECT_NO_THROW(GameAnalyzer::LogTheEvent("tap"));
   EXPECT_THROW(GameAnalyzer::LogTheEvent("tap", "k", "v"), std::runtime_error);
   EXPECT_THROW(GameAnalyzer::LogTheEvent("tap", {Parameter("k", 1)}), std::runtime_error);

@@ -16,7 +16,7 @@
 #include "platform/Log.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
-#include "scenes/BoardSession.h"
+#include "support/BoardSession.h"
 
 class BoardTest : public ::testing::Test {
  protected:

@@ -1,5 +1,14 @@
-// Every test program runs without a display or a sound card, whatever the machine has.
+// Every test program runs without a display or a sound card, whatever the machine has, and ends its
+// session with each layer's registrations cleared.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+
+#include "board/BoardFeedback.h"
+#include "board/Global.h"
+#include "platform/Engine.h"
+#include "platform/ads/MediationAdSdk.h"
+#include "services/ServicesRegistry.h"
 
 namespace {
 const bool kHeadless = [] {
@@ -7,4 +16,16 @@ const bool kHeadless = [] {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   return true;
 }();
+
+class LayerReset : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    sw::Engine::Reset();
+    sw::MediationAdSdk::Reset();       // platform: the SDK and its listener
+    sw::ResetServicesRegistrations();  // services
+    sw::BoardFeedback::Reset();        // board
+    sw::Global::Reset();
+  }
+};
+const auto* kLayerReset = ::testing::AddGlobalTestEnvironment(new LayerReset);
 }  // namespace

@@ -48,7 +48,7 @@ std::pair<int, int> Place(const Json& c, const char* name) {
   return {v[0].get<int>(), v[1].get<int>()};
 }
 
-Json DragJson(const BoardSession::DragOutcome& o) {
+Json DragJson(const GamePlayRuntime::DragOutcome& o) {
   if (!o.error.empty()) throw BadArgument(o.error);
   return {{"ok", true}, {"pickedUp", o.pickedUp}, {"landed", o.landed}, {"moved", o.moved}};
 }
@@ -58,7 +58,7 @@ SimDriver::SimDriver(int fps) {
   // Rewarded videos run the full mediation path against the simulated SDK, so `video` can steer them.
   MediationAdSdk::Reset();
   MediationAdSdk::simulated = true;
-  BoardSession::Options o;
+  GamePlayRuntime::Options o;
   o.fps = fps;
   // The gameplay scene builds the booster buttons and meter and wires the rewarded-video service.
   session_.Begin(GamePlayScene::SessionOptions(o));

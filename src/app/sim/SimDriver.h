@@ -1,12 +1,12 @@
 #pragma once
 // The headless driver's command processor (docs/headless-driver.md): one JSON command in, one JSON
-// answer out, on a BoardSession. A bad command or argument answers {"ok":false,"error":...}.
+// answer out, on a GamePlayRuntime. A bad command or argument answers {"ok":false,"error":...}.
 #include <memory>
 #include <string>
 
 #include "platform/Log.h"
 #include "platform/formats/JsonRecord.h"
-#include "scenes/BoardSession.h"
+#include "scenes/GamePlayRuntime.h"
 
 namespace sw {
 
@@ -19,10 +19,10 @@ class SimDriver {
   std::string Handle(const std::string& line);
   Json Execute(const Json& command);
   bool quit() const { return quit_; }
-  BoardSession& session() { return session_; }
+  GamePlayRuntime& session() { return session_; }
 
  private:
-  BoardSession session_;
+  GamePlayRuntime session_;
   LogCapture log_;
   size_t soundsSeen_ = 0, vibrationsSeen_ = 0, eventsSeen_ = 0;
   bool quit_ = false;

@@ -5,6 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 
@@ -34,14 +35,12 @@ class SimulatedAdHost : public Component {
   void Update() override;
 };
 
-template <class F, class... A>
-void Raise(const F& f, A&&... a) {
-  if (!f) return;
-  try {
-    f(std::forward<A>(a)...);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("ad event listener: ") + e.what());
-  }
+// Tells the registered listener, if any; nothing it throws leaves the SDK.
+template <class Event, class... A>
+void Raise(Event event, A&&... a) {
+  MediationAdListener* l = Service<MediationAdListener>::Get();
+  if (!l) return;
+  SafeCall("ad event listener", [&] { (l->*event)(std::forward<A>(a)...); });
 }
 
 SimulatedAdHost* Host() {
@@ -67,14 +66,14 @@ void Close() {
   if (!s.rewarded && MediationAdSdk::simulation.rewardAfterClose >= 0)
     s.rewardDue = MediationAdSdk::simulation.rewardAfterClose;
   AdInfo info = s.info;
-  Raise(MediationAdSdk::onClosed, info);
+  Raise(&MediationAdListener::OnClosed, info);
 }
 
 void Reward() {
   if (s.rewarded) return;
   s.rewarded = true;
   AdInfo info = s.info;
-  Raise(MediationAdSdk::onRewarded, s.placement, info);
+  Raise(&MediationAdListener::OnRewarded, s.placement, info);
 }
 
 void ShowVideoLook() {
@@ -84,12 +83,7 @@ void ShowVideoLook() {
   auto* canvas = root->AddComponent<Canvas>();
   canvas->sortingOrder = 1000;
   auto ui = [](const char* name, Transform* parent, Vector2 at, Vector2 size, Vector2 anchor) {
-    auto* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = at;
-    rt->sizeDelta = size;
-    return go;
+    return CreateUiObject(name, parent, at, size, anchor);
   };
   auto* back = ui("Screen", &root->transform(), {0, 0}, {1080, 1920}, {0.5f, 0.5f});
   back->GetComponent<RectTransform>()->Stretch();
@@ -120,7 +114,7 @@ void SimulatedAdHost::Update() {
   for (auto& [t, f] : due) {
     t -= dt;
     if (t <= 0)
-      Raise(f);
+      SafeCall("ad event", f);
     else
       queue.emplace_back(t, std::move(f));
   }
@@ -156,7 +150,7 @@ void MediationAdSdk::Init(const std::string& appKey) {
   Debug::LogVerbose("Mediation SDK start with app key " + appKey);
   Later(0, [] {
     s.initialized = true;
-    Raise(onInitCompleted);
+    Raise(&MediationAdListener::OnInitCompleted);
   });
 }
 bool MediationAdSdk::IsInitialized() { return s.initialized; }
@@ -165,12 +159,12 @@ void MediationAdSdk::LoadRewardedVideo() {
   Later(0, [] {
     if (simulation.noFill) {
       s.loaded = false;
-      Raise(onUnavailable);
+      Raise(&MediationAdListener::OnUnavailable);
       return;
     }
     s.loaded = true;
     AdInfo info = s.info;
-    Raise(onAvailable, info);
+    Raise(&MediationAdListener::OnAvailable, info);
   });
 }
 bool MediationAdSdk::IsRewardedVideoAvailable() { return s.loaded && !s.showing; }
@@ -180,7 +174,7 @@ void MediationAdSdk::ShowRewardedVideo(const std::string& placement) {
   if (!s.loaded || s.showing || simulation.failToShow) {
     AdError e{509, simulation.failToShow ? "Show Fail - simulated failure" : "No ads to show"};
     AdInfo info = s.info;
-    Later(0, [e, info] { Raise(onShowFailed, e, info); });
+    Later(0, [e, info] { Raise(&MediationAdListener::OnShowFailed, e, info); });
     return;
   }
   s.loaded = false;
@@ -191,8 +185,8 @@ void MediationAdSdk::ShowRewardedVideo(const std::string& placement) {
   ShowVideoLook();
   AdInfo info = s.info;
   Later(0, [info] {
-    Raise(onOpened, info);
-    Raise(onImpression, info);
+    Raise(&MediationAdListener::OnOpened, info);
+    Raise(&MediationAdListener::OnImpression, info);
   });
 }
 bool MediationAdSdk::IsShowing() { return s.showing; }
@@ -205,11 +199,7 @@ void MediationAdSdk::Reset() {
   s = State{};
   simulated = false;
   simulation = AdSimulation{};
-  onInitCompleted = {};
-  onAvailable = onOpened = onClosed = onClicked = onImpression = {};
-  onUnavailable = {};
-  onShowFailed = {};
-  onRewarded = {};
+  Service<MediationAdListener>::Clear();
   if (SimulatedAdHost* h = SimulatedAdHost::instance.get()) h->queue.clear();
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Service.h"
+
 namespace sw {
 
 struct AdInfo {
@@ -35,17 +37,27 @@ struct AdSimulation {
   bool closeAfterReward = false;  // the viewer closes as soon as the reward is earned
 };
 
+// What the SDK tells the game, raised during engine updates. The ads service (ads/MediationAdsManager)
+// registers itself (Service<MediationAdListener>); an event with no listener is dropped. A listener
+// that throws is logged and the SDK goes on.
+class MediationAdListener {
+ public:
+  virtual ~MediationAdListener() = default;
+  virtual void OnInitCompleted() {}
+  virtual void OnAvailable(const AdInfo& info) {}
+  virtual void OnUnavailable() {}
+  virtual void OnOpened(const AdInfo& info) {}
+  virtual void OnClosed(const AdInfo& info) {}
+  virtual void OnClicked(const AdInfo& info) {}
+  virtual void OnImpression(const AdInfo& info) {}
+  virtual void OnShowFailed(const AdError& error, const AdInfo& info) {}
+  virtual void OnRewarded(const std::string& placement, const AdInfo& info) {}
+};
+
 class MediationAdSdk {
  public:
   static inline bool simulated = false;  // the full SDK path instead of the desktop answer
   static inline AdSimulation simulation;
-
-  // Events, raised during engine updates.
-  static inline std::function<void()> onInitCompleted;
-  static inline std::function<void(const AdInfo&)> onAvailable, onOpened, onClosed, onClicked, onImpression;
-  static inline std::function<void()> onUnavailable;
-  static inline std::function<void(const AdError&, const AdInfo&)> onShowFailed;
-  static inline std::function<void(const std::string& placement, const AdInfo&)> onRewarded;
 
   static void SetConsent(bool consent);
   static std::optional<bool> Consent();

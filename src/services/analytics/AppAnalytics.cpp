@@ -23,8 +23,8 @@ void Append(const AnalyticsEvent& e) {
 
 void AppAnalytics::LogEvent(const std::string& name, const std::vector<Parameter>& parameters) {
   AnalyticsEvent e{name, parameters};
-  if (deliver) {
-    deliver(e);
+  if (AnalyticsDelivery* d = Service<AnalyticsDelivery>::Get()) {
+    d->Deliver(e);
     return;
   }
   gRecorded.push_back(e);
@@ -37,7 +37,7 @@ void AppAnalytics::SetLogFile(const std::filesystem::path& file) { gLogFile = fi
 void AppAnalytics::Reset() {
   gRecorded.clear();
   gLogFile.clear();
-  deliver = nullptr;
+  Service<AnalyticsDelivery>::Clear();
 }
 
 }  // namespace sw

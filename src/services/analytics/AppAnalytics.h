@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Service.h"
+
 namespace sw {
 
 // One typed event parameter: text, 64-bit integer or double.
@@ -30,6 +32,14 @@ struct AnalyticsEvent {
   bool operator==(const AnalyticsEvent&) const = default;
 };
 
+// A replacement delivery (Service<AnalyticsDelivery>), for tests that need the service to fail; with
+// none registered events are recorded and written to the log file.
+class AnalyticsDelivery {
+ public:
+  virtual ~AnalyticsDelivery() = default;
+  virtual void Deliver(const AnalyticsEvent& event) = 0;
+};
+
 class AppAnalytics {
  public:
   // Sends one event (recorded, and written to the log file when one is set).
@@ -39,8 +49,6 @@ class AppAnalytics {
   static std::vector<AnalyticsEvent> TakeRecorded();
   // Appends each event to this file as JSON (empty path: memory only).
   static void SetLogFile(const std::filesystem::path& file);
-  // Replaces delivery for tests that need the service to fail; empty restores recording.
-  static inline std::function<void(const AnalyticsEvent&)> deliver;
   static void Reset();  // clears the record, the log file and the replacement
 };
 

@@ -13,14 +13,17 @@ std::string GameAnalyzer::WithoutBlanks(const std::string& name) {
   return out;
 }
 
-bool GameAnalyzer::IsGateOpen() {
-  if (!isTestingMode) return true;
+bool TestingMode::IsOn() {
+  const TestingMode* m = Service<TestingMode>::Get();
+  if (!m) return false;
   try {
-    return !isTestingMode();
+    return m->IsTestingMode();
   } catch (...) {
-    return true;  // a failing mode query must not lose the game's events in a live run
+    return false;  // a failing mode query must not lose the game's events in a live run
   }
 }
+
+bool GameAnalyzer::IsGateOpen() { return !TestingMode::IsOn(); }
 
 void GameAnalyzer::LogTheEvent(const std::string& eventName) {
   if (!IsGateOpen()) return;

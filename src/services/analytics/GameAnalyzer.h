@@ -8,15 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/Service.h"
 #include "services/analytics/AppAnalytics.h"
 
 namespace sw {
 
+// Whether this run is in testing mode, as remote configuration answers it (content's
+// RemoteConfigManager registers itself: Service<TestingMode>); none registered means live.
+class TestingMode {
+ public:
+  virtual ~TestingMode() = default;
+  virtual bool IsTestingMode() const = 0;
+  static bool IsOn();  // the registered answer; false with none (a failing answer reads live)
+};
+
 class GameAnalyzer {
  public:
-  // Remote configuration answers whether this run is in testing mode; unset means live.
-  static inline std::function<bool()> isTestingMode;
-
   // Name only; an error of the service is swallowed.
   static void LogTheEvent(const std::string& eventName);
   // Name with typed parameters, in order; errors of the service reach the caller.

@@ -1,13 +1,15 @@
 #pragma once
-// The gameplay scene for one level, built in code on the real engine: camera, level controller,
-// boosters, level manager, onboarding, pools, floor and a small heads-up display. Tests, the headless
-// driver, the benchmark and `shelfwise --level` all play levels through it: place a level, drag items
-// by slot or press at world points, advance time, and read the board as JSON.
+// The gameplay scene's runtime for one level on the real engine: it empties the engine, builds the
+// "GamePlay" scene (GamePlayScene), places levels, steps fixed updates, drags items by slot or presses
+// at world points, and reads the board as JSON. `shelfwise --level`/`--level-no`, the demo and the
+// headless driver play levels through it; it records what the board asked of the sound, vibration
+// and analytics services (the driver reports them) while they still reach the real services.
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "board/BoardFeedback.h"
 #include "board/LevelLoader.h"
 #include "platform/GameObject.h"
 #include "platform/formats/JsonRecord.h"
@@ -18,15 +20,15 @@ class FrameMatch3;
 class ItemBucket;
 class ItemReferance;
 
-class BoardSession {
+class GamePlayRuntime {
  public:
   struct Options {
     int fps = 60;
     int width = 540, height = 960;
     float keepWidth = 6.4f;  // world width shown across the screen
     // Builds the scene's objects (camera, controllers, HUD) after the engine was emptied; unset
-    // builds the board's own plain scene. The gameplay scene of the game sets it.
-    std::function<void(BoardSession&)> buildScene;
+    // builds the gameplay scene from its template file (GamePlayScene::SessionOptions sets it).
+    std::function<void(GamePlayRuntime&)> buildScene;
     bool timerTutorial = false;  // false marks the timer tutorial as seen, so level 1 is not held
   };
   struct DragOutcome {
@@ -35,6 +37,11 @@ class BoardSession {
     bool moved = false;     // it now belongs to the target slot
     std::string error;      // bad arguments
   };
+
+  GamePlayRuntime();
+  virtual ~GamePlayRuntime();
+  GamePlayRuntime(const GamePlayRuntime&) = delete;
+  GamePlayRuntime& operator=(const GamePlayRuntime&) = delete;
 
   // Empties the engine and builds the gameplay scene (no level yet).
   void Begin(const Options& options);
@@ -90,8 +97,21 @@ class BoardSession {
   bool rewardedVideoGranted = false;
   std::vector<std::string> videoPlacements;
 
+ protected:
+  // Builds the scene's objects into the emptied engine (see Options::buildScene).
+  virtual void BuildScene();
+
  private:
-  void BuildBoardScene();
+  // Records each request of the board and passes it on to the real services.
+  struct Recorder final : BoardServices, RewardedVideo {
+    explicit Recorder(GamePlayRuntime* o) : owner(o) {}
+    GamePlayRuntime* owner;
+    void PlaySound(const std::string& sound) override;
+    void Vibrate(int milliseconds) override;
+    void LogEvent(const std::string& name, const EventParams& params) override;
+    void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) override;
+  };
+  Recorder recorder_;
   DragOutcome FinishDrag(class DragAndDrop* d, Vector2 from, Vector2 to, Ref<GameObject> targetSlot);
   Options options_;
   Ref<GameObject> root_;

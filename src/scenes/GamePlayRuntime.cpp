@@ -1,4 +1,4 @@
-#include "scenes/BoardSession.h"
+#include "scenes/GamePlayRuntime.h"
 
 #include "board/BoardFeedback.h"
 #include "board/BoardTheme.h"
@@ -24,24 +24,10 @@
 #include "play/ObjectPooling.h"
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
+#include "scenes/GamePlayScene.h"
 
 namespace sw {
 namespace {
-constexpr Color kBackdrop{0.98f, 0.9f, 0.76f, 1};
-
-Text* WorldText(const char* name, Transform* parent, Vector2 at, int size, Color color, TextAnchor anchor) {
-  auto* go = GameObject::Create(name, parent);
-  go->transform().SetPosition(at);
-  auto* t = go->AddComponent<Text>();
-  t->fontSize = size;
-  t->color = color;
-  t->alignment = anchor;
-  t->outlineColor = {1, 1, 1, 0.9f};
-  t->outlineWidth = 2;
-  t->sortingOrder = 90;
-  return t;
-}
-
 Json Vec(Vector3 v) { return Json::array({v.x, v.y}); }
 
 Json ItemJson(const ItemReferance* ir) {
@@ -50,7 +36,7 @@ Json ItemJson(const ItemReferance* ir) {
 }
 }  // namespace
 
-void BoardSession::Begin(const Options& options) {
+void GamePlayRuntime::Begin(const Options& options) {
   options_ = options;
   Engine::Reset();
   Global::Reset();
@@ -61,104 +47,52 @@ void BoardSession::Begin(const Options& options) {
   events.clear();
   videoPlacements.clear();
   // Every request is recorded and still goes to the real services (silent headless players).
-  BoardFeedback::playSound = [this](const std::string& s) {
-    sounds.push_back(s);
-    BoardFeedback::ServicePlay(s);
-  };
-  BoardFeedback::vibrate = [this](int ms) {
-    vibrations.push_back(ms);
-    BoardFeedback::ServiceVibrate(ms);
-  };
-  BoardFeedback::logEvent = [this](const std::string& name,
-                                   const std::vector<std::pair<std::string, std::string>>& params) {
-    Json p = Json::object();
-    for (auto& [k, v] : params) p[k] = v;
-    events.emplace_back(name, std::move(p));
-    BoardFeedback::ServiceLogEvent(name, params);
-  };
-  BoardFeedback::showRewardedVideo = [this](const std::string& placement, std::function<void(bool)> done) {
-    videoPlacements.push_back(placement);
-    if (done) done(rewardedVideoGranted);
-  };
+  Service<BoardServices>::Register(&recorder_);
+  Service<RewardedVideo>::Register(&recorder_);
   if (!options.timerTutorial) Prefs::SetInt("gamePlayTimer", 1);
-  if (options.buildScene)
-    options.buildScene(*this);
-  else
-    BuildBoardScene();
+  BuildScene();
   Step(2);  // controllers start; StartGame runs on the second update
   // The records start with the level: the scene's music request is in sceneSounds.
   sceneSounds = std::move(sounds);
   sounds.clear();
 }
 
-void BoardSession::BuildBoardScene() {
-  const Options& options = options_;
-  auto* camGo = GameObject::Create("Main Camera");
-  camGo->tag = "MainCamera";
-  auto* cam = camGo->AddComponent<Camera>();
-  cam->backgroundColor = kBackdrop;
-  cam->orthographicSize = options.keepWidth * options.height / static_cast<float>(options.width) * 0.5f;
-  Global::isIPhone = options.width / static_cast<float>(options.height) < 0.6f;
-
-  auto* gmGo = GameObject::Create("GameManager");
-  auto* gm = gmGo->AddComponent<GameManager>();
-  auto* poolGo = GameObject::Create("ObjectPooling");
-  auto* pool = poolGo->AddComponent<ObjectPooling>();
-  BoardTheme::Install(gm);
-  pool->UseTemplates(BoardTheme::PoolTemplates());
-  GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
-  GameObject::Create("LevelManager")->AddComponent<LevelManager>();
-  GameObject::Create("OnBording")->AddComponent<OnBording>();
-
-  float top = cam->orthographicSize;
-  float half = options.keepWidth / 2;
-  auto* floor = GameObject::Create("BottomCollider");
-  auto* fr = floor->AddComponent<SpriteRenderer>();
-  fr->sprite = BoardTheme::ShelfBoardSprite();
-  fr->drawMode = SpriteDrawMode::Sliced;
-  fr->size = {options.keepWidth, 0.3f};
-  fr->sortingOrder = 4;
-  auto* fc = floor->AddComponent<BoxCollider2D>();
-  fc->size = {options.keepWidth, 0.3f};
-  fc->isStatic = true;
-  floor->transform().SetPosition({0, -top + 0.3f, 0});
-  floor->SetActive(false);
-  gm->bottomCollider = floor;
-  gm->levelParant = GameObject::Create("LevelParent");
-
-  auto* hud = GameObject::Create("Hud");
-  Color ink{0.36f, 0.2f, 0.1f, 1};
-  gm->timeText =
-      WorldText("TimeText", &hud->transform(), {0, top - 0.45f}, 44, ink, TextAnchor::MiddleCenter);
-  auto* coinGo = GameObject::Create("CoinTarget", &hud->transform());
-  coinGo->transform().SetPosition({-half + 0.45f, top - 0.45f, 0});
-  auto* coinPic = coinGo->AddComponent<SpriteRenderer>();
-  coinPic->sprite = DefaultItemPack::Get("coin");
-  coinPic->sortingOrder = 90;
-  coinGo->transform().SetLocalScale({0.7f, 0.7f, 1});
-  gm->CoinTarget = coinGo;
-  gm->LevelcoinText = WorldText("LevelcoinText", &hud->transform(), {-half + 1.05f, top - 0.45f}, 36, ink,
-                                TextAnchor::MiddleLeft);
-  gm->coutText =
-      WorldText("coutText", &hud->transform(), {half - 0.3f, top - 0.45f}, 32, ink, TextAnchor::MiddleRight);
-  gm->comboSliderText = WorldText("comboSliderText", &hud->transform(), {0, top - 1.0f}, 30,
-                                  {0.75f, 0.3f, 0.1f, 0}, TextAnchor::MiddleCenter);
-
-  auto* failed =
-      WorldText("levelFailedMain", nullptr, {0, 0}, 64, {0.7f, 0.1f, 0.1f, 1}, TextAnchor::MiddleCenter);
-  failed->text = "Level failed";
-  failed->sortingOrder = 200;
-  failed->gameObject().SetActive(false);
-  gm->levelFailedMain = &failed->gameObject();
-  auto* complete =
-      WorldText("levelComplatePanel", nullptr, {0, 0}, 64, {0.15f, 0.5f, 0.15f, 1}, TextAnchor::MiddleCenter);
-  complete->text = "Level complete!";
-  complete->sortingOrder = 200;
-  complete->gameObject().SetActive(false);
-  gm->levelComplatePanel = &complete->gameObject();
+void GamePlayRuntime::Recorder::PlaySound(const std::string& sound) {
+  owner->sounds.push_back(sound);
+  BoardFeedback::ServicePlay(sound);
+}
+void GamePlayRuntime::Recorder::Vibrate(int milliseconds) {
+  owner->vibrations.push_back(milliseconds);
+  BoardFeedback::ServiceVibrate(milliseconds);
+}
+void GamePlayRuntime::Recorder::LogEvent(const std::string& name, const EventParams& params) {
+  Json p = Json::object();
+  for (auto& [k, v] : params) p[k] = v;
+  owner->events.emplace_back(name, std::move(p));
+  BoardFeedback::ServiceLogEvent(name, params);
+}
+// The stand-in video until a scene registers the ads service: it answers rewardedVideoGranted.
+void GamePlayRuntime::Recorder::ShowRewardedVideo(const std::string& placement,
+                                                  std::function<void(bool)> done) {
+  owner->videoPlacements.push_back(placement);
+  if (done) done(owner->rewardedVideoGranted);
 }
 
-void BoardSession::End() {
+GamePlayRuntime::GamePlayRuntime() : recorder_(this) {}
+
+GamePlayRuntime::~GamePlayRuntime() {
+  Service<BoardServices>::Unregister(&recorder_);
+  Service<RewardedVideo>::Unregister(&recorder_);
+}
+
+void GamePlayRuntime::BuildScene() {
+  if (options_.buildScene)
+    options_.buildScene(*this);
+  else
+    GamePlayScene::Build(GamePlayTemplate::Load());
+}
+
+void GamePlayRuntime::End() {
   Engine::Reset();
   BoardFeedback::Reset();
   Global::Reset();
@@ -166,7 +100,7 @@ void BoardSession::End() {
   buckets_.clear();
 }
 
-bool BoardSession::PlaceFile(const std::string& path, std::string* error) {
+bool GamePlayRuntime::PlaceFile(const std::string& path, std::string* error) {
   auto r = LevelLoader::LoadFile(path);
   if (!r.level) {
     if (error) *error = r.error;
@@ -176,7 +110,7 @@ bool BoardSession::PlaceFile(const std::string& path, std::string* error) {
   return true;
 }
 
-bool BoardSession::PlaceText(const std::string& json, const std::string& name, std::string* error) {
+bool GamePlayRuntime::PlaceText(const std::string& json, const std::string& name, std::string* error) {
   auto r = LevelLoader::ParseText(json, name);
   if (!r.level) {
     if (error) *error = r.error;
@@ -186,7 +120,7 @@ bool BoardSession::PlaceText(const std::string& json, const std::string& name, s
   return true;
 }
 
-void BoardSession::Place(const LevelTemplate& level) {
+void GamePlayRuntime::Place(const LevelTemplate& level) {
   GameManager* gm = GameManager::instance.get();
   if (gm) {
     gm->GoodsItemsObject.clear();
@@ -213,17 +147,17 @@ void BoardSession::Place(const LevelTemplate& level) {
   Step(1);  // frames and items start
 }
 
-void BoardSession::Step(int updates) {
+void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
   for (int i = 0; i < updates; ++i) Engine::Step(dt);
 }
 
-void BoardSession::Advance(float seconds) {
+void GamePlayRuntime::Advance(float seconds) {
   int n = static_cast<int>(seconds * options_.fps + 0.5f);
   Step(n);
 }
 
-bool BoardSession::AdvanceUntil(const std::function<bool()>& pred, float maxSeconds) {
+bool GamePlayRuntime::AdvanceUntil(const std::function<bool()>& pred, float maxSeconds) {
   int n = static_cast<int>(maxSeconds * options_.fps + 0.5f);
   for (int i = 0; i < n; ++i) {
     if (pred()) return true;
@@ -232,34 +166,34 @@ bool BoardSession::AdvanceUntil(const std::function<bool()>& pred, float maxSeco
   return pred();
 }
 
-Vector2 BoardSession::WorldToScreen(Vector2 world) const {
+Vector2 GamePlayRuntime::WorldToScreen(Vector2 world) const {
   Camera* cam = Camera::main();
   if (!cam) return world;
   Vector3 s = cam->WorldToScreenPoint({world.x, world.y, 0});
   return {s.x, s.y};
 }
 
-void BoardSession::PointerDown(Vector2 w, int finger) { Input::PointerDown(finger, WorldToScreen(w)); }
-void BoardSession::PointerMove(Vector2 w, int finger) { Input::PointerMove(finger, WorldToScreen(w)); }
-void BoardSession::PointerUp(Vector2 w, int finger) { Input::PointerUp(finger, WorldToScreen(w)); }
+void GamePlayRuntime::PointerDown(Vector2 w, int finger) { Input::PointerDown(finger, WorldToScreen(w)); }
+void GamePlayRuntime::PointerMove(Vector2 w, int finger) { Input::PointerMove(finger, WorldToScreen(w)); }
+void GamePlayRuntime::PointerUp(Vector2 w, int finger) { Input::PointerUp(finger, WorldToScreen(w)); }
 
-FrameMatch3* BoardSession::frame(int index) const {
+FrameMatch3* GamePlayRuntime::frame(int index) const {
   if (index < 0 || index >= static_cast<int>(frames_.size())) return nullptr;
   return frames_[index].get();
 }
 
-ItemBucket* BoardSession::bucket(int index) const {
+ItemBucket* GamePlayRuntime::bucket(int index) const {
   if (index < 0 || index >= static_cast<int>(buckets_.size())) return nullptr;
   return buckets_[index].get();
 }
 
-ItemReferance* BoardSession::FrontItem(int f, int column) const {
+ItemReferance* GamePlayRuntime::FrontItem(int f, int column) const {
   FrameMatch3* fr = frame(f);
   ItemDropSlot* s = fr ? fr->slot(column) : nullptr;
   return s ? s->item.get() : nullptr;
 }
 
-int BoardSession::LiveItemCount() const {
+int GamePlayRuntime::LiveItemCount() const {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return 0;
   int n = 0;
@@ -268,12 +202,12 @@ int BoardSession::LiveItemCount() const {
   return n;
 }
 
-bool BoardSession::Won() const {
+bool GamePlayRuntime::Won() const {
   GameManager* gm = GameManager::instance.get();
   return gm && gm->levelResult == "won";
 }
 
-bool BoardSession::Settled() const {
+bool GamePlayRuntime::Settled() const {
   DragAndDropObject* reg = DragAndDropObject::instance.get();
   if (reg && (reg->isDragging || reg->dropTargetSlot)) return false;
   GameManager* gm = GameManager::instance.get();
@@ -283,8 +217,8 @@ bool BoardSession::Settled() const {
   return true;
 }
 
-BoardSession::DragOutcome BoardSession::FinishDrag(DragAndDrop* d, Vector2 from, Vector2 to,
-                                                   Ref<GameObject> targetSlot) {
+GamePlayRuntime::DragOutcome GamePlayRuntime::FinishDrag(DragAndDrop* d, Vector2 from, Vector2 to,
+                                                         Ref<GameObject> targetSlot) {
   DragOutcome out;
   Ref<DragAndDrop> ref = d;
   PointerDown(from);
@@ -304,7 +238,7 @@ BoardSession::DragOutcome BoardSession::FinishDrag(DragAndDrop* d, Vector2 from,
   return out;
 }
 
-BoardSession::DragOutcome BoardSession::Drag(int f, int column, int toFrame, int toColumn) {
+GamePlayRuntime::DragOutcome GamePlayRuntime::Drag(int f, int column, int toFrame, int toColumn) {
   DragOutcome out;
   ItemReferance* ir = FrontItem(f, column);
   FrameMatch3* target = frame(toFrame);
@@ -320,7 +254,7 @@ BoardSession::DragOutcome BoardSession::Drag(int f, int column, int toFrame, int
                     &slot->gameObject());
 }
 
-BoardSession::DragOutcome BoardSession::DragFromBucket(int b, int toFrame, int toColumn) {
+GamePlayRuntime::DragOutcome GamePlayRuntime::DragFromBucket(int b, int toFrame, int toColumn) {
   DragOutcome out;
   ItemBucket* bk = bucket(b);
   FrameMatch3* target = frame(toFrame);
@@ -343,7 +277,7 @@ BoardSession::DragOutcome BoardSession::DragFromBucket(int b, int toFrame, int t
                     slot->transform().position().xy(), &slot->gameObject());
 }
 
-BoardSession::DragOutcome BoardSession::DragWorld(Vector2 from, Vector2 to) {
+GamePlayRuntime::DragOutcome GamePlayRuntime::DragWorld(Vector2 from, Vector2 to) {
   Camera* cam = Camera::main();
   GameObject* hit = cam ? Input::HitTest(WorldToScreen(from)) : nullptr;
   DragAndDrop* d = hit ? hit->GetComponent<DragAndDrop>() : nullptr;
@@ -361,7 +295,7 @@ BoardSession::DragOutcome BoardSession::DragWorld(Vector2 from, Vector2 to) {
   return FinishDrag(d, from, to, nullptr);
 }
 
-bool BoardSession::Press(const std::string& name) {
+bool GamePlayRuntime::Press(const std::string& name) {
   GameObject* go = SceneManager::GetActiveScene().Find(name);
   if (!go) return false;
   if (auto* b = go->GetComponent<Button>()) {
@@ -377,7 +311,7 @@ bool BoardSession::Press(const std::string& name) {
   return true;
 }
 
-Json BoardSession::State() const {
+Json GamePlayRuntime::State() const {
   Json s = Json::object();
   DragAndDropObject* reg = DragAndDropObject::instance.get();
   GameManager* gm = GameManager::instance.get();

@@ -1,0 +1,340 @@
+// The magic meter and wand: the meter fill from matches, the wand's choice and its trails.
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <map>
+
+#include "board/BoardFeedback.h"
+#include "board/DragAndDrop.h"
+#include "board/DragAndDropObject.h"
+#include "board/FrameItemList.h"
+#include "board/FrameMatch3.h"
+#include "board/FrameSpecials.h"
+#include "board/Global.h"
+#include "board/ItemBucket.h"
+#include "board/ItemDropSlot.h"
+#include "board/ItemReferance.h"
+#include "board/SortingOrders.h"
+#include "boosters/BoosterTiming.h"
+#include "boosters/PowerUpManager.h"
+#include "boosters/PowerUpSupport.h"
+#include "platform/GameRandom.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
+#include "play/GameManager.h"
+#include "play/MoveObjectWithAnimation.h"
+#include "play/ObjectFocus.h"
+#include "play/ObjectPooling.h"
+#include "services/DeveloperMode.h"
+#include "services/Toast.h"
+
+namespace sw {
+
+using namespace powerups;
+
+// ---------------------------------------------------------------------------------------------------
+// Magic meter and wand
+
+float PowerUpManager::MagicFill() const { return magicFill; }
+
+void PowerUpManager::SetMagicFill(float f) {
+  magicFill = f;
+  if (magicSliderFill) magicSliderFill->fillAmount = std::clamp(f, 0.f, 1.f);
+}
+
+void PowerUpManager::StartMagicPulse() {
+  if (!magicSliderMain) return;
+  magicPulse_.Kill();
+  magicPulse_ = Tween::Scale(&magicSliderMain->transform(), 1.1f, 1).SetLoops(-1, LoopType::Yoyo);
+}
+
+void PowerUpManager::StopMagicPulse() {
+  magicPulse_.Kill();
+  if (magicSliderMain) magicSliderMain->transform().SetLocalScale({1, 1, 1});
+}
+
+void PowerUpManager::UnlockMagicLook() {
+  // The greyed-out material: the three pictures are drawn grey while locked.
+  for (Image* img : {magicFrame.get(), magicSliderFill.get(), magicIcon.get()})
+    if (img) {
+      float a = img->color.a;
+      img->color = Color::white();
+      img->color.a = a;
+    }
+  SetActive(lockItem.get(), false);
+}
+
+Routine PowerUpManager::MeterStep() {
+  float s = MagicFill();
+  float elapsed = 0;
+  while (true) {
+    co_await NextFrame{};
+    elapsed += Time::deltaTime;
+    SetMagicFill(s + std::clamp(elapsed / 0.5f, 0.f, 1.f) / static_cast<float>(sliderFillCount));
+    if (elapsed >= 0.5f) break;
+  }
+  if (MagicFill() >= 1 && !isUseMagicPowerup) {
+    isUseMagicPowerup = true;
+    StartMagicPulse();
+  }
+}
+
+void PowerUpManager::MagicPowerupSliderFill() {
+  if (Prefs::GetInt(Booster(BoosterKind::Magic).lockKey) != 1 || isMagicUse || isUseMagicPowerup) return;
+  StartCoroutine(MeterStep());
+}
+
+void PowerUpManager::FillMagicSlider(Vector3 position) {
+  ++magicFillCount;
+  if (Prefs::GetInt(kMagicMsgKey) != 1 || isUseMagicPowerup) return;
+  ObjectPooling* pool = ObjectPooling::instance.get();
+  GameObject* trail = pool ? pool->GetTrailEffectObject() : nullptr;
+  if (!trail) return;
+  trail->transform().SetPosition(position);
+  trail->transform().SetLocalScale({1, 1, 1});
+  trail->transform().SetRotation(0);
+  trail->SetActive(true);
+  Vector3 to = magicSliderMain ? WorldOf(magicSliderMain.get()) : Vector3{};
+  Ref<GameObject> tr = trail;
+  StartCoroutine(MoveObjectWithAnimation::MoveObject(
+      trail, to.x, to.y, 1, 0, MoveObjectWithAnimation::AnimationType::EaseOut,
+      [tr] {
+        if (!tr) return;
+        Tween::Scale(&tr->transform(), 0.f, 0.1f).SetEase(Ease::OutSine);
+        tr->SetActive(false);
+      },
+      false));
+}
+
+void PowerUpManager::MagicSliderRestart() {
+  if (MagicFill() < 1) {
+    isUseMagicPowerup = false;
+    SetMagicFill(0);
+  }
+}
+
+void PowerUpManager::MagicPowerupUse() {
+  if (Prefs::GetInt(Booster(BoosterKind::Magic).lockKey) == 0) {
+    InGameToastMsg(magicLock_Msg.get());
+    return;
+  }
+  if (!isUseMagicPowerup) return;
+  MagicPowerUpClick();
+  sliderFillCount += 3;
+}
+
+void PowerUpManager::MagicPowerUpClick() {
+  BoardFeedback::Play("btnClick");
+  GameManager* gm = GameManager::instance.get();
+  if (Prefs::GetInt(kMagicMsgKey) == 0) {
+    Prefs::SetInt(kMagicMsgKey, 1);
+    if (gm) gm->startTimer = true;
+    Global::isStopDrag = false;
+    if (magicSliderMain)
+      if (auto* focus = magicSliderMain->GetComponent<ObjectFocus>(); focus && focus->isFocused())
+        focus->DisableFocus();
+  }
+  if (isShuffling || isMagnetuse || isMagicUse || Input::touchCount() > 1 || !gm ||
+      gm->GoodsItemsObject.empty())
+    return;
+  Magic();
+}
+
+void PowerUpManager::Magic() {
+  GameManager* gm = GameManager::instance.get();
+  items.clear();
+  m_sprite.reset();
+  m_itemName = GetHighestShowObjectInFrame().first;
+  auto identity = [](ItemReferance* ir) -> SpritePtr {
+    if (ir->isHiddenItem && ir->spriteMask) return ir->spriteMask->sprite;
+    return ir->spriteRenderer ? ir->spriteRenderer->sprite : nullptr;
+  };
+  for (int pass = 0; pass < 2 && items.empty(); ++pass)
+    for (auto& r : gm->GoodsItemsObject) {
+      ItemReferance* ir = r.get();
+      if (!Alive(ir)) continue;
+      std::string n = ir->IdentityName();
+      bool placed = ir->dragAndDrop && ir->dragAndDrop->itemPlacedSlot;
+      if (placed == (pass == 0) && n != m_itemName)
+        items.push_back({n, ir});
+      else if (!m_sprite && n == m_itemName)
+        m_sprite = identity(ir);
+    }
+  if (items.empty()) {
+    isUseMagicPowerup = false;
+    SetButtonInteractable(magicBtn.get(), false);
+    Toast::Show("All objects are same!");
+    return;
+  }
+  isMagicUse = true;
+  DisablePowerUPBtn();
+  Global::isStopDrag = true;
+  FindMagicObject();
+}
+
+void PowerUpManager::FindMagicObject() {
+  GameManager* gm = GameManager::instance.get();
+  std::vector<std::pair<std::string, std::vector<Ref<ItemReferance>>>> groups;
+  for (auto& [n, r] : items) {
+    auto it = std::find_if(groups.begin(), groups.end(), [&](auto& g) { return g.first == n; });
+    if (it == groups.end())
+      groups.push_back({n, {r}});
+    else
+      it->second.push_back(r);
+  }
+  int count = 0;
+  std::map<std::string, std::vector<Ref<ItemReferance>>> chosen;
+  while (count < sameItemGenerateCount && !groups.empty()) {
+    auto best = groups.begin();
+    for (auto it = groups.begin(); it != groups.end(); ++it)
+      if (it->second.size() > best->second.size()) best = it;
+    auto members = best->second;
+    if (members.size() > kFrameSlots) members.resize(kFrameSlots);
+    auto& dest = chosen[best->first];
+    for (auto& m : members) dest.push_back(m);
+    if (members.size() < kFrameSlots && gm) {
+      for (auto& r : gm->GoodsItemsObject) {
+        if (dest.size() >= kFrameSlots) break;
+        ItemReferance* ir = r.get();
+        if (!Alive(ir) || (ir->dragAndDrop && ir->dragAndDrop->itemPlacedSlot)) continue;
+        std::string n = ir->IdentityName();
+        if (n == m_itemName || n != best->first) continue;
+        if (std::find(dest.begin(), dest.end(), r) == dest.end()) dest.push_back(r);
+      }
+    }
+    count += static_cast<int>(dest.size());
+    groups.erase(best);
+  }
+  tempIRef.clear();
+  for (auto& [n, list] : chosen)
+    for (auto& r : list) tempIRef.push_back(r);
+  StartCoroutine(MagicFiring());
+}
+
+static GameObject* DefaultMagicTrail(Transform* parent) {
+  auto* go = GameObject::Create("MagicTrail", parent);
+  auto* r = go->AddComponent<SpriteRenderer>();
+  r->sprite = Sprite::Emoji("sparkles", "\xE2\x9C\xA8", 80);
+  r->sortingOrder = SortingOrder::kBoosterFlight;
+  return go;
+}
+
+Routine PowerUpManager::MagicFiring() {
+  Vector3 from = magicSliderMain ? WorldOf(magicSliderMain.get()) : Vector3{};
+  auto list = tempIRef;
+  for (auto& r : list) {
+    GameObject* trail = magicTrail ? magicTrail(nullptr) : DefaultMagicTrail(nullptr);
+    if (trail) {
+      trail->transform().SetPosition(from);
+      trail->transform().SetRotation(0);
+    }
+    BoardFeedback::Play("p_magic");
+    if (r && trail) {
+      Vector3 to = r->transform().position();
+      to.y += 0.5f;
+      to.z = 0;
+      StartCoroutine(TrailFlight(trail, r, from, to));
+    } else if (trail) {
+      Destroy(trail);
+    }
+    co_await Seconds{BoosterTiming::kWandStep};
+  }
+  OnMagicAnimationComplete();
+}
+
+Routine PowerUpManager::TrailFlight(Ref<GameObject> trail, Ref<ItemReferance> item, Vector3 from,
+                                    Vector3 to) {
+  float e = 0, Tf = timeInterval;
+  while (e < Tf) {
+    if (!trail) co_return;
+    float u = Tf > 0 ? e / Tf : 1;
+    float k = std::clamp(u, 0.f, 1.f);
+    float x = from.x + k * (to.x - from.x) + waveAmplitude * std::sin(u * 3.14159265f * waveFrequency);
+    float y = from.y + k * (to.y - from.y);
+    trail->transform().SetPosition({x, y, from.z + k * (to.z - from.z)});
+    co_await NextFrame{};
+    e += Time::deltaTime;
+  }
+  if (trail) trail->transform().SetPosition(to);
+  if (ItemReferance* ir = item.get(); ir && Alive(ir) && m_sprite) {
+    if (ir->isHiddenItem && ir->spriteMask)
+      ir->spriteMask->sprite = m_sprite;
+    else if (ir->spriteRenderer)
+      ir->spriteRenderer->sprite = m_sprite;
+  }
+  if (trail) {
+    Ref<GameObject> t = trail;
+    Wait(this, BoosterTiming::kWandTrailFade, [t] {
+      if (t) Destroy(t.get());
+    });
+  }
+  if (ItemReferance* ir = item.get(); ir && ir->dragAndDrop && ir->dragAndDrop->itemPlacedSlot)
+    if (auto* slot = ir->dragAndDrop->itemPlacedSlot->GetComponent<ItemDropSlot>())
+      if (FrameMatch3* f = slot->frame()) f->CheckForMatch();
+  co_await Seconds{BoosterTiming::kWandMatchCheck};
+}
+
+void PowerUpManager::OnMagicAnimationComplete() {
+  StopMagicPulse();
+  isUseMagicPowerup = false;
+  SetMagicFill(0);
+  Global::isStopDrag = false;
+  isMagicUse = false;
+  EnablePowerUPBtn();
+}
+
+static GameObject* DefaultMagicObject(Transform* parent) {
+  auto* go = GameObject::Create("MagicObject", parent);
+  auto* r = go->AddComponent<SpriteRenderer>();
+  r->sprite = Sprite::Emoji("wand", "\xF0\x9F\xAA\x84", 200);
+  r->sortingOrder = SortingOrder::kBoosterFlight;
+  return go;
+}
+
+void PowerUpManager::MagicPowerupUnlock() {
+  if (Prefs::GetInt(Booster(BoosterKind::Magic).lockKey) == 0) {
+    UnlockMagicLook();
+    Prefs::SetInt(Booster(BoosterKind::Magic).lockKey, 1);
+  }
+  Ref<PowerUpManager> self = this;
+  Wait(this, BoosterTiming::kMagicUnlock, [self] {
+    if (!self) return;
+    PowerUpManager* p = self.get();
+    GameObject* go = p->magicObject ? p->magicObject(nullptr) : DefaultMagicObject(nullptr);
+    auto finish = [self] {
+      if (!self) return;
+      self->SetMagicFill(1);
+      self->isUseMagicPowerup = true;
+      self->StartMagicPulse();
+    };
+    if (!go) return finish();
+    go->transform().SetPosition({0, 0, 0});
+    go->transform().SetLocalScale({0, 0, 1});
+    Transform* t = &go->transform();
+    Vector3 to = p->magicSliderMain ? WorldOf(p->magicSliderMain.get()) : Vector3{};
+    Ref<GameObject> g = go;
+    auto seq = Tween::Sequence();
+    seq.Append(Tween::Scale(t, 1.3f, 0.3f))
+        .Append(Tween::Scale(t, 1.f, 0.15f))
+        .AppendInterval(0.3f)
+        .Append(Tween::Scale(t, 0.7f, 0.3f))
+        .Join(Tween::Move(t, to, 0.3f))
+        .OnComplete([g, finish] {
+          if (g) Destroy(g.get());
+          finish();
+        });
+  });
+  if (Prefs::GetInt(kMagicMsgKey) == 0) {
+    if (magicSliderMain)
+      if (auto* focus = magicSliderMain->GetComponent<ObjectFocus>())
+        focus->EnableFocus("Create 5 sets of 3 combos to charge the booster and activate it.", true);
+  } else {
+    if (GameManager* gm = GameManager::instance.get()) gm->startTimer = true;
+    Global::isStopDrag = false;
+  }
+}
+
+}  // namespace sw

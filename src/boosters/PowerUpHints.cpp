@@ -1,0 +1,166 @@
+// Booster hints: the magnet and shuffle offers, the time-freeze offer, and the board questions they ask.
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <map>
+
+#include "board/BoardFeedback.h"
+#include "board/DragAndDrop.h"
+#include "board/DragAndDropObject.h"
+#include "board/FrameItemList.h"
+#include "board/FrameMatch3.h"
+#include "board/FrameSpecials.h"
+#include "board/Global.h"
+#include "board/ItemBucket.h"
+#include "board/ItemDropSlot.h"
+#include "board/ItemReferance.h"
+#include "boosters/BoosterTiming.h"
+#include "boosters/PowerUpManager.h"
+#include "boosters/PowerUpSupport.h"
+#include "platform/GameRandom.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
+#include "play/GameManager.h"
+#include "play/MoveObjectWithAnimation.h"
+#include "play/ObjectFocus.h"
+#include "play/ObjectPooling.h"
+#include "services/DeveloperMode.h"
+
+namespace sw {
+
+using namespace powerups;
+
+// ---------------------------------------------------------------------------------------------------
+// Hints
+
+void PowerUpManager::Update() {
+  GameManager* gm = GameManager::instance.get();
+  if (gm && gm->startTimer && !Global::isStopDrag) {
+    lastPairMatchTime += Time::deltaTime;
+    if (lastPairMatchTime >= lastPairMatchCounterTime && !isMagnetHighLightCall) {
+      MagnetHighlighteEnable();
+      isMagnetHighLightCall = true;
+    }
+  }
+  if (isFreezeTimeCounterStart) {
+    currentFirdgeTime -= Time::deltaTime;
+    float t = currentFirdgeTime;
+    if (counterTimeLeft) counterTimeLeft->text = std::to_string(static_cast<int>(t + 0.5f));
+    if (counterOverlay)
+      if (auto* img = counterOverlay->GetComponent<Image>()) img->fillAmount = std::clamp(t / 10.f, 0.f, 1.f);
+    if (t <= 0) DisableFreezeTime();
+  }
+}
+
+static void PlayHint(Animator* a, const char* state, bool activate) {
+  if (!a) return;
+  if (activate) a->gameObject().SetActive(true);
+  if (a->HasState(state)) a->Play(state);
+}
+
+void PowerUpManager::RestartLastPairTimer() {
+  lastPairMatchTime = 0;
+  isMagnetHighLightCall = false;
+}
+
+void PowerUpManager::MagnetHighlighteEnable() {
+  if (Prefs::GetInt(Booster(BoosterKind::Magnet).lockKey) != 1 || isFreezeHighlight) return;
+  isMagnetHighlight = true;
+  PlayHint(p_Magnet.get(), "start", true);
+}
+
+void PowerUpManager::MagnetHighlighteDisable() {
+  if (Prefs::GetInt(Booster(BoosterKind::Magnet).lockKey) != 1) return;
+  isMagnetHighlight = false;
+  PlayHint(p_Magnet.get(), "stop", false);
+}
+
+void PowerUpManager::ShuffleHighlighteEnable() {
+  if (Prefs::GetInt(Booster(BoosterKind::Shuffle).lockKey) != 1 || isFreezeHighlight) return;
+  if (isMagnetHighlight) MagnetHighlighteDisable();
+  isShuffleHighlight = true;
+  PlayHint(p_Shuffle.get(), "start", true);
+}
+
+void PowerUpManager::ShuffleHighlighteDisable() {
+  if (Prefs::GetInt(Booster(BoosterKind::Shuffle).lockKey) != 1) return;
+  isShuffleHighlight = false;
+  PlayHint(p_Shuffle.get(), "stop", false);
+}
+
+void PowerUpManager::CheckForShufflePowerupHighlight() {
+  Ref<PowerUpManager> self = this;
+  Wait(this, BoosterTiming::kShuffleHintWait, [self] {
+    if (!self) return;
+    GameManager* gm = GameManager::instance.get();
+    size_t live = gm ? gm->GoodsItemsObject.size() : 0;
+    if (live > 6 && self->GetCurrentEmptySloteInFrames() < kFrameSlots &&
+        self->GetHighestShowObjectInFrame().second < kFrameSlots)
+      self->ShuffleHighlighteEnable();
+    else if (self->isShuffleHighlight)
+      self->ShuffleHighlighteDisable();
+  });
+}
+
+void PowerUpManager::TimeFreezeHighlighteEnable() {
+  if (Prefs::GetInt(Booster(BoosterKind::TimeFreeze).lockKey) != 1) return;
+  if (isMagnetHighlight) MagnetHighlighteDisable();
+  if (isShuffleHighlight) ShuffleHighlighteDisable();
+  isFreezeHighlight = true;
+  PlayHint(p_TimeFreeze.get(), "start", true);
+}
+
+void PowerUpManager::TimeFreezeHighlighteDisable() {
+  if (Prefs::GetInt(Booster(BoosterKind::TimeFreeze).lockKey) != 1) return;
+  isFreezeHighlight = false;
+  PlayHint(p_TimeFreeze.get(), "stop", false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Board questions
+
+std::pair<std::string, int> PowerUpManager::GetHighestShowObjectInFrame() const {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return {"", 0};
+  std::vector<std::pair<std::string, int>> groups;
+  for (auto& r : gm->GoodsItemsObject) {
+    ItemReferance* ir = r.get();
+    if (!Alive(ir) || !ir->dragAndDrop) continue;
+    if (!ir->dragAndDrop->isShowOnFrame || ir->dragAndDrop->isLocked) continue;
+    std::string n = ir->IdentityName();
+    auto it = std::find_if(groups.begin(), groups.end(), [&](auto& g) { return g.first == n; });
+    if (it == groups.end())
+      groups.push_back({n, 1});
+    else
+      ++it->second;
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](auto& a, auto& b) { return a.second > b.second; });
+  return groups.empty() ? std::pair<std::string, int>{"", 0} : groups.front();
+}
+
+int PowerUpManager::FindEmptySlote() const {
+  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  if (!reg) return 0;
+  int n = 0;
+  for (auto& f : reg->FrameList) {
+    if (!f || !f->frameItemList) continue;
+    for (auto& layer : f->frameItemList->itemStack)
+      for (auto& e : layer.item)
+        if (!e) ++n;
+  }
+  return n;
+}
+
+int PowerUpManager::GetCurrentEmptySloteInFrames() const {
+  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  if (!reg) return 0;
+  int n = 0;
+  for (auto& s : reg->DropTarget)
+    if (s && s->isSlotEmpty) ++n;
+  return n;
+}
+
+}  // namespace sw
