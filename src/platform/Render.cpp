@@ -346,7 +346,13 @@ bool CanvasGroup::AnyInteractionOff(const Transform* from) {
 }
 
 float Graphic::InheritedAlpha() const { return CanvasGroup::AlphaFrom(&transform()); }
-bool Graphic::BlocksPresses() const { return raycastTarget && !CanvasGroup::AnyBlocksOff(&transform()); }
+bool Graphic::BlocksPresses() const {
+  // What cannot be seen takes no press: a faded-out message left in place must not catch presses meant
+  // for what lies under it.
+  constexpr float kInvisible = 1.f / 255;
+  if (!raycastTarget || color.a < kInvisible) return false;
+  return !CanvasGroup::AnyBlocksOff(&transform()) && InheritedAlpha() >= kInvisible;
+}
 
 bool Button::IsInteractable() const { return interactable && !CanvasGroup::AnyInteractionOff(&transform()); }
 

@@ -179,7 +179,8 @@ class Graphic : public Component {
   void Awake() override;
   RectTransform* rectTransform() const;
   float InheritedAlpha() const;  // product of CanvasGroup alphas above
-  bool BlocksPresses() const;
+  bool BlocksPresses()
+      const;  // takes presses: a raycast target that can be seen, under no group that lets presses through
 };
 
 enum class ImageType { Simple, Sliced, Filled };
