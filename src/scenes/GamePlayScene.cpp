@@ -485,6 +485,17 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
     GameObject::Create("MediationAdsManager")->AddComponent<MediationAdsManager>();
   if (!AdsManager::instance) GameObject::Create("AdsManager")->AddComponent<AdsManager>();
   MediationAdsManager::WireBoard();
+  // Short notices ("Rewarded video unavailable", "All objects are same!") go on the booster HUD's
+  // toast, lifted over every panel, since the offers that cause them are often on a panel.
+  if (Transform* toast = canvasGo->transform().Find("Toast")) {
+    auto* own = toast->gameObject().AddComponent<Canvas>();
+    own->overrideSorting = true;
+    own->sortingOrder = 900;  // over the focus highlight's layer too
+    own->receivesPresses = false;
+  }
+  MediationAdsManager::showToast = [](const std::string& text) {
+    if (PowerUpHooks::showToast) PowerUpHooks::showToast(text);
+  };
 }
 
 void GamePlayScene::Register() {

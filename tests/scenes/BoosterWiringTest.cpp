@@ -293,3 +293,38 @@ TEST_F(BoosterWiringTest, PanelTextsAreInThePlayersLanguageNotTheirKeys) {
   EXPECT_EQ(pp->panel_title->text.find("_title"), std::string::npos) << pp->panel_title->text;
   EXPECT_EQ(pp->Panel_msg->text.find("_msg"), std::string::npos) << pp->Panel_msg->text;
 }
+
+TEST_F(BoosterWiringTest, WithNoVideoToShowAnOfferSaysSoOverEveryPanel) {
+  MediationAdSdk::simulated = true;
+  MediationAdSdk::simulation.noFill = true;
+  Begin();
+  Prefs::SetInt("magnetLock", 1);
+  Prefs::SetInt("MagnetPowerUp", 0);
+  PlaceOneMatch();
+  session.Advance(0.6f);
+  ASSERT_TRUE(MediationAdsManager::instance && MediationAdsManager::instance->isInit);
+  // The purchase panel's video offer: no video, so a toast and the offer back on.
+  pm()->MagnetPowerUpClick(true);
+  PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
+  ASSERT_TRUE(pp && pp->P_PurchasePanel->activeSelf());
+  session.Advance(0.6f);
+  ASSERT_TRUE(pp->purchaseByAdsBtn->interactable);
+  pp->purchaseByAdsBtn->Click();
+  session.Step(2);
+  EXPECT_FALSE(MediationAdSdk::IsShowing());
+  GameObject* toast = Find("Toast");
+  ASSERT_NE(toast, nullptr);
+  ASSERT_TRUE(toast->activeInHierarchy()) << "the player is told why nothing plays";
+  auto* label = toast->GetComponentInChildren<Text>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, "Rewarded video unavailable");
+  // Drawn in front of the open panel (and of every other layer of the screen).
+  Canvas* own = toast->GetComponent<Canvas>();
+  ASSERT_TRUE(own && own->overrideSorting);
+  for (Canvas* c : Canvas::All())
+    if (c != own && c->isActiveAndEnabled())
+      EXPECT_LT(c->isRootCanvas() || c->overrideSorting ? c->sortingOrder : 0, own->sortingOrder)
+          << c->gameObject().name;
+  session.Advance(2.5f);
+  EXPECT_FALSE(toast->activeInHierarchy()) << "the toast goes by itself";
+}
