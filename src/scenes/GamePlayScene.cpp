@@ -122,6 +122,24 @@ GameObject* Stretched(const std::string& name, Transform* parent) {
   return go;
 }
 
+// A hand pointing down at a focused object, bobbing just above it. A child of the object, so it is
+// drawn in the object's own focus layer over the dimmed screen.
+GameObject* FocusArrow(Transform* target) {
+  auto* arrow = Ui("FocusArrow", target, {0.5f, 1}, {0, 95}, {130, 130});
+  auto* image = AddImage(arrow, Sprite::Emoji("pointDown", "\xF0\x9F\x91\x87", 128), Color::white(), false);
+  image->raycastTarget = false;
+  image->preserveAspect = true;
+  auto* anim = arrow->AddComponent<Animator>();
+  anim->updateMode = AnimatorUpdateMode::UnscaledTime;
+  anim->AddState("bob", 0.8f, true, [](GameObject& g, float t) {
+    if (auto* rt = g.GetComponent<RectTransform>())
+      rt->anchoredPosition.y = 95 + 18 * std::sin(t * 6.2831853f);
+  });
+  anim->defaultState = "bob";
+  arrow->SetActive(false);
+  return arrow;
+}
+
 // ---------------------------------------------------------------- scene behaviours
 
 // Keeps the board's world width across the screen, also when the window is resized; the wallpaper
@@ -374,6 +392,13 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // The timer tutorial: the focus lifts the timer over a dimmed screen with a message under it.
   auto* dim = Stretched("FocusDim", ct);
   AddImage(dim, Sprite::White(), {0.1f, 0.05f, 0.02f, 0}, false);
+  {
+    // Its own layer just under the focused object's, so that it dims the whole screen: the board,
+    // the header and the booster bar alike.
+    auto* layer = dim->AddComponent<Canvas>();
+    layer->overrideSorting = true;
+    layer->sortingOrder = ObjectFocus::kFocusOrder - 1;
+  }
   dim->SetActive(false);
   auto* msg = Ui("TimerTutorialMsg", &timer->transform(), {0.5f, 0}, {0, -190}, {900, 190});
   AddImage(msg, Bordered(Sprite::RoundedRect("tipBack", 128, 96, 30, kCream, kWoodDark, 4), 34));
@@ -435,6 +460,16 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   if (PowerUpManager* pm = PowerUpManager::instance.get()) {
     pm->pauseBtn = pause;
     BoosterHud::Build(pm, ct);
+    // The booster teaching and the magic meter's explanation share the timer tutorial's dimming and
+    // get an arrow each.
+    for (GameObject* target :
+         {pm->magnetBtn ? &pm->magnetBtn->gameObject() : nullptr,
+          pm->shuffleBtn ? &pm->shuffleBtn->gameObject() : nullptr,
+          pm->freezeBtn ? &pm->freezeBtn->gameObject() : nullptr, pm->magicSliderMain.get()})
+      if (auto* f = target ? target->GetComponent<ObjectFocus>() : nullptr) {
+        f->animInstantiateParent = dim;
+        f->animObject = FocusArrow(&target->transform());
+      }
   }
 
   // Add-time badge.
