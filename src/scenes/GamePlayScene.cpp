@@ -9,6 +9,7 @@
 #include "board/BoardTheme.h"
 #include "board/DefaultItemPack.h"
 #include "board/Global.h"
+#include "board/LevelData.h"
 #include "boosters/BoosterHud.h"
 #include "boosters/PowerUpManager.h"
 #include "platform/Animator.h"
@@ -150,21 +151,32 @@ class CameraFraming : public Component {
   Ref<SpriteRenderer> wallpaper;
   void Start() override { Apply(); }
   void LateUpdate() override {
-    if (Screen::width() != w_ || Screen::height() != h_) Apply();
+    if (Screen::width() != w_ || Screen::height() != h_ || LevelWidth() != levelWidth_) Apply();
   }
 
  private:
+  // The placed level's own view width (a level of few shelves shows them larger), 0 for none.
+  static float LevelWidth() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || !gm->levelParant) return 0;
+    for (Transform* t : gm->levelParant->transform().children())
+      if (auto* d = t->gameObject().GetComponent<LevelData>(); d && t->gameObject().activeSelf())
+        return d->viewWidth;
+    return 0;
+  }
   void Apply() {
     w_ = Screen::width();
     h_ = Screen::height();
+    levelWidth_ = LevelWidth();
     Camera* cam = GetComponent<Camera>();
     if (!cam || w_ <= 0 || h_ <= 0) return;
     Global::isIPhone = ScreenZoom::IsNarrowScreen(w_, h_);
-    float width = Global::isIPhone ? keepWidth : keepWidth_iPad;
+    float width = levelWidth_ > 0 ? levelWidth_ : Global::isIPhone ? keepWidth : keepWidth_iPad;
     cam->orthographicSize = ScreenZoom::HalfHeightFor(width, w_, h_);
     if (wallpaper) wallpaper->size = {width + 0.2f, cam->orthographicSize * 2 + 0.2f};
   }
   int w_ = 0, h_ = 0;
+  float levelWidth_ = 0;
 };
 
 // The plain result panel: its reason line and the level's coins, filled in when it shows.
