@@ -41,6 +41,8 @@ constexpr Color kInk{0.36f, 0.2f, 0.1f, 1};
 constexpr Color kOrange{1.f, 0.63f, 0.2f, 1};
 constexpr Color kOrangeDark{0.75f, 0.36f, 0.08f, 1};
 constexpr Color kRed{0.9f, 0.16f, 0.14f, 1};
+constexpr Color kComboInk{0.58f, 0.24f, 0.02f,
+                          0};  // deep orange, over 6:1 on the wallpaper; faded in by a combo
 
 SpritePtr Bordered(SpritePtr s, int border) {
   s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
@@ -377,8 +379,12 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
         false;
   }
 
-  auto* lv = Ui("LevelText", ht, {0, 0.5f}, {290, 0}, {220, 100});
-  gm->levelText = AddText(lv, "Lv. 1", 62, kCream, TextAnchor::MiddleCenter, kWoodDark, 5);
+  // The header's figures sit on dark pills, where light text reads clearly (over 7:1); on the bare
+  // wood it would not.
+  AddImage(Ui("LevelPill", ht, {0, 0.5f}, {265, 0}, {190, 96}), Pill())->raycastTarget = false;
+  auto* lv = Ui("LevelText", ht, {0, 0.5f}, {265, 0}, {176, 90});
+  gm->levelText = AddText(lv, "Lv. 1", 52, kCream);
+  gm->levelText->bestFit = true;  // "Lv. 200" fits its pill too
 
   auto* timer = Ui("LevelTimeMain", ht, {0.5f, 0.5f}, {0, 0}, {300, 150});
   gm->timerBase = AddImage(timer, Pill());
@@ -430,11 +436,13 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   AddButton(timer, tutorialDone)->pressedScale = 1;
   AddButton(dim, tutorialDone)->pressedScale = 1;
 
-  auto* coinIcon = Ui("CoinTarget", ht, {1, 0.5f}, {-345, 0}, {92, 92});
+  AddImage(Ui("CoinPill", ht, {1, 0.5f}, {-280, 0}, {160, 96}), Pill())->raycastTarget = false;
+  auto* coinIcon = Ui("CoinTarget", ht, {1, 0.5f}, {-326, 0}, {72, 72});
   AddImage(coinIcon, DefaultItemPack::Get("coin"), Color::white(), false)->preserveAspect = true;
   gm->CoinTarget = coinIcon;
-  auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-235, 0}, {120, 100});
-  gm->LevelcoinText = AddText(coinText, "0", 62, kCream, TextAnchor::MiddleLeft, kWoodDark, 5);
+  auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-242, 0}, {76, 90});
+  gm->LevelcoinText = AddText(coinText, "0", 52, kCream, TextAnchor::MiddleLeft);
+  gm->LevelcoinText->bestFit = true;
 
   auto* progress = Ui("Progress", ht, {1, 0.5f}, {-100, 0}, {160, 84});
   AddImage(progress, Pill());
@@ -456,7 +464,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   gm->comboSliderFill = fillImage;
   auto* comboText = Ui("ComboSliderText", &combo->transform(), {0.5f, 1}, {0, -10}, {600, 60});
   gm->comboSliderText =
-      AddText(comboText, "Combo x1", 46, {1.f, 0.55f, 0.1f, 0}, TextAnchor::MiddleCenter, Color::white(), 4);
+      AddText(comboText, "Combo x1", 46, kComboInk, TextAnchor::MiddleCenter, Color::white(), 4);
 
   // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
   auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
