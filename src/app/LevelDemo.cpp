@@ -18,8 +18,8 @@ int RunLevelDemo(const std::string& outDir) {
   BoardSession session;
   BoardSession::Options o;
   o.fps = Application::options().fps;
-  o.width = Screen::width();
-  o.height = Screen::height();
+  o.width = Screen::windowWidth();  // the window; the play area inside it follows from its shape
+  o.height = Screen::windowHeight();
   session.Begin(GamePlayScene::SessionOptions(o));
   int shots = 0;
   auto shot = [&](const std::string& name) {
