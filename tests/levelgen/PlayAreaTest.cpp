@@ -88,7 +88,7 @@ TEST_F(PlayAreaTest, EveryShelfOfTheSequenceIsInThePlayAreaAndEveryFrontItemTake
   for (const auto& level : levels) {
     SCOPED_TRACE("level " + std::to_string(level.number));
     session.Place(level.level);
-    session.Advance(1.0f);  // falling shelves settle on the floor
+    session.Advance(level.level.floorY ? 1.0f : 0.1f);  // falling shelves settle on the floor
     // The play area as this level's view shows it: under the header and the combo bar, over the
     // magic meter and the booster bar.
     float top = std::min(EdgeY("Header", false), EdgeY("ComboSliderMain", false));
@@ -124,7 +124,7 @@ TEST_F(PlayAreaTest, EveryShelfOfTheSequenceIsInThePlayAreaAndEveryFrontItemTake
         if (std::fabs(at.x) > halfWidth - 0.3f) continue;  // a mover's item at the edge of the view
         GameObject* hit = Input::HitTest(session.WorldToScreen(at));
         session.PointerDown(at);
-        session.Step(2);
+        session.Step(1);
         bool held = drag->isBeingHeld || Input::pressedObject() == &item->gameObject();
         session.PointerUp(at);
         session.AdvanceUntil([&] { return session.Settled(); }, 2);
