@@ -49,7 +49,7 @@ void UpdateScreenSize() {
 // Window coordinates (origin top-left, window units, which may differ from renderer pixels on high
 // density screens) to window pixels from the bottom-left.
 Vector2 ToWindow(float x, float y) {
-  int ww = 1, wh = 1;
+  int ww = Screen::windowWidth(), wh = Screen::windowHeight();  // headless: already in pixels
   if (gWindow) SDL_GetWindowSize(gWindow, &ww, &wh);
   float kx = Screen::windowWidth() / float(std::max(1, ww)),
         ky = Screen::windowHeight() / float(std::max(1, wh));
