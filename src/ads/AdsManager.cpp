@@ -39,9 +39,10 @@ void AdsManager::PrepareAdManager(const std::array<bool, 8>& s) {
   _isAllAdsOff = s[0];
   _isBannerAdsOff = s[1];
   _isInterstitialAdsOff = s[2];
-  _isRewardedAdsOff = s[3];
-  _isRewardedInterstitialAdsOff = s[4];
-  _isAppOpenAdsOff = s[5];
+  // Remote configuration passes the switches in its key order: app-open comes before the two rewarded kinds.
+  _isAppOpenAdsOff = s[3];
+  _isRewardedAdsOff = s[4];
+  _isRewardedInterstitialAdsOff = s[5];
   _isMrecAdsOff = s[6];
   _isNativeAdsOff = s[7];
   if (RemoteValues* rv = RemoteValues::instance.get()) {

@@ -6,6 +6,8 @@
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/store/Prefs.h"
+#include "progression/LevelManager.h"
 #include "scenes/GamePlayRuntime.h"
 #include "scenes/GamePlayScene.h"
 
@@ -16,8 +18,8 @@ int RunLevelDemo(const std::string& outDir) {
   GamePlayRuntime session;
   GamePlayRuntime::Options o;
   o.fps = Application::options().fps;
-  o.width = Screen::width();
-  o.height = Screen::height();
+  o.width = Screen::windowWidth();  // the window; the play area inside it follows from its shape
+  o.height = Screen::windowHeight();
   session.Begin(GamePlayScene::SessionOptions(o));
   int shots = 0;
   auto shot = [&](const std::string& name) {
@@ -31,6 +33,9 @@ int RunLevelDemo(const std::string& outDir) {
       continue;
     }
     std::string tag = "level-" + std::to_string(number);
+    // The level's own number, for the HUD's label and the unlocks that depend on it.
+    Prefs::SetInt("CurrentLevel", number);
+    if (LevelManager* lm = LevelManager::instance.get()) lm->currentLevel = number;
     session.Place(level->level);
     session.Advance(0.8f);
     shot(tag + "-start.png");

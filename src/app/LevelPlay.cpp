@@ -19,8 +19,8 @@ namespace {
 GamePlayRuntime::Options WindowOptions() {
   GamePlayRuntime::Options o;
   o.fps = Application::options().fps;
-  o.width = Screen::width();
-  o.height = Screen::height();
+  o.width = Screen::windowWidth();  // the window; the play area inside it follows from its shape
+  o.height = Screen::windowHeight();
   return GamePlayScene::SessionOptions(o);
 }
 }  // namespace

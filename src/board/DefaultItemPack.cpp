@@ -1,6 +1,8 @@
 #include "board/DefaultItemPack.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -88,6 +90,33 @@ SpritePtr Fallback(const std::string& name) {
   return Sprite::Circle(name, 96, col);
 }
 
+// The coin, drawn rather than taken from the emoji font (whose coin carries a bank building): a gold
+// disc with a darker rim, a raised inner ring and a soft shine at the top left.
+SpritePtr GoldCoin(int px) {
+  std::vector<uint32_t> rgba(static_cast<size_t>(px * px));
+  auto pack = [](float r, float g, float b, float a) {
+    auto c = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    return c(r) | c(g) << 8 | c(b) << 16 | c(a) << 24;
+  };
+  for (int y = 0; y < px; ++y)
+    for (int x = 0; x < px; ++x) {
+      float u = (x + 0.5f) / px * 2 - 1, v = 1 - (y + 0.5f) / px * 2;
+      float d = std::sqrt(u * u + v * v);
+      float alpha = std::clamp((0.96f - d) * px / 2, 0.f, 1.f);  // smooth edge
+      float r = 1, g = 0.8f, b = 0.22f;                          // the face
+      if (d > 0.78f) {
+        r = 0.8f, g = 0.54f, b = 0.1f;  // rim
+      } else if (std::fabs(d - 0.6f) < 0.045f) {
+        r = 0.88f, g = 0.63f, b = 0.14f;  // inner ring
+      } else {
+        float shine = std::clamp(1 - std::hypot(u + 0.3f, v - 0.35f) / 0.6f, 0.f, 1.f);
+        r = 1, g = 0.8f + 0.12f * shine, b = 0.22f + 0.3f * shine;
+      }
+      rgba[static_cast<size_t>(y * px + x)] = pack(r, g, b, alpha);
+    }
+  return Sprite::FromPixels("coin", px, px, std::move(rgba));
+}
+
 std::mutex gMutex;
 std::map<std::string, SpritePtr> gBase;  // by canonical name
 }  // namespace
@@ -124,7 +153,8 @@ SpritePtr DefaultItemPack::Get(const std::string& name) {
     auto& slot = gBase[e->name];
     if (!slot) {
       constexpr int kPx = 96;
-      slot = Sprite::Emoji(e->name, Utf8(e->codepoints), kPx);
+      slot =
+          e->name == std::string("coin") ? GoldCoin(kPx) : Sprite::Emoji(e->name, Utf8(e->codepoints), kPx);
       if (!slot) slot = Fallback(e->name);
       slot->pixelsPerUnit = slot->w / kItemSize;
     }

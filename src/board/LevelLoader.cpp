@@ -311,12 +311,15 @@ LevelTemplate ParseLevel(const Json& j) {
   if (j.contains("LevelData")) {
     const Json& d = j["LevelData"];
     ExpectObject(d, "/LevelData");
-    CheckKeys(d, "/LevelData", {"Level_Complete_Time_Second", "Level_Type"});
+    CheckKeys(d, "/LevelData", {"Level_Complete_Time_Second", "Level_Type", "viewWidth"});
     level.Level_Complete_Time_Second =
         Number(d, "Level_Complete_Time_Second", "/LevelData", 120, UpTo(B::kMaxSeconds));
     if (!(level.Level_Complete_Time_Second > 0))
       Fail("/LevelData/Level_Complete_Time_Second", "must be above 0");
     level.Level_Type = Integer(d, "Level_Type", "/LevelData", 0, 0, B::kMaxLevelType);
+    level.viewWidth = Number(d, "viewWidth", "/LevelData", 0, UpTo(20));
+    if (level.viewWidth != 0 && !(level.viewWidth >= 3 && level.viewWidth <= 20))
+      Fail("/LevelData/viewWidth", "must be 0 (the scene's own) or from 3 to 20 world units");
   }
   if (j.contains("drag")) ParseDrag(j["drag"], "/drag", level.drag);
   if (j.contains("floor")) {
@@ -457,6 +460,7 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
   auto* data = root->AddComponent<LevelData>();
   data->Level_Complete_Time_Second = level.Level_Complete_Time_Second;
   data->Level_Type = level.Level_Type;
+  data->viewWidth = level.viewWidth;
   root->AddComponent<DragAndDropObject>();
   Transform* rt = &root->transform();
 

@@ -75,6 +75,7 @@ struct LevelTemplate {
   std::string name;
   float Level_Complete_Time_Second = 120;
   int Level_Type = 0;
+  float viewWidth = 0;  // world width the camera shows while the level is played; 0: the scene's own
   DragSettings drag;
   std::optional<float> floorY;  // height marker of the floor for falling frames
   std::vector<FrameDef> frames;

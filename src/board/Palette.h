@@ -19,6 +19,8 @@ inline constexpr Color kPanelWoodDark{0.47f, 0.28f, 0.14f, 1};
 inline constexpr Color kOrange{1.f, 0.63f, 0.2f, 1};
 inline constexpr Color kOrangeDark{0.75f, 0.36f, 0.08f, 1};
 inline constexpr Color kRed{0.9f, 0.16f, 0.14f, 1};
+inline constexpr Color kComboInk{0.58f, 0.24f, 0.02f, 1};   // the combo line, over 6:1 on the wallpaper
+inline constexpr Color kPanelTitle{0.6f, 0.25f, 0.02f, 1};  // panel titles on the cream cards, over 5:1
 
 // Booster buttons.
 inline constexpr Color kButtonWood{0.93f, 0.72f, 0.45f, 1};

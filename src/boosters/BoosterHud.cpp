@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/DefaultItemPack.h"
 #include "board/Palette.h"
 #include "board/SortingOrders.h"
 #include "boosters/FrostEffect.h"
@@ -101,6 +102,28 @@ Made BoosterButton(Transform* slot, const std::string& key, const std::string& e
   return m;
 }
 
+// The magic wand's tile follows the magic meter's lock: while the meter is locked the tile is grey with
+// a padlock, like the other locked boosters, so it does not look ready to use.
+class WandLockLook : public Component {
+ public:
+  Ref<GameObject> meterLock;  // the meter's lock picture, shown while magic is locked
+  Ref<Image> tile, icon;
+  Ref<GameObject> padlock;
+  SpritePtr openSprite, lockedSprite;
+  void LateUpdate() override {
+    bool locked = meterLock && meterLock->activeSelf();
+    if (locked == shownLocked_ && applied_) return;
+    applied_ = true;
+    shownLocked_ = locked;
+    if (tile) tile->sprite = locked ? lockedSprite : openSprite;
+    if (icon) icon->color = locked ? Color{0.5f, 0.5f, 0.5f, 0.6f} : Color::white();
+    if (padlock) padlock->SetActive(locked);
+  }
+
+ private:
+  bool shownLocked_ = false, applied_ = false;
+};
+
 Transform* SlotOrMake(Transform* canvas, const std::string& name, Vector2 at, Vector2 size) {
   if (Transform* t = canvas->Find(name)) return t;
   for (Transform* ch : canvas->children())
@@ -198,6 +221,20 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   pm->shuffleBtn = made[1].button;
   pm->freezeBtn = made[2].button;
   pm->magicBtn = made[3].button;
+  WandLockLook* wandLook = nullptr;
+  {
+    GameObject* tileGo = &made[3].button->gameObject();
+    auto* look = wandLook = tileGo->AddComponent<WandLockLook>();
+    look->tile = tileGo->GetComponent<Image>();
+    look->openSprite = look->tile ? look->tile->sprite : nullptr;
+    look->lockedSprite =
+        Sprite::RoundedRect("lockBg", 96, 96, 30, Palette::kLockGrey, {0.35f, 0.35f, 0.38f, 1}, 5, true);
+    if (Transform* icon = tileGo->transform().Find("Icon"))
+      look->icon = icon->gameObject().GetComponent<Image>();
+    auto* padlock = Ui("WandLock", &tileGo->transform(), {62, 62}, {90, 90});
+    Pic(padlock, Sprite::Emoji("padlock", "\xF0\x9F\x94\x92", 96))->raycastTarget = false;
+    look->padlock = padlock;
+  }
   pm->magnetUnlockObject = made[0].lock;
   pm->shuffleUnlockObject = made[1].lock;
   pm->timeFreezeUnlockObject = made[2].lock;
@@ -258,6 +295,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   pm->magicIcon = icon;
   pm->magicFrame = frameImg;
   pm->lockItem = lock;
+  if (wandLook) wandLook->meterLock = lock;
 
   pm->magnetLock_Msg = LockToast(canvas, "MagnetLockMsg",
                                  "Magnet unlocks at level " + std::to_string(pm->magnetPowerupActiveLevel));
@@ -282,8 +320,8 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   Pic(card, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, Palette::kButtonWoodDark, 6, true))
       ->type = ImageType::Sliced;
   auto* rv = reveal->AddComponent<NewItemCollectAnimation>();
-  rv->title =
-      Label(Ui("Title", &card->transform(), {0, 300}, {760, 120}), "New booster!", 64, {1, 0.85f, 0.3f, 1});
+  rv->title = Label(Ui("Title", &card->transform(), {0, 300}, {760, 120}), "New booster!", 64,
+                    Palette::kPanelTitle, Color::white());
   rv->itemImg = Pic(Ui("ItemImg", &card->transform(), {0, 20}, {256, 256}), nullptr);
   auto* claim = Ui("ClaimButton", &card->transform(), {0, -290}, {360, 130});
   Pic(claim,
@@ -326,19 +364,20 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
         ->type = ImageType::Sliced;
     auto* pp = host->AddComponent<PowerupPurchasePanel>();
     pp->P_PurchasePanel = panel;
-    pp->panel_title =
-        Label(Ui("Title", &box->transform(), {0, 400}, {800, 110}), "", 64, {1, 0.85f, 0.3f, 1});
+    pp->panel_title = Label(Ui("Title", &box->transform(), {0, 400}, {800, 110}), "", 64,
+                            Palette::kPanelTitle, Color::white());
     pp->panel_PowerUp_img = Pic(Ui("Picture", &box->transform(), {0, 170}, {260, 260}), nullptr);
     pp->Panel_msg =
         Label(Ui("Msg", &box->transform(), {0, -20}, {780, 110}), "", 44, Palette::kInk, Color::clear());
-    pp->gameCoin = Label(Ui("Coins", &box->transform(), {0, -110}, {600, 80}), "0", 44, {1, 0.85f, 0.2f, 1});
+    pp->gameCoin =
+        Label(Ui("Coins", &box->transform(), {0, -110}, {600, 80}), "0", 44, Palette::kInk, Color::clear());
     auto* coinBtn = Ui("PurchaseByCoinBtn", &box->transform(), {-190, -300}, {340, 150});
     Pic(coinBtn,
         Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, Palette::kButtonWoodDark, 5, true))
         ->type = ImageType::Sliced;
     pp->purchasePriceText = Label(Ui("Price", &coinBtn->transform(), {20, 0}, {300, 150}), "0", 56);
-    Pic(Ui("Coin", &coinBtn->transform(), {-110, 0}, {80, 80}), Sprite::Emoji("coin", "\xF0\x9F\xAA\x99", 96))
-        ->raycastTarget = false;
+    Pic(Ui("Coin", &coinBtn->transform(), {-110, 0}, {80, 80}), DefaultItemPack::Get("coin"))->raycastTarget =
+        false;
     pp->purchaseByCoinBtn = coinBtn->AddComponent<Button>();
     auto* adBtn = Ui("PurchaseByAdsBtn", &box->transform(), {190, -300}, {340, 150});
     Pic(adBtn,

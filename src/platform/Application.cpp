@@ -48,12 +48,28 @@ void UpdateScreenSize() {
   if (gRenderer && SDL_GetRendererOutputSize(gRenderer, &w, &h) == 0 && w > 0 && h > 0) SetScreenSize(w, h);
 }
 
-// Window pixels to engine screen points (origin bottom-left, renderer pixels).
-Vector2 ToScreen(float x, float y) {
-  int ww = 1, wh = 1;
+// Window coordinates (origin top-left, window units, which may differ from renderer pixels on high
+// density screens) to window pixels from the bottom-left.
+Vector2 ToWindow(float x, float y) {
+  int ww = Screen::windowWidth(), wh = Screen::windowHeight();  // headless: already in pixels
   if (gWindow) SDL_GetWindowSize(gWindow, &ww, &wh);
-  float kx = Screen::width() / float(ww), ky = Screen::height() / float(wh);
-  return {x * kx, Screen::height() - y * ky};
+  float kx = Screen::windowWidth() / float(std::max(1, ww)),
+        ky = Screen::windowHeight() / float(std::max(1, wh));
+  return {x * kx, Screen::windowHeight() - y * ky};
+}
+
+// A press outside the play area (on the bars) starts nothing; moves and releases are still passed on,
+// outside points mapped the same way, so that a drag that leaves the play area ends normally.
+void Pointer(int id, Uint32 type, Vector2 window) {
+  Rect area = Screen::playArea();
+  Vector2 play{window.x - area.x, window.y - area.y};
+  if (type == SDL_MOUSEBUTTONDOWN || type == SDL_FINGERDOWN) {
+    if (Screen::WindowToPlay(window)) Input::PointerDown(id, play);
+  } else if (type == SDL_MOUSEBUTTONUP || type == SDL_FINGERUP) {
+    Input::PointerUp(id, play);
+  } else {
+    Input::PointerMove(id, play);
+  }
 }
 
 void PumpEvents() {
@@ -67,28 +83,19 @@ void PumpEvents() {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Input::PointerDown(0, ToScreen(e.button.x, e.button.y));
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID) Input::PointerMove(0, ToScreen(e.motion.x, e.motion.y));
-        break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Input::PointerUp(0, ToScreen(e.button.x, e.button.y));
+          Pointer(0, e.type, ToWindow(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) Pointer(0, e.type, ToWindow(e.motion.x, e.motion.y));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         // Fingers come in 0..1 of the window; ids are kept apart from the mouse's 0.
-        Vector2 p{e.tfinger.x * Screen::width(), (1 - e.tfinger.y) * Screen::height()};
-        int id = static_cast<int>(e.tfinger.fingerId % 100000) + 1;
-        if (e.type == SDL_FINGERDOWN)
-          Input::PointerDown(id, p);
-        else if (e.type == SDL_FINGERUP)
-          Input::PointerUp(id, p);
-        else
-          Input::PointerMove(id, p);
+        Vector2 p{e.tfinger.x * Screen::windowWidth(), (1 - e.tfinger.y) * Screen::windowHeight()};
+        Pointer(static_cast<int>(e.tfinger.fingerId % 100000) + 1, e.type, p);
         break;
       }
       case SDL_KEYDOWN:
@@ -191,6 +198,7 @@ bool Application::Init(const AppOptions& options) {
     AudioDevice::SetSilent(true);
   else
     AudioDevice::Open();
+  Screen::SetPlayAspect(options.playAspect);
   SetScreenSize(options.width, options.height);
   UpdateScreenSize();
   Engine::SetDrawPhase([] { RenderSystem::DrawFrame(); });
@@ -204,6 +212,7 @@ void Application::Quit() { gQuit = true; }
 
 void Application::Frame(float dt) {
   PumpEvents();
+  UpdateScreenSize();  // the window's size is the renderer's, whoever set Screen's size meanwhile
   Engine::Step(dt);
   if (gWindow && gRenderer) SDL_RenderPresent(gRenderer);
 }

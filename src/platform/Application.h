@@ -16,6 +16,9 @@ struct AppOptions {
   int fps = 60;  // headless: updates per virtual second; window: frame cap
   int width = 540, height = 960;
   std::string title = "Shelfwise";
+  // Shape of the play area inside the window (width / height; 0 fills the window). The game is laid
+  // out for a tall phone screen and keeps that shape in any window, with bars around it.
+  float playAspect = 9.f / 16;
   std::string screenshotPath;  // headless: written after screenshotAfter seconds
   float screenshotAfter = 0;
   float quitAfter = -1;  // seconds; headless default: right after the screenshot

@@ -21,6 +21,7 @@ std::vector<Canvas*> gCanvases;
 std::vector<Camera*> gCameras;
 uint64_t gRendererCounter = 0;
 int gScreenW = 540, gScreenH = 960;
+float gPlayAspect = 0;  // 0: the play area is the whole window
 
 SDL_Surface* NewRgba(int w, int h) {
   return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -211,11 +212,33 @@ float Camera::worldWidth() const {
   return 2 * orthographicSize * Screen::width() / static_cast<float>(Screen::height());
 }
 
-int Screen::width() { return gScreenW; }
-int Screen::height() { return gScreenH; }
+int Screen::width() { return static_cast<int>(playArea().width); }
+int Screen::height() { return static_cast<int>(playArea().height); }
+int Screen::windowWidth() { return gScreenW; }
+int Screen::windowHeight() { return gScreenH; }
 void Screen::SetSize(int w, int h) {
   gScreenW = std::max(1, w);
   gScreenH = std::max(1, h);
+}
+void Screen::SetPlayAspect(float widthOverHeight) {
+  gPlayAspect = std::isfinite(widthOverHeight) && widthOverHeight > 0 ? widthOverHeight : 0;
+}
+float Screen::playAspect() { return gPlayAspect; }
+Rect Screen::playArea() {
+  float W = static_cast<float>(gScreenW), H = static_cast<float>(gScreenH);
+  if (gPlayAspect <= 0) return {0, 0, W, H};
+  // Whole pixels, so that the picture is not resampled at its edges; the bars take the remainder.
+  float w = W, h = H;
+  if (W / H > gPlayAspect)
+    w = std::max(1.f, std::round(H * gPlayAspect));
+  else
+    h = std::max(1.f, std::round(W / gPlayAspect));
+  return {std::floor((W - w) / 2), std::floor((H - h) / 2), w, h};
+}
+std::optional<Vector2> Screen::WindowToPlay(Vector2 window) {
+  Rect a = playArea();
+  if (!a.Contains(window)) return std::nullopt;
+  return Vector2{window.x - a.x, window.y - a.y};
 }
 
 // ---------------------------------------------------------------- Canvas, RectTransform
@@ -346,7 +369,13 @@ bool CanvasGroup::AnyInteractionOff(const Transform* from) {
 }
 
 float Graphic::InheritedAlpha() const { return CanvasGroup::AlphaFrom(&transform()); }
-bool Graphic::BlocksPresses() const { return raycastTarget && !CanvasGroup::AnyBlocksOff(&transform()); }
+bool Graphic::BlocksPresses() const {
+  // What cannot be seen takes no press: a faded-out message left in place must not catch presses meant
+  // for what lies under it.
+  constexpr float kInvisible = 1.f / 255;
+  if (!raycastTarget || color.a < kInvisible) return false;
+  return !CanvasGroup::AnyBlocksOff(&transform()) && InheritedAlpha() >= kInvisible;
+}
 
 bool Button::IsInteractable() const { return interactable && !CanvasGroup::AnyInteractionOff(&transform()); }
 

@@ -110,11 +110,24 @@ class Camera : public Component {
   float worldWidth() const;
 };
 
+// The window holds the play area: all of it, or, with a play aspect set, the largest centred rectangle
+// of that shape (bars above and below or beside it). Everything the game draws and every press it
+// takes is in play-area pixels; only the application loop deals in window pixels.
 class Screen {
  public:
-  static int width();
+  static int width();  // the play area, pixels
   static int height();
   static void SetSize(int w, int h);  // the window or offscreen surface size
+  static int windowWidth();
+  static int windowHeight();
+  // Width / height of the play area; 0 (the default) lets it fill the window.
+  static void SetPlayAspect(float widthOverHeight);
+  static float playAspect();
+  // The play area in window pixels from the window's bottom-left corner.
+  static Rect playArea();
+  // A window point (pixels from the bottom-left) in play-area pixels; nullopt outside the play area.
+  static std::optional<Vector2> WindowToPlay(Vector2 window);
+  static inline Color barColor{0.09f, 0.06f, 0.05f, 1};  // the bars around the play area
   static inline bool sleepAllowed = true;
 };
 
@@ -180,7 +193,8 @@ class Graphic : public Component {
   void Awake() override;
   RectTransform* rectTransform() const;
   float InheritedAlpha() const;  // product of CanvasGroup alphas above
-  bool BlocksPresses() const;
+  bool BlocksPresses()
+      const;  // takes presses: a raycast target that can be seen, under no group that lets presses through
 };
 
 enum class ImageType { Simple, Sliced, Filled };

@@ -802,8 +802,21 @@ void RenderSystem::DrawFrame() {
   gDrawCalls = 0;
   Camera* cam = Camera::main();
   SDL_Color bg = ToSdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
-  SDL_SetRenderDrawColor(gRenderer, bg.r, bg.g, bg.b, 255);
+  // The bars around the play area, then the play area as its own viewport: everything below draws in
+  // play-area pixels and is clipped to it.
+  Rect area = Screen::playArea();
+  SDL_Rect view{static_cast<int>(area.x), Screen::windowHeight() - static_cast<int>(area.y + area.height),
+                static_cast<int>(area.width), static_cast<int>(area.height)};
+  SDL_RenderSetViewport(gRenderer, nullptr);
+  SDL_Color bar = ToSdl(Screen::barColor);
+  SDL_SetRenderDrawColor(gRenderer, bar.r, bar.g, bar.b, 255);
   SDL_RenderClear(gRenderer);
+  SDL_RenderSetViewport(gRenderer, &view);
+  SDL_Rect whole{0, 0, view.w, view.h};
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(gRenderer, bg.r, bg.g, bg.b, 255);
+  SDL_RenderFillRect(gRenderer, &whole);
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
   Affine2 w2s = WorldToScreen();
   for (auto& item : BuildDrawList()) {
     switch (item.kind) {
@@ -818,6 +831,7 @@ void RenderSystem::DrawFrame() {
         break;
     }
   }
+  SDL_RenderSetViewport(gRenderer, nullptr);  // read-backs and the next frame see the whole window
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {

@@ -108,6 +108,20 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   alertSoundCount = 0;
   Global::isStopDrag = false;
   LevelSequence* lm = LevelSequence::instance.get();
+  // Nothing of the last level stays on the HUD: its label and, once the new items have registered
+  // (on the next update), the progress counter of this level.
+  SetText(levelText, "Lv. " + std::to_string(CurrentLevelNumber()));
+  totalItems = 0;
+  SetText(coutText, "0 / 0");
+  {
+    Ref<GameManager> self = this;
+    Wait(this, 0, [self] {
+      if (!self || self->totalItems != 0) return;
+      std::erase_if(self->GoodsItemsObject, [](const Ref<ItemReferance>& r) { return !r; });
+      self->totalItems = static_cast<int>(self->GoodsItemsObject.size());
+      self->ItemCollectionProgress();
+    });
+  }
   bool onboarding = lm && lm->IsInOnBording();
   if (onboarding) {
     Global::isStopDrag = true;

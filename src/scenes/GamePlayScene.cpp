@@ -9,6 +9,7 @@
 #include "board/BoardTheme.h"
 #include "board/DefaultItemPack.h"
 #include "board/Global.h"
+#include "board/LevelData.h"
 #include "board/Palette.h"
 #include "board/SortingOrders.h"
 #include "boosters/BoosterHud.h"
@@ -35,6 +36,9 @@ namespace sw {
 namespace {
 
 // ---------------------------------------------------------------- palette and pictures
+
+// Deep orange, over 6:1 on the wallpaper; faded in by a combo.
+constexpr Color kComboInk{Palette::kComboInk.r, Palette::kComboInk.g, Palette::kComboInk.b, 0};
 
 SpritePtr Bordered(SpritePtr s, int border) {
   s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
@@ -109,6 +113,24 @@ GameObject* Stretched(const std::string& name, Transform* parent) {
   return go;
 }
 
+// A hand pointing down at a focused object, bobbing just above it. A child of the object, so it is
+// drawn in the object's own focus layer over the dimmed screen.
+GameObject* FocusArrow(Transform* target) {
+  auto* arrow = Ui("FocusArrow", target, {0.5f, 1}, {0, 95}, {130, 130});
+  auto* image = AddImage(arrow, Sprite::Emoji("pointDown", "\xF0\x9F\x91\x87", 128), Color::white(), false);
+  image->raycastTarget = false;
+  image->preserveAspect = true;
+  auto* anim = arrow->AddComponent<Animator>();
+  anim->updateMode = AnimatorUpdateMode::UnscaledTime;
+  anim->AddState("bob", 0.8f, true, [](GameObject& g, float t) {
+    if (auto* rt = g.GetComponent<RectTransform>())
+      rt->anchoredPosition.y = 95 + 18 * std::sin(t * 6.2831853f);
+  });
+  anim->defaultState = "bob";
+  arrow->SetActive(false);
+  return arrow;
+}
+
 // ---------------------------------------------------------------- scene behaviours
 
 // Keeps the board's world width across the screen, also when the window is resized; the wallpaper
@@ -119,21 +141,32 @@ class CameraFraming : public Component {
   Ref<SpriteRenderer> wallpaper;
   void Start() override { Apply(); }
   void LateUpdate() override {
-    if (Screen::width() != w_ || Screen::height() != h_) Apply();
+    if (Screen::width() != w_ || Screen::height() != h_ || LevelWidth() != levelWidth_) Apply();
   }
 
  private:
+  // The placed level's own view width (a level of few shelves shows them larger), 0 for none.
+  static float LevelWidth() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || !gm->levelParant) return 0;
+    for (Transform* t : gm->levelParant->transform().children())
+      if (auto* d = t->gameObject().GetComponent<LevelData>(); d && t->gameObject().activeSelf())
+        return d->viewWidth;
+    return 0;
+  }
   void Apply() {
     w_ = Screen::width();
     h_ = Screen::height();
+    levelWidth_ = LevelWidth();
     Camera* cam = GetComponent<Camera>();
     if (!cam || w_ <= 0 || h_ <= 0) return;
     Global::isIPhone = ScreenZoom::IsNarrowScreen(w_, h_);
-    float width = Global::isIPhone ? keepWidth : keepWidth_iPad;
+    float width = levelWidth_ > 0 ? levelWidth_ : Global::isIPhone ? keepWidth : keepWidth_iPad;
     cam->orthographicSize = ScreenZoom::HalfHeightFor(width, w_, h_);
     if (wallpaper) wallpaper->size = {width + 0.2f, cam->orthographicSize * 2 + 0.2f};
   }
   int w_ = 0, h_ = 0;
+  float levelWidth_ = 0;
 };
 
 // The plain result panel: its reason line and the level's coins, filled in when it shows.
@@ -333,9 +366,12 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
         false;
   }
 
-  auto* lv = Ui("LevelText", ht, {0, 0.5f}, {290, 0}, {220, 100});
-  gm->levelText =
-      AddText(lv, "Lv. 1", 62, Palette::kCream, TextAnchor::MiddleCenter, Palette::kPanelWoodDark, 5);
+  // The header's figures sit on dark pills, where light text reads clearly (over 7:1); on the bare
+  // wood it would not.
+  AddImage(Ui("LevelPill", ht, {0, 0.5f}, {265, 0}, {190, 96}), Pill())->raycastTarget = false;
+  auto* lv = Ui("LevelText", ht, {0, 0.5f}, {265, 0}, {176, 90});
+  gm->levelText = AddText(lv, "Lv. 1", 52, Palette::kCream);
+  gm->levelText->bestFit = true;  // "Lv. 200" fits its pill too
 
   auto* timer = Ui("LevelTimeMain", ht, {0.5f, 0.5f}, {0, 0}, {300, 150});
   gm->timerBase = AddImage(timer, Pill());
@@ -361,6 +397,13 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // The timer tutorial: the focus lifts the timer over a dimmed screen with a message under it.
   auto* dim = Stretched("FocusDim", ct);
   AddImage(dim, Sprite::White(), {0.1f, 0.05f, 0.02f, 0}, false);
+  {
+    // Its own layer just under the focused object's, so that it dims the whole screen: the board,
+    // the header and the booster bar alike.
+    auto* layer = dim->AddComponent<Canvas>();
+    layer->overrideSorting = true;
+    layer->sortingOrder = ObjectFocus::kFocusOrder - 1;
+  }
   dim->SetActive(false);
   auto* msg = Ui("TimerTutorialMsg", &timer->transform(), {0.5f, 0}, {0, -190}, {900, 190});
   AddImage(
@@ -382,12 +425,13 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   AddButton(timer, tutorialDone)->pressedScale = 1;
   AddButton(dim, tutorialDone)->pressedScale = 1;
 
-  auto* coinIcon = Ui("CoinTarget", ht, {1, 0.5f}, {-345, 0}, {92, 92});
+  AddImage(Ui("CoinPill", ht, {1, 0.5f}, {-280, 0}, {160, 96}), Pill())->raycastTarget = false;
+  auto* coinIcon = Ui("CoinTarget", ht, {1, 0.5f}, {-326, 0}, {72, 72});
   AddImage(coinIcon, DefaultItemPack::Get("coin"), Color::white(), false)->preserveAspect = true;
   gm->CoinTarget = coinIcon;
-  auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-235, 0}, {120, 100});
-  gm->LevelcoinText =
-      AddText(coinText, "0", 62, Palette::kCream, TextAnchor::MiddleLeft, Palette::kPanelWoodDark, 5);
+  auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-242, 0}, {76, 90});
+  gm->LevelcoinText = AddText(coinText, "0", 52, Palette::kCream, TextAnchor::MiddleLeft);
+  gm->LevelcoinText->bestFit = true;
 
   auto* progress = Ui("Progress", ht, {1, 0.5f}, {-100, 0}, {160, 84});
   AddImage(progress, Pill());
@@ -409,7 +453,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   gm->comboSliderFill = fillImage;
   auto* comboText = Ui("ComboSliderText", &combo->transform(), {0.5f, 1}, {0, -10}, {600, 60});
   gm->comboSliderText =
-      AddText(comboText, "Combo x1", 46, {1.f, 0.55f, 0.1f, 0}, TextAnchor::MiddleCenter, Color::white(), 4);
+      AddText(comboText, "Combo x1", 46, kComboInk, TextAnchor::MiddleCenter, Color::white(), 4);
 
   // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
   auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
@@ -425,6 +469,16 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   if (PowerUpManager* pm = PowerUpManager::instance.get()) {
     pm->pauseBtn = pause;
     BoosterHud::Build(pm, ct);
+    // The booster teaching and the magic meter's explanation share the timer tutorial's dimming and
+    // get an arrow each.
+    for (GameObject* target :
+         {pm->magnetBtn ? &pm->magnetBtn->gameObject() : nullptr,
+          pm->shuffleBtn ? &pm->shuffleBtn->gameObject() : nullptr,
+          pm->freezeBtn ? &pm->freezeBtn->gameObject() : nullptr, pm->magicSliderMain.get()})
+      if (auto* f = target ? target->GetComponent<ObjectFocus>() : nullptr) {
+        f->animInstantiateParent = dim;
+        f->animObject = FocusArrow(&target->transform());
+      }
   }
 
   // Add-time badge.
@@ -475,6 +529,14 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
     GameObject::Create("MediationAdsManager")->AddComponent<MediationAdsManager>();
   if (!AdsManager::instance) GameObject::Create("AdsManager")->AddComponent<AdsManager>();
   MediationAdsManager::WireBoard();
+  // Short notices ("Rewarded video unavailable", "All objects are same!") go on the booster HUD's
+  // toast, lifted over every panel, since the offers that cause them are often on a panel.
+  if (Transform* toast = canvasGo->transform().Find("Toast")) {
+    auto* own = toast->gameObject().AddComponent<Canvas>();
+    own->overrideSorting = true;
+    own->sortingOrder = 900;  // over the focus highlight's layer too
+    own->receivesPresses = false;
+  }
 }
 
 void GamePlayScene::Register() {

@@ -193,3 +193,21 @@ TEST_F(RewardedVideoTest, PrimaryWrapperStartsAndGrantsOnDesktop) {
   a->ShowRewardAd([&](bool r) { answers.push_back(r); });
   EXPECT_EQ(answers, std::vector<bool>{true});
 }
+
+TEST_F(RewardedVideoTest, PrimaryWrapperReadsTheEightSwitchesInRemoteConfigurationOrder) {
+  // All, banner, interstitial, app-open, rewarded, rewarded interstitial, rectangle banner, native.
+  auto* a = GameObject::Create("Ads")->AddComponent<AdsManager>();
+  Step(0.1f);
+  bool AdsManager::*fields[8] = {
+      &AdsManager::_isAllAdsOff,          &AdsManager::_isBannerAdsOff,
+      &AdsManager::_isInterstitialAdsOff, &AdsManager::_isAppOpenAdsOff,
+      &AdsManager::_isRewardedAdsOff,     &AdsManager::_isRewardedInterstitialAdsOff,
+      &AdsManager::_isMrecAdsOff,         &AdsManager::_isNativeAdsOff};
+  for (int on = 0; on < 8; ++on) {
+    std::array<bool, 8> switches;
+    switches.fill(true);
+    switches[on] = false;  // only this kind of ad is on
+    a->PrepareAdManager(switches);
+    for (int f = 0; f < 8; ++f) EXPECT_EQ(a->*fields[f], f != on) << "switch " << on << ", field " << f;
+  }
+}

@@ -43,3 +43,20 @@ TEST_F(SimDriverTest, CommandsAnswerOneJsonLineAndBadOnesDoNotStopTheDriver) {
   EXPECT_TRUE(driver.quit());
   driver.session().End();
 }
+
+TEST_F(SimDriverTest, PlaceTakesTheLevelNumberForTheHud) {
+  session.End();
+  SimDriver driver;
+  auto run = [&](const std::string& line) { return Json::parse(driver.Handle(line)); };
+  const std::string file = SHELFWISE_SOURCE_DIR "/assets/levels/level-01-first-shelves.json";
+  ASSERT_TRUE(run(R"({"cmd":"place","level":11,"file":")" + file + R"("})")["ok"].get<bool>());
+  EXPECT_EQ(run(R"({"cmd":"state"})")["levelText"], "Lv. 11");
+  EXPECT_EQ(run(R"({"cmd":"prefs.get","key":"CurrentLevel"})")["value"], 11);
+  // Without a number the stored level is played.
+  ASSERT_TRUE(run(R"({"cmd":"prefs.set","key":"CurrentLevel","value":4})")["ok"].get<bool>());
+  ASSERT_TRUE(run(R"({"cmd":"place","file":")" + file + R"("})")["ok"].get<bool>());
+  EXPECT_EQ(run(R"({"cmd":"state"})")["levelText"], "Lv. 4");
+  Json bad = run(R"({"cmd":"place","level":0,"file":")" + file + R"("})");
+  EXPECT_FALSE(bad["ok"].get<bool>());
+  driver.session().End();
+}

@@ -72,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{
             Level(
                 R"("LevelData":{"Level_Complete_Time_Second":"soon"},"frames":[{"position":[0,0],"layers":[]}])"),
-            "/LevelData/Level_Complete_Time_Second", "number"}));
+            "/LevelData/Level_Complete_Time_Second", "number"},
+        BadCase{Level(R"("LevelData":{"viewWidth":1},"frames":[{"position":[0,0],"layers":[]}])"),
+                "/LevelData/viewWidth", "from 3 to 20"},
+        BadCase{Level(R"("LevelData":{"viewWidth":-6},"frames":[{"position":[0,0],"layers":[]}])"),
+                "/LevelData/viewWidth", "out of range"}));
 
 TEST(LevelFormat, ItemsTakeLevelDefaultsAndTheirOwnOverrides) {
   auto r = LevelLoader::ParseText(Level(R"("drag":{"DropRadius":0.5,"speed":0.4},"frames":[{"position":[1,2],

@@ -96,6 +96,38 @@ TEST_F(InputTest, ScreenUiTakesThePressBeforeWorldObjects) {
   EXPECT_EQ(log, (std::vector<std::string>{"item.down", "item.up", "item.click"}));
 }
 
+TEST_F(InputTest, UiThatCannotBeSeenTakesNoPress) {
+  // A faded-out message or an invisible image over the board must not swallow presses meant for the
+  // items under it; a faint but visible one still does.
+  Target("item", {0, 0, 0}, 100);
+  auto* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  auto* holder = CreateUiObject("Holder", &canvas->transform(), {0, 0}, {300, 300});
+  auto* group = holder->AddComponent<CanvasGroup>();
+  auto* cover = CreateUiObject("Cover", &holder->transform(), {0, 0}, {300, 300});
+  auto* image = cover->AddComponent<Image>();
+  Step();
+  Vector2 centre{270, 480};
+  struct Case {
+    float imageAlpha, groupAlpha;
+    bool blocks;
+    bool reachesItem;
+  };
+  for (Case c : {Case{1, 1, true, false}, Case{0, 1, true, true}, Case{1, 0, true, true},
+                 Case{1, 1, false, true}, Case{0.05f, 0.5f, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.imageAlpha << " " << c.groupAlpha << " " << c.blocks);
+    image->color.a = c.imageAlpha;
+    group->alpha = c.groupAlpha;
+    group->blocksRaycasts = c.blocks;
+    log.clear();
+    EXPECT_EQ(Input::HitTest(centre) == cover, !c.reachesItem);
+    Input::PointerDown(0, centre);
+    Input::PointerUp(0, centre);
+    Step();
+    EXPECT_EQ(!log.empty(), c.reachesItem);
+  }
+}
+
 TEST_F(InputTest, FingerCountAndMouseIsOneFinger) {
   Step();
   EXPECT_EQ(Input::touchCount(), 0);

@@ -138,6 +138,59 @@ TEST_F(RenderTest, MissingPictureAndFontAreLoggedAndTheProgramGoesOn) {
   EXPECT_TRUE(log.ContainsError("/nonexistent/font.ttf"));
 }
 
+TEST_F(RenderTest, PlayAreaKeepsItsShapeInAnyWindowWithDarkBarsAround) {
+  struct AspectGuard {
+    ~AspectGuard() { Screen::SetPlayAspect(0); }
+  } guard;
+  Screen::SetPlayAspect(9.f / 16);
+  struct Case {
+    int w, h;
+    Rect area;  // expected, window pixels from the bottom-left
+  };
+  for (Case c : {Case{1066, 600, {364, 0, 338, 600}}, Case{1000, 700, {303, 0, 394, 700}},
+                 Case{540, 1200, {0, 120, 540, 960}}, Case{540, 960, {0, 0, 540, 960}}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    Offscreen out(c.w, c.h);
+    Rect a = Screen::playArea();
+    EXPECT_FLOAT_EQ(a.x, c.area.x);
+    EXPECT_FLOAT_EQ(a.y, c.area.y);
+    EXPECT_EQ(Screen::width(), static_cast<int>(c.area.width));
+    EXPECT_EQ(Screen::height(), static_cast<int>(c.area.height));
+    EXPECT_EQ(Screen::windowWidth(), c.w);
+
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->backgroundColor = {1, 0, 0, 1};
+    // A HUD strip along the top of the play area: the canvas scales into the play area, not the window.
+    auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), c.area.width / 1080);
+    auto* strip = CreateUiObject("strip", &canvas->transform(), {0, -50}, {1080, 100}, {0.5f, 1});
+    strip->AddComponent<Image>()->color = {0, 1, 0, 1};
+    Step();
+    RenderSystem::DrawFrame();
+    int top = c.h - static_cast<int>(a.y + a.height);  // rows from the window's top
+    EXPECT_TRUE(Near(out.Pixel(c.w / 2, top + static_cast<int>(a.height) / 2), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(out.Pixel(c.w / 2, top + 2), {0, 1, 0, 1})) << "the HUD sits at the play area's top";
+    if (a.x > 0) {
+      EXPECT_TRUE(Near(out.Pixel(static_cast<int>(a.x) / 2, c.h / 2), Screen::barColor));
+      EXPECT_TRUE(Near(out.Pixel(static_cast<int>(a.x) / 2, 2), Screen::barColor)) << "nothing spills over";
+    }
+    if (a.y > 0) EXPECT_TRUE(Near(out.Pixel(c.w / 2, c.h - 2), Screen::barColor));
+
+    // Window points map into the play area; the bars are outside it.
+    auto inside = Screen::WindowToPlay({a.x + 10, a.y + 20});
+    ASSERT_TRUE(inside);
+    EXPECT_FLOAT_EQ(inside->x, 10);
+    EXPECT_FLOAT_EQ(inside->y, 20);
+    if (a.x > 0) EXPECT_FALSE(Screen::WindowToPlay({a.x / 2, c.h / 2.f}));
+    Vector3 centre = cam->ScreenToWorldPoint({a.width / 2, a.height / 2, 0});
+    EXPECT_NEAR(centre.x, 0, 1e-4);
+    EXPECT_NEAR(centre.y, 0, 1e-4);
+    DestroyImmediate(&cam->gameObject());
+    DestroyImmediate(&canvas->gameObject());
+    Step();
+  }
+}
+
 TEST_F(RenderTest, ScreenshotWritesAPng) {
   Offscreen out(64, 32);
   GameObject::Create("cam")->AddComponent<Camera>()->backgroundColor = {1, 0.5f, 0, 1};

@@ -15,12 +15,14 @@
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/DataFolder.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
+#include "play/ObjectFocus.h"
 #include "play/PanelAnimation.h"
 #include "scenes/GamePlayScene.h"
 #include "support/BoardSession.h"
@@ -292,4 +294,111 @@ TEST_F(BoosterWiringTest, PanelTextsAreInThePlayersLanguageNotTheirKeys) {
   EXPECT_FALSE(pp->panel_title->text.empty());
   EXPECT_EQ(pp->panel_title->text.find("_title"), std::string::npos) << pp->panel_title->text;
   EXPECT_EQ(pp->Panel_msg->text.find("_msg"), std::string::npos) << pp->Panel_msg->text;
+}
+
+TEST_F(BoosterWiringTest, WithNoVideoToShowAnOfferSaysSoOverEveryPanel) {
+  MediationAdSdk::simulated = true;
+  MediationAdSdk::simulation.noFill = true;
+  Begin();
+  Prefs::SetInt("magnetLock", 1);
+  Prefs::SetInt("MagnetPowerUp", 0);
+  PlaceOneMatch();
+  session.Advance(0.6f);
+  ASSERT_TRUE(MediationAdsManager::instance && MediationAdsManager::instance->isInit);
+  // The purchase panel's video offer: no video, so a toast and the offer back on.
+  pm()->MagnetPowerUpClick(true);
+  PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
+  ASSERT_TRUE(pp && pp->P_PurchasePanel->activeSelf());
+  session.Advance(0.6f);
+  ASSERT_TRUE(pp->purchaseByAdsBtn->interactable);
+  pp->purchaseByAdsBtn->Click();
+  session.Step(2);
+  EXPECT_FALSE(MediationAdSdk::IsShowing());
+  GameObject* toast = Find("Toast");
+  ASSERT_NE(toast, nullptr);
+  ASSERT_TRUE(toast->activeInHierarchy()) << "the player is told why nothing plays";
+  auto* label = toast->GetComponentInChildren<Text>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, "Rewarded video unavailable");
+  // Drawn in front of the open panel (and of every other layer of the screen).
+  Canvas* own = toast->GetComponent<Canvas>();
+  ASSERT_TRUE(own && own->overrideSorting);
+  for (Canvas* c : Canvas::All())
+    if (c != own && c->isActiveAndEnabled())
+      EXPECT_LT(c->isRootCanvas() || c->overrideSorting ? c->sortingOrder : 0, own->sortingOrder)
+          << c->gameObject().name;
+  session.Advance(2.5f);
+  EXPECT_FALSE(toast->activeInHierarchy()) << "the toast goes by itself";
+}
+
+namespace {
+// The canvas layer a UI object is drawn in: its own or its nearest sorted canvas, else the root's.
+int LayerOrder(GameObject* go) {
+  for (Transform* t = &go->transform(); t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<Canvas>();
+        c && c->enabled() && (c->overrideSorting || c->isRootCanvas()))
+      return c->sortingOrder;
+  return -1;
+}
+}  // namespace
+
+TEST_F(BoosterWiringTest, BoosterTeachingDimsTheScreenAndPointsAtTheButton) {
+  Begin();
+  // The magnet's unlock level: reveal, claim, then the teaching focus on its button.
+  Prefs::SetInt("CurrentLevel", 2);
+  PlaceOneMatch();
+  session.Advance(0.6f);
+  ASSERT_TRUE(BoosterHud::revealPanel && BoosterHud::revealPanel->claimButton);
+  session.Advance(1.f);
+  BoosterHud::revealPanel->claimButton->Click();
+  session.Advance(3.f);
+  ASSERT_TRUE(Global::isStopDrag) << "input waits for the booster";
+  GameObject* button = &pm()->magnetBtn->gameObject();
+  GameObject* dim = Find("FocusDim");
+  ASSERT_NE(dim, nullptr);
+  ASSERT_TRUE(dim->activeInHierarchy()) << "the board is dimmed";
+  auto* dimImage = dim->GetComponent<Image>();
+  EXPECT_GT(dimImage->color.a * dimImage->InheritedAlpha(), 0.9f);
+  // Over the board, the HUD and the booster bar, under the highlighted button.
+  EXPECT_GT(LayerOrder(dim), LayerOrder(Find("BoosterBar")));
+  EXPECT_GT(LayerOrder(dim), LayerOrder(Find("Header")));
+  EXPECT_LT(LayerOrder(dim), LayerOrder(button));
+  // An arrow right above the button, drawn with it.
+  auto* focus = button->GetComponent<ObjectFocus>();
+  ASSERT_TRUE(focus && focus->animObject);
+  GameObject* arrow = focus->animObject.get();
+  ASSERT_TRUE(arrow->activeInHierarchy());
+  EXPECT_GE(LayerOrder(arrow), LayerOrder(button));
+  auto* brt = button->GetComponent<RectTransform>();
+  Vector2 b = brt->ScreenPosition(), a = arrow->GetComponent<RectTransform>()->ScreenPosition();
+  float half = brt->rect().width * brt->CanvasMatrix().a / 2;
+  EXPECT_NEAR(a.x, b.x, half) << "over the button";
+  EXPECT_GT(a.y, b.y + half * 0.8f) << "above it";
+  EXPECT_LT(a.y, b.y + half * 4) << "close to it";
+  // A press on the board is taken by the dim, the button's press uses the booster and ends it all.
+  EXPECT_EQ(Input::HitTest(session.WorldToScreen({-1.6f, 0})), dim);
+  pm()->magnetBtn->Click();
+  session.Advance(0.5f);
+  EXPECT_FALSE(dim->activeInHierarchy());
+  EXPECT_FALSE(arrow->activeInHierarchy());
+}
+
+TEST_F(BoosterWiringTest, MagicMeterTeachingDimsTheScreenAndPointsAtTheMeter) {
+  Begin();
+  Global::isAddMagicPowerUp = true;
+  PlaceOneMatch();
+  session.Advance(3.f);
+  Global::isAddMagicPowerUp = false;
+  GameObject* meter = pm()->magicSliderMain.get();
+  auto* focus = meter->GetComponent<ObjectFocus>();
+  ASSERT_TRUE(focus && focus->isFocused());
+  GameObject* dim = Find("FocusDim");
+  ASSERT_TRUE(dim && dim->activeInHierarchy());
+  EXPECT_LT(LayerOrder(dim), LayerOrder(meter));
+  EXPECT_GT(LayerOrder(dim), LayerOrder(Find("BoosterBar")));
+  ASSERT_TRUE(focus->animObject && focus->animObject->activeInHierarchy());
+  auto* mrt = meter->GetComponent<RectTransform>();
+  Vector2 m = mrt->ScreenPosition(), a = focus->animObject->GetComponent<RectTransform>()->ScreenPosition();
+  EXPECT_NEAR(a.x, m.x, mrt->rect().width * mrt->CanvasMatrix().a / 2);
+  EXPECT_GT(a.y, m.y);
 }

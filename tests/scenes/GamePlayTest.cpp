@@ -330,3 +330,21 @@ TEST_F(GamePlayTest, CameraKeepsTheBoardWidthWhenTheWindowIsResized) {
   EXPECT_NEAR(cam->worldWidth(), 8.f, 1e-3);
   Screen::SetSize(540, 960);
 }
+
+TEST_F(GamePlayTest, ALevelStartsWithItsOwnLabelAndProgressNotTheLastLevels) {
+  Begin();
+  // Win a level of one triple: its pill ends at "3 / 3".
+  Place(R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},
+            {"position":[1.6,0],"layers":[["apple",null,null]]}])");
+  session.Advance(0.6f);
+  ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
+  session.Advance(1.f);
+  ASSERT_EQ(gm()->coutText->text, "3 / 3");
+  // The next level, number 11: label and pill are this level's from its first update on.
+  LevelManager::instance->currentLevel = 11;
+  Place(kPair);
+  EXPECT_EQ(gm()->levelText->text, "Lv. 11");
+  EXPECT_EQ(gm()->coutText->text, "0 / 7");
+  session.Advance(0.6f);
+  EXPECT_EQ(gm()->coutText->text, "0 / 7");
+}

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "ServicesFixture.h"
@@ -221,6 +223,32 @@ TEST(SoundSynth, RendersStayBelowFullScaleAndCombosRise) {
       EXPECT_GT(r.notes.front().freq, lastPitch);
       lastPitch = r.notes.front().freq;
     }
+  }
+}
+
+// Loudness as heard: RMS of the render times the player's volume, in dB of full scale.
+double HeardLevelDb(const SoundRecipe& r) {
+  auto samples = SoundSynth::Render(r);
+  double sum = 0;
+  for (int16_t s : samples) sum += double(s) * s;
+  double rms = std::sqrt(sum / std::max<size_t>(1, samples.size())) / 32768.0;
+  return 20 * std::log10(std::max(1e-9, rms * r.volume));
+}
+
+TEST(SoundSynth, NoSoundStandsOutAboveTheOthers) {
+  // An alert that is much louder than the rest of the game startles rather than warns.
+  auto recipes = SoundSynth::LoadRecipes(SoundSynth::DefaultRecipesFile());
+  ASSERT_TRUE(recipes);
+  std::vector<std::pair<double, std::string>> levels;
+  for (auto& r : *recipes)
+    if (!r.music) levels.push_back({HeardLevelDb(r), r.name});
+  ASSERT_GE(levels.size(), 5u);
+  auto sorted = levels;
+  std::sort(sorted.begin(), sorted.end());
+  double median = sorted[sorted.size() / 2].first;
+  for (auto& [db, name] : levels) {
+    EXPECT_LE(db, median + 3) << name << " is " << db - median << " dB above the median sound";
+    if (name == "time_alert") EXPECT_GE(db, median - 3) << "the alert must still be heard";
   }
 }
 

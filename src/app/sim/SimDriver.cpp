@@ -1,5 +1,6 @@
 #include "app/sim/SimDriver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "platform/Time.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
+#include "progression/LevelManager.h"
 #include "scenes/GamePlayScene.h"
 
 namespace sw {
@@ -90,6 +92,16 @@ Json SimDriver::Execute(const Json& c) {
   if (!c.is_object()) throw BadArgument("a command is a JSON object");
   std::string cmd = Str(c, "cmd");
   if (cmd == "place") {
+    // The level's number (HUD label, unlock levels): `level`, else the stored "CurrentLevel".
+    int number = Prefs::GetInt("CurrentLevel", 1);
+    if (c.contains("level")) {
+      if (!c["level"].is_number_integer() || c["level"].get<int64_t>() < 1 ||
+          c["level"].get<int64_t>() > 100000)
+        throw BadArgument("'level' must be a level number from 1");
+      number = c["level"].get<int>();
+      Prefs::SetInt("CurrentLevel", number);
+    }
+    if (LevelManager* lm = LevelManager::instance.get()) lm->currentLevel = std::max(1, number);
     std::string error;
     if (!session_.PlaceFile(Str(c, "file"), &error)) return {{"ok", false}, {"error", error}};
     return {{"ok", true}, {"frames", session_.frameCount()}, {"items", session_.LiveItemCount()}};

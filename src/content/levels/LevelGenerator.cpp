@@ -123,21 +123,38 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
   for (int i = 0; i < p.chains; ++i) roles[r++] = Role::Chain;
   for (int i = 0; i < p.curtains; ++i) roles[r++] = Role::Curtain;
   int gridFrames = p.frames - p.movers;
-  int rows = (gridFrames + 1) / 2 + p.movers;
   int leftRows = (gridFrames + 1) / 2, rightRows = gridFrames / 2;
-  // Shelves fill the band between the heads-up display's header and combo bar and its booster bar,
-  // centred in it; a bucket row takes the bottom of the band.
-  double spacing = std::min(1.8, (p.buckets ? 6.6 : 7.0) / std::max(1, rows - 1 + (p.buckets ? 1 : 0)));
-  double span = (rows - 1) * spacing + (p.buckets ? 1.7 : 0);
-  double top = std::min(3.1, -0.3 + span / 2);
+  int rows = leftRows + p.movers;
+  // Room a row needs above its centre (the shelf and the stack peeking out behind its front row) and
+  // below it (shelf and shadow); under the lowest row, the floor of falling shelves or the buckets.
+  const double above = 0.5 + 0.07 * (p.layers - 1), below = 0.6;
+  double underLowest = below;
+  if (p.falling) underLowest = std::max(underLowest, 0.9 + 0.17);                          // floor marker
+  if (p.buckets) underLowest = std::max(underLowest, LevelGenerator::kBucketDrop + 0.52);  // the box
+  // The view: as close as the rows allow at a comfortable pitch, so that few shelves show big goods.
+  const double pitch = above + below + 0.2;
+  double need = above + (rows - 1) * pitch + underLowest;
+  double width = LevelGenerator::kWidestView;
+  for (double w = LevelGenerator::kClosestView; w < LevelGenerator::kWidestView; w += 0.1)
+    if (LevelGenerator::PlayTop(w) - LevelGenerator::PlayBottom(w) >= need) {
+      width = w;
+      break;
+    }
+  // Rows spread over the play area's height (not further apart than keeps them one board), centred.
+  double highest = LevelGenerator::PlayTop(width) - above;
+  double lowestAllowed = LevelGenerator::PlayBottom(width) + underLowest;
+  double spacing = rows > 1 ? std::min(3.0, std::max(0.0, highest - lowestAllowed) / (rows - 1)) : 0;
+  double top = (highest + lowestAllowed) / 2 + (rows - 1) * spacing / 2;
   std::vector<Vector2> at(static_cast<size_t>(p.frames));
   // Grid cells: the left column top to bottom, then the right column; falling frames take the bottom
-  // of the left column so that nothing fixed lies under them.
+  // of the left column so that nothing fixed lies under them. A row with a single cell is centred,
+  // unless a falling shelf stands on it.
+  const float columnX = LevelGenerator::kColumnX;
   std::vector<Vector2> left, right;
   for (int i = 0; i < leftRows; ++i)
-    left.push_back({-1.6f, static_cast<float>(top - (p.movers + i) * spacing)});
+    left.push_back({-columnX, static_cast<float>(top - (p.movers + i) * spacing)});
   for (int i = 0; i < rightRows; ++i)
-    right.push_back({1.6f, static_cast<float>(top - (p.movers + i) * spacing)});
+    right.push_back({columnX, static_cast<float>(top - (p.movers + i) * spacing)});
   int nextLeftBottom = leftRows - 1, nextLeftTop = 0, nextRight = 0;
   for (int f = 0; f < p.frames; ++f) {
     if (roles[f] == Role::Mover) {
@@ -150,6 +167,9 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
       at[f] = right[nextRight++];
     }
   }
+  if (leftRows > rightRows && p.falling == 0)
+    for (auto& a : at)
+      if (a.x == -columnX && a.y == left.back().y) a.x = 0;
   double lowest = top - (rows - 1) * spacing;
 
   // Positions, with the depth at which the player reaches them.
@@ -264,7 +284,8 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
   doc["format"] = "shelfwise-level";
   doc["version"] = LevelTemplate::kVersion;
   doc["name"] = "Level " + std::to_string(number);
-  doc["LevelData"] = {{"Level_Complete_Time_Second", 120}, {"Level_Type", p.type}};
+  doc["LevelData"] = {
+      {"Level_Complete_Time_Second", 120}, {"Level_Type", p.type}, {"viewWidth", Round(width)}};
   doc["drag"] = {{"DropRadius", 0.42}, {"speed", 0.3}, {"whatOnRelease", "BackToPosition"}};
   if (p.falling) doc["floor"] = {{"y", Round(lowest - 0.9)}};
   Json frames = Json::array();
@@ -303,7 +324,8 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
   for (int b = 0; b < p.buckets; ++b) {
     Json bk = Json::object();
     bk["name"] = "Bucket" + std::to_string(b + 1);
-    bk["position"] = {p.buckets == 1 ? 0.0 : (b == 0 ? -1.2 : 1.2), Round(lowest - 1.7)};
+    bk["position"] = {p.buckets == 1 ? 0.0 : (b == 0 ? -1.2 : 1.2),
+                      Round(lowest - LevelGenerator::kBucketDrop)};
     bk["items"] = Json::array();
     buckets.push_back(bk);
   }

@@ -28,6 +28,17 @@ class LevelGenerator {
   // The level at which each board feature first appears, in order.
   static constexpr int kChainLevel = 11, kCurtainLevel = 21, kMoverLevel = 31, kFallingLevel = 41,
                        kBucketLevel = 51, kHiddenLevel = 61, kRopeLevel = 71;
+  // Where shelves go. The gameplay camera shows a level's viewWidth world units across the 9:16 play
+  // area (half as many above the centre as 16/9 of half the width); the heads-up display takes the
+  // top 304 and the magic meter with the booster bar the bottom 322 of its 1920 canvas rows. Shelves
+  // stay between them, with a small margin.
+  static constexpr double kClosestView = 5.4, kWidestView = 6.4;  // view widths the generator uses
+  static constexpr float kColumnX = 1.4f;                         // centres of the two shelf columns
+  static constexpr double kBucketDrop = 1.7;                      // buckets sit this far under the lowest row
+  static constexpr double PlayTop(double viewWidth) { return viewWidth * 8 / 9 * (1 - 304.0 / 960) - 0.03; }
+  static constexpr double PlayBottom(double viewWidth) {
+    return -viewWidth * 8 / 9 * (1 - 322.0 / 960) + 0.03;
+  }
   struct Options {
     uint64_t seed = kStandardSeed;
     long solverNodes = 1500;  // per attempt: a deal the solver cannot win quickly is dealt again
