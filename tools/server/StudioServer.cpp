@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -177,11 +178,54 @@ std::string CheckWrapper(const Json& w) {
   return {};
 }
 
+// A connection held in memory: reads the request given, collects the answer.
+class MemoryStream : public httplib::Stream {
+ public:
+  explicit MemoryStream(std::string_view request) : request_(request) {}
+  bool is_readable() const override { return true; }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* ptr, size_t size) override {
+    size_t n = std::min(size, request_.size() - position_);
+    std::copy_n(request_.data() + position_, n, ptr);
+    position_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    answer.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+  httplib::socket_t socket() const override { return INVALID_SOCKET; }
+  std::string answer;
+
+ private:
+  std::string_view request_;
+  size_t position_ = 0;
+};
+
 }  // namespace
 
 size_t BodyLimitOf(const std::string& route) {
   return route == "batch-event-log" ? kBatchBodyLimit : kJsonBodyLimit;
 }
+
+// The server with its request processing reachable in-process.
+class InProcessServer : public httplib::Server {
+ public:
+  std::string Answer(std::string_view request) {
+    MemoryStream stream(request);
+    bool closed = false;
+    process_request(stream, true, closed, [](httplib::Request&) {});
+    return std::move(stream.answer);
+  }
+};
 
 const std::vector<std::string>& RouteNames() {
   static const std::vector<std::string> names = {"register",    "update", "levels",        "resources",
@@ -191,7 +235,7 @@ const std::vector<std::string>& RouteNames() {
 }
 
 StudioServer::StudioServer(ServerOptions options)
-    : options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {}
+    : options_(std::move(options)), http_(std::make_unique<InProcessServer>()) {}
 
 StudioServer::~StudioServer() {
   if (db_) sqlite3_close(db_);
@@ -253,6 +297,10 @@ int StudioServer::Bind() {
   if (port_ > 0 && listener >= 0) ::listen(listener, 256);
   http_->set_socket_options(httplib::default_socket_options);
   return port_;
+}
+
+std::string StudioServer::Dispatch(std::string_view request) {
+  return static_cast<InProcessServer&>(*http_).Answer(request);
 }
 
 bool StudioServer::Listen() { return http_->listen_after_bind(); }

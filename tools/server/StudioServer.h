@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/formats/JsonRecord.h"
 
@@ -65,6 +66,9 @@ class StudioServer {
   void Stop();
   // False (message filled) when the content index or the database cannot be used.
   bool Prepare(std::string& message);
+  // Answers one raw HTTP/1.1 request in-process, exactly as a connection would but without a socket
+  // (after Prepare; the fuzz target uses it). Returns the raw answer.
+  std::string Dispatch(std::string_view request);
 
  private:
   void Routes();

@@ -1,0 +1,42 @@
+// A level JSON document through the game's own loading path: parsed by the level loader and, when it
+// loads, placed on the headless board and run for a few updates.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "board/BoardSession.h"
+#include "platform/DataFolder.h"
+#include "platform/store/Prefs.h"
+
+namespace {
+
+sw::BoardSession& Session() {
+  static sw::BoardSession* session = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto& dir = sw::fuzz::ScratchFolder("level");
+    sw::DataFolder::Set(dir);
+    sw::Prefs::Open(dir / "prefs.db");
+    auto* s = new sw::BoardSession;
+    s->Begin();
+    return s;
+  }();
+  return *session;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  auto& session = Session();
+  std::string error;
+  if (session.PlaceText(text, "fuzz.json", &error)) {
+    session.Step(3);
+    (void)session.State();
+    return 0;
+  }
+  // A refused level says which file and why.
+  if (error.rfind("fuzz.json: ", 0) != 0) sw::fuzz::Broken("level error without the file name: " + error);
+  return 0;
+}
