@@ -18,9 +18,14 @@ sw::BoardSession& Session() {
     const auto& dir = sw::fuzz::ScratchFolder("level");
     sw::DataFolder::Set(dir);
     sw::Prefs::Open(dir / "prefs.db");
-    auto* s = new sw::BoardSession;
-    s->Begin();
-    return s;
+    static sw::BoardSession s;
+    s.Begin();
+    // The engine lets go of its objects and routines before the process ends (leak checks run then).
+    std::atexit([] {
+      s.End();
+      sw::Prefs::Close();
+    });
+    return &s;
   }();
   return *session;
 }

@@ -179,7 +179,7 @@ void PowerUpManager::FindMagicObject() {
   GameManager* gm = GameManager::instance.get();
   std::vector<std::pair<std::string, std::vector<Ref<ItemReferance>>>> groups;
   for (auto& [n, r] : items) {
-    auto it = std::find_if(groups.begin(), groups.end(), [&](auto& g) { return g.first == n; });
+    auto it = std::find_if(groups.begin(), groups.end(), [&n = n](auto& g) { return g.first == n; });
     if (it == groups.end())
       groups.push_back({n, {r}});
     else

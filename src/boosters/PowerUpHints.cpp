@@ -131,7 +131,7 @@ std::pair<std::string, int> PowerUpManager::GetHighestShowObjectInFrame() const 
     if (!Alive(ir) || !ir->dragAndDrop) continue;
     if (!ir->dragAndDrop->isShowOnFrame || ir->dragAndDrop->isLocked) continue;
     std::string n = ir->IdentityName();
-    auto it = std::find_if(groups.begin(), groups.end(), [&](auto& g) { return g.first == n; });
+    auto it = std::find_if(groups.begin(), groups.end(), [&n = n](auto& g) { return g.first == n; });
     if (it == groups.end())
       groups.push_back({n, 1});
     else

@@ -133,7 +133,7 @@ bool Animator::Fire(const std::string& eventName, const std::function<void()>& c
   for (auto& [id, listener] : listeners) {
     if (!life->alive) return false;
     if (!onEvent.listeners_.count(id)) continue;  // removed by an earlier listener
-    guarded("listener", [&] { listener(eventName); });
+    guarded("listener", [&, &listener = listener] { listener(eventName); });
   }
   return life->alive;
 }

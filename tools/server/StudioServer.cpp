@@ -202,7 +202,7 @@ class MemoryStream : public httplib::Stream {
     ip = "127.0.0.1";
     port = 0;
   }
-  httplib::socket_t socket() const override { return INVALID_SOCKET; }
+  socket_t socket() const override { return INVALID_SOCKET; }
   std::string answer;
 
  private:

@@ -141,13 +141,14 @@ std::optional<std::vector<uint8_t>> ArchiveCrypto::Encrypt(std::span<const uint8
 ArchiveDecryptResult ArchiveCrypto::Decrypt(std::span<const uint8_t> archive, std::string_view password) {
   if (archive.size() < kHeaderSize + kBlockSize + kHmacSize)
     return Fail(ArchiveError::Truncated, "archive too short (" + std::to_string(archive.size()) + " bytes)");
+  // A cut-off file is truncated whatever its first bytes say (the documented order of the checks).
+  size_t cipherSize = archive.size() - kHeaderSize - kHmacSize;
+  if (cipherSize % kBlockSize != 0)
+    return Fail(ArchiveError::Truncated, "ciphertext is not a whole number of blocks");
   if (archive[0] != kVersion)
     return Fail(ArchiveError::WrongVersion, "unsupported archive version " + std::to_string(archive[0]));
   if (archive[1] != kOptionsPassword)
     return Fail(ArchiveError::WrongOptions, "unsupported archive options " + std::to_string(archive[1]));
-  size_t cipherSize = archive.size() - kHeaderSize - kHmacSize;
-  if (cipherSize % kBlockSize != 0)
-    return Fail(ArchiveError::Truncated, "ciphertext is not a whole number of blocks");
 
   try {
     auto encSalt = archive.subspan(2, kSaltSize);

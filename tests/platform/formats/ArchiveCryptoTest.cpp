@@ -118,6 +118,7 @@ TEST(ArchiveCrypto, DamageIsRecognisedBeforeDecrypting) {
       {"last cipher block", [](auto& d) { d[d.size() - 33] ^= 0xFF; }, "right-Zq7", ArchiveError::BadHmac},
       {"tag byte", [](auto& d) { d.back() ^= 1; }, "right-Zq7", ArchiveError::BadHmac},
       {"one byte short", [](auto& d) { d.pop_back(); }, "right-Zq7", ArchiveError::Truncated},
+      {"one byte short, version 0", [](auto& d) { d.pop_back(), d[0] = 0; }, "right-Zq7", ArchiveError::Truncated},
       {"one block short", [](auto& d) { d.resize(d.size() - 16); }, "right-Zq7", ArchiveError::BadHmac},
       {"header only", [](auto& d) { d.resize(34); }, "right-Zq7", ArchiveError::Truncated},
       {"empty", [](auto& d) { d.clear(); }, "right-Zq7", ArchiveError::Truncated},
