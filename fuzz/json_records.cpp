@@ -21,7 +21,8 @@ void RoundTrip(std::string_view text) {
     sw::fuzz::Broken(std::string(T::SwRecordName()) + " wrote text with problems: " + problems.front());
   std::string again = sw::ToJsonText(*second);
   if (again != written)
-    sw::fuzz::Broken(std::string(T::SwRecordName()) + " changed on a round trip: " + written + " -> " + again);
+    sw::fuzz::Broken(std::string(T::SwRecordName()) + " changed on a round trip: " + written + " -> " +
+                     again);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ std::unique_ptr<Instance> Start() {
   if (!instance->server->Prepare(message)) sw::fuzz::Broken("server did not start: " + message);
   std::string body = R"({"game_id":1,"name":"fuzz"})";
   std::string answer = instance->server->Dispatch(
-      "POST /api/v1/users/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+      "POST /api/v1/users/register HTTP/1.1\r\nHost: x\r\nContent-Type: "
+      "application/json\r\nContent-Length: " +
       std::to_string(body.size()) + "\r\n\r\n" + body);
   auto at = answer.find("\"token\":\"");
   if (at == std::string::npos) sw::fuzz::Broken("registration gave no token: " + answer);

@@ -3,16 +3,21 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 
 #include "platform/Log.h"
 #include "platform/Texture.h"
 #include "platform/Time.h"
+#include "platform/formats/Files.h"
 
 namespace sw {
 namespace {
@@ -849,7 +854,21 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
       auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
       for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
     }
-    ok = IMG_SavePNG(s, path.c_str()) == 0;
+    // Written beside the target, flushed and renamed over it: a kill or crash mid-write never leaves
+    // half a picture under the name (nor destroys the previous one).
+    auto temp = Files::TempPathBeside(path);
+    ok = IMG_SavePNG(s, temp.c_str()) == 0;
+    if (ok) {
+      int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+      ok = fd >= 0 && ::fsync(fd) == 0;
+      if (fd >= 0) ok = ::close(fd) == 0 && ok;
+      if (!ok) SDL_SetError("cannot flush %s", temp.c_str());
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+      SDL_SetError("cannot rename into %s: %s", path.c_str(), std::strerror(errno));
+      ok = false;
+    }
+    if (!ok) ::unlink(temp.c_str());
   }
   if (!ok)
     Debug::LogError("screenshot '" + path + "' failed: " + SDL_GetError());

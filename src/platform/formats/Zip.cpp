@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -495,20 +496,27 @@ ZipExtractResult ExtractZip(const std::filesystem::path& zipPath, const std::fil
     bool ok = StreamIndex(
         za, i, e, limits, used, [fd](const uint8_t* data, size_t size) { return WriteWhole(fd, data, size); },
         &error);
-    int closeErrno = ::close(fd) == 0 ? 0 : errno;
+    // Flushed before anything moves into place, so what lands under the final name is whole on disk.
+    int writeErrno = ok && ::fsync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && !writeErrno) writeErrno = errno;
     if (!ok) return failStaged("cannot unpack " + e.name + ": " + error);
-    if (closeErrno) return failStaged("cannot write " + e.name + ": " + std::strerror(closeErrno));
+    if (writeErrno) return failStaged("cannot write " + e.name + ": " + std::strerror(writeErrno));
     result.extracted.push_back(e.name);
   }
 
-  // Move each top-level item into place. The old copy is set aside first and deleted only once the
-  // new one is in place, so no moment leaves neither.
+  // Move each top-level item into place. An earlier copy is swapped with the new one in one step, so
+  // a kill at any moment leaves one whole copy under the name; the old one ends up in the staging
+  // folder and goes with it. Where the file system cannot swap, the old copy is set aside first and
+  // deleted only once the new one is in place.
   for (const auto& top : tops) {
     auto from = staging / top;
     auto to = folder / top;
     auto old = staging / (".old-" + top);
     bool hadOld = std::filesystem::exists(std::filesystem::symlink_status(to, ec));
     if (hadOld) {
+      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) continue;
+      if (errno != EINVAL && errno != ENOSYS)
+        return failStaged("cannot replace " + to.string() + ": " + std::strerror(errno));
       std::filesystem::rename(to, old, ec);
       if (ec) return failStaged("cannot replace " + to.string() + ": " + ec.message());
     }
