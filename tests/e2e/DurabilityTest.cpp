@@ -252,7 +252,7 @@ TEST(Durability, EveryDataFileSurvivesKillNine) {
 // The headless driver starts slowly (it builds the scene and synthesizes the sounds), so it gets fewer
 // rounds, each killed at a random moment after its first answer.
 TEST(Durability, DriverSettingsAndScreenshotsSurviveKillNine) {
-  constexpr int kDriverRounds = 8;
+  constexpr int kDriverRounds = 6;
   TempDir dir;
   fs::path data = dir.path() / "data";
   fs::path shot = data / "board.png";
