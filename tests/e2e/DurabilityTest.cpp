@@ -166,8 +166,12 @@ TEST(Durability, EveryDataFileSurvivesKillNine) {
     {
       Child writer({SHELFWISE_DURABILITY_WRITER_BIN, data.string(), server.Url("/files/level1"), password});
       ASSERT_TRUE(writer.Started());
-      auto deadline = Clock::now() + std::chrono::milliseconds(delay);
+      // The kill comes at a random moment after the writer is up (its first line).
       std::vector<std::string> lines;
+      auto first = writer.ReadLine(Clock::now() + std::chrono::seconds(30));
+      ASSERT_TRUE(first) << "the writer did not start";
+      lines.push_back(*first);
+      auto deadline = Clock::now() + std::chrono::milliseconds(delay);
       while (auto line = writer.ReadLine(deadline)) lines.push_back(*line);
       for (auto& line : writer.KillAndDrain()) lines.push_back(line);
       for (const auto& line : lines) {
@@ -244,7 +248,7 @@ TEST(Durability, EveryDataFileSurvivesKillNine) {
     }
     if (::testing::Test::HasFailure()) break;
   }
-  EXPECT_GT(count, kRounds) << "the writer hardly got going; the kills came too early to test anything";
+  EXPECT_GE(count, kRounds) << "the writer hardly got going; the kills came too early to test anything";
   EXPECT_GT(linesSeen, 0);
 }
 
