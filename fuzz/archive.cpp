@@ -68,7 +68,7 @@ std::vector<uint8_t> Seal(const uint8_t* ciphertext, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  (void)sw::fuzz::ScratchFolder("archive");
+  sw::fuzz::Quiet();
   if (size == 0) return 0;
   const uint8_t* rest = data + 1;
   size_t restSize = size - 1;

@@ -28,7 +28,7 @@ void RoundTrip(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  (void)sw::fuzz::ScratchFolder("records");
+  sw::fuzz::Quiet();
   std::string_view text(reinterpret_cast<const char*>(data), size);
   RoundTrip<sw::UserInfo>(text);
   RoundTrip<sw::RegisteredUserInfo>(text);
