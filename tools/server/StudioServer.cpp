@@ -235,7 +235,11 @@ const std::vector<std::string>& RouteNames() {
 }
 
 StudioServer::StudioServer(ServerOptions options)
-    : options_(std::move(options)), http_(std::make_unique<InProcessServer>()) {}
+    : options_(std::move(options)), http_(std::make_unique<InProcessServer>()) {
+  // The largest body any route takes; smaller per-route limits are checked before the body is read.
+  // Set here, so a request answered in-process (Dispatch) meets the same limit as one from a socket.
+  http_->set_payload_max_length(kBatchBodyLimit);
+}
 
 StudioServer::~StudioServer() {
   if (db_) sqlite3_close(db_);
@@ -280,8 +284,6 @@ int StudioServer::Bind() {
   http_->set_write_timeout(options_.readTimeoutSeconds, 0);
   int workers = std::max(1, options_.workerThreads);
   http_->new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
-  // The largest body any route takes; smaller per-route limits are checked before the body is read.
-  http_->set_payload_max_length(kBatchBodyLimit);
   // The library listens with a backlog of 5: a burst of connections (idle ones included) would wait
   // a second for a SYN retry. The listening socket is caught here and given a deeper queue below.
   int listener = -1;
