@@ -10,6 +10,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 CORPUS = ROOT / "fuzz" / "corpus"
 PASSWORD = b"fuzz-password"  # the archive target's password
 ENC_SALT, MAC_SALT, IV = bytes(range(1, 9)), bytes(range(9, 17)), bytes(16)
+STAMP = (2026, 1, 1, 0, 0, 0)
 
 
 def put(target, name, data):
@@ -22,17 +23,19 @@ def zip_bytes(entries, compression=zipfile.ZIP_DEFLATED):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", compression) as z:
         for name, data in entries:
-            if isinstance(data, zipfile.ZipInfo):
-                z.writestr(data, b"")
-            elif data is None:
-                z.writestr(zipfile.ZipInfo(name), b"")
-            else:
+            if isinstance(name, zipfile.ZipInfo):  # a prepared entry (a link and its target)
                 z.writestr(name, data)
+            elif data is None:
+                z.writestr(zipfile.ZipInfo(name, STAMP), b"")
+            else:
+                info = zipfile.ZipInfo(name, STAMP)  # a fixed time keeps the seeds the same on every run
+                info.compress_type = compression
+                z.writestr(info, data)
     return buffer.getvalue()
 
 
 def symlink_entry(name, target):
-    info = zipfile.ZipInfo(name)
+    info = zipfile.ZipInfo(name, STAMP)
     info.create_system = 3
     info.external_attr = (0o120777 << 16)
     return info, target
@@ -111,7 +114,7 @@ def main():
     def request(method, path, body=None, token=True):
         head = f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1\r\n"
         if token:
-            head += "Authorization: Bearer @TOKEN@\r\n"
+            head += "Authorization: Bearer " + ("@TOKEN@" if token is True else token) + "\r\n"
         if body is not None:
             text = body if isinstance(body, str) else json.dumps(body)
             return head + f"Content-Type: application/json\r\nContent-Length: {len(text.encode())}\r\n\r\n" + text
@@ -133,7 +136,7 @@ def main():
                                {"packageName": "com.example.shelfwise", "properties": {"level": 3}}, False),
         "geo": request("GET", "/geo", token=False),
         "remote-config": request("GET", "/remote-config", token=False),
-        "stats": request("GET", "/admin/stats", token=False),
+        "stats": request("GET", "/admin/stats", token="fuzz-admin-token"),
         "unauthenticated": request("POST", "/api/v1/levels", {"level_no": 1}, False),
     }
     for name, text in requests.items():

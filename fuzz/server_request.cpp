@@ -1,7 +1,7 @@
 // The local server's request handling, in-process: the input is one raw HTTP/1.1 request, answered
 // by StudioServer::Dispatch with every route, the database and the file host as in a real run.
 // "@TOKEN@" in the input stands for a bearer token the server issued, so the signed-in routes are
-// reached too.
+// reached too; the operator's token is "fuzz-admin-token".
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +30,7 @@ std::unique_ptr<Instance> Start() {
   options.contentDir = content;
   options.publicUrl = "http://127.0.0.1:8080";
   options.remoteConfig = sw::Json{{"coins", 5}};
+  options.adminToken = "fuzz-admin-token";  // the operator's routes are reached with this one
   auto instance = std::make_unique<Instance>();
   instance->server = std::make_unique<sw::server::StudioServer>(options);
   std::string message;
