@@ -5,9 +5,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "board/BoardSession.h"
 #include "platform/DataFolder.h"
 #include "platform/store/Prefs.h"
+#include "scenes/BoardSession.h"
 
 namespace {
 

@@ -41,10 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::error_code ec;
   fs::remove_all(target, ec);
-  sw::ZipLimits limits;
-  limits.maxTotalBytes = 64ull << 20;
-  limits.maxEntries = 1000;
-  auto result = sw::ExtractZip(zipFile, box, limits);
+  auto result = sw::ExtractZip(zipFile, box);  // the limits downloaded content gets
   if (!result.ok && result.error.empty()) sw::fuzz::Broken("extraction failed without a reason");
   for (const auto& item : fs::directory_iterator(target, ec))
     if (item.path() != box) sw::fuzz::Broken("extraction wrote outside its folder: " + item.path().string());

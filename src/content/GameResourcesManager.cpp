@@ -84,7 +84,7 @@ void GameResourcesManager::LoadPackResources(int index) {
     Ref<GameResourcesManager> self = this;
     fileManager.CheckFilePath(
         *resource.resource_file, "packs", 1,
-        [self, index, wanted](const std::string& folder, FileManager::ReleaseFn release) {
+        [self, wanted](const std::string& folder, FileManager::ReleaseFn release) {
           if (!self) return release();
           std::string path = (fs::path(folder) / (wanted + kAssetBundleExtension)).string();
           self->StartCoroutine(LoadLevelAsset(
