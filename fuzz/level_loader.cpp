@@ -2,6 +2,7 @@
 // loads, placed on the headless board and run for a few updates.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -20,6 +21,15 @@ sw::BoardSession& Session() {
     sw::Prefs::Open(dir / "prefs.db");
     static sw::BoardSession s;
     s.Begin();
+    // The seed levels (the shipped ones) are played once before the first input: what the engine loads once
+    // and keeps for the whole run (font lookups, pools) is then loaded, and libFuzzer's per-input leak check
+    // sees only what an input itself leaves behind.
+    std::error_code ec;
+    for (const auto& file : std::filesystem::directory_iterator(SHELFWISE_FUZZ_SEEDS, ec))
+      if (s.PlaceFile(file.path().string())) {
+        s.Step(3);
+        (void)s.State();
+      }
     // The engine lets go of its objects and routines before the process ends (leak checks run then).
     std::atexit([] {
       s.End();
