@@ -42,6 +42,13 @@ sw::BoardSession& Session() {
 
 }  // namespace
 
+// The session and its warm-up are made before libFuzzer runs any input (its leak check counts what
+// an input allocates and does not free).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  (void)Session();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   auto& session = Session();
