@@ -8,7 +8,7 @@
 #include "FuzzSupport.h"
 #include "platform/DataFolder.h"
 #include "platform/store/Prefs.h"
-#include "scenes/BoardSession.h"
+#include "support/BoardSession.h"
 
 namespace {
 
