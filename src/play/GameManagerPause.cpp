@@ -19,7 +19,10 @@ void Click() { BoardFeedback::Play("btnClick"); }
 void SetPicture(const Ref<Image>& img, const SpritePtr& s) {
   if (img && s) img->sprite = s;
 }
-int CurrentLevel() { return GamePreferences::CurrentLevel(); }
+int CurrentLevel() {
+  if (LevelSequence* seq = LevelSequence::instance.get()) return seq->CurrentLevelNumber();
+  return GamePreferences::CurrentLevel();
+}
 // Closes a panel with its popup animation, then `then` (at once when it has none).
 void ClosePanelOf(GameObject* panel, std::function<void()> then) {
   PanelAnimation* anim = panel ? panel->GetComponentInChildren<PanelAnimation>() : nullptr;
@@ -134,6 +137,7 @@ void GameManager::GotoHome() {
 }
 
 void GameManager::QuitConfirmClick() {
+  if (!levelQuitPanel || !levelQuitPanel->activeSelf()) return;
   if (quitStep == QuitStep::StreakWarning)
     OpenEventsLoseObject();
   else if (quitStep == QuitStep::Quit)
@@ -149,7 +153,7 @@ void GameManager::OpenEventsLoseObject() {
 
 void GameManager::LevelQuitClick() {
   Click();
-  if (quitStep == QuitStep::Leaving) return;
+  if (quitStep == QuitStep::Leaving || !levelQuitPanel || !levelQuitPanel->activeSelf()) return;
   quitStep = QuitStep::Leaving;
   int level = CurrentLevel();
   BoardFeedback::LogEvent("Level_Quit", {{"Level_No", std::to_string(level)}});
@@ -173,7 +177,7 @@ void GameManager::LevelQuitClick() {
 
 void GameManager::LevelQuitCloseClick() {
   Click();
-  if (quitStep == QuitStep::Leaving) return;
+  if (quitStep == QuitStep::Leaving || !levelQuitPanel || !levelQuitPanel->activeSelf()) return;
   if (quitBtn) quitBtn->interactable = false;
   quitStep = QuitStep::None;
   Ref<GameManager> self = this;

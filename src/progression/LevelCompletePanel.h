@@ -42,9 +42,10 @@ class LevelCompletePanel : public Component, public LevelCompletePanelOpener {
   static constexpr const char* kVideoPlacement = "Level_Complete_Multiply_Coin_Reword";
 
   bool is3X = false;
-  int multiplier = 0;         // the slider's mark now shown (variant 1)
-  bool isChoiceMade = false;  // NextLevel ran: the coins are in the wallet and nothing here reacts
-  int creditedCoins = -1;     // what NextLevel credited (-1 before)
+  int multiplier = 0;  // the slider's mark now shown (variant 1)
+  // Not open yet, or NextLevel ran (the coins are in the wallet): nothing here reacts.
+  bool isChoiceMade = true;
+  int creditedCoins = -1;  // what NextLevel credited (-1 before)
 
   void Start() override;
 

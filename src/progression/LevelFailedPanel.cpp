@@ -27,6 +27,8 @@ void Show(const Ref<GameObject>& g, bool on) {
 void SetText(const Ref<Text>& t, const std::string& s) {
   if (t) t->text = s;
 }
+// Presses count only on a panel the player sees.
+bool Shown(const Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
 std::string LevelNo() { return std::to_string(PanelSupport::CurrentLevel()); }
 }  // namespace
 
@@ -40,6 +42,7 @@ struct LevelFailedPanel::Booster {
   Image* frame;
   GameObject* selector;
   Text* count;
+  GameObject* countBadge;  // shown with the count (the count's own object when none)
   GameObject* lockPicture;
   GameObject* unlockedPicture;
   SpritePtr picture;
@@ -56,6 +59,9 @@ LevelFailedPanel::Booster LevelFailedPanel::AddTime() {
           p_TimerFrame.get(),
           t_Selector.get(),
           time_Powerup_Text.get(),
+          time_Powerup_Badge  ? time_Powerup_Badge.get()
+          : time_Powerup_Text ? &time_Powerup_Text->gameObject()
+                              : nullptr,
           p_TimerUnlock.get(),
           addTime_unlock.get(),
           addTime_img};
@@ -72,6 +78,9 @@ LevelFailedPanel::Booster LevelFailedPanel::Magic() {
           p_MagicFrame.get(),
           m_Selector.get(),
           magic_Powerup_Text.get(),
+          magic_Powerup_Badge  ? magic_Powerup_Badge.get()
+          : magic_Powerup_Text ? &magic_Powerup_Text->gameObject()
+                               : nullptr,
           p_MagicUnlock.get(),
           magic_unlock.get(),
           magic_img};
@@ -161,7 +170,7 @@ void LevelFailedPanel::LevelContinuePanelOpen(const std::string& flag) {
 }
 
 void LevelFailedPanel::LevelContinue(const std::string& by) {
-  if (isContinuing) return;
+  if (isContinuing || !Shown(levelContinuePanel)) return;
   isContinuing = true;
   SetContinueButtons(false);
   PanelSupport::Sound("btnClick");
@@ -223,7 +232,7 @@ void LevelFailedPanel::ApplyContinue() {
 // ---------------------------------------------------------------- declining
 
 void LevelFailedPanel::OnDeclineClick() {
-  if (isContinuing) return;
+  if (isContinuing || !Shown(levelContinuePanel)) return;
   switch (declineStep) {
     case DeclineStep::LifeWarning:
       OpenLifeAndRewordLose();
@@ -297,7 +306,7 @@ void LevelFailedPanel::ShowBoosterSlot(const Booster& b, bool clearSelection) {
   if (unlocked && clearSelection) {
     if (b.frame && unSelectedFrame) b.frame->sprite = unSelectedFrame;
     if (b.selector) b.selector->SetActive(false);
-    if (b.count) b.count->gameObject().SetActive(true);
+    if (b.countBadge) b.countBadge->SetActive(true);
     *b.flag = false;
   }
   if (unlocked) {
@@ -313,6 +322,7 @@ void LevelFailedPanel::ShowBoosterSlot(const Booster& b, bool clearSelection) {
 }
 
 void LevelFailedPanel::LevelFailedPanelOpen() {
+  isFailedChoiceMade = false;
   Global::isStopDrag = true;
   PanelSupport::Sound("btnClick");
   Show(holdToShow, false);
@@ -338,6 +348,7 @@ void LevelFailedPanel::LevelFailedPanelOpen() {
 }
 
 void LevelFailedPanel::PreSelect(const Booster& b) {
+  if (isFailedChoiceMade || !Shown(levelFailedPanel)) return;
   PanelSupport::Sound("btnClick");
   if (Prefs::GetInt(b.lockKey) != 1) return;
   if (Prefs::GetInt(b.countKey) <= 0) {
@@ -366,13 +377,15 @@ void LevelFailedPanel::PreSelect(const Booster& b) {
   *b.flag = !*b.flag;
   if (b.frame) b.frame->sprite = *b.flag ? selectedFrame : unSelectedFrame;
   if (b.selector) b.selector->SetActive(*b.flag);
-  if (b.count) b.count->gameObject().SetActive(!*b.flag);
+  if (b.countBadge) b.countBadge->SetActive(!*b.flag);
 }
 
 void LevelFailedPanel::AddTimerPowerUp() { PreSelect(AddTime()); }
 void LevelFailedPanel::AddMagicPowerUp() { PreSelect(Magic()); }
 
 void LevelFailedPanel::LevelFailedRetryClick() {
+  if (isFailedChoiceMade || !Shown(levelFailedPanel)) return;
+  isFailedChoiceMade = true;
   PanelSupport::Sound("btnClick");
   SetFailedButtons(false);
   Ref<LevelFailedPanel> self = this;
@@ -406,6 +419,7 @@ void LevelFailedPanel::LevelRetry() {
 }
 
 void LevelFailedPanel::PlayWithPowerup() {
+  if (isFailedChoiceMade || !Shown(levelFailedPanel)) return;
   PanelSupport::Sound("btnClick");
   SetFailedButtons(false);
   Ref<LevelFailedPanel> self = this;
@@ -421,7 +435,7 @@ void LevelFailedPanel::PlayWithPowerup() {
       *b.flag = true;
       if (b.frame && self->selectedFrame) b.frame->sprite = self->selectedFrame;
       if (b.selector) b.selector->SetActive(true);
-      if (b.count) b.count->gameObject().SetActive(false);
+      if (b.countBadge) b.countBadge->SetActive(false);
     }
     PanelSupport::LogBoth("LevelPlay_With_All_Booster_Select", {{"Level_No", LevelNo()}});
     self->LevelFailedRetryClick();
@@ -429,6 +443,8 @@ void LevelFailedPanel::PlayWithPowerup() {
 }
 
 void LevelFailedPanel::LevelFailedHomeClick() {
+  if (isFailedChoiceMade || !Shown(levelFailedPanel)) return;
+  isFailedChoiceMade = true;
   PanelSupport::Sound("btnClick");
   SetFailedButtons(false);
   if (PowerUpManager* pm = Pm()) pm->DisablePowerUPBtn();

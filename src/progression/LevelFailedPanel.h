@@ -38,11 +38,13 @@ class LevelFailedPanel : public Component, public LevelContinueOffer {
   Ref<Image> p_TimerFrame;
   Ref<GameObject> t_Selector;
   Ref<Text> time_Powerup_Text;
+  Ref<GameObject> time_Powerup_Badge;  // the count's badge, hidden with it (optional)
   Ref<GameObject> p_TimerUnlock, addTime_unlock;
   SpritePtr addTime_img;
   Ref<Image> p_MagicFrame;
   Ref<GameObject> m_Selector;
   Ref<Text> magic_Powerup_Text;
+  Ref<GameObject> magic_Powerup_Badge;
   Ref<GameObject> p_MagicUnlock, magic_unlock;
   SpritePtr magic_img;
   SpritePtr selectedFrame, unSelectedFrame;
@@ -56,8 +58,9 @@ class LevelFailedPanel : public Component, public LevelContinueOffer {
   // Where the decline button leads now (the steps of declining).
   enum class DeclineStep { LifeWarning, StreakWarning, Close };
   DeclineStep declineStep = DeclineStep::LifeWarning;
-  bool isContinuing = false;  // a continue is being paid for or applied
-  int livesTaken = 0;         // lives taken by this panel (one per declined attempt)
+  bool isContinuing = false;        // a continue is being paid for or applied
+  bool isFailedChoiceMade = false;  // retry, play with boosters or home was chosen on the failed panel
+  int livesTaken = 0;               // lives taken by this panel (one per declined attempt)
 
   void Start() override;  // the revive price from remote configuration
 

@@ -141,6 +141,12 @@ Image* Pic(GameObject* go, SpritePtr s, Color c = Color::white(), bool raycast =
   return im;
 }
 
+// The whole-screen shade behind a panel: it dims the board and takes every press.
+void Dim(GameObject* go) {
+  Image* im = Pic(go, Sprite::White(), {0.12f, 0.06f, 0.02f, 0.62f}, true);
+  im->preserveAspect = false;
+}
+
 Text* Label(GameObject* go, const std::string& text, int size, Color color = Color::white(),
             Color outline = kWoodDark, int outlineWidth = 4) {
   auto* t = go->AddComponent<Text>();
@@ -233,9 +239,9 @@ Card MakeCard(const std::string& name, Transform* canvas, Transform* parentOverr
   } else {
     c.root = Ui(name, parent, {0, 0}, {0, 0});
     c.root->GetComponent<RectTransform>()->Stretch();
-    Pic(c.root, Sprite::White(), {0.12f, 0.06f, 0.02f, 0.62f}, true);  // dims the board, blocks presses
+    Dim(c.root);
   }
-  c.card = Ui("Panel", T(c.root), {0, 40}, size);
+  c.card = Ui("Panel", T(c.root), {0, -40}, size);
   Pic(c.card, CardPicture(), Color::white(), true);
   c.card->AddComponent<CanvasGroup>();
   auto* anim = c.card->AddComponent<PanelAnimation>();
@@ -297,7 +303,7 @@ StreakBar MakeStreakBar(const std::string& name, Transform* parent, Vector2 pos,
 
 void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool variant) {
   std::string suffix = variant ? "Variant" : "";
-  Vector2 size{940, 1380};
+  Vector2 size{940, 1240};
   Card c = MakeCard(variant ? "LevelComplatePanelVariant" : "LevelComplatePanel", canvas, nullptr, size,
                     scale, "level_complete");
   auto* p = c.root->AddComponent<LevelCompletePanel>();
@@ -306,14 +312,14 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
   Transform* in = T(c.inner);
 
   // The wallet above the card: the flying coins land on its coin.
-  auto* wallet = Ui("WalletPill", T(c.root), {0, size.y / 2 + 130}, {380, 120});
+  auto* wallet = Ui("WalletPill", T(c.root), {0, size.y / 2 + 35}, {380, 120});
   Pic(wallet, PillPicture());
   GameObject* walletCoin = nullptr;
   p->GameCoinText = IconAmount("WalletCoins", T(wallet), {0, 0}, kCoin, 56, 340, &walletCoin);
   p->gameCoinTarget_From = walletCoin;
 
   // The level's coins.
-  auto* coinRow = Ui("RewordCoin", in, {0, 400}, {700, 200});
+  auto* coinRow = Ui("RewordCoin", in, {0, 370}, {700, 200});
   GameObject* bigCoin = nullptr;
   Text* coins = IconAmount("LevelCoins", T(coinRow), {0, 0}, kCoin, 96, 560, &bigCoin);
   coins->color = kGold;
@@ -322,7 +328,7 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
   p->gameCoinTarget_To = bigCoin;
 
   // The win-streak row.
-  StreakBar streak = MakeStreakBar("RewordObject", in, {0, 200}, 560);
+  StreakBar streak = MakeStreakBar("RewordObject", in, {0, 180}, 560);
   p->rewordObject = streak.root;
   p->levelCompleteEventSliderFill = streak.fill;
   p->levelCompletewinStreakCount = streak.count;
@@ -333,7 +339,7 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
     static constexpr int kMarks[] = {2, 3, 4, 5, 4, 3, 2};
     constexpr int n = 7;
     float barW = 770, zone = barW / n;
-    auto* slider = Ui("RewordSlider", in, {0, 10}, {barW, 110});
+    auto* slider = Ui("RewordSlider", in, {0, 0}, {barW, 110});
     for (int i = 0; i < n; ++i) {
       float k = (kMarks[i] - 2) / 3.f;
       Color fill = Color::Lerp({0.98f, 0.78f, 0.36f, 1}, {0.92f, 0.34f, 0.12f, 1}, k);
@@ -363,7 +369,7 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
       });
     }
   } else {
-    auto* badge = Ui("TripleBadge", in, {0, 10}, {260, 140});
+    auto* badge = Ui("TripleBadge", in, {0, 0}, {260, 140});
     Pic(badge,
         Sliced(Sprite::RoundedRect("tripleBadge", 96, 64, 30, {0.92f, 0.34f, 0.12f, 1}, kWoodDark, 5), 30));
     Label(Ui("Text", T(badge), {0, 0}, {240, 130}), "x3", 84, Color::white(), kWoodDark, 5);
@@ -435,7 +441,7 @@ GameObject* OfferPicture(const std::string& name, Transform* parent, const char*
 struct Tile {
   Button* button;
   Image* frame;
-  GameObject *selector, *lock, *unlocked;
+  GameObject *selector, *lock, *unlocked, *badge;
   Text* count;
   SpritePtr picture;
 };
@@ -455,21 +461,20 @@ Tile BoosterTile(const std::string& name, Transform* parent, Vector2 pos, const 
   t.lock = lock;
   auto* badge = Ui("CountBadge", T(go), {80, -80}, {90, 90});
   Pic(badge, Sprite::Circle("tileBadge", 90, kRed));
+  t.badge = badge;
   t.count = Label(Ui("Count", T(badge), {0, 2}, {84, 84}), "0", 46, Color::white(), kRedDark, 3);
   t.count->bestFit = false;
   auto* sel = Ui("Selector", T(go), {80, -80}, {90, 90});
   Pic(sel, Emoji("check", kCheck));
   sel->SetActive(false);
   t.selector = sel;
-  // The count badge stands for the count text's visibility (shown unless selected).
-  t.count = t.count;
   return t;
 }
 
 void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   auto* main = Ui("LevelFailedMain", canvas, {0, 0}, {0, 0});
   main->GetComponent<RectTransform>()->Stretch();
-  Pic(main, Sprite::White(), {0.12f, 0.06f, 0.02f, 0.62f}, true);
+  Dim(main);
   auto* p = main->AddComponent<LevelFailedPanel>();
   p->levelFailedMain = main;
   p->panelCanvasGroup = main->AddComponent<CanvasGroup>();
@@ -483,7 +488,7 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   p->levelContinuePanel = c.root;
   p->panelTitle = c.title;
   Transform* in = T(c.inner);
-  auto* wallet = Ui("WalletPill", T(c.root), {0, size.y / 2 + 130}, {380, 120});
+  auto* wallet = Ui("WalletPill", T(c.root), {0, size.y / 2 + 35}, {380, 120});
   Pic(wallet, PillPicture());
   p->LevelContinuePanelGameCoinText = IconAmount("WalletCoins", T(wallet), {0, 0}, kCoin, 56, 340);
   p->addTimeWithContinue = OfferPicture("AddTimeWithContinue", in, kClock, "extra_time");
@@ -558,12 +563,14 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   p->p_TimerFrame = at.frame;
   p->t_Selector = at.selector;
   p->time_Powerup_Text = at.count;
+  p->time_Powerup_Badge = at.badge;
   p->p_TimerUnlock = at.lock;
   p->addTime_unlock = at.unlocked;
   p->addTime_img = at.picture;
   p->p_MagicFrame = mg.frame;
   p->m_Selector = mg.selector;
   p->magic_Powerup_Text = mg.count;
+  p->magic_Powerup_Badge = mg.badge;
   p->p_MagicUnlock = mg.lock;
   p->magic_unlock = mg.unlocked;
   p->magic_img = mg.picture;
@@ -573,11 +580,11 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   mg.button->AddListener([ref] {
     if (ref) ref->AddMagicPowerUp();
   });
-  p->retryBtn = WideButton("RetryButton", fin, {0, -110}, {560, 160}, OrangeButton(), "retry", 68);
+  p->retryBtn = WideButton("RetryButton", fin, {0, -130}, {560, 160}, OrangeButton(), "retry", 68);
   p->retryBtn->AddListener([ref] {
     if (ref) ref->LevelFailedRetryClick();
   });
-  auto* pwp = Ui("PlayWithBoostersButton", fin, {0, -300}, {700, 150});
+  auto* pwp = Ui("PlayWithBoostersButton", fin, {0, -310}, {700, 150});
   Pic(pwp, GreenButton());
   Pic(Ui("VideoIcon", T(pwp), {-280, 0}, {96, 96}), Emoji("video", kVideo));
   Keyed(Ui("Text", T(pwp), {50, 4}, {540, 130}), "play_with_boosters", 52, Color::white(), kGreenDark, 4);

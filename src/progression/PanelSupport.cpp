@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
+#include "play/LevelFlow.h"
 #include "play/LevelPanels.h"
 #include "services/AudioManager.h"
 #include "services/GamePreferences.h"
@@ -24,7 +25,11 @@ void PanelSupport::LogBoth(const std::string& name, const Params& params) {
   // PRODUCT-ANALYTICS CALL SITE: the wrapper's CustomEvent(name, params) goes here once it exists.
 }
 
-int PanelSupport::CurrentLevel() { return GamePreferences::CurrentLevel(); }
+int PanelSupport::CurrentLevel() {
+  // The level manager keeps the level number (it raises it when a level is won).
+  if (LevelSequence* seq = LevelSequence::instance.get()) return seq->CurrentLevelNumber();
+  return GamePreferences::CurrentLevel();
+}
 
 std::string PanelSupport::Localized(const std::string& key) {
   LocalizationManager* l = LocalizationManager::instance.get();

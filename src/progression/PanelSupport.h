@@ -17,7 +17,7 @@ struct PanelSupport {
   static void SoundOverlapping(const std::string& name);  // a copy that overlaps its repeats ("coin1")
   // An event to the analytics facade (and the product-analytics wrapper once it exists).
   static void LogBoth(const std::string& name, const Params& params);
-  // The stored current level (after a win already the next one).
+  // The current level of the level manager (after a win already the next one).
   static int CurrentLevel();
   // The keyed text in the player's language (the key itself when the table has none).
   static std::string Localized(const std::string& key);
