@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/Global.h"
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
@@ -52,6 +53,10 @@ int PlayLevelList(int first) {
     int number = static_cast<int>(index) + 1;
     Prefs::SetInt("CurrentLevel", number);
     if (LevelManager* lm = LevelManager::instance.get()) lm->currentLevel = number;
+    // Boosters for a level are chosen on the level start panel of the home screen; a level
+    // placed from here starts without (a retry's pre-selection was spent on the retry).
+    Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = false;
+    if (GameManager* gm = GameManager::instance.get()) gm->isSessionStart = true;
     session.Place(levels[index]);
     if (GameManager* gm = GameManager::instance.get(); gm && gm->levelText)
       gm->levelText->text = "Lv. " + std::to_string(number);

@@ -132,24 +132,36 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
     if (gm->levelComplatePanel) gm->levelComplatePanel->SetActive(false);
     if (gm->levelComplatePanelVariant) gm->levelComplatePanelVariant->SetActive(false);
   }
+  LevelManager* lm = LevelManager::instance.get();
+  if (!lm) {
+    frames_.clear();
+    buckets_.clear();
+    return;
+  }
+  lm->preparedLevel = level;
+  TakeLevel(lm->LoadLevel());
+  if (!root_) return;
+  Step(1);  // frames and items start
+}
+
+void GamePlayRuntime::TakeLevel(GameObject* root) {
   frames_.clear();
   buckets_.clear();
-  LevelManager* lm = LevelManager::instance.get();
-  if (!lm) return;
-  lm->preparedLevel = level;
-  GameObject* root = lm->LoadLevel();
   root_ = root;
   if (!root) return;
   for (Transform* ch : root->transform().children()) {
     if (auto* f = ch->gameObject().GetComponent<FrameMatch3>()) frames_.emplace_back(f);
     if (auto* b = ch->gameObject().GetComponent<ItemBucket>()) buckets_.emplace_back(b);
   }
-  Step(1);  // frames and items start
 }
 
 void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
   for (int i = 0; i < updates; ++i) Engine::Step(dt);
+  // A retry places the level again through the level manager: follow its new copy.
+  if (LevelManager* lm = LevelManager::instance.get();
+      lm && lm->levelCopy && lm->levelCopy.get() != root_.get())
+    TakeLevel(lm->levelCopy.get());
 }
 
 void GamePlayRuntime::Advance(float seconds) {
