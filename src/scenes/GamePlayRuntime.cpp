@@ -1,5 +1,9 @@
 #include "scenes/GamePlayRuntime.h"
 
+#include "progression/LevelCompletePanel.h"
+#include "progression/LevelFailedPanel.h"
+#include "scenes/GamePlayScene.h"
+
 #include "board/BoardFeedback.h"
 #include "board/BoardTheme.h"
 #include "board/DefaultItemPack.h"
@@ -22,6 +26,8 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "play/ObjectPooling.h"
+#include "progression/LevelCompletePanel.h"
+#include "progression/LevelFailedPanel.h"
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
 #include "scenes/GamePlayScene.h"
@@ -442,7 +448,24 @@ Json GamePlayRuntime::State() const {
                    {"levelComplatePanel", shown(gm->levelComplatePanel)},
                    {"levelComplatePanelVariant", shown(gm->levelComplatePanelVariant)},
                    {"addTimer", shown(gm->addTimer)},
-                   {"completeVariant", gm->completeVariant}};
+                   {"completeVariant", gm->completeVariant},
+                   {"pausePanel", shown(gm->pausePanel)},
+                   {"levelQuitPanel", shown(gm->levelQuitPanel)}};
+    if (auto* failed =
+            gm->levelFailedMain ? gm->levelFailedMain->GetComponent<LevelFailedPanel>() : nullptr) {
+      s["panels"]["levelContinuePanel"] = shown(failed->levelContinuePanel);
+      s["panels"]["levelFailedPanel"] = shown(failed->levelFailedPanel);
+      s["panels"]["revivePrice"] = failed->levelRevivePrice;
+    }
+    for (GameObject* root : {gm->levelComplatePanel.get(), gm->levelComplatePanelVariant.get()}) {
+      auto* complete = root ? root->GetComponent<LevelCompletePanel>() : nullptr;
+      if (!complete || !root->activeInHierarchy()) continue;
+      s["panels"]["completeOffer"] =
+          complete->RewordMultiplierCoinText ? complete->RewordMultiplierCoinText->text : "";
+      s["panels"]["completeCredited"] = complete->creditedCoins;
+    }
+    auto* exit = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
+    s["sceneRequested"] = exit ? exit->requested : std::string();
     s["failReason"] = gm->lastFailFlag;
     s["sessionSeconds"] = gm->GamePlaySession;
   }
