@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/Global.h"
+#include "boosters/PowerUpManager.h"
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
@@ -57,6 +58,9 @@ int PlayLevelList(int first) {
     // placed from here starts without (a retry's pre-selection was spent on the retry).
     Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = false;
     if (GameManager* gm = GameManager::instance.get()) gm->isSessionStart = true;
+    // The last match of a won level switched the booster buttons (and pause) off.
+    if (PowerUpManager* pm = PowerUpManager::instance.get(); pm && pm->isPowerUpBtnDisabled)
+      pm->EnablePowerUPBtn();
     session.Place(levels[index]);
     if (GameManager* gm = GameManager::instance.get(); gm && gm->levelText)
       gm->levelText->text = "Lv. " + std::to_string(number);

@@ -72,11 +72,13 @@ void LevelCompletePanel::LevelCompletePanelOpen(bool threeTimes) {
   SetText(LevelCompletePanelCoinText, "+ " + std::to_string(coins));
   SetText(GameCoinText, std::to_string(Wallet().CurrentCurrencyAmount()));
   bool streakEvent = Prefs::GetInt("magicTool") == 1;
-  if (!streakEvent) {
-    if (rewordObject) rewordObject->SetActive(false);
-    if (auto* rt = rewordCoin ? rewordCoin->GetComponent<RectTransform>() : nullptr)
-      rt->anchoredPosition = {0, rt->anchoredPosition.y - 50};
+  // Without the streak row the coin row sits 50 units lower (from its place in the template, so a
+  // panel opened again does not sink further).
+  if (auto* rt = rewordCoin ? rewordCoin->GetComponent<RectTransform>() : nullptr) {
+    if (!rewordCoinRestY) rewordCoinRestY = rt->anchoredPosition.y;
+    rt->anchoredPosition = {0, *rewordCoinRestY - (streakEvent ? 0.f : 50.f)};
   }
+  if (rewordObject) rewordObject->SetActive(streakEvent);
   PanelSupport::Sound("levelComplete");
   if (levelComplatePanel) {
     levelComplatePanel->SetActive(true);  // the popup animation pops it in

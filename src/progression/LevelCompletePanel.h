@@ -8,6 +8,7 @@
 // RewordSliderAnimation, on the same object, relays the slider's marks.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -45,7 +46,8 @@ class LevelCompletePanel : public Component, public LevelCompletePanelOpener {
   int multiplier = 0;  // the slider's mark now shown (variant 1)
   // Not open yet, or NextLevel ran (the coins are in the wallet): nothing here reacts.
   bool isChoiceMade = true;
-  int creditedCoins = -1;  // what NextLevel credited (-1 before)
+  int creditedCoins = -1;                // what NextLevel credited (-1 before)
+  std::optional<float> rewordCoinRestY;  // the coin row's height in the template
 
   void Start() override;
 

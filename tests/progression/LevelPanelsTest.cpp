@@ -222,6 +222,13 @@ TEST_F(LevelPanelsTest, TheWinStreakRisesOnlyWhileItsEventIsOn) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Prefs::GetInt("WinStreak"), event ? 4 : 3);
     EXPECT_EQ(panel->rewordObject->activeSelf(), event == 1);
+    if (!event) {
+      auto* row = panel->rewordCoin->GetComponent<RectTransform>();
+      float y = row->anchoredPosition.y;
+      EXPECT_FLOAT_EQ(y, *panel->rewordCoinRestY - 50) << "the coin row sits lower";
+      panel->LevelCompletePanelOpen(false);  // opened again: it does not sink further
+      EXPECT_FLOAT_EQ(row->anchoredPosition.y, y);
+    }
     if (event) {
       EXPECT_EQ(panel->levelCompletewinStreakCount->text, "4/5");
       auto* fill = panel->levelCompleteEventSliderFill->GetComponent<RectTransform>();
@@ -547,4 +554,20 @@ TEST_F(LevelPanelsTest, NoPauseOverAResultPanel) {
   gm()->OnApplicationFocus(false);
   EXPECT_FALSE(Shown("PausePanel"));
   EXPECT_EQ(Count("Game_Pause"), 0);
+}
+
+TEST_F(LevelPanelsTest, HoldingThePeekControlShowsTheBoardThroughTheOffer) {
+  Begin();
+  LevelFailedPanel* panel = LoseByNoMove();
+  auto* hold = Find("HoldToShow")->GetComponent<Button>();
+  ASSERT_NE(hold, nullptr);
+  hold->PointerDown();
+  session.Step(1);
+  EXPECT_FLOAT_EQ(panel->panelCanvasGroup->alpha, 0) << "see-through while held";
+  session.Advance(2);
+  EXPECT_FLOAT_EQ(panel->panelCanvasGroup->alpha, 0);
+  hold->PointerUp(false);
+  session.Step(1);
+  EXPECT_FLOAT_EQ(panel->panelCanvasGroup->alpha, 1);
+  EXPECT_TRUE(Shown("LevelContinuePanel")) << "peeking chooses nothing";
 }
