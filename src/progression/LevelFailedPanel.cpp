@@ -312,6 +312,8 @@ void LevelFailedPanel::ShowBoosterSlot(const Booster& b, bool clearSelection) {
   if (unlocked) {
     if (b.lockPicture) b.lockPicture->SetActive(false);
     if (b.unlockedPicture) b.unlockedPicture->SetActive(true);
+  } else if (b.countBadge) {
+    b.countBadge->SetActive(false);  // a locked booster has no count to offer
   }
   if (b.count) {
     int count = Prefs::GetInt(b.countKey);
