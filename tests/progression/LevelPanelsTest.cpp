@@ -571,3 +571,13 @@ TEST_F(LevelPanelsTest, HoldingThePeekControlShowsTheBoardThroughTheOffer) {
   EXPECT_FLOAT_EQ(panel->panelCanvasGroup->alpha, 1);
   EXPECT_TRUE(Shown("LevelContinuePanel")) << "peeking chooses nothing";
 }
+
+TEST(RevivePrice, OnlyAWholeNumberFromRemoteConfigurationIsAPrice) {
+  struct Case {
+    const char* text;
+    int price;
+  };
+  for (Case c : {Case{"900", 900}, Case{"0", 0}, Case{"", 750}, Case{"-5", 750}, Case{"12x", 750},
+                 Case{"abc", 750}, Case{"99999999999", 750}, Case{" 90", 750}})
+    EXPECT_EQ(LevelFailedPanel::RevivePriceFrom(c.text, 750), c.price) << c.text;
+}
