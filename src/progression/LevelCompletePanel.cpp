@@ -1,5 +1,6 @@
 #include "progression/LevelCompletePanel.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -224,6 +225,10 @@ Routine LevelCompletePanel::LevelCompleteSpawnCoin(Ref<GameObject> to, Ref<GameO
   if (Camera* cam = Camera::main(); cam && space && cam->worldWidth() > 0)
     unit = space->size().x / cam->worldWidth();
   Vector2 toP = CanvasPointIn(space, to.get());
+  // The wallet counter counts up by the credit as the coins land and ends on the balance.
+  int64_t balance = Wallet().CurrentCurrencyAmount();
+  int64_t credit = creditedCoins > 0 ? creditedCoins : 0;
+  auto landed = std::make_shared<int>(0);
   for (int i = 0; i < coinCount; ++i) {
     GameObject* coin = i < static_cast<int>(coinPictures.size()) ? coinPictures[i].get() : nullptr;
     if (coin) {
@@ -236,41 +241,44 @@ Routine LevelCompletePanel::LevelCompleteSpawnCoin(Ref<GameObject> to, Ref<GameO
       coin->SetActive(true);
       Ref<GameObject> c = coin;
       Ref<LevelCompletePanel> self = this;
-      Tween::Scale(t, 1.f, 0.1f).SetUpdate(true).OnComplete([c, self, from, start] {
-        if (!c || !self) return;
-        auto* crt = c->GetComponent<RectTransform>();
-        Vector2 end = CanvasPointIn(self->GetComponent<RectTransform>(), from.get());
-        // A curved flight: a random sideways bend, eased in and out.
-        Vector2 mid = (start + end) * 0.5f;
-        Vector2 d = end - start;
-        Vector2 normal{-d.y, d.x};
-        float len = std::sqrt(normal.x * normal.x + normal.y * normal.y);
-        if (len > 0) normal = normal / len;
-        Vector2 bend =
-            mid + normal * (Random::Range(0.15f, 0.35f) * len * (Random::Range(0, 2) ? 1.f : -1.f));
-        Tween::Value(c.get(), 0, 1, 0.5f,
-                     [crt, start, bend, end](float u) {
-                       float s = MoveObjectWithAnimation::GetAnimatedT(
-                           u, MoveObjectWithAnimation::AnimationType::Linear);
-                       Vector2 p = start * ((1 - s) * (1 - s)) + bend * (2 * (1 - s) * s) + end * (s * s);
-                       if (crt) crt->anchoredPosition = p;
-                     })
-            .SetUpdate(true)
-            .OnComplete([c, self] {
-              if (!self) return;
-              if (Text* t = self->GameCoinText.get()) {
-                Transform* tt = &t->transform();
-                Tween::Kill(&t->gameObject());
-                tt->SetLocalScale({1, 1, 1});
-                auto seq = Tween::Sequence();
-                seq.Append(Tween::Scale(tt, 1.4f, 0.1f).SetUpdate(true))
-                    .Append(Tween::Scale(tt, 1.f, 0.1f).SetUpdate(true));
-                t->text = std::to_string(self->Wallet().CurrentCurrencyAmount());
-              }
-              PanelSupport::SoundOverlapping("coin1");
-              if (c) c->SetActive(false);
-            });
-      });
+      Tween::Scale(t, 1.f, 0.1f)
+          .SetUpdate(true)
+          .OnComplete([c, self, from, start, landed, balance, credit, coinCount] {
+            if (!c || !self) return;
+            auto* crt = c->GetComponent<RectTransform>();
+            Vector2 end = CanvasPointIn(self->GetComponent<RectTransform>(), from.get());
+            // A curved flight: a random sideways bend, eased in and out.
+            Vector2 mid = (start + end) * 0.5f;
+            Vector2 d = end - start;
+            Vector2 normal{-d.y, d.x};
+            float len = std::sqrt(normal.x * normal.x + normal.y * normal.y);
+            if (len > 0) normal = normal / len;
+            Vector2 bend =
+                mid + normal * (Random::Range(0.15f, 0.35f) * len * (Random::Range(0, 2) ? 1.f : -1.f));
+            Tween::Value(c.get(), 0, 1, 0.5f,
+                         [crt, start, bend, end](float u) {
+                           float s = MoveObjectWithAnimation::GetAnimatedT(
+                               u, MoveObjectWithAnimation::AnimationType::Linear);
+                           Vector2 p = start * ((1 - s) * (1 - s)) + bend * (2 * (1 - s) * s) + end * (s * s);
+                           if (crt) crt->anchoredPosition = p;
+                         })
+                .SetUpdate(true)
+                .OnComplete([c, self, landed, balance, credit, coinCount] {
+                  if (!self) return;
+                  if (Text* t = self->GameCoinText.get()) {
+                    Transform* tt = &t->transform();
+                    Tween::Kill(&t->gameObject());
+                    tt->SetLocalScale({1, 1, 1});
+                    auto seq = Tween::Sequence();
+                    seq.Append(Tween::Scale(tt, 1.4f, 0.1f).SetUpdate(true))
+                        .Append(Tween::Scale(tt, 1.f, 0.1f).SetUpdate(true));
+                    int k = std::min(++*landed, coinCount);
+                    t->text = std::to_string(balance - credit + credit * k / coinCount);
+                  }
+                  PanelSupport::SoundOverlapping("coin1");
+                  if (c) c->SetActive(false);
+                });
+          });
     }
     co_await RealSeconds{0.1f};
   }

@@ -152,9 +152,13 @@ TEST_F(LevelPanelsTest, CollectCreditsTheCoinsOnceAndLeavesForHomeAfterTheFlyIn)
   panel->NextLevel({});
   EXPECT_EQ(Wallet(), before + 12);
   session.Advance(1.1f);
-  EXPECT_EQ(panel->GameCoinText->text, std::to_string(before + 12)) << "the landed coins show the balance";
+  int counting = std::stoi(panel->GameCoinText->text);
+  EXPECT_GT(counting, before) << "the counter counts up as coins land";
+  EXPECT_LT(counting, before + 12);
+  session.Advance(0.6f);
+  EXPECT_EQ(panel->GameCoinText->text, std::to_string(before + 12)) << "the last coin shows the balance";
   EXPECT_EQ(exits->requests, 0);
-  session.Advance(2.6f);
+  session.Advance(2.9f);
   EXPECT_EQ(exits->requests, 1);
   EXPECT_EQ(exits->requested, "HomeScreen");
   EXPECT_FALSE(gm()->isSessionStart);
