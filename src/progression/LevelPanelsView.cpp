@@ -580,11 +580,11 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   mg.button->AddListener([ref] {
     if (ref) ref->AddMagicPowerUp();
   });
-  p->retryBtn = WideButton("RetryButton", fin, {0, -130}, {560, 160}, OrangeButton(), "retry", 68);
+  p->retryBtn = WideButton("RetryButton", fin, {80, -140}, {520, 160}, OrangeButton(), "retry", 68);
   p->retryBtn->AddListener([ref] {
     if (ref) ref->LevelFailedRetryClick();
   });
-  auto* pwp = Ui("PlayWithBoostersButton", fin, {0, -310}, {700, 150});
+  auto* pwp = Ui("PlayWithBoostersButton", fin, {0, -335}, {700, 150});
   Pic(pwp, GreenButton());
   Pic(Ui("VideoIcon", T(pwp), {-280, 0}, {96, 96}), Emoji("video", kVideo));
   Keyed(Ui("Text", T(pwp), {50, 4}, {540, 130}), "play_with_boosters", 52, Color::white(), kGreenDark, 4);
@@ -593,7 +593,7 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
     if (ref) ref->PlayWithPowerup();
   });
   pwp->SetActive(false);
-  p->homeBtn = RoundIconButton("FailedHomeButton", fin, {-290, -470}, 130, OrangeButton(), kHome);
+  p->homeBtn = RoundIconButton("FailedHomeButton", fin, {-270, -140}, 150, OrangeButton(), kHome);
   p->homeBtn->AddListener([ref] {
     if (ref) ref->LevelFailedHomeClick();
   });
