@@ -469,7 +469,8 @@ TEST_F(LevelPanelsTest, BackingOutOfTheQuitPanelGoesOnPlaying) {
   session.Press("PauseButton");
   session.Advance(0.6f);
   session.Press("PauseHomeButton");
-  session.Advance(1);
+  session.Advance(30);
+  EXPECT_TRUE(Shown("LevelQuitPanel")) << "the quit panel waits for the player";
   ASSERT_TRUE(session.Press("QuitCloseButton"));
   session.Advance(0.5f);
   EXPECT_FALSE(Shown("LevelQuitPanel"));
