@@ -361,6 +361,7 @@ TEST_F(LevelPanelsTest, RetryReplaysTheLevelWithThePreSelectedBoostersAndHomeGoe
   Begin();
   Prefs::SetInt("addTimeLock", 1);
   Prefs::SetInt("magicLock", 1);
+  Prefs::SetInt("MagicMsg", 1);  // the wand's teaching was seen: it does not hold the next level
   Prefs::SetInt("AddTimePowerUp", 1);
   Prefs::SetInt("MagicPowerUp", 1);
   LevelFailedPanel* panel = LoseByNoMove();
