@@ -75,12 +75,12 @@ SpritePtr BarFill() {
   return s;
 }
 SpritePtr SwitchOn() {
-  static SpritePtr s = Sprite::RoundedRect("switchOn", 160, 80, 40, kGreen, kGreenDark, 4);
+  static SpritePtr s = Sliced(Sprite::RoundedRect("switchOn", 96, 64, 30, kGreen, kGreenDark, 4), 31);
   return s;
 }
 SpritePtr SwitchOff() {
-  static SpritePtr s =
-      Sprite::RoundedRect("switchOff", 160, 80, 40, {0.62f, 0.6f, 0.58f, 1}, {0.4f, 0.38f, 0.36f, 1}, 4);
+  static SpritePtr s = Sliced(
+      Sprite::RoundedRect("switchOff", 96, 64, 30, {0.62f, 0.6f, 0.58f, 1}, {0.4f, 0.38f, 0.36f, 1}, 4), 31);
   return s;
 }
 SpritePtr TileSelected() {
