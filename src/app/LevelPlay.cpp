@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "board/Global.h"
+#include "boosters/PowerUpManager.h"
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
-#include "platform/Time.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
@@ -53,20 +54,28 @@ int PlayLevelList(int first) {
     int number = static_cast<int>(index) + 1;
     Prefs::SetInt("CurrentLevel", number);
     if (LevelManager* lm = LevelManager::instance.get()) lm->currentLevel = number;
+    // Boosters for a level are chosen on the level start panel of the home screen; a level
+    // placed from here starts without (a retry's pre-selection was spent on the retry).
+    Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = false;
+    if (GameManager* gm = GameManager::instance.get()) gm->isSessionStart = true;
+    // The last match of a won level switched the booster buttons (and pause) off.
+    if (PowerUpManager* pm = PowerUpManager::instance.get(); pm && pm->isPowerUpBtnDisabled)
+      pm->EnablePowerUPBtn();
     session.Place(levels[index]);
     if (GameManager* gm = GameManager::instance.get(); gm && gm->levelText)
       gm->levelText->text = "Lv. " + std::to_string(number);
   };
   place();
-  // Once a level has ended, its panel stays up for a moment before the next (or the same) level.
-  double endedAt = -1;
+  // A level ends on its panel, which waits for the player. Leaving it ("HomeScreen": collect, home,
+  // quit) places the next level after a win and the same one otherwise; the home scene does this
+  // once the scene transition exists.
+  int handled = 0;
   int status = Application::Run([&] {
+    auto* exit = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
+    if (!exit || exit->requests == handled) return;
+    handled = exit->requests;
     GameManager* gm = GameManager::instance.get();
-    if (!gm || gm->levelResult.empty()) return;
-    if (endedAt < 0) endedAt = Time::unscaledTime;
-    if (Time::unscaledTime - endedAt < 2.5) return;
-    if (gm->levelResult == "won" || session.Won()) index = (index + 1) % levels.size();
-    endedAt = -1;
+    if (gm && gm->levelResult == "won") index = (index + 1) % levels.size();
     place();
   });
   session.End();

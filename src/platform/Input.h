@@ -29,7 +29,8 @@ class Input {
   static bool GetMouseButtonDown(int button);  // went down in this update
   static bool GetMouseButton(int button);
   static bool GetMouseButtonUp(int button);
-  static bool GetKeyDown(int key);  // SDL key codes
+  static constexpr int kKeyEscape = 27;  // SDL's key code of Esc
+  static bool GetKeyDown(int key);       // SDL key codes
   static bool GetKey(int key);
 
   // Event feed.

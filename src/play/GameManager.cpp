@@ -10,12 +10,14 @@
 #include "board/ItemReferance.h"
 #include "platform/Animator.h"
 #include "platform/GameRandom.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/store/Prefs.h"
 #include "play/BoosterTable.h"
 #include "play/LevelFlow.h"
+#include "play/LevelPanels.h"
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
 #include "services/DeveloperMode.h"
@@ -69,6 +71,7 @@ void GameManager::Start() {
     self->StartGame();
     self->inGameCurrency = std::make_unique<InGameCurrency>();
   });
+  ShowSwitchPictures();
   if (!Prefs::HasKey("gamePlayTimer")) Prefs::SetInt("gamePlayTimer", 0);
 }
 
@@ -97,6 +100,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   Levelcoin = 0;
   ShowCoinCount();
   currentTime = secondsLeft;
+  levelTimeAllowance = secondsLeft;
   levelPlayTime = 0;
   intTime = static_cast<int>(secondsLeft);
   minutes = intTime / 60;
@@ -182,6 +186,7 @@ void GameManager::GameTimerTutorials() {
 // ---------------------------------------------------------------- every update
 
 void GameManager::Update() {
+  if (Input::GetKeyDown(Input::kKeyEscape)) HandlePauseKey();
   float dt = Time::deltaTime;
   LevelBoosters* pm = LevelBoosters::instance.get();
   bool frozen = pm && pm->IsFreezeTime();
@@ -415,8 +420,9 @@ void GameManager::LevelFailed(const std::string& flag) {
   Global::isStopDrag = true;
   levelResult = flag;
   lastFailFlag = flag;
-  // The continue offer on it (LevelContinuePanelOpen with the flag) is the failed panel's own.
-  if (levelFailedMain) levelFailedMain->SetActive(true);
+  if (!levelFailedMain) return;
+  levelFailedMain->SetActive(true);
+  if (auto* offer = levelFailedMain->GetComponent<LevelContinueOffer>()) offer->LevelContinuePanelOpen(flag);
 }
 
 void GameManager::LevelFailPanelCloseForceFully() {
@@ -447,7 +453,10 @@ void GameManager::LevelCompletePanelOpen() {
     if (hide) hide->SetActive(false);
     // Without a separate variant object the one complete panel stands for both.
     if (!show) show = gm->levelComplatePanel.get();
-    if (show) show->SetActive(true);
+    if (!show) return;
+    show->SetActive(true);
+    if (auto* panel = show->GetComponent<LevelCompletePanelOpener>())
+      panel->LevelCompletePanelOpen(gm->completeVariant != 1);
   });
 }
 

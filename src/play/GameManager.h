@@ -1,11 +1,13 @@
 #pragma once
 // The level controller of the gameplay scene: scene and level start, the live-item list, the theme
 // the board draws with, the level timer and its alerts, the combo meter, the level's coins, the
-// progress counter, losing, the win hand-over, add time, the floor and the timer tutorial.
+// progress counter, losing, the win hand-over, add time, the floor and the timer tutorial; the pause
+// panel with its switches and leaving the level through the quit panel (GameManagerPause.cpp).
 //
 // The board reaches it through its board-side form (board/BoardLevel.h). Every display field is optional: a
-// scene without a HUD (the board harness) still runs the same rules. The result panels are shown as their
-// scene objects until the panels' own controllers exist; `levelResult` says how the level ended.
+// scene without a HUD (the board harness) still runs the same rules. A lost level opens the continue
+// offer on levelFailedMain and a won one the complete panel of its variant (play/LevelPanels.h);
+// `levelResult` says how the level ended.
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,6 +135,55 @@ class GameManager : public BoardLevel {
   static std::string FormatTime(int minutes, int seconds);
   // True while the timer tutorial holds the level.
   bool isTimerTutorial = false;
+  float levelTimeAllowance = 0;  // the placed level's timer value, in seconds
+
+  // --- Pause, settings and quit (template fields) ---
+  Ref<GameObject> pausePanel;  // carries a PanelAnimation in its children
+  Ref<Image> music_img, sound_img, vibration_img;
+  SpritePtr musicOn, musicOff, soundOn, soundOff, vibrationOn, vibrationOff;
+  Ref<GameObject> levelQuitPanel;   // carries a PanelAnimation in its children
+  Ref<GameObject> lifeLoseObject;   // "a life will be lost"
+  Ref<GameObject> eventLoseObject;  // "the win streak will be lost"
+  Ref<Button> quitBtn;              // the quit panel's confirm button
+  Ref<Text> levelQuitCoin;          // "-" and the level's coins that leaving forfeits
+  Ref<Text> winStreakCount;         // streak + "/5"
+  Ref<Image> levelQuitEventSliderFill;
+  float levelQuitEventSliderWidth = 0;  // full width of that fill
+  // What the quit panel's confirm button does now: the streak warning first when there is a
+  // streak, then leaving; Leaving once it was pressed for good.
+  enum class QuitStep { None, StreakWarning, Quit, Leaving };
+  QuitStep quitStep = QuitStep::None;
+  bool isPauseClosing = false;  // the pause panel's closing animation runs
+
+  // Pause: logs, shows the pause panel and holds the board and the clock (not over another panel).
+  void PausePanelOpen();
+  // Resume: the panel closes, then the board and the clock go on.
+  void PausePanelClose();
+  // The three switches, stored inverted (1 = off) and heard at once.
+  void Music();
+  void Sound();
+  void Vibration();
+  // Home: the pause panel closes into the quit panel (the board stays held).
+  void GotoHome();
+  // The quit panel's confirm button: the streak warning or leaving, by quitStep.
+  void QuitConfirmClick();
+  // The streak warning replaces the life warning; the next confirm leaves.
+  void OpenEventsLoseObject();
+  // Leaves the level: logs, a life, the streak and the level's coins are lost, then "HomeScreen".
+  void LevelQuitClick();
+  // Back out of the quit panel to the level.
+  void LevelQuitCloseClick();
+  // Ends the level's session and fades to "HomeScreen" (every way out of the level ends here).
+  void LeaveLevel();
+  // Esc on desktop: pause, resume, or back out of the quit panel.
+  void HandlePauseKey();
+  // The window lost its focus / the app went to the background: the level pauses.
+  void OnApplicationFocus(bool hasFocus);
+  void OnApplicationPause(bool paused);
+  // True when nothing else holds the board, so a pause may open.
+  bool CanPause() const;
+  // The switch pictures for the stored switches.
+  void ShowSwitchPictures();
 
  private:
   RoutineId alertRoutine_;

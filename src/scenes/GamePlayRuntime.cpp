@@ -1,5 +1,9 @@
 #include "scenes/GamePlayRuntime.h"
 
+#include "progression/LevelCompletePanel.h"
+#include "progression/LevelFailedPanel.h"
+#include "scenes/GamePlayScene.h"
+
 #include "board/BoardFeedback.h"
 #include "board/BoardTheme.h"
 #include "board/DefaultItemPack.h"
@@ -22,6 +26,8 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "play/ObjectPooling.h"
+#include "progression/LevelCompletePanel.h"
+#include "progression/LevelFailedPanel.h"
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
 #include "scenes/GamePlayScene.h"
@@ -132,24 +138,36 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
     if (gm->levelComplatePanel) gm->levelComplatePanel->SetActive(false);
     if (gm->levelComplatePanelVariant) gm->levelComplatePanelVariant->SetActive(false);
   }
+  LevelManager* lm = LevelManager::instance.get();
+  if (!lm) {
+    frames_.clear();
+    buckets_.clear();
+    return;
+  }
+  lm->preparedLevel = level;
+  TakeLevel(lm->LoadLevel());
+  if (!root_) return;
+  Step(1);  // frames and items start
+}
+
+void GamePlayRuntime::TakeLevel(GameObject* root) {
   frames_.clear();
   buckets_.clear();
-  LevelManager* lm = LevelManager::instance.get();
-  if (!lm) return;
-  lm->preparedLevel = level;
-  GameObject* root = lm->LoadLevel();
   root_ = root;
   if (!root) return;
   for (Transform* ch : root->transform().children()) {
     if (auto* f = ch->gameObject().GetComponent<FrameMatch3>()) frames_.emplace_back(f);
     if (auto* b = ch->gameObject().GetComponent<ItemBucket>()) buckets_.emplace_back(b);
   }
-  Step(1);  // frames and items start
 }
 
 void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
   for (int i = 0; i < updates; ++i) Engine::Step(dt);
+  // A retry places the level again through the level manager: follow its new copy.
+  if (LevelManager* lm = LevelManager::instance.get();
+      lm && lm->levelCopy && lm->levelCopy.get() != root_.get())
+    TakeLevel(lm->levelCopy.get());
 }
 
 void GamePlayRuntime::Advance(float seconds) {
@@ -430,7 +448,24 @@ Json GamePlayRuntime::State() const {
                    {"levelComplatePanel", shown(gm->levelComplatePanel)},
                    {"levelComplatePanelVariant", shown(gm->levelComplatePanelVariant)},
                    {"addTimer", shown(gm->addTimer)},
-                   {"completeVariant", gm->completeVariant}};
+                   {"completeVariant", gm->completeVariant},
+                   {"pausePanel", shown(gm->pausePanel)},
+                   {"levelQuitPanel", shown(gm->levelQuitPanel)}};
+    if (auto* failed =
+            gm->levelFailedMain ? gm->levelFailedMain->GetComponent<LevelFailedPanel>() : nullptr) {
+      s["panels"]["levelContinuePanel"] = shown(failed->levelContinuePanel);
+      s["panels"]["levelFailedPanel"] = shown(failed->levelFailedPanel);
+      s["panels"]["revivePrice"] = failed->levelRevivePrice;
+    }
+    for (GameObject* root : {gm->levelComplatePanel.get(), gm->levelComplatePanelVariant.get()}) {
+      auto* complete = root ? root->GetComponent<LevelCompletePanel>() : nullptr;
+      if (!complete || !root->activeInHierarchy()) continue;
+      s["panels"]["completeOffer"] =
+          complete->RewordMultiplierCoinText ? complete->RewordMultiplierCoinText->text : "";
+      s["panels"]["completeCredited"] = complete->creditedCoins;
+    }
+    auto* exit = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
+    s["sceneRequested"] = exit ? exit->requested : std::string();
     s["failReason"] = gm->lastFailFlag;
     s["sessionSeconds"] = gm->GamePlaySession;
   }

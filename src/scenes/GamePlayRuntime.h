@@ -112,6 +112,8 @@ class GamePlayRuntime {
     void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) override;
   };
   Recorder recorder_;
+  // Takes the placed level copy's frames and buckets (in level-file order).
+  void TakeLevel(GameObject* root);
   DragOutcome FinishDrag(class DragAndDrop* d, Vector2 from, Vector2 to, Ref<GameObject> targetSlot);
   Options options_;
   Ref<GameObject> root_;

@@ -23,11 +23,12 @@
 #include "platform/Scene.h"
 #include "platform/formats/JsonRecord.h"
 #include "play/GameManager.h"
+#include "play/LevelPanels.h"
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
-#include "play/PanelAnimation.h"
 #include "play/ScreenZoom.h"
 #include "progression/LevelManager.h"
+#include "progression/LevelPanelsView.h"
 #include "progression/OnBording.h"
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
@@ -169,47 +170,21 @@ class CameraFraming : public Component {
   float levelWidth_ = 0;
 };
 
-// The plain result panel: its reason line and the level's coins, filled in when it shows.
-class ResultPanelView : public Component {
- public:
-  Ref<Text> detail;
-  bool isFailed = false;
-  void OnEnable() override {
-    GameManager* gm = GameManager::instance.get();
-    if (!detail || !gm) return;
-    if (isFailed)
-      detail->text = gm->lastFailFlag == "time"      ? "Out of time"
-                     : gm->lastFailFlag == "shuffle" ? "No moves left"
-                                                     : "";
-    else
-      detail->text = "Coins +" + std::to_string(gm->Levelcoin);
-  }
-};
+}  // namespace
 
-GameObject* MakePanel(const std::string& name, Transform* canvas, const std::string& title, Color titleColor,
-                      const GamePlayTemplate& v, bool failed) {
-  auto* root = Stretched(name, canvas);
-  AddImage(root, Sprite::White(), {0.12f, 0.06f, 0.02f, 0.55f}, false);  // dims the board behind
-  auto* panel = Ui("Panel", &root->transform(), {0.5f, 0.5f}, {0, 60}, {860, 620});
-  AddImage(panel, WoodPanel());
-  panel->AddComponent<CanvasGroup>();
-  auto* anim = panel->AddComponent<PanelAnimation>();
-  anim->PanelScale = v.PanelScale;
-  auto* inner = Ui("Inner", &panel->transform(), {0.5f, 0.5f}, {0, -20}, {780, 480});
-  AddImage(inner, Bordered(Sprite::RoundedRect("panelInner", 128, 128, 30, Palette::kCream,
-                                               {0.8f, 0.62f, 0.4f, 1}, 4),
-                           34));
-  auto* titleGo = Ui("Title", &panel->transform(), {0.5f, 1}, {0, -20}, {800, 130});
-  AddText(titleGo, title, 80, titleColor, TextAnchor::MiddleCenter, Color::white(), 2);
-  auto* detailGo = Ui("Detail", &inner->transform(), {0.5f, 0.5f}, {0, -30}, {700, 200});
-  auto* view = root->AddComponent<ResultPanelView>();
-  view->isFailed = failed;
-  view->detail = AddText(detailGo, "", 60, Palette::kInk);
-  root->SetActive(false);
-  return root;
+// ---------------------------------------------------------------- leaving the level
+
+void SceneExitRequests::Awake() { instance = this; }
+
+void SceneExitRequests::OnDestroy() {
+  if (instance.get() == this) instance.reset();
 }
 
-}  // namespace
+void SceneExitRequests::LoadSceneWithFade(const std::string& sceneName) {
+  Debug::Log("scene requested: " + sceneName);
+  requested = sceneName;
+  ++requests;
+}
 
 // ---------------------------------------------------------------- template
 
@@ -490,37 +465,13 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   addTimer->SetActive(false);
   gm->addTimer = addTimer;
 
-  // Panels: pause (the full pause panel comes with the pause work), failed and complete.
-  auto* pausePanel = MakePanel("PausePanel", ct, "Paused", Palette::kInk, v, false);
-  pausePanel->GetComponent<ResultPanelView>()->SetEnabled(false);
-  auto* resume = Ui("ResumeButton", pausePanel->transform().Find("Panel"), {0.5f, 0}, {0, 120}, {420, 140});
-  AddImage(resume, RoundButton());
-  AddText(Ui("Text", &resume->transform(), {0.5f, 0.5f}, {0, 0}, {420, 140}), "Resume", 64, Color::white(),
-          TextAnchor::MiddleCenter, Palette::kOrangeDark, 4);
-  Ref<GameObject> pauseRef = pausePanel;
-  auto* resumeButton = AddButton(resume, [pauseRef] {
-    if (!pauseRef) return;
-    auto* anim = pauseRef->GetComponentInChildren<PanelAnimation>();
-    if (!anim) return;
-    anim->ClosePanel([pauseRef] {
-      if (!pauseRef) return;
-      pauseRef->SetActive(false);
-      Global::isStopDrag = false;
-    });
+  // The result, pause and quit panels over the HUD.
+  LevelPanelsView::Build(gm, ct, v.PanelScale);
+  AddButton(pause, [gmRef] {
+    if (gmRef) gmRef->PausePanelOpen();
   });
-  pausePanel->GetComponentInChildren<PanelAnimation>(true)->clickable.push_back(resumeButton);
-  AddButton(pause, [pauseRef, gmRef] {
-    if (!pauseRef || !gmRef || Global::isStopDrag) return;  // a panel or the board's end holds input
-    BoardFeedback::Play("btnClick");
-    Global::isStopDrag = true;
-    pauseRef->SetActive(true);
-  });
-
-  gm->levelFailedMain = MakePanel("LevelFailedMain", ct, "Level failed", Palette::kRed, v, true);
-  gm->levelComplatePanel =
-      MakePanel("LevelComplatePanel", ct, "Level complete!", {0.2f, 0.55f, 0.15f, 1}, v, false);
-  gm->levelComplatePanelVariant =
-      MakePanel("LevelComplatePanelVariant", ct, "Level complete!", {0.2f, 0.55f, 0.15f, 1}, v, false);
+  // Leaving the level asks for "HomeScreen"; until the scene transition exists the host acts on it.
+  GameObject::Create("SceneExit")->AddComponent<SceneExitRequests>();
   (void)half;
 
   // The rewarded-video service (one of each wrapper for the run): chain-lock and booster offers

@@ -8,13 +8,14 @@
 // HUD objects by name (under "HudCanvas"): "Header" (pause button "PauseButton", "LevelText",
 // "LevelTimeMain" with "TimeText", "CoinTarget" and "LevelcoinText", "coutText"), "ComboSliderMain"
 // ("ComboSliderFill", "ComboSliderText"), "TimeAlert", "AddTimer", and the empty slots the boosters
-// fill: "BoosterSlot0".."BoosterSlot3" and "MagicMeterSlot" in "BoosterBar". Panels: "PausePanel",
-// "LevelFailedMain", "LevelComplatePanel", "LevelComplatePanelVariant", each with a PanelAnimation
-// on its "Panel" child.
+// fill: "BoosterSlot0".."BoosterSlot3" and "MagicMeterSlot" in "BoosterBar". Panels
+// (progression/LevelPanelsView.h): "PausePanel", "LevelQuitPanel", "LevelFailedMain" (with
+// "LevelContinuePanel" and "LevelFailedPanel"), "LevelComplatePanel", "LevelComplatePanelVariant".
 #include <string>
 
 #include "board/Palette.h"
 #include "platform/Math.h"
+#include "play/LevelPanels.h"
 #include "scenes/GamePlayRuntime.h"
 
 namespace sw {
@@ -37,6 +38,17 @@ struct GamePlayTemplate {
   // The template file; a missing or bad file logs an error and keeps these defaults.
   static GamePlayTemplate Load(const std::string& path = DefaultPath());
   static std::string DefaultPath();  // scenes/gameplay.json of the asset folder
+};
+
+// The way out of the level until the scene transition exists: it records the scene a panel asks for
+// ("HomeScreen") and the host (the game's level loop, the headless driver) acts on the request.
+class SceneExitRequests : public SceneExit {
+ public:
+  std::string requested;  // the last scene asked for
+  int requests = 0;       // requests so far
+  void Awake() override;
+  void OnDestroy() override;
+  void LoadSceneWithFade(const std::string& sceneName) override;
 };
 
 class GamePlayScene {

@@ -228,13 +228,10 @@ TEST_F(GamePlayTest, NoMoveLeftFailsWithShuffleAndShowsTheFailedPanelWithItsReas
   EXPECT_TRUE(Global::isStopDrag);
   session.Advance(0.6f);
   EXPECT_TRUE(Shown("LevelFailedMain"));
-  EXPECT_EQ(Find("LevelFailedMain")
-                ->transform()
-                .Find("Panel/Inner/Detail")
-                ->gameObject()
-                .GetComponent<Text>()
-                ->text,
-            "No moves left");
+  // The continue offer names the reason in its title.
+  Transform* title = Find("LevelContinuePanel")->transform().Find("Panel/Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->gameObject().GetComponent<Text>()->text, "No more space!");
   Json s = session.State();
   EXPECT_EQ(s["panels"]["levelFailedMain"], true);
   EXPECT_EQ(s["failReason"], "shuffle");

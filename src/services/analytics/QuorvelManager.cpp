@@ -18,4 +18,22 @@ void QuorvelManager::QuorvelResourceLog(FlowType flowType, const std::string& it
                    {"amount", std::to_string(amount)}}});
 }
 
+void QuorvelManager::QuorvelLevelLog(int level, const std::string& difficulty, QuorvelLevelStatus status,
+                                     int seconds, int wave) {
+  if (!isOn) return;
+  logs.push_back({"level",
+                  {{"level", std::to_string(level)},
+                   {"difficulty", difficulty},
+                   {"status", status == QuorvelLevelStatus::Complete ? "complete" : "fail"},
+                   {"duration", std::to_string(seconds)},
+                   {"wave", std::to_string(wave)}}});
+}
+
+void QuorvelManager::QuorvelSessionLog(const std::string& gameMode, double seconds, int level) {
+  if (!isOn) return;
+  logs.push_back(
+      {"session",
+       {{"gameMode", gameMode}, {"duration", std::to_string(seconds)}, {"level", std::to_string(level)}}});
+}
+
 }  // namespace sw

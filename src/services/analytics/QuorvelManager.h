@@ -12,6 +12,7 @@
 namespace sw {
 
 enum class FlowType { Source = 0, Sink = 1 };
+enum class QuorvelLevelStatus { Complete = 0, Fail = 1 };
 
 // One publisher log: its kind and its fields, in the order given.
 struct QuorvelLog {
@@ -29,6 +30,11 @@ class QuorvelManager : public Component {
   // A coin earned (Source) or spent (Sink); the level is accepted and not passed on.
   void QuorvelResourceLog(FlowType flowType, const std::string& itemType, const std::string& currency,
                           const std::string& itemId, int64_t amount, int currentLevel);
+  // A level's end: number, difficulty, status, whole seconds played and wave.
+  void QuorvelLevelLog(int level, const std::string& difficulty, QuorvelLevelStatus status, int seconds,
+                       int wave);
+  // A play session's end: game mode, its length in seconds and the level it was counted at.
+  void QuorvelSessionLog(const std::string& gameMode, double seconds, int level);
 };
 
 }  // namespace sw

@@ -1,0 +1,219 @@
+// The level controller's pause panel with its three switches, and leaving the level through the
+// quit panel with its life and win-streak warnings.
+#include "board/BoardFeedback.h"
+#include "board/Global.h"
+#include "platform/Log.h"
+#include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "play/LevelFlow.h"
+#include "play/LevelPanels.h"
+#include "play/PanelAnimation.h"
+#include "services/AudioManager.h"
+#include "services/GamePreferences.h"
+#include "services/analytics/QuorvelManager.h"
+
+namespace sw {
+
+namespace {
+void Click() { BoardFeedback::Play("btnClick"); }
+void SetPicture(const Ref<Image>& img, const SpritePtr& s) {
+  if (img && s) img->sprite = s;
+}
+int CurrentLevel() {
+  if (LevelSequence* seq = LevelSequence::instance.get()) return seq->CurrentLevelNumber();
+  return GamePreferences::CurrentLevel();
+}
+// Closes a panel with its popup animation, then `then` (at once when it has none).
+void ClosePanelOf(GameObject* panel, std::function<void()> then) {
+  PanelAnimation* anim = panel ? panel->GetComponentInChildren<PanelAnimation>() : nullptr;
+  if (!anim) {
+    if (then) then();
+    return;
+  }
+  anim->ClosePanel(std::move(then));
+}
+}  // namespace
+
+bool GameManager::CanPause() const {
+  // A panel, a booster or the end of the level already holds the board.
+  return !Global::isStopDrag && levelResult.empty() && pausePanel && !pausePanel->activeSelf() &&
+         !(levelQuitPanel && levelQuitPanel->activeSelf());
+}
+
+void GameManager::ShowSwitchPictures() {
+  SetPicture(music_img, GamePreferences::Music() == 1 ? musicOff : musicOn);
+  SetPicture(sound_img, GamePreferences::Sound() == 1 ? soundOff : soundOn);
+  SetPicture(vibration_img, GamePreferences::Vibrate() == 1 ? vibrationOff : vibrationOn);
+}
+
+void GameManager::PausePanelOpen() {
+  if (!CanPause()) return;
+  BoardFeedback::LogEvent("Game_Pause", {});
+  Click();
+  ShowSwitchPictures();
+  pausePanel->SetActive(true);
+  Global::isStopDrag = true;
+}
+
+void GameManager::PausePanelClose() {
+  if (!pausePanel || !pausePanel->activeSelf() || isPauseClosing) return;
+  BoardFeedback::LogEvent("Game_Resume", {});
+  Click();
+  isPauseClosing = true;
+  Ref<GameManager> self = this;
+  ClosePanelOf(pausePanel.get(), [self] {
+    if (!self) return;
+    self->isPauseClosing = false;
+    if (self->pausePanel) self->pausePanel->SetActive(false);
+    Global::isStopDrag = false;
+  });
+}
+
+void GameManager::Music() {
+  Click();
+  AudioManager* audio = AudioManager::Instance.get();
+  if (GamePreferences::Music() != 0) {
+    BoardFeedback::LogEvent("Game_Setting_Music_On", {});
+    SetPicture(music_img, musicOn);
+    GamePreferences::SetMusic(0);
+    if (audio) audio->Play("BG");
+  } else {
+    BoardFeedback::LogEvent("Game_Setting_Music_Off", {});
+    SetPicture(music_img, musicOff);
+    GamePreferences::SetMusic(1);
+    if (audio) audio->StopAllMusics();
+  }
+}
+
+void GameManager::Sound() {
+  Click();
+  bool turnOn = GamePreferences::Sound() != 0;
+  BoardFeedback::LogEvent(turnOn ? "Game_Setting_Sound_On" : "Game_Setting_Sound_Off", {});
+  SetPicture(sound_img, turnOn ? soundOn : soundOff);
+  GamePreferences::SetSound(turnOn ? 0 : 1);
+}
+
+void GameManager::Vibration() {
+  Click();
+  bool turnOn = GamePreferences::Vibrate() != 0;
+  BoardFeedback::LogEvent(turnOn ? "Game_Setting_Vibration_On" : "Game_Setting_Vibration_Off", {});
+  SetPicture(vibration_img, turnOn ? vibrationOn : vibrationOff);
+  GamePreferences::SetVibrate(turnOn ? 0 : 1);
+}
+
+void GameManager::GotoHome() {
+  Click();
+  if (!pausePanel || !pausePanel->activeSelf() || isPauseClosing) return;
+  isPauseClosing = true;
+  Ref<GameManager> self = this;
+  // The pause panel closes without unlocking the board: the quit panel holds it next.
+  ClosePanelOf(pausePanel.get(), [self] {
+    if (!self) return;
+    GameManager* gm = self.get();
+    gm->isPauseClosing = false;
+    if (gm->pausePanel) gm->pausePanel->SetActive(false);
+    if (gm->lifeLoseObject) gm->lifeLoseObject->SetActive(true);
+    if (gm->eventLoseObject) gm->eventLoseObject->SetActive(false);
+    if (gm->levelQuitCoin) gm->levelQuitCoin->text = "-" + std::to_string(gm->Levelcoin);
+    int streak = GamePreferences::WinStreak();
+    if (streak > 0) {
+      if (gm->winStreakCount) gm->winStreakCount->text = std::to_string(streak) + "/5";
+      if (Image* fill = gm->levelQuitEventSliderFill.get())
+        if (auto* rt = fill->GetComponent<RectTransform>()) {
+          int fifth = static_cast<int>(gm->levelQuitEventSliderWidth) / 5;
+          rt->sizeDelta.x = static_cast<float>(fifth * std::min(streak, 5));
+        }
+      gm->quitStep = QuitStep::StreakWarning;
+    } else {
+      gm->quitStep = QuitStep::Quit;
+    }
+    // The confirm button is live again each time the panel opens (it is switched off on leaving).
+    if (gm->quitBtn) gm->quitBtn->interactable = true;
+    if (gm->levelQuitPanel) {
+      gm->levelQuitPanel->SetActive(false);
+      gm->levelQuitPanel->SetActive(true);
+    }
+  });
+}
+
+void GameManager::QuitConfirmClick() {
+  if (!levelQuitPanel || !levelQuitPanel->activeSelf()) return;
+  if (quitStep == QuitStep::StreakWarning)
+    OpenEventsLoseObject();
+  else if (quitStep == QuitStep::Quit)
+    LevelQuitClick();
+}
+
+void GameManager::OpenEventsLoseObject() {
+  Click();
+  if (lifeLoseObject) lifeLoseObject->SetActive(false);
+  if (eventLoseObject) eventLoseObject->SetActive(true);
+  quitStep = QuitStep::Quit;
+}
+
+void GameManager::LevelQuitClick() {
+  Click();
+  if (quitStep == QuitStep::Leaving || !levelQuitPanel || !levelQuitPanel->activeSelf()) return;
+  quitStep = QuitStep::Leaving;
+  int level = CurrentLevel();
+  BoardFeedback::LogEvent("Level_Quit", {{"Level_No", std::to_string(level)}});
+  if (QuorvelManager* q = QuorvelManager::instance.get())
+    q->QuorvelLevelLog(level, "normal", QuorvelLevelStatus::Fail, GetCurrentlevelPlayingSecond(), 0);
+  if (quitBtn) quitBtn->interactable = false;
+  if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->DisablePowerUPBtn();
+  Ref<GameManager> self = this;
+  ClosePanelOf(levelQuitPanel.get(), [self] {
+    if (!self) return;
+    GameManager* gm = self.get();
+    if (gm->levelQuitPanel) gm->levelQuitPanel->SetActive(false);
+    if (LifeKeeper* lives = LifeKeeper::instance.get())
+      lives->CutLife();
+    else
+      Debug::Log("no lives controller: leaving the level takes no life");
+    GamePreferences::SetWinStreak(0);
+    gm->LeaveLevel();
+  });
+}
+
+void GameManager::LevelQuitCloseClick() {
+  Click();
+  if (quitStep == QuitStep::Leaving || !levelQuitPanel || !levelQuitPanel->activeSelf()) return;
+  if (quitBtn) quitBtn->interactable = false;
+  quitStep = QuitStep::None;
+  Ref<GameManager> self = this;
+  ClosePanelOf(levelQuitPanel.get(), [self] {
+    if (!self) return;
+    if (self->levelQuitPanel) self->levelQuitPanel->SetActive(false);
+    Global::isStopDrag = false;
+  });
+}
+
+void GameManager::LeaveLevel() {
+  isSessionStart = false;
+  if (QuorvelManager* q = QuorvelManager::instance.get())
+    q->QuorvelSessionLog("CORE_GAMEPLAY", static_cast<double>(GamePlaySession), CurrentLevel() - 1);
+  if (SceneExit* exit = SceneExit::instance.get())
+    exit->LoadSceneWithFade("HomeScreen");
+  else
+    Debug::LogError("no scene transition: the level cannot be left");
+}
+
+void GameManager::OnApplicationFocus(bool hasFocus) {
+  if (!hasFocus) PausePanelOpen();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused) PausePanelOpen();
+}
+
+void GameManager::HandlePauseKey() {
+  // Esc toggles the pause panel on desktop (and steps back out of the quit panel).
+  if (levelQuitPanel && levelQuitPanel->activeSelf())
+    LevelQuitCloseClick();
+  else if (pausePanel && pausePanel->activeSelf())
+    PausePanelClose();
+  else
+    PausePanelOpen();
+}
+
+}  // namespace sw
