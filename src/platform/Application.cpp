@@ -79,8 +79,32 @@ void PumpEvents() {
       case SDL_QUIT:
         gQuit = true;
         break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        Engine::SendApplicationPause(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        Engine::SendApplicationPause(false);
+        break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateScreenSize();
+            break;
+          // A minimised window is a game sent to the background; focus follows the window's own.
+          case SDL_WINDOWEVENT_MINIMIZED:
+            Engine::SendApplicationPause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            Engine::SendApplicationPause(false);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            Engine::SendApplicationFocus(false);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Engine::SendApplicationFocus(true);
+            break;
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -251,10 +275,13 @@ int Application::Run(std::function<void()> perUpdate) {
         gQuit = true;  // never run for ever
     }
   }
+  // Components hear of the end while the objects still exist (stored progress, SDK flushes).
+  Engine::SendApplicationQuit();
   return 0;
 }
 
 void Application::Shutdown() {
+  if (gInit) Engine::SendApplicationQuit();  // when Run was not used (headless driver, demos)
   Engine::Reset();
   Engine::SetDrawPhase({});
   RenderSystem::ClearCaches();
