@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameFlow.h"
 #include "app/LevelDemo.h"
 #include "app/LevelPlay.h"
 #include "app/Testbed.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   std::string outDir = "out";
   std::string level;
   bool testbed = false;
-  int levelNo = 1;
+  int levelNo = 0;
   for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
     if (rest[i] == "--demo")
       demo = true;
@@ -138,8 +139,7 @@ int main(int argc, char** argv) {
     sw::SceneManager::LoadScene("Testbed");
     status = sw::Application::Run();
   } else {
-    // Until the home screen exists, the game opens on the built-in level list.
-    status = sw::PlayLevelList(levelNo);
+    status = sw::PlayGame(levelNo);
   }
   sw::Application::Shutdown();
   return status;

@@ -319,7 +319,9 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   BoardTheme::Install(gm);
   pool->UseTemplates(BoardTheme::PoolTemplates());
   gm->stackItemColor = v.stackItemColor;
-  GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
+  // The scene may be built in the background, before any of its objects wakes: `instance` of its
+  // controllers still names the previous scene's (or none), so the builder keeps its own pointers.
+  auto* powerUps = GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
   GameObject::Create("OnBording")->AddComponent<OnBording>();
 
@@ -466,7 +468,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   }
   Ui("MagicMeterSlot", &bar->transform(), {0.5f, 1}, {0, 62}, {720, 80});
   // The boosters fill the slots; their panels sit under the result panels made below.
-  if (PowerUpManager* pm = PowerUpManager::instance.get()) {
+  if (PowerUpManager* pm = powerUps) {
     pm->pauseBtn = pause;
     BoosterHud::Build(pm, ct);
     // The booster teaching and the magic meter's explanation share the timer tutorial's dimming and
