@@ -1,8 +1,8 @@
 #include "app/GameFlow.h"
 
 #include "board/BoardFeedback.h"
-#include "board/GameManager.h"
-#include "board/LevelManager.h"
+#include "play/GameManager.h"
+#include "progression/LevelManager.h"
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
 #include "platform/Log.h"

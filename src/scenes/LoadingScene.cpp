@@ -4,7 +4,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/MediationAdsManager.h"
-#include "board/LevelManager.h"
+#include "progression/LevelManager.h"
 #include "content/APIManager.h"
 #include "content/ContentSettings.h"
 #include "content/CrashReporterInit.h"
