@@ -39,38 +39,4 @@ int PlayLevel(const std::string& file) {
   return status;
 }
 
-int PlayLevelList(int first) {
-  const auto& levels = BuiltInLevels::DefaultLevelList();
-  if (levels.empty()) {
-    Debug::LogError("no built-in levels to play");
-    return 1;
-  }
-  GamePlayRuntime session;
-  session.Begin(WindowOptions());
-  size_t index = static_cast<size_t>(std::max(1, first) - 1) % levels.size();
-  auto place = [&] {
-    Debug::Log("playing " + levels[index].name);
-    int number = static_cast<int>(index) + 1;
-    Prefs::SetInt("CurrentLevel", number);
-    if (LevelManager* lm = LevelManager::instance.get()) lm->currentLevel = number;
-    session.Place(levels[index]);
-    if (GameManager* gm = GameManager::instance.get(); gm && gm->levelText)
-      gm->levelText->text = "Lv. " + std::to_string(number);
-  };
-  place();
-  // Once a level has ended, its panel stays up for a moment before the next (or the same) level.
-  double endedAt = -1;
-  int status = Application::Run([&] {
-    GameManager* gm = GameManager::instance.get();
-    if (!gm || gm->levelResult.empty()) return;
-    if (endedAt < 0) endedAt = Time::unscaledTime;
-    if (Time::unscaledTime - endedAt < 2.5) return;
-    if (gm->levelResult == "won" || session.Won()) index = (index + 1) % levels.size();
-    endedAt = -1;
-    place();
-  });
-  session.End();
-  return status;
-}
-
 }  // namespace sw

@@ -136,8 +136,7 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
   buckets_.clear();
   LevelManager* lm = LevelManager::instance.get();
   if (!lm) return;
-  lm->preparedLevel = level;
-  GameObject* root = lm->LoadLevel();
+  GameObject* root = lm->LoadLevel(LevelAsset{level, {}}, lm->GetCurrentLevel());
   root_ = root;
   if (!root) return;
   for (Transform* ch : root->transform().children()) {

@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "platform/Scene.h"
+#include "progression/SceneTransition.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/LoadingScene.h"
 
@@ -13,10 +14,6 @@ void GameScenes::Register() {
   SceneManager::RegisterScene(kHomeScreen, [](Scene&) { GamePlayScene::Build(GamePlayTemplate::Load()); });
 }
 
-std::string GameScenes::Resolve(const std::string& name) {
-  // No home screen yet: the player goes straight to the gameplay scene of the stored level.
-  if (name == kHomeScreen) return kGamePlay;
-  return name;
-}
+std::string GameScenes::Resolve(const std::string& name) { return SceneTransition::Resolve(name); }
 
 }  // namespace sw

@@ -2,9 +2,9 @@
 // The game's scenes by name: "Loading" (the boot), "HomeScreen" and "GamePlay".
 //
 // The home screen is not built yet: every request for "HomeScreen" opens the gameplay scene of the
-// stored level instead. Resolve is the one place that makes this substitution (SceneTransition and
-// LoadingManager ask it), and "HomeScreen" is registered with the gameplay builder so a direct load
-// by that name lands on the same scene.
+// stored level instead. SceneTransition::Resolve makes this substitution for the faded changes and
+// the boot, and "HomeScreen" is registered with the gameplay builder so a direct load by that name
+// lands on the same scene.
 #include <string>
 
 namespace sw {

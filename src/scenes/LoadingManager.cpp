@@ -2,14 +2,12 @@
 
 #include "ads/AdsManager.h"
 #include "ads/MediationAdsManager.h"
-#include "progression/LevelManager.h"
 #include "content/APIManager.h"
 #include "content/ContentSettings.h"
 #include "content/CountryInfoManager.h"
 #include "content/NetworkTypeChecker.h"
 #include "content/ProfileManager.h"
 #include "content/RemoteConfigManager.h"
-#include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -17,9 +15,11 @@
 #include "platform/device/Connectivity.h"
 #include "platform/net/WebRequest.h"
 #include "platform/store/Prefs.h"
+#include "progression/LevelManager.h"
+#include "progression/RectSliderPrgress.h"
+#include "progression/SceneTransition.h"
 #include "scenes/GameScenes.h"
-#include "scenes/RectSliderPrgress.h"
-#include "scenes/SceneTransition.h"
+#include "services/DeveloperMode.h"
 
 namespace sw {
 
@@ -27,7 +27,7 @@ namespace sw {
 
 bool LoadingManager::FirstLevelPrepared() {
   LevelManager* lm = LevelManager::instance.get();
-  return lm && lm->preparedLevel.has_value();
+  return lm && lm->isLevelLoadCompleteInFirstTime;
 }
 
 int LoadingManager::OnBordingLevelCount() {
@@ -36,12 +36,7 @@ int LoadingManager::OnBordingLevelCount() {
 }
 
 void LoadingManager::StartLevelPreparation() {
-  LevelManager* lm = LevelManager::instance.get();
-  const auto& levels = BuiltInLevels::DefaultLevelList();
-  if (!lm || levels.empty()) return;
-  int level = std::max(1, Prefs::GetInt("CurrentLevel", 1));
-  lm->currentLevel = level;
-  lm->preparedLevel = levels[static_cast<size_t>(level - 1) % levels.size()];
+  if (LevelManager* lm = LevelManager::instance.get()) lm->StartCoroutine(lm->LoadingLevelIterval());
 }
 
 // ---------------------------------------------------------------- start
@@ -101,7 +96,7 @@ void LoadingManager::LoadGameData() {
   StartCoroutine(TimeOut());
   uid = StartCoroutine(LoadingTextLoop(_LoadingText, LoadingBaseText()));
   StartCoroutine(RegistrationSequence());
-  if (isDeveloperMode) {
+  if (DeveloperMode::isDeveloperMode) {
     Prefs::SetInt("isOnBordingLevel", 3);
     Prefs::SetInt("homePlayInfo", 1);
   }

@@ -30,11 +30,10 @@ class LoadingManager : public Component {
   bool loadGameDataCall = false;
   bool isStopedGame = false, isStartedGame = false;
   bool isTimeOut = false;
-  RoutineId uid;                 // the loading-text loop
-  bool isDeveloperMode = false;  // template: the loading scene's developer-mode switch
-  float timeOutSeconds = 30;     // real seconds from LoadGameData
-  std::string nextScene;         // the scene chosen by LoadGameData
-  int activations = 0;           // times the held scene was allowed to activate (0 or 1)
+  RoutineId uid;              // the loading-text loop
+  float timeOutSeconds = 30;  // real seconds from LoadGameData
+  std::string nextScene;      // the scene chosen by LoadGameData
+  int activations = 0;        // times the held scene was allowed to activate (0 or 1)
 
   void Awake() override;
   void Start() override;

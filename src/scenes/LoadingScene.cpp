@@ -4,24 +4,26 @@
 
 #include "ads/AdsManager.h"
 #include "ads/MediationAdsManager.h"
-#include "progression/LevelManager.h"
 #include "content/APIManager.h"
 #include "content/ContentSettings.h"
 #include "content/CrashReporterInit.h"
 #include "content/GameResourcesManager.h"
 #include "content/ProfileManager.h"
 #include "content/RemoteConfigManager.h"
+#include "content/levels/BuiltInLevels.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/device/Connectivity.h"
 #include "platform/formats/JsonRecord.h"
+#include "progression/LevelManager.h"
+#include "progression/RectSliderPrgress.h"
+#include "progression/SceneTransition.h"
 #include "scenes/LoadingManager.h"
-#include "scenes/RectSliderPrgress.h"
 #include "scenes/SceneArt.h"
-#include "scenes/SceneTransition.h"
 #include "services/AudioManager.h"
+#include "services/DeveloperMode.h"
 #include "services/LocalizationManager.h"
 #include "services/analytics/QuorvelManager.h"
 
@@ -138,7 +140,8 @@ void LoadingScene::BuildServices() {
   if (!GameResourcesManager::instance) MakeService<GameResourcesManager>("GameResourcesManager");
   if (!LevelManager::instance) {
     auto* lm = MakeService<LevelManager>("LevelManager");
-    SceneManager::DontDestroyOnLoad(&lm->gameObject());
+    lm->OnBordingLevel = BuiltInLevels::OnBordingLevel();
+    lm->DefaultLevelList = BuiltInLevels::DefaultLevelList();
   }
   if (!AdsManager::instance) MakeService<AdsManager>("AdsManager");
   if (!MediationAdsManager::instance) MakeService<MediationAdsManager>("MediationAdsManager");
@@ -197,6 +200,7 @@ void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {
 }
 
 void LoadingScene::Build(const LoadingTemplate& v) {
+  DeveloperMode::isDeveloperMode = v.isDeveloperMode;
   BuildServices();
   BuildSceneTransition(v);
 
@@ -237,7 +241,6 @@ void LoadingScene::Build(const LoadingTemplate& v) {
   lm->_LoadingText = text;
   lm->_NoInternet = panel;
   lm->timeOutSeconds = v.timeOutSeconds;
-  lm->isDeveloperMode = v.isDeveloperMode;
 }
 
 }  // namespace sw

@@ -196,6 +196,7 @@ TEST_F(GamePlayTest, CoinsPerComboCountFlyToTheCounterWhichAlreadyShowsTheTotal)
 
 TEST_F(GamePlayTest, WinShowsTheCompletePanelOfTheChosenVariantAfterItsDelays) {
   for (int variant : {1, 2, 3}) {
+    Prefs::SetInt("CurrentLevel", 1);  // the win before advanced the stored level
     Begin();
     gm()->getLevelCompleteVariant = [variant] { return variant; };
     Place(

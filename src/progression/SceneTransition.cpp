@@ -1,4 +1,4 @@
-#include "scenes/SceneTransition.h"
+#include "progression/SceneTransition.h"
 
 #include "ads/MediationAdsManager.h"
 #include "platform/Animator.h"
@@ -6,7 +6,6 @@
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
-#include "scenes/GameScenes.h"
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 
@@ -30,6 +29,10 @@ Routine LoadingTextLoop(Ref<Text> text, std::string baseText) {
   }
 }
 
+std::string SceneTransition::Resolve(const std::string& sceneName) {
+  return sceneName == "HomeScreen" ? "GamePlay" : sceneName;
+}
+
 void SceneTransition::Awake() {
   if (!ClaimSingleInstance(this, Instance)) return;
   uid = "SceneTransition-" + std::to_string(reinterpret_cast<uintptr_t>(this));
@@ -46,8 +49,8 @@ void SceneTransition::LoadSceneWithFade(const std::string& sceneName) {
     return;
   }
   transitioning_ = true;
-  target_ = GameScenes::Resolve(sceneName);
-  if (sceneName == GameScenes::kHomeScreen) {
+  target_ = Resolve(sceneName);
+  if (sceneName == "HomeScreen") {
     if (AudioManager* audio = AudioManager::Instance.get()) audio->Stop("BG");
     if (MediationAdsManager* ads = MediationAdsManager::instance.get())
       ads->isRewardedAdPlayedFromGamePlay = false;

@@ -34,8 +34,7 @@ class SceneTransition : public Component {
   void Awake() override;
   void OnDestroy() override;
 
-  // Fades to `sceneName` ("HomeScreen" resolves as GameScenes::Resolve says); a call while a change
-  // is under way is ignored (logged).
+  // Fades to `sceneName` (see Resolve); a call while a change is under way is ignored (logged).
   void LoadSceneWithFade(const std::string& sceneName);
   // The closing animation.
   void FadeOut();
@@ -46,6 +45,9 @@ class SceneTransition : public Component {
   void UpdateText(const std::string& newText);
 
   bool isTransitioning() const { return transitioning_; }
+  // The scene a request opens. The home screen is not built yet: "HomeScreen" opens "GamePlay", the
+  // gameplay scene of the stored level. This is the one place that substitutes it.
+  static std::string Resolve(const std::string& sceneName);
   const std::string& targetScene() const { return target_; }
 
  private:

@@ -1,4 +1,4 @@
-#include "scenes/RectSliderPrgress.h"
+#include "progression/RectSliderPrgress.h"
 
 #include <algorithm>
 #include <cmath>
