@@ -183,7 +183,7 @@ void LevelManager::DestroyLevelData() {
 }
 
 Routine LevelManager::LoadingLevelIterval() {
-  bool rerun = elapsedTime >= waitTime;  // the boot's time-out started this run again
+  bool rerun = ++loadingRuns_ > 1;  // the boot's time-out started this run again
   while (waitTime > elapsedTime && !(APIManager::instance && APIManager::instance->isUserRegistered())) {
     elapsedTime += Time::unscaledDeltaTime;
     co_await NextFrame{};
@@ -305,6 +305,9 @@ void LevelManager::FunnelStepLog(const std::string& step) {
 void LevelManager::CurrentLevelComplete(int seconds) {
   ++completedCalls;
   if (isonBordingLevel) {
+    // One step per onboarding level won, however often its end is reported.
+    if (!currentOnBoerdingLevel || onBordingWon_ == currentOnBoerdingLevel) return;
+    onBordingWon_ = currentOnBoerdingLevel;
     Prefs::SetInt("isOnBordingLevel", Prefs::GetInt("isOnBordingLevel") + 1);
     return;
   }

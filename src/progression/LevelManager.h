@@ -104,6 +104,8 @@ class LevelManager : public LevelSequence {
   static std::string FunnelStep(int levelNo);
 
  private:
+  Ref<GameObject> onBordingWon_;  // the onboarding copy whose win was counted
+  int loadingRuns_ = 0;           // LoadingLevelIterval runs
   Routine StartRoutine();
   void MakePrepared(const LevelAsset& level, int number);
   void PrefetchNext();

@@ -25,6 +25,7 @@
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
 #include "scenes/GamePlayScene.h"
+#include "scenes/GameScenes.h"
 
 namespace sw {
 namespace {
@@ -37,7 +38,54 @@ Json ItemJson(const ItemReferance* ir) {
 }  // namespace
 
 void GamePlayRuntime::Begin(const Options& options) {
+  Reset(options);
+  if (!options.timerTutorial) Prefs::SetInt("gamePlayTimer", 1);
+  BuildScene();
+  Step(2);  // controllers start; StartGame runs on the second update
+  // The records start with the level: the scene's music request is in sceneSounds.
+  sceneSounds = std::move(sounds);
+  sounds.clear();
+}
+
+void GamePlayRuntime::BeginGame(const Options& options, int levelNo) {
+  Reset(options);
+  gameMode_ = true;
+  // In the game the rewarded videos go through the ads service (the gameplay scene registers it).
+  Service<RewardedVideo>::Unregister(&recorder_);
+  GameScenes::Open(levelNo);
+  Step(1);
+}
+
+bool GamePlayRuntime::Sync() {
+  LevelManager* lm = LevelManager::instance.get();
+  GameObject* root = nullptr;
+  if (lm) root = lm->isonBordingLevel ? lm->currentOnBoerdingLevel.get() : lm->currentLevel.get();
+  if (!root) {
+    if (!root_) frames_.clear(), buckets_.clear();
+    return false;
+  }
+  if (root == root_.get()) return true;
+  Adopt(root);
+  return true;
+}
+
+void GamePlayRuntime::Adopt(GameObject* root) {
+  frames_.clear();
+  buckets_.clear();
+  root_ = root;
+  if (!root) return;
+  for (Transform* ch : root->transform().children()) {
+    if (auto* f = ch->gameObject().GetComponent<FrameMatch3>()) frames_.emplace_back(f);
+    if (auto* b = ch->gameObject().GetComponent<ItemBucket>()) buckets_.emplace_back(b);
+  }
+}
+
+void GamePlayRuntime::Reset(const Options& options) {
   options_ = options;
+  gameMode_ = false;
+  root_ = {};
+  frames_.clear();
+  buckets_.clear();
   Engine::Reset();
   Global::Reset();
   Input::Reset();
@@ -49,12 +97,6 @@ void GamePlayRuntime::Begin(const Options& options) {
   // Every request is recorded and still goes to the real services (silent headless players).
   Service<BoardServices>::Register(&recorder_);
   Service<RewardedVideo>::Register(&recorder_);
-  if (!options.timerTutorial) Prefs::SetInt("gamePlayTimer", 1);
-  BuildScene();
-  Step(2);  // controllers start; StartGame runs on the second update
-  // The records start with the level: the scene's music request is in sceneSounds.
-  sceneSounds = std::move(sounds);
-  sounds.clear();
 }
 
 void GamePlayRuntime::Recorder::PlaySound(const std::string& sound) {
@@ -136,13 +178,8 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
   buckets_.clear();
   LevelManager* lm = LevelManager::instance.get();
   if (!lm) return;
-  GameObject* root = lm->LoadLevel(LevelAsset{level, {}}, lm->GetCurrentLevel());
-  root_ = root;
-  if (!root) return;
-  for (Transform* ch : root->transform().children()) {
-    if (auto* f = ch->gameObject().GetComponent<FrameMatch3>()) frames_.emplace_back(f);
-    if (auto* b = ch->gameObject().GetComponent<ItemBucket>()) buckets_.emplace_back(b);
-  }
+  Adopt(lm->LoadLevel(LevelAsset{level, {}}, lm->GetCurrentLevel()));
+  if (!root_) return;
   Step(1);  // frames and items start
 }
 

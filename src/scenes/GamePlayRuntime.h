@@ -46,6 +46,13 @@ class GamePlayRuntime {
   // Empties the engine and builds the gameplay scene (no level yet).
   void Begin(const Options& options);
   void Begin() { Begin(Options{}); }
+  // Empties the engine and opens the game at its loading scene (GameScenes::Open), recording as
+  // Begin does; the scenes then run as in the game, level manager and scene changes included.
+  void BeginGame(const Options& options, int levelNo = 0);
+  // Adopts the level copy the level manager has on the board now (a new scene, the next onboarding
+  // level); false when there is none. Frames and buckets are then numbered from that copy.
+  bool Sync();
+  bool isGame() const { return gameMode_; }
   // Empties the engine and unwires the feedback hooks.
   void End();
 
@@ -112,6 +119,9 @@ class GamePlayRuntime {
     void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) override;
   };
   Recorder recorder_;
+  void Reset(const Options& options);
+  void Adopt(GameObject* root);
+  bool gameMode_ = false;
   DragOutcome FinishDrag(class DragAndDrop* d, Vector2 from, Vector2 to, Ref<GameObject> targetSlot);
   Options options_;
   Ref<GameObject> root_;

@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "platform/Scene.h"
+#include "platform/store/Prefs.h"
 #include "progression/SceneTransition.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/LoadingScene.h"
@@ -12,6 +13,12 @@ void GameScenes::Register() {
   SceneManager::RegisterScene(kGamePlay, [](Scene&) { GamePlayScene::Build(GamePlayTemplate::Load()); });
   // No home screen yet: its name builds the gameplay scene of the stored level.
   SceneManager::RegisterScene(kHomeScreen, [](Scene&) { GamePlayScene::Build(GamePlayTemplate::Load()); });
+}
+
+void GameScenes::Open(int levelNo) {
+  if (levelNo > 0) Prefs::SetInt("CurrentLevel", levelNo);
+  Register();
+  SceneManager::LoadScene(kLoading);
 }
 
 std::string GameScenes::Resolve(const std::string& name) { return SceneTransition::Resolve(name); }

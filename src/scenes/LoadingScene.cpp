@@ -4,6 +4,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/MediationAdsManager.h"
+#include "board/Global.h"
 #include "content/APIManager.h"
 #include "content/ContentSettings.h"
 #include "content/CrashReporterInit.h"
@@ -20,6 +21,7 @@
 #include "progression/LevelManager.h"
 #include "progression/RectSliderPrgress.h"
 #include "progression/SceneTransition.h"
+#include "scenes/LevelEndAdvance.h"
 #include "scenes/LoadingManager.h"
 #include "scenes/SceneArt.h"
 #include "services/AudioManager.h"
@@ -143,6 +145,7 @@ void LoadingScene::BuildServices() {
     lm->OnBordingLevel = BuiltInLevels::OnBordingLevel();
     lm->DefaultLevelList = BuiltInLevels::DefaultLevelList();
   }
+  if (!LevelEndAdvance::instance) MakeService<LevelEndAdvance>("LevelEndAdvance");
   if (!AdsManager::instance) MakeService<AdsManager>("AdsManager");
   if (!MediationAdsManager::instance) MakeService<MediationAdsManager>("MediationAdsManager");
   AdsManager::remoteValue = [](const std::string& key) {
@@ -201,6 +204,7 @@ void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {
 
 void LoadingScene::Build(const LoadingTemplate& v) {
   DeveloperMode::isDeveloperMode = v.isDeveloperMode;
+  if (Global::width == 0) Global::ScreenClass(Screen::width(), Screen::height());
   BuildServices();
   BuildSceneTransition(v);
 
