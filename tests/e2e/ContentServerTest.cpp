@@ -36,8 +36,8 @@
 
 using namespace sw;
 namespace fs = std::filesystem;
-using sw::testing::RunProgram;
 using sw::testing::kAdminToken;
+using sw::testing::RunProgram;
 using sw::testing::ServerProcess;
 using sw::testing::TempDir;
 

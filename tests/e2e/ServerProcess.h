@@ -1,4 +1,21 @@
 #pragma once
+// shelfwise-server as a child process of a test, on a free port of 127.0.0.1.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/formats/JsonRecord.h"
+#include "platform/net/HttpClient.h"
+
+extern char** environ;
+
+namespace sw::testing {
+
 inline constexpr const char* kAdminToken = "test-operator-token";
 
 // shelfwise-server as a child process; stopped by its id at the end. It gets the operator token
