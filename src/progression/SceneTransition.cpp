@@ -84,6 +84,11 @@ Routine SceneTransition::LoadAfterDelay(std::string sceneName) {
   FadeOut();
 }
 
+bool SceneTransition::isCovering() const {
+  CanvasGroup* g = cover.get();
+  return g && g->blocksRaycasts && g->alpha > 0;
+}
+
 void SceneTransition::FadeOut() {
   if (Animator* a = animator.get()) a->Play("FadeOut");
 }

@@ -45,6 +45,8 @@ class SceneTransition : public Component {
   void UpdateText(const std::string& newText);
 
   bool isTransitioning() const { return transitioning_; }
+  // The cover is up and takes every press.
+  bool isCovering() const;
   // The scene a request opens. The home screen is not built yet: "HomeScreen" opens "GamePlay", the
   // gameplay scene of the stored level. This is the one place that substitutes it.
   static std::string Resolve(const std::string& sceneName);

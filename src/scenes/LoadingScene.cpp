@@ -191,12 +191,14 @@ void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {
       .AddEvent(0, "ChangeTextContinuously", [self] {
         if (self) self->ChangeTextContinuously();
       });
+  // The new scene is there once the cover starts to go: presses reach it through the fading cover.
   anim->AddState("FadeOut", v.fadeOutSeconds, false,
                  [g](GameObject&, float t) {
-                   if (g) g->alpha = 1 - t;
+                   if (!g) return;
+                   g->alpha = 1 - t;
+                   g->blocksRaycasts = false;
                  })
-      .AddEvent(1, "KillDo", [self, g] {
-        if (g) g->blocksRaycasts = false;
+      .AddEvent(1, "KillDo", [self] {
         if (self) self->KillDo();
       });
   st->animator = anim;

@@ -131,11 +131,31 @@ class BootFlowTest : public sw::testing::ContentTest {
           << what << " move " << i;
       auto out = m.fromBucket >= 0 ? session.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
                                    : session.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
-      ASSERT_TRUE(out.moved) << what << " move " << i << " " << out.error;
+      ASSERT_TRUE(out.moved) << what << " move " << i << " " << out.error << " picked " << out.pickedUp
+                             << " landed " << out.landed << "\n"
+                             << session.State().dump();
       session.Advance(0.5f);
     }
     ASSERT_TRUE(Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 3))
         << what;
+  }
+  // The board as it stands (the front rows and the layers behind them), as a level to solve.
+  std::optional<LevelTemplate> BoardNow() {
+    Json state = session.State();
+    Json frames = Json::array();
+    for (const auto& f : state["frames"]) {
+      if (!f["alive"].get<bool>()) continue;
+      Json layers = Json::array();
+      const auto& all = f["layers"];
+      for (size_t i = f["layerIndex"].get<size_t>(); i < all.size(); ++i) layers.push_back(all[i]);
+      Json front = Json::array();
+      for (const auto& slot : f["slots"]) front.push_back(slot["item"]);
+      if (!layers.empty()) layers[0] = front;
+      frames.push_back({{"position", f["position"]}, {"layers", layers}});
+    }
+    Json doc = {{"format", "shelfwise-level"}, {"version", 1}, {"frames", frames}};
+    auto r = LevelLoader::ParseText(doc.dump(), "board-now.json");
+    return r.level;
   }
   int FramesOf(int levelNo) {
     auto level = LevelGenerator::Make(levelNo);
@@ -267,6 +287,61 @@ TEST_F(BootFlowTest, TheNextLevelIsPreparedWhileTheCurrentOneIsPlayed) {
   ASSERT_TRUE(Until([] { return lm()->nextLevelNumber == 3 && lm()->nextLevelObject; }, 5));
   EXPECT_EQ(server->Count("levels"), levelRequests + 1) << "only the look-ahead of level 3";
   EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 2);
+}
+
+// Levels 1 to 3 in the real scene flow, each to a win, with the magnet's reveal and teaching on
+// level 2 on the way: after them the pause button is back, items drag and the magnet works.
+TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
+  StartServer();
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    ASSERT_TRUE(Until(
+        [&] {
+          return SceneName() == "GamePlay" && session.Sync() && session.LiveItemCount() > 0 &&
+                 GameManager::instance->levelText->text == "Lv. " + std::to_string(n);
+        },
+        10));
+    if (n == 2) {
+      // The reveal holds the board until it is claimed; the magnet is then taught with a press.
+      ASSERT_TRUE(Until(
+          [] {
+            return SceneManager::GetActiveScene().Find("NewItemUnlockPanel") &&
+                   SceneManager::GetActiveScene().Find("NewItemUnlockPanel")->activeSelf();
+          },
+          2));
+      EXPECT_TRUE(Global::isStopDrag);
+      session.Advance(0.6f);
+      ASSERT_TRUE(session.Press("ClaimButton"));
+      session.Advance(1.5f);
+      EXPECT_FALSE(SceneManager::GetActiveScene().Find("NewItemUnlockPanel")->activeSelf());
+      int before = session.LiveItemCount();
+      ASSERT_TRUE(session.Press("magnetBtn"));
+      ASSERT_TRUE(Until([&] { return session.LiveItemCount() == before - 3; }, 6))
+          << "the magnet takes three";
+      session.Advance(1);
+      EXPECT_EQ(Prefs::GetInt("magnetLock"), 1);
+    }
+    ASSERT_TRUE(Until([&] { return Playable(); }, 6));
+    GameObject* pause = SceneManager::GetActiveScene().Find("PauseButton");
+    ASSERT_TRUE(pause);
+    EXPECT_TRUE(Until([&] { return pause->activeInHierarchy(); }, 2)) << "the pause button is there";
+    // The rest of the level by the solver, from the board as it now is.
+    auto left = BoardNow();
+    ASSERT_TRUE(left);
+    Win(*left, "level " + std::to_string(n));
+    ASSERT_TRUE(
+        Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 10));
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), n + 1);
+  }
+  ASSERT_TRUE(Until(
+      [&] {
+        return SceneName() == "GamePlay" && session.Sync() &&
+               GameManager::instance->levelText->text == "Lv. 4";
+      },
+      10));
 }
 
 #endif
