@@ -53,6 +53,7 @@ Routine LevelManager::StartRoutine() {
     Prefs::SetInt("isOnBordingLevel", 0);
   }
   Prefs::SetInt("action_funnel_priority", 0);
+  hasStarted = true;
 }
 
 // ---------------------------------------------------------------- reading
@@ -260,12 +261,13 @@ GameObject* LevelManager::LoadLevel(int /*isRestart*/) {
   // Placed when it arrives, unless the scene that asked for it has gone or placed a level since.
   Ref<LevelManager> self = this;
   Ref<GameManager> asker = GameManager::instance;
+  if (GameObject* old = currentLevel.get()) DestroyImmediate(old);  // the board waits for the new one
   DownloadLevel(n, [self, n, asker](const LevelAsset& asset) {
     if (!self) return;
     self->MakePrepared(asset, n);
     if (asker && asker == GameManager::instance && !self->currentLevel) self->LoadLevel(asset, n);
   });
-  return nullptr;
+  return currentLevel.get();  // placed already when the answer came at once (a built-in level)
 }
 
 GameObject* LevelManager::LoadLevel(const LevelAsset& level, int index) {

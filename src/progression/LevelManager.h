@@ -55,6 +55,7 @@ class LevelManager : public LevelSequence {
   float waitTime = 5;
   float elapsedTime = 0;
   bool isLookAhead = true;  // prepare level N + 1 while N is played
+  bool hasStarted = false;  // the start-up (stored keys, onboarding) has run
 
   // Calls received from the level controller (read by tests and the driver).
   int completedCalls = 0;

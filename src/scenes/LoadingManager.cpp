@@ -30,6 +30,11 @@ bool LoadingManager::FirstLevelPrepared() {
   return lm && lm->isLevelLoadCompleteInFirstTime;
 }
 
+bool LoadingManager::LevelManagerStarted() {
+  LevelManager* lm = LevelManager::instance.get();
+  return !lm || lm->hasStarted;
+}
+
 int LoadingManager::OnBordingLevelCount() {
   LevelManager* lm = LevelManager::instance.get();
   return lm ? lm->onBordingLevelIndex : 0;
@@ -100,10 +105,16 @@ void LoadingManager::LoadGameData() {
     Prefs::SetInt("isOnBordingLevel", 3);
     Prefs::SetInt("homePlayInfo", 1);
   }
+  StartCoroutine(ChooseNextScene());
+}
+
+Routine LoadingManager::ChooseNextScene() {
+  // The onboarding test needs the level manager's start-up (it may reset the stored progress).
+  while (!LevelManagerStarted()) co_await NextFrame{};
   nextScene = OnBordingLevelCount() < Prefs::GetInt("isOnBordingLevel") ? GameScenes::kHomeScreen
                                                                         : GameScenes::kGamePlay;
   asyncOperation = SceneManager::LoadSceneAsync(GameScenes::Resolve(nextScene));
-  asyncOperation->allowSceneActivation = false;
+  asyncOperation->allowSceneActivation = activations > 0;  // the time-out may have come first
 }
 
 void LoadingManager::UpdateText(const std::string& newText) {
@@ -157,9 +168,9 @@ Routine LoadingManager::TimeOut() {
 
 void LoadingManager::AllowSceneActivation() {
   // The registration sequence and the time-out both end here; the scene opens once.
-  if (activations > 0 || !asyncOperation) return;
+  if (activations > 0) return;
   ++activations;
-  asyncOperation->allowSceneActivation = true;
+  if (asyncOperation) asyncOperation->allowSceneActivation = true;
 }
 
 void LoadingManager::StopTextLoop() {

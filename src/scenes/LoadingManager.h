@@ -48,12 +48,14 @@ class LoadingManager : public Component {
   Routine CountryLookup();
   Routine RegistrationSequence();
   Routine TimeOut();
+  Routine ChooseNextScene();
   void AllowSceneActivation();
   void StopTextLoop();
   void SetBar(float v);
 
   // The level manager's side of the boot.
   static bool FirstLevelPrepared();
+  static bool LevelManagerStarted();
   static int OnBordingLevelCount();
   static void StartLevelPreparation();
 };

@@ -205,7 +205,7 @@ void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {
 }
 
 void LoadingScene::Build(const LoadingTemplate& v) {
-  DeveloperMode::isDeveloperMode = v.isDeveloperMode;
+  if (v.isDeveloperMode) DeveloperMode::isDeveloperMode = true;
   if (Global::width == 0) Global::ScreenClass(Screen::width(), Screen::height());
   BuildServices();
   BuildSceneTransition(v);
