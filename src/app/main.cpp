@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameDemo.h"
 #include "app/GameFlow.h"
 #include "app/LevelDemo.h"
 #include "app/LevelPlay.h"
@@ -14,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/ads/MediationAdSdk.h"
+#include "platform/store/Prefs.h"
 
 namespace {
 // Options of the content services (see content/ContentSettings.h); each takes one value.
@@ -129,7 +131,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = 0;
-  if (demo) {
+  if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
+    // With a server: the game itself, from its loading scene to the second level.
+    if (levelNo > 0) sw::Prefs::SetInt("CurrentLevel", levelNo);
+    status = sw::RunGameDemo(outDir) == sw::kGameDemoShots ? 0 : 1;
+  } else if (demo) {
     int shots = sw::RunTestbedDemo(outDir) + sw::RunLevelDemo(outDir);
     status = shots == 3 + sw::kLevelDemoShots ? 0 : 1;
   } else if (!level.empty()) {

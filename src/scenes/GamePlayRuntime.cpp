@@ -347,6 +347,26 @@ bool GamePlayRuntime::Press(const std::string& name) {
   return true;
 }
 
+std::optional<LevelTemplate> GamePlayRuntime::CurrentBoard() const {
+  Json state = State();
+  Json frames = Json::array();
+  for (const auto& f : state["frames"]) {
+    if (!f["alive"].get<bool>()) continue;
+    Json layers = Json::array();
+    const auto& all = f["layers"];
+    for (size_t i = f["layerIndex"].get<size_t>(); i < all.size(); ++i) layers.push_back(all[i]);
+    Json front = Json::array();
+    for (const auto& slot : f["slots"]) front.push_back(slot["item"]);
+    if (layers.empty())
+      layers.push_back(front);
+    else
+      layers[0] = front;
+    frames.push_back({{"position", f["position"]}, {"layers", layers}});
+  }
+  Json doc = {{"format", "shelfwise-level"}, {"version", 1}, {"frames", frames}};
+  return LevelLoader::ParseText(doc.dump(), "current-board.json").level;
+}
+
 Json GamePlayRuntime::State() const {
   Json s = Json::object();
   DragAndDropObject* reg = DragAndDropObject::instance.get();

@@ -5,6 +5,7 @@
 // headless driver play levels through it; it records what the board asked of the sound, vibration
 // and analytics services (the driver reports them) while they still reach the real services.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +91,9 @@ class GamePlayRuntime {
   bool Settled() const;  // nothing held, gliding or in flight
   // The whole board as JSON (see docs/headless-driver.md).
   Json State() const;
+  // The board as it stands (front rows and the layers behind them) as a plain level, for a solver;
+  // frames keep their numbers as long as none has gone. Specials are not carried over.
+  std::optional<LevelTemplate> CurrentBoard() const;
 
   Vector2 WorldToScreen(Vector2 world) const;
   GameObject* levelRoot() const { return root_.get(); }

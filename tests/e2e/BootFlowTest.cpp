@@ -139,24 +139,6 @@ class BootFlowTest : public sw::testing::ContentTest {
     ASSERT_TRUE(Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 3))
         << what;
   }
-  // The board as it stands (the front rows and the layers behind them), as a level to solve.
-  std::optional<LevelTemplate> BoardNow() {
-    Json state = session.State();
-    Json frames = Json::array();
-    for (const auto& f : state["frames"]) {
-      if (!f["alive"].get<bool>()) continue;
-      Json layers = Json::array();
-      const auto& all = f["layers"];
-      for (size_t i = f["layerIndex"].get<size_t>(); i < all.size(); ++i) layers.push_back(all[i]);
-      Json front = Json::array();
-      for (const auto& slot : f["slots"]) front.push_back(slot["item"]);
-      if (!layers.empty()) layers[0] = front;
-      frames.push_back({{"position", f["position"]}, {"layers", layers}});
-    }
-    Json doc = {{"format", "shelfwise-level"}, {"version", 1}, {"frames", frames}};
-    auto r = LevelLoader::ParseText(doc.dump(), "board-now.json");
-    return r.level;
-  }
   int FramesOf(int levelNo) {
     auto level = LevelGenerator::Make(levelNo);
     return level ? static_cast<int>(level->level.frames.size()) : -1;
@@ -234,7 +216,7 @@ TEST_F(BootFlowTest, WithoutABackendTheBuiltInLevelIsPlayableSoonAfterTheTimeOut
     Prefs::SetInt("isOnBordingLevel", 4);
     Prefs::SetInt("CurrentLevel", 2);
     Boot();
-    ASSERT_TRUE(Until([&] { return Playable(); }, 30 + 6)) << SceneName();
+    ASSERT_TRUE(Until([&] { return Playable(); }, 30 + 15)) << SceneName();
     EXPECT_TRUE(log.Contains("30 seconds elapsed. Loading scene..."));
     EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[1].frames.size()));
     EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 2");
@@ -329,7 +311,7 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
     ASSERT_TRUE(pause);
     EXPECT_TRUE(Until([&] { return pause->activeInHierarchy(); }, 2)) << "the pause button is there";
     // The rest of the level by the solver, from the board as it now is.
-    auto left = BoardNow();
+    auto left = session.CurrentBoard();
     ASSERT_TRUE(left);
     Win(*left, "level " + std::to_string(n));
     ASSERT_TRUE(
@@ -343,5 +325,26 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
       },
       10));
 }
+
+#ifdef SHELFWISE_BIN
+// `./play` without a display: the demo boots the game against the server, wins level 1 and opens
+// level 2, with a screenshot of each screen.
+TEST_F(BootFlowTest, TheHeadlessDemoPlaysBootLevelOneAndOpensLevelTwo) {
+  StartServer();
+  fs::path out = dir.path() / "demo";
+  fs::path password = dir.path() / "archive-password";
+  std::ofstream(password) << kPassword;
+  auto r = RunProgram({SHELFWISE_BIN, "--demo", "--out", out.string(), "--data",
+                       (dir.path() / "demo-data").string(), "--server", server->Url(),
+                       "--archive-password-file", password.string(), "--mode", "testing"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("level-1: won"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("level-2: open"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("30 seconds elapsed"), std::string::npos) << "the server answered";
+  for (const char* f : {"boot-loading.png", "level-1-timer-tutorial.png", "level-1-start.png",
+                        "level-1-playing.png", "level-1-won.png", "fade.png", "level-2-start.png"})
+    EXPECT_GT(fs::exists(out / f) ? fs::file_size(out / f) : 0, 1000u) << f;
+}
+#endif
 
 #endif

@@ -1,0 +1,13 @@
+#pragma once
+// The headless demo of the game itself, against the served content: the boot, level 1 played to a
+// win by the solver, the fade, and level 2 with its booster reveal, with a screenshot of each screen.
+#include <string>
+
+namespace sw {
+
+// Plays it, writing the screenshots into outDir; returns how many were written (kGameDemoShots when
+// every screen was reached).
+int RunGameDemo(const std::string& outDir);
+inline constexpr int kGameDemoShots = 7;
+
+}  // namespace sw
