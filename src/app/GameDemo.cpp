@@ -52,7 +52,7 @@ bool PlayToWin(BoardSession& session, const std::function<void(size_t, size_t)>&
 }
 }  // namespace
 
-int RunGameDemo(const std::string& outDir) {
+int RunGameDemo(const std::string& outDir, int levelNo) {
   std::filesystem::create_directories(outDir);
   int shots = 0;
   auto shot = [&](const std::string& name) {
@@ -66,8 +66,8 @@ int RunGameDemo(const std::string& outDir) {
   // The demo shows the numbered levels: the onboarding levels count as played.
   if (Prefs::GetInt("isOnBordingLevel") < 4) Prefs::SetInt("isOnBordingLevel", 4);
   if (!Prefs::HasKey("CurrentLevel")) Prefs::SetInt("CurrentLevel", 1);
-  int first = Prefs::GetInt("CurrentLevel");
-  session.BeginGame(o);
+  int first = levelNo > 0 ? levelNo : Prefs::GetInt("CurrentLevel");
+  session.BeginGame(o, levelNo);
   session.Advance(0.6f);
   shot("boot-loading.png");
   if (!session.AdvanceUntil([&] { return OnLevel(session, first); }, 40)) {

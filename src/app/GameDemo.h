@@ -7,7 +7,8 @@ namespace sw {
 
 // Plays it, writing the screenshots into outDir; returns how many were written (kGameDemoShots when
 // every screen was reached).
-int RunGameDemo(const std::string& outDir);
+// `levelNo` > 0 starts at that level of the sequence.
+int RunGameDemo(const std::string& outDir, int levelNo = 0);
 inline constexpr int kGameDemoShots = 7;
 
 }  // namespace sw

@@ -133,8 +133,7 @@ int main(int argc, char** argv) {
   int status = 0;
   if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
     // With a server: the game itself, from its loading scene to the second level.
-    if (levelNo > 0) sw::Prefs::SetInt("CurrentLevel", levelNo);
-    status = sw::RunGameDemo(outDir) == sw::kGameDemoShots ? 0 : 1;
+    status = sw::RunGameDemo(outDir, levelNo) == sw::kGameDemoShots ? 0 : 1;
   } else if (demo) {
     int shots = sw::RunTestbedDemo(outDir) + sw::RunLevelDemo(outDir);
     status = shots == 3 + sw::kLevelDemoShots ? 0 : 1;

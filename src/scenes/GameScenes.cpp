@@ -1,5 +1,6 @@
 #include "scenes/GameScenes.h"
 
+#include "content/levels/BuiltInLevels.h"
 #include "platform/Scene.h"
 #include "platform/store/Prefs.h"
 #include "progression/SceneTransition.h"
@@ -16,7 +17,12 @@ void GameScenes::Register() {
 }
 
 void GameScenes::Open(int levelNo) {
-  if (levelNo > 0) Prefs::SetInt("CurrentLevel", levelNo);
+  if (levelNo > 0) {
+    // A level asked for by number is a numbered level: the onboarding counts as done.
+    Prefs::SetInt("CurrentLevel", levelNo);
+    int done = static_cast<int>(BuiltInLevels::OnBordingLevel().size()) + 1;
+    if (Prefs::GetInt("isOnBordingLevel") < done) Prefs::SetInt("isOnBordingLevel", done);
+  }
   Register();
   SceneManager::LoadScene(kLoading);
 }

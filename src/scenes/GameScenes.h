@@ -18,7 +18,7 @@ class GameScenes {
   // Registers the three names with the scene manager.
   static void Register();
   // Registers them and opens "Loading" (at the end of the update); `levelNo` > 0 makes that level
-  // the stored current level first.
+  // the stored current level first (past the onboarding).
   static void Open(int levelNo = 0);
   // The scene that a request for `name` opens.
   static std::string Resolve(const std::string& name);
