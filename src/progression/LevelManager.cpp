@@ -183,8 +183,9 @@ void LevelManager::DestroyLevelData() {
   // kept: the level being played must survive the look-ahead's arrival.
 }
 
-Routine LevelManager::LoadingLevelIterval() {
-  bool rerun = ++loadingRuns_ > 1;  // the boot's time-out started this run again
+Routine LevelManager::LoadingLevelIterval(bool afterTimeOut) {
+  bool rerun = ++loadingRuns_ > 1 || afterTimeOut;  // the boot's time-out started this run
+  if (afterTimeOut) elapsedTime = std::max(elapsedTime, waitTime);
   while (waitTime > elapsedTime && !(APIManager::instance && APIManager::instance->isUserRegistered())) {
     elapsedTime += Time::unscaledDeltaTime;
     co_await NextFrame{};
@@ -199,8 +200,10 @@ Routine LevelManager::LoadingLevelIterval() {
     self->isLevelLoadCompleteInFirstTime = true;
   });
   if (!rerun) co_return;
-  // After the time-out the backend has had its chance: a built-in level within waitTime.
-  double until = Time::unscaledTime + waitTime;
+  // After the boot's time-out the backend has had its 30 seconds: the built-in level stands in at
+  // once unless the answer came straight away; a later answer still replaces it. A rerun for any
+  // other reason gives the backend waitTime.
+  double until = Time::unscaledTime + (afterTimeOut ? 0 : waitTime);
   while (!*done && Time::unscaledTime < until) co_await NextFrame{};
   if (*done) co_return;
   if (const LevelTemplate* built = DefaultLevel(level)) {
@@ -267,6 +270,16 @@ GameObject* LevelManager::LoadLevel(int /*isRestart*/) {
     self->MakePrepared(asset, n);
     if (asker && asker == GameManager::instance && !self->currentLevel) self->LoadLevel(asset, n);
   });
+  // A download that fails on the way gives no answer at all: the board is not left empty for long.
+  if (!currentLevel)
+    Wait(this, waitTime, [self, n, asker] {
+      if (!self || !asker || asker != GameManager::instance || self->currentLevel) return;
+      if (const LevelTemplate* built = self->DefaultLevel(n)) {
+        Debug::Log("Level data response fail... (no answer: the built-in level stands in)");
+        self->MakePrepared(LevelAsset{*built, {}}, n);
+        self->LoadLevel(*self->assetLevelObject, n);
+      }
+    });
   return currentLevel.get();  // placed already when the answer came at once (a built-in level)
 }
 

@@ -92,8 +92,9 @@ class LevelManager : public LevelSequence {
   void LevelDataNullToReloadLevel(int levelNo, LevelFn downloadCallback);
   void DestroyLevelData();
   // First load during start-up: waits up to waitTime for the registration, then prepares the stored
-  // current level and sets isLevelLoadCompleteInFirstTime.
-  Routine LoadingLevelIterval();
+  // current level and sets isLevelLoadCompleteInFirstTime. `afterTimeOut`: the boot's time-out has
+  // already waited for the backend, so there is no further wait for the registration.
+  Routine LoadingLevelIterval(bool afterTimeOut = false);
   void LoadLevelInSplashScreen();
   void RestartLevel() {}
 

@@ -40,8 +40,9 @@ int LoadingManager::OnBordingLevelCount() {
   return lm ? lm->onBordingLevelIndex : 0;
 }
 
-void LoadingManager::StartLevelPreparation() {
-  if (LevelManager* lm = LevelManager::instance.get()) lm->StartCoroutine(lm->LoadingLevelIterval());
+void LoadingManager::StartLevelPreparation(bool afterTimeOut) {
+  if (LevelManager* lm = LevelManager::instance.get())
+    lm->StartCoroutine(lm->LoadingLevelIterval(afterTimeOut));
 }
 
 // ---------------------------------------------------------------- start
@@ -159,7 +160,8 @@ Routine LoadingManager::TimeOut() {
   isTimeOut = true;
   Debug::Log("30 seconds elapsed. Loading scene...");
   if (!FirstLevelPrepared()) {
-    StartLevelPreparation();
+    // The backend has had its 30 seconds: no further wait for the registration.
+    StartLevelPreparation(true);
     while (!FirstLevelPrepared()) co_await NextFrame{};
   }
   AllowSceneActivation();

@@ -57,7 +57,7 @@ class LoadingManager : public Component {
   static bool FirstLevelPrepared();
   static bool LevelManagerStarted();
   static int OnBordingLevelCount();
-  static void StartLevelPreparation();
+  static void StartLevelPreparation(bool afterTimeOut = false);
 };
 
 }  // namespace sw

@@ -216,7 +216,8 @@ TEST_F(BootFlowTest, WithoutABackendTheBuiltInLevelIsPlayableSoonAfterTheTimeOut
     Prefs::SetInt("isOnBordingLevel", 4);
     Prefs::SetInt("CurrentLevel", 2);
     Boot();
-    ASSERT_TRUE(Until([&] { return Playable(); }, 30 + 15)) << SceneName();
+    // Playable right after the time-out (a few updates for the scene to wake and its items to start).
+    ASSERT_TRUE(Until([&] { return Playable(); }, 30.2f)) << SceneName();
     EXPECT_TRUE(log.Contains("30 seconds elapsed. Loading scene..."));
     EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[1].frames.size()));
     EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 2");
@@ -324,6 +325,26 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
                GameManager::instance->levelText->text == "Lv. 4";
       },
       10));
+}
+
+// Archive transfers that break off: the built-in levels stand in, at the boot and at the next level.
+TEST_F(BootFlowTest, ArchivesThatNeverArriveStillLeaveAPlayableLevel) {
+  StartServer({"--drop", "files"});
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30 + 15)) << SceneName();
+  EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[0].frames.size()));
+  auto board = session.CurrentBoard();
+  ASSERT_TRUE(board);
+  Win(*board, "level 1");
+  ASSERT_TRUE(Until(
+      [&] {
+        return SceneName() == "GamePlay" && session.Sync() &&
+               GameManager::instance->levelText->text == "Lv. 2";
+      },
+      15));
+  EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[1].frames.size()));
 }
 
 #ifdef SHELFWISE_BIN
