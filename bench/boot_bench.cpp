@@ -28,7 +28,7 @@
 #include "platform/store/Secrets.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
-#include "scenes/BoardSession.h"
+#include "scenes/GamePlayRuntime.h"
 
 extern char** environ;
 
@@ -50,7 +50,7 @@ struct Fixture {
   fs::path dir;
   pid_t server = -1;
   std::string url;
-  BoardSession session;
+  GamePlayRuntime session;
   bool ready = false;
 
   Fixture() {
@@ -139,7 +139,7 @@ struct Fixture {
   // Boots and steps the engine at 60 updates a second of real time, as the window does; the wall
   // seconds until the first interactive frame (negative when it never came).
   double BootPaced(double limitSeconds) {
-    session.BeginGame(BoardSession::Options{});
+    session.BeginGame(GamePlayRuntime::Options{});
     auto start = std::chrono::steady_clock::now();
     double virtualTime = 0;
     while (!Interactive()) {
@@ -174,7 +174,10 @@ void BM_BootToFirstInteractiveFrame_LocalServerWarmData(benchmark::State& state)
   state.counters["wall_s"] = mean;
   state.counters["beyond_animation_s"] = mean - kMinimumAnimationSeconds;
 }
-BENCHMARK(BM_BootToFirstInteractiveFrame_LocalServerWarmData)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootToFirstInteractiveFrame_LocalServerWarmData)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BootToFirstInteractiveFrame_ServerDown(benchmark::State& state) {
   Fixture& f = F();
@@ -192,7 +195,10 @@ void BM_BootToFirstInteractiveFrame_ServerDown(benchmark::State& state) {
   // Here the loading scene waits out its 30-second time-out before the built-in level.
   state.counters["beyond_timeout_s"] = mean - 30;
 }
-BENCHMARK(BM_BootToFirstInteractiveFrame_ServerDown)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootToFirstInteractiveFrame_ServerDown)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // From the won level's scene to the first frame of the next level's fresh scene: the background
 // build, the activation and the placement, in CPU seconds (the fade's own waits are not work).

@@ -12,7 +12,7 @@
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
 #include "progression/SceneTransition.h"
-#include "scenes/BoardSession.h"
+#include "scenes/GamePlayRuntime.h"
 
 namespace sw {
 
@@ -20,14 +20,14 @@ namespace {
 std::string SceneName() { return SceneManager::GetActiveScene().name; }
 
 // The gameplay scene is up with level `n` on the board.
-bool OnLevel(BoardSession& session, int n) {
+bool OnLevel(GamePlayRuntime& session, int n) {
   GameManager* gm = GameManager::instance.get();
   return SceneName() == "GamePlay" && gm && gm->levelText && session.Sync() && session.LiveItemCount() > 0 &&
          gm->levelText->text == "Lv. " + std::to_string(n);
 }
 
 // Plays the board as it stands to its win with the solver's line; false when a move fails.
-bool PlayToWin(BoardSession& session, const std::function<void(size_t, size_t)>& afterMove) {
+bool PlayToWin(GamePlayRuntime& session, const std::function<void(size_t, size_t)>& afterMove) {
   auto board = session.CurrentBoard();
   if (!board) return false;
   auto line = LevelSolver::Solve(*board);
@@ -58,8 +58,8 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
   auto shot = [&](const std::string& name) {
     if (Application::Screenshot(outDir + "/" + name)) ++shots;
   };
-  BoardSession session;
-  BoardSession::Options o;
+  GamePlayRuntime session;
+  GamePlayRuntime::Options o;
   o.fps = Application::options().fps;
   o.width = Screen::width();
   o.height = Screen::height();

@@ -84,7 +84,7 @@ Routine LoadingManager::ConnectionCheck() {
 Routine LoadingManager::CountryLookup() {
   const std::string url = ContentSettings::Current().geolocationURL;
   if (url.empty()) {
-    Debug::LogError("Country lookup: no geolocation address is configured");
+    Debug::LogWarning("Country lookup: no geolocation address is configured");
   } else {
     auto request = WebRequest::Get(url);
     request->SetTimeout(10);

@@ -13,6 +13,7 @@
 #include "content/RemoteConfigManager.h"
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Animator.h"
+#include "platform/AssetRoot.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
@@ -82,9 +83,7 @@ T* MakeService(const char* name) {
 
 }  // namespace
 
-std::string LoadingTemplate::DefaultPath() {
-  return std::string(SHELFWISE_SOURCE_DIR) + "/assets/scenes/loading.json";
-}
+std::string LoadingTemplate::DefaultPath() { return AssetRoot::Path("scenes/loading.json").string(); }
 
 LoadingTemplate LoadingTemplate::Load(const std::string& path) {
   LoadingTemplate v;
@@ -148,14 +147,6 @@ void LoadingScene::BuildServices() {
   if (!LevelEndAdvance::instance) MakeService<LevelEndAdvance>("LevelEndAdvance");
   if (!AdsManager::instance) MakeService<AdsManager>("AdsManager");
   if (!MediationAdsManager::instance) MakeService<MediationAdsManager>("MediationAdsManager");
-  AdsManager::remoteValue = [](const std::string& key) {
-    RemoteConfigManager* remote = RemoteConfigManager::instance.get();
-    return remote ? remote->GetValue(key) : std::string();
-  };
-  MediationAdsManager::isTestingMode = [] {
-    RemoteConfigManager* remote = RemoteConfigManager::instance.get();
-    return remote && remote->isTesting();
-  };
 }
 
 void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {

@@ -9,7 +9,7 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
-#include "scenes/BoardSession.h"
+#include "support/BoardSession.h"
 #include "scenes/GamePlayScene.h"
 #include "services/DeveloperMode.h"
 #include "services/analytics/AppAnalytics.h"

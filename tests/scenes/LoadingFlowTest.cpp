@@ -20,10 +20,11 @@
 #include "platform/device/Device.h"
 #include "platform/store/Prefs.h"
 #include "platform/store/Secrets.h"
+#include "play/GameManager.h"
 #include "progression/RectSliderPrgress.h"
-#include "scenes/BoardSession.h"
 #include "scenes/LoadingManager.h"
 #include "services/DeveloperMode.h"
+#include "support/BoardSession.h"
 #include "support/FreshStore.h"
 
 using namespace sw;
@@ -96,8 +97,6 @@ TEST_F(LoadingFlowTest, OnboardingProgressChoosesTheNextScene) {
 // answers here, so the flags are raised by hand, one at a time.
 TEST_F(LoadingFlowTest, LiveModeWaitsForEachServiceInTurnAndOpensTheSceneOnce) {
   Prefs::SetInt("isOnBordingLevel", 4);
-  int gamePlayLoads = 0;
-  SceneManager::sceneLoaded = [&](Scene& s) { gamePlayLoads += s.name == "GamePlay"; };
   Boot("live");
   ASSERT_TRUE(session.AdvanceUntil(
       [] { return LoadingManager::instance && LoadingManager::instance->loadGameDataCall; }, 2));
@@ -115,9 +114,12 @@ TEST_F(LoadingFlowTest, LiveModeWaitsForEachServiceInTurnAndOpensTheSceneOnce) {
   ASSERT_TRUE(session.AdvanceUntil([] { return SceneManager::GetActiveScene().name == "GamePlay"; }, 5));
   EXPECT_EQ(BarSteps(), (std::vector<std::string>{"0.1", "0.2", "0.3", "0.4", "0.8", "1"}));
   EXPECT_TRUE(log.Contains("Level load call in starting..."));
+  // Each gameplay scene that becomes active has its own level controller.
+  Ref<GameManager> first = GameManager::instance;
+  ASSERT_TRUE(first);
   session.Advance(32);
-  EXPECT_EQ(gamePlayLoads, 1) << "the time-out of the destroyed loading scene opens nothing";
-  SceneManager::sceneLoaded = {};
+  EXPECT_EQ(GameManager::instance.get(), first.get())
+      << "the time-out of the destroyed loading scene opens nothing";
 }
 
 TEST_F(LoadingFlowTest, TestingModeWaitsOnlyForTheBackendTheRegistrationAndTheLevel) {

@@ -146,7 +146,7 @@ Json SimDriver::Execute(const Json& c) {
         throw BadArgument("'level' must be a level number from 1");
       level = c["level"].get<int>();
     }
-    BoardSession::Options o = session_.options();
+    GamePlayRuntime::Options o = session_.options();
     o.buildScene = {};
     session_.BeginGame(o, level);
     Json g = GameJson();
@@ -171,7 +171,6 @@ Json SimDriver::Execute(const Json& c) {
       number = c["level"].get<int>();
       Prefs::SetInt("CurrentLevel", number);
     }
-    if (LevelManager* lm = LevelManager::instance.get()) lm->currentLevel = std::max(1, number);
     std::string error;
     if (!session_.PlaceFile(Str(c, "file"), &error)) return {{"ok", false}, {"error", error}};
     return {{"ok", true}, {"frames", session_.frameCount()}, {"items", session_.LiveItemCount()}};

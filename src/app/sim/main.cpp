@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
         sw::AssetRoot::SetOverride(dir);
       } else if (a == "--verbose")
         verbose = true;
-      else if (a == "--server" || a == "--content-config" || a == "--archive-password-file" || a == "--mode" ||
-               a == "--game-id-test" || a == "--variant-live" || a == "--variant-test") {
+      else if (a == "--server" || a == "--content-config" || a == "--archive-password-file" ||
+               a == "--mode" || a == "--game-id-test" || a == "--variant-live" || a == "--variant-test") {
         content.push_back(a);
         content.push_back(next());
       } else if (a == "--help" || a == "-h") {
