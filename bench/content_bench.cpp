@@ -94,9 +94,7 @@ void BM_PrepareLevelFromArchive(benchmark::State& state) {
               name, std::move(bundle),
               [&](const LevelAsset& asset) {
                 if (auto* lm = LevelManager::instance.get()) {
-                  lm->preparedLevel = asset.level;
-                  asset.DressItems(lm->LoadLevel());
-                  placed = lm->levelCopy.get() != nullptr;
+                  placed = lm->LoadLevel(asset, lm->GetCurrentLevel()) != nullptr;
                 }
               },
               [&] { failed = true; }));

@@ -15,11 +15,13 @@ void AdsManager::Awake() {
     return;
   }
   instance = this;
+  AdSwitchTarget::instance = this;
   SceneManager::DontDestroyOnLoad(&gameObject().transform().root()->gameObject());
 }
 
 void AdsManager::OnDestroy() {
   if (instance.get() == this) instance.reset();
+  if (AdSwitchTarget::instance.get() == this) AdSwitchTarget::instance.reset();
 }
 
 void AdsManager::Start() {

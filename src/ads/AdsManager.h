@@ -7,12 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "content/RemoteConfigManager.h"
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
 
 namespace sw {
 
-class AdsManager : public Component {
+class AdsManager : public AdSwitchTarget {
  public:
   static inline Ref<AdsManager> instance;
 
@@ -31,7 +32,7 @@ class AdsManager : public Component {
   void Start() override;
   void OnDestroy() override;
   // The eight switches in their order; loads the chosen rewarded format 0.5 s later.
-  void PrepareAdManager(const std::array<bool, 8>& switches);
+  void PrepareAdManager(const std::array<bool, 8>& switches) override;
   // Shows the chosen rewarded format; the callback answers once.
   void ShowRewardAd(std::function<void(bool)> isRewardGranted);
   // The waiting overlay's close button: both pending callbacks answer false.

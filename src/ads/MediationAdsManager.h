@@ -43,7 +43,7 @@ class MediationAdsManager : public Component, public MediationAdListener {
   void LoadRewardedAd();
   void LoadAgainRVAd();
   // App paused or resumed: passed on to the SDK.
-  void OnApplicationPause(bool paused);
+  void OnApplicationPause(bool paused) override;
   // Applies the additional-consent string ("IABTCF_AddtlConsent") to the SDK.
   static void ApplyAdditionalConsent(const std::string& addtlConsent);
   // The board's rewarded videos go through this service (played from gameplay).

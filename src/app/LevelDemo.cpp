@@ -7,7 +7,6 @@
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/store/Prefs.h"
-#include "progression/LevelManager.h"
 #include "scenes/GamePlayRuntime.h"
 #include "scenes/GamePlayScene.h"
 
@@ -35,7 +34,6 @@ int RunLevelDemo(const std::string& outDir) {
     std::string tag = "level-" + std::to_string(number);
     // The level's own number, for the HUD's label and the unlocks that depend on it.
     Prefs::SetInt("CurrentLevel", number);
-    if (LevelManager* lm = LevelManager::instance.get()) lm->currentLevel = number;
     session.Place(level->level);
     session.Advance(0.8f);
     shot(tag + "-start.png");

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/GameDemo.h"
+#include "app/GameFlow.h"
 #include "app/LevelDemo.h"
 #include "app/LevelPlay.h"
 #include "app/Testbed.h"
@@ -13,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/ads/MediationAdSdk.h"
+#include "platform/store/Prefs.h"
 
 namespace {
 // Options of the content services (see content/ContentSettings.h); each takes one value.
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
   std::string outDir = "out";
   std::string level;
   bool testbed = false;
-  int levelNo = 1;
+  int levelNo = 0;
   for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
     if (rest[i] == "--demo")
       demo = true;
@@ -128,7 +131,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = 0;
-  if (demo) {
+  if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
+    // With a server: the game itself, from its loading scene to the second level.
+    status = sw::RunGameDemo(outDir, levelNo) == sw::kGameDemoShots ? 0 : 1;
+  } else if (demo) {
     int shots = sw::RunTestbedDemo(outDir) + sw::RunLevelDemo(outDir);
     status = shots == 3 + sw::kLevelDemoShots ? 0 : 1;
   } else if (!level.empty()) {
@@ -138,8 +144,7 @@ int main(int argc, char** argv) {
     sw::SceneManager::LoadScene("Testbed");
     status = sw::Application::Run();
   } else {
-    // Until the home screen exists, the game opens on the built-in level list.
-    status = sw::PlayLevelList(levelNo);
+    status = sw::PlayGame(levelNo);
   }
   sw::Application::Shutdown();
   return status;

@@ -1,5 +1,9 @@
 #pragma once
-// Process-wide flags shared by the board, the level controller, panels and boosters.
+// Process-wide flags shared by the board, the level controller, panels and boosters, and the
+// screen class the layouts read (set once at start by the loading scene, ScreenClass).
+#include <cstdio>
+
+#include "platform/Log.h"
 
 namespace sw {
 
@@ -10,10 +14,24 @@ struct Global {
   static inline bool isIPhone = false;           // tall, narrow screen (width / height below 0.6)
   static inline bool isLevelTesting = false;     // every booster unlocked, no timer tutorial
   static inline bool isBackToGameplay = false;   // the gameplay scene has been entered
+  static inline int width = 0, height = 0;       // screen size in pixels at start
+
+  // Reads the screen class: a width / height below 0.6 is a tall, narrow phone (1080x1920 is one,
+  // a 1536x2048 tablet is not).
+  static void ScreenClass(int screenWidth, int screenHeight) {
+    width = screenWidth;
+    height = screenHeight;
+    float ratio = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", ratio);
+    Debug::Log(std::string("IS IPHONE OR PAD === ") + text);
+    isIPhone = height > 0 && ratio < 0.6f;
+  }
 
   // Back to the values of a fresh start (tests and the headless driver).
   static void Reset() {
     isStopDrag = isAddTimerPowerUp = isAddMagicPowerUp = isIPhone = isLevelTesting = isBackToGameplay = false;
+    width = height = 0;
   }
 };
 

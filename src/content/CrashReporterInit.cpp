@@ -24,7 +24,8 @@ Routine CrashReporterInit::WaitForNetwork() {
   }
   // The dependency check of the service family: the remote-configuration service needs its address.
   if (RemoteConfigClient::Address().empty()) {
-    Debug::LogError("Could not resolve all platform service dependencies: MissingConfiguration");
+    // A deployment without remote configuration: the boot goes on and its time-out starts the game.
+    Debug::LogWarning("Could not resolve all platform service dependencies: MissingConfiguration");
     co_return;
   }
   Debug::LogVerbose("Platform services initialized successfully.");

@@ -142,8 +142,7 @@ void RemoteConfigManager::RetriveData() {
   auto keys = AdSwitchKeys(targetedPlatform);
   for (size_t i = 0; i < keys.size(); ++i) adSwitches[i] = GetValue(keys[i]) != "false";
   isDataRetrived = true;
-  // AD-WRAPPER CALL SITE: PrepareAdManager of the primary ad wrapper takes adSwitches[0..7] here
-  // (isAllAdsOff ... isNativeAdsOff) once the ad wrappers exist.
+  if (AdSwitchTarget* ads = AdSwitchTarget::instance.get()) ads->PrepareAdManager(adSwitches);
 }
 
 std::string RemoteConfigManager::GetValue(const std::string& key) const {

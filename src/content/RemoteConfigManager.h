@@ -22,6 +22,14 @@ struct ConfigData {
   std::string value;
 };
 
+// The primary ad wrapper as remote configuration sees it: once the values are in, it is prepared
+// with the eight ad switches (ads/AdsManager derives from this).
+class AdSwitchTarget : public Component {
+ public:
+  static inline Ref<AdSwitchTarget> instance;
+  virtual void PrepareAdManager(const std::array<bool, 8>& switches) = 0;
+};
+
 class RemoteConfigManager : public RemoteValues, public TestingMode {
  public:
   static inline Ref<RemoteConfigManager> instance;

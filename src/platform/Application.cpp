@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -27,6 +28,7 @@ SDL_Renderer* gRenderer = nullptr;
 SDL_Surface* gOffscreen = nullptr;
 bool gQuit = false;
 bool gInit = false;
+int gTargetFps = 0;  // 0: the options' fps
 
 bool ParseNumber(const std::string& s, float& out) {
   try {
@@ -79,8 +81,32 @@ void PumpEvents() {
       case SDL_QUIT:
         gQuit = true;
         break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        Engine::SendApplicationPause(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        Engine::SendApplicationPause(false);
+        break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateScreenSize();
+            break;
+          // A minimised window is a game sent to the background; focus follows the window's own.
+          case SDL_WINDOWEVENT_MINIMIZED:
+            Engine::SendApplicationPause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            Engine::SendApplicationPause(false);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            Engine::SendApplicationFocus(false);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Engine::SendApplicationFocus(true);
+            break;
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -207,6 +233,8 @@ bool Application::Init(const AppOptions& options) {
 }
 
 bool Application::isHeadless() { return gOptions.headless; }
+void Application::SetTargetFrameRate(int fps) { gTargetFps = std::clamp(fps, 0, 1000); }
+int Application::targetFrameRate() { return gTargetFps > 0 ? gTargetFps : gOptions.fps; }
 const AppOptions& Application::options() { return gOptions; }
 void Application::Quit() { gQuit = true; }
 
@@ -227,11 +255,12 @@ int Application::Run(std::function<void()> perUpdate) {
   while (!gQuit) {
     float dt = fixed;
     if (!gOptions.headless) {
+      const float cap = 1.f / std::max(1, targetFrameRate());
       auto now = std::chrono::steady_clock::now();
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
-      if (dt < fixed) {
-        std::this_thread::sleep_for(std::chrono::duration<float>(fixed - dt));
+      if (dt < cap) {
+        std::this_thread::sleep_for(std::chrono::duration<float>(cap - dt));
         now = std::chrono::steady_clock::now();
         dt += std::chrono::duration<float>(now - last).count();
         last = now;
@@ -251,10 +280,13 @@ int Application::Run(std::function<void()> perUpdate) {
         gQuit = true;  // never run for ever
     }
   }
+  // Components hear of the end while the objects still exist (stored progress, SDK flushes).
+  Engine::SendApplicationQuit();
   return 0;
 }
 
 void Application::Shutdown() {
+  if (gInit) Engine::SendApplicationQuit();  // when Run was not used (headless driver, demos)
   Engine::Reset();
   Engine::SetDrawPhase({});
   RenderSystem::ClearCaches();
@@ -265,6 +297,7 @@ void Application::Shutdown() {
   if (gWindow) SDL_DestroyWindow(gWindow);
   gRenderer = nullptr, gOffscreen = nullptr, gWindow = nullptr;
   gInit = false;
+  gTargetFps = 0;
   IMG_Quit();
   SDL_Quit();
 }

@@ -37,6 +37,9 @@ class Application {
   static void Quit();
   static void Shutdown();
   static bool isHeadless();
+  // The window's frame cap (frames per second); headless runs keep their virtual step.
+  static void SetTargetFrameRate(int fps);
+  static int targetFrameRate();
   static const AppOptions& options();
   // One update and one drawn frame of dt seconds (headless driver and tests).
   static void Frame(float dt);

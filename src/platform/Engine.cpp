@@ -25,6 +25,9 @@ std::vector<std::unique_ptr<Component>> gGraveComponents;
 std::function<void()> gDraw;
 bool gUpdating = false;
 bool gComponentsDirty = false;
+bool gAppPaused = false;
+bool gAppFocused = true;
+bool gAppQuitSent = false;
 
 template <class F>
 void Guarded(Component* c, const char* what, F&& f) {
@@ -36,6 +39,41 @@ bool Runnable(Component* c) {
          !c->gameObject().isPendingDestroy();
 }
 }  // namespace
+
+// The list is copied as references first, so a handler that creates or destroys objects neither
+// invalidates the walk nor reaches a destroyed component; a scene still loading is not awake yet.
+void Engine::Broadcast(const char* what, const std::function<void(Component*)>& f) {
+  std::vector<Ref<Component>> targets;
+  targets.reserve(gComponents.size());
+  for (Component* c : gComponents)
+    if (c->IsAlive() && c->awoken_) targets.emplace_back(c);
+  for (auto& r : targets) {
+    Component* c = r.get();
+    if (!c || !Runnable(c)) continue;
+    Guarded(c, what, [&] { f(c); });
+  }
+}
+
+void Engine::SendApplicationPause(bool paused) {
+  if (paused == gAppPaused) return;
+  gAppPaused = paused;
+  Broadcast("OnApplicationPause", [&](Component* c) { c->OnApplicationPause(paused); });
+}
+
+void Engine::SendApplicationFocus(bool focused) {
+  if (focused == gAppFocused) return;
+  gAppFocused = focused;
+  Broadcast("OnApplicationFocus", [&](Component* c) { c->OnApplicationFocus(focused); });
+}
+
+void Engine::SendApplicationQuit() {
+  if (gAppQuitSent) return;
+  gAppQuitSent = true;
+  Broadcast("OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); });
+}
+
+bool Engine::isApplicationPaused() { return gAppPaused; }
+bool Engine::isApplicationFocused() { return gAppFocused; }
 
 void Engine::Register(GameObject* object) {
   object->engineIndex_ = gObjects.size();
@@ -196,6 +234,9 @@ void Engine::Reset() {
   Physics2D::Reset();
   Input::Reset();
   Time::Reset();
+  gAppPaused = false;
+  gAppFocused = true;
+  gAppQuitSent = false;
 }
 
 void Engine::SetDrawPhase(std::function<void()> draw) { gDraw = std::move(draw); }

@@ -24,6 +24,16 @@ class Engine {
   static const std::vector<GameObject*>& AllObjects();
   static bool isUpdating();
 
+  // Application lifecycle: the window loop calls these when the window is minimised or restored,
+  // loses or gets focus, and once at quit; headless runs call them from the driver or tests. Each is
+  // delivered to every active, enabled, awoken component; a repeat of the current state is dropped,
+  // so a restore without a minimise sends nothing, and quit is sent at most once per run.
+  static void SendApplicationPause(bool paused);
+  static void SendApplicationFocus(bool focused);
+  static void SendApplicationQuit();
+  static bool isApplicationPaused();
+  static bool isApplicationFocused();
+
  private:
   friend class GameObject;
   friend class Component;
@@ -40,6 +50,7 @@ class Engine {
   static void DestroyComponentNow(Component* c);
   static void RunPendingDestroys();
   static void Compact();
+  static void Broadcast(const char* what, const std::function<void(Component*)>& f);
 };
 
 }  // namespace sw

@@ -89,6 +89,11 @@ class Component : public Object {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
+  // Application lifecycle, sent to every active component (see Engine::SendApplicationPause).
+  virtual void OnApplicationPause(bool paused) { (void)paused; }    // minimised (true) or restored
+  virtual void OnApplicationFocus(bool focused) { (void)focused; }  // the window lost or got focus
+  virtual void OnApplicationQuit() {}                               // once, before the program ends
+
   // Pointer events on world objects with a BoxCollider2D (see Input).
   virtual void OnMouseDown() {}
   virtual void OnMouseUp() {}          // the release of a press this object got, wherever it is

@@ -178,8 +178,8 @@ class GameManager : public BoardLevel {
   // Esc on desktop: pause, resume, or back out of the quit panel.
   void HandlePauseKey();
   // The window lost its focus / the app went to the background: the level pauses.
-  void OnApplicationFocus(bool hasFocus);
-  void OnApplicationPause(bool paused);
+  void OnApplicationFocus(bool hasFocus) override;
+  void OnApplicationPause(bool paused) override;
   // True when nothing else holds the board, so a pause may open.
   bool CanPause() const;
   // The switch pictures for the stored switches.

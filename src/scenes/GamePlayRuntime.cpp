@@ -31,6 +31,7 @@
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
 #include "scenes/GamePlayScene.h"
+#include "scenes/GameScenes.h"
 
 namespace sw {
 namespace {
@@ -43,7 +44,54 @@ Json ItemJson(const ItemReferance* ir) {
 }  // namespace
 
 void GamePlayRuntime::Begin(const Options& options) {
+  Reset(options);
+  if (!options.timerTutorial) Prefs::SetInt("gamePlayTimer", 1);
+  BuildScene();
+  Step(2);  // controllers start; StartGame runs on the second update
+  // The records start with the level: the scene's music request is in sceneSounds.
+  sceneSounds = std::move(sounds);
+  sounds.clear();
+}
+
+void GamePlayRuntime::BeginGame(const Options& options, int levelNo) {
+  Reset(options);
+  gameMode_ = true;
+  // In the game the rewarded videos go through the ads service (the gameplay scene registers it).
+  Service<RewardedVideo>::Unregister(&recorder_);
+  GameScenes::Open(levelNo);
+  Step(1);
+}
+
+bool GamePlayRuntime::Sync() {
+  LevelManager* lm = LevelManager::instance.get();
+  GameObject* root = nullptr;
+  if (lm) root = lm->isonBordingLevel ? lm->currentOnBoerdingLevel.get() : lm->currentLevel.get();
+  if (!root) {
+    if (!root_) frames_.clear(), buckets_.clear();
+    return false;
+  }
+  if (root == root_.get()) return true;
+  Adopt(root);
+  return true;
+}
+
+void GamePlayRuntime::Adopt(GameObject* root) {
+  frames_.clear();
+  buckets_.clear();
+  root_ = root;
+  if (!root) return;
+  for (Transform* ch : root->transform().children()) {
+    if (auto* f = ch->gameObject().GetComponent<FrameMatch3>()) frames_.emplace_back(f);
+    if (auto* b = ch->gameObject().GetComponent<ItemBucket>()) buckets_.emplace_back(b);
+  }
+}
+
+void GamePlayRuntime::Reset(const Options& options) {
   options_ = options;
+  gameMode_ = false;
+  root_ = {};
+  frames_.clear();
+  buckets_.clear();
   Engine::Reset();
   Global::Reset();
   Input::Reset();
@@ -55,12 +103,6 @@ void GamePlayRuntime::Begin(const Options& options) {
   // Every request is recorded and still goes to the real services (silent headless players).
   Service<BoardServices>::Register(&recorder_);
   Service<RewardedVideo>::Register(&recorder_);
-  if (!options.timerTutorial) Prefs::SetInt("gamePlayTimer", 1);
-  BuildScene();
-  Step(2);  // controllers start; StartGame runs on the second update
-  // The records start with the level: the scene's music request is in sceneSounds.
-  sceneSounds = std::move(sounds);
-  sounds.clear();
 }
 
 void GamePlayRuntime::Recorder::PlaySound(const std::string& sound) {
@@ -144,30 +186,16 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
     buckets_.clear();
     return;
   }
-  lm->preparedLevel = level;
-  TakeLevel(lm->LoadLevel());
+  Adopt(lm->LoadLevel(LevelAsset{level, {}}, lm->GetCurrentLevel()));
   if (!root_) return;
   Step(1);  // frames and items start
-}
-
-void GamePlayRuntime::TakeLevel(GameObject* root) {
-  frames_.clear();
-  buckets_.clear();
-  root_ = root;
-  if (!root) return;
-  for (Transform* ch : root->transform().children()) {
-    if (auto* f = ch->gameObject().GetComponent<FrameMatch3>()) frames_.emplace_back(f);
-    if (auto* b = ch->gameObject().GetComponent<ItemBucket>()) buckets_.emplace_back(b);
-  }
 }
 
 void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
   for (int i = 0; i < updates; ++i) Engine::Step(dt);
   // A retry places the level again through the level manager: follow its new copy.
-  if (LevelManager* lm = LevelManager::instance.get();
-      lm && lm->levelCopy && lm->levelCopy.get() != root_.get())
-    TakeLevel(lm->levelCopy.get());
+  if (root_) Sync();
 }
 
 void GamePlayRuntime::Advance(float seconds) {
@@ -327,6 +355,43 @@ bool GamePlayRuntime::Press(const std::string& name) {
   PointerUp(p);
   Step(1);
   return true;
+}
+
+bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, float maxSeconds) {
+  std::string shown;
+  auto find = [&] {
+    for (const auto& n : names) {
+      GameObject* go = SceneManager::GetActiveScene().Find(n);
+      Button* b = go ? go->GetComponent<Button>() : nullptr;
+      if (go && go->activeInHierarchy() && (!b || b->IsInteractable())) {
+        shown = n;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (!AdvanceUntil(find, maxSeconds)) return false;
+  return Press(shown);
+}
+
+std::optional<LevelTemplate> GamePlayRuntime::CurrentBoard() const {
+  Json state = State();
+  Json frames = Json::array();
+  for (const auto& f : state["frames"]) {
+    if (!f["alive"].get<bool>()) continue;
+    Json layers = Json::array();
+    const auto& all = f["layers"];
+    for (size_t i = f["layerIndex"].get<size_t>(); i < all.size(); ++i) layers.push_back(all[i]);
+    Json front = Json::array();
+    for (const auto& slot : f["slots"]) front.push_back(slot["item"]);
+    if (layers.empty())
+      layers.push_back(front);
+    else
+      layers[0] = front;
+    frames.push_back({{"position", f["position"]}, {"layers", layers}});
+  }
+  Json doc = {{"format", "shelfwise-level"}, {"version", 1}, {"frames", frames}};
+  return LevelLoader::ParseText(doc.dump(), "current-board.json").level;
 }
 
 Json GamePlayRuntime::State() const {

@@ -5,6 +5,7 @@
 // headless driver play levels through it; it records what the board asked of the sound, vibration
 // and analytics services (the driver reports them) while they still reach the real services.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,13 @@ class GamePlayRuntime {
   // Empties the engine and builds the gameplay scene (no level yet).
   void Begin(const Options& options);
   void Begin() { Begin(Options{}); }
+  // Empties the engine and opens the game at its loading scene (GameScenes::Open), recording as
+  // Begin does; the scenes then run as in the game, level manager and scene changes included.
+  void BeginGame(const Options& options, int levelNo = 0);
+  // Adopts the level copy the level manager has on the board now (a new scene, the next onboarding
+  // level); false when there is none. Frames and buckets are then numbered from that copy.
+  bool Sync();
+  bool isGame() const { return gameMode_; }
   // Empties the engine and unwires the feedback hooks.
   void End();
 
@@ -72,6 +80,13 @@ class GamePlayRuntime {
   void PointerUp(Vector2 world, int finger = 0);
   // Presses a named object: a button is clicked, anything else gets a press and release on it.
   bool Press(const std::string& objectName);
+  // Waits (game updates) until one of the named buttons is shown and interactable, then clicks it
+  // as a player would; false when none was within maxSeconds.
+  bool PressWhenShown(const std::vector<std::string>& names, float maxSeconds);
+  // A won level's complete panel: waits for its collect button (either variant) and presses it.
+  bool CollectWin(float maxSeconds = 8) {
+    return PressWhenShown({"CollectButton", "CollectButtonVariant"}, maxSeconds);
+  }
 
   // Frames and buckets in level-file order (none once destroyed).
   FrameMatch3* frame(int index) const;
@@ -83,6 +98,9 @@ class GamePlayRuntime {
   bool Settled() const;  // nothing held, gliding or in flight
   // The whole board as JSON (see docs/headless-driver.md).
   Json State() const;
+  // The board as it stands (front rows and the layers behind them) as a plain level, for a solver;
+  // frames keep their numbers as long as none has gone. Specials are not carried over.
+  std::optional<LevelTemplate> CurrentBoard() const;
 
   Vector2 WorldToScreen(Vector2 world) const;
   GameObject* levelRoot() const { return root_.get(); }
@@ -112,8 +130,9 @@ class GamePlayRuntime {
     void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) override;
   };
   Recorder recorder_;
-  // Takes the placed level copy's frames and buckets (in level-file order).
-  void TakeLevel(GameObject* root);
+  void Reset(const Options& options);
+  void Adopt(GameObject* root);
+  bool gameMode_ = false;
   DragOutcome FinishDrag(class DragAndDrop* d, Vector2 from, Vector2 to, Ref<GameObject> targetSlot);
   Options options_;
   Ref<GameObject> root_;

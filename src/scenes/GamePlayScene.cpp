@@ -30,6 +30,7 @@
 #include "progression/LevelManager.h"
 #include "progression/LevelPanelsView.h"
 #include "progression/OnBording.h"
+#include "progression/SceneTransition.h"
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 
@@ -184,6 +185,7 @@ void SceneExitRequests::LoadSceneWithFade(const std::string& sceneName) {
   Debug::Log("scene requested: " + sceneName);
   requested = sceneName;
   ++requests;
+  if (SceneTransition* fade = SceneTransition::Instance.get()) fade->LoadSceneWithFade(sceneName);
 }
 
 // ---------------------------------------------------------------- template
@@ -294,7 +296,9 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   BoardTheme::Install(gm);
   pool->UseTemplates(BoardTheme::PoolTemplates());
   gm->stackItemColor = v.stackItemColor;
-  GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
+  // The scene may be built in the background, before any of its objects wakes: `instance` of its
+  // controllers still names the previous scene's (or none), so the builder keeps its own pointers.
+  auto* powerUps = GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
   GameObject::Create("OnBording")->AddComponent<OnBording>();
 
@@ -441,7 +445,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   }
   Ui("MagicMeterSlot", &bar->transform(), {0.5f, 1}, {0, 62}, {720, 80});
   // The boosters fill the slots; their panels sit under the result panels made below.
-  if (PowerUpManager* pm = PowerUpManager::instance.get()) {
+  if (PowerUpManager* pm = powerUps) {
     pm->pauseBtn = pause;
     BoosterHud::Build(pm, ct);
     // The booster teaching and the magic meter's explanation share the timer tutorial's dimming and

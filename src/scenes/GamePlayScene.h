@@ -40,8 +40,9 @@ struct GamePlayTemplate {
   static std::string DefaultPath();  // scenes/gameplay.json of the asset folder
 };
 
-// The way out of the level until the scene transition exists: it records the scene a panel asks for
-// ("HomeScreen") and the host (the game's level loop, the headless driver) acts on the request.
+// The way out of the level: it records the scene a panel asks for ("HomeScreen"), for the driver's
+// state, and hands it to the scene transition of the game's scene flow. Without one (a single level
+// file, the test board) the host acts on the request.
 class SceneExitRequests : public SceneExit {
  public:
   std::string requested;  // the last scene asked for

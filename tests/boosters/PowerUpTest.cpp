@@ -74,7 +74,8 @@ TEST_F(BoosterTest, MagnetTakesBothFrontCopiesAndOneFromBehind) {
   EXPECT_EQ(GameManager::instance->comboCount, 1);
   EXPECT_EQ(GameManager::instance->Levelcoin, 1);
   ASSERT_TRUE(Logged("Magnet_Booster_Used"));
-  EXPECT_EQ(session.events[IndexOf("Magnet_Booster_Used")].second["Level_No"], "0");
+  EXPECT_EQ(session.events[IndexOf("Magnet_Booster_Used")].second["Level_No"],
+            "1");  // a new player is at level 1
   EXPECT_EQ(Kind(0, 2), "pear");
   EXPECT_TRUE(S(0, 0)->isSlotEmpty);
 }

@@ -149,3 +149,25 @@ TEST_F(RemoteConfigTest, CrashReporterStartsTheFetchOnlyOnceTheNetworkIsReachabl
 }
 
 }  // namespace
+
+namespace {
+// The primary ad wrapper's side: what it was prepared with.
+struct RecordingAdTarget : AdSwitchTarget {
+  std::vector<std::array<bool, 8>> prepared;
+  void Awake() override { instance = this; }
+  void PrepareAdManager(const std::array<bool, 8>& switches) override { prepared.push_back(switches); }
+};
+}  // namespace
+
+TEST_F(RemoteConfigTest, RetrievedAdSwitchesPrepareThePrimaryAdWrapperOnce) {
+  answer = R"({"values":{"android_isAllAdsOff":"false","android_isRewardedAdsOff":"false"}})";
+  StartServer();
+  auto* target = GameObject::Create("Ads")->AddComponent<RecordingAdTarget>();
+  auto* m = MakeManager(DevMode::Live);
+  m->GetAllRemoteData();
+  ASSERT_TRUE(StepUntil([&] { return m->isDataRetrived; }));
+  Steps(3);
+  ASSERT_EQ(target->prepared.size(), 1u);
+  EXPECT_EQ(target->prepared[0], m->adSwitches);
+  EXPECT_FALSE(target->prepared[0][0]) << "all ads on";
+}

@@ -49,7 +49,7 @@ TEST(GameProgram, HeadlessScreenshotAfterSeconds) {
                    (dir / "a.png").string() + "' --after 1.5");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(IsPng(dir / "a.png")) << r.output;
-  EXPECT_NE(r.output.find("playing Level 1"), std::string::npos) << "the game opens on the level list";
+  EXPECT_NE(r.output.find("Network Type: "), std::string::npos) << "the game opens on the loading scene";
   auto testbed = RunGame("--headless --testbed --data '" + (dir / "data").string() + "' --screenshot '" +
                          (dir / "b.png").string() + "' --after 0.5");
   EXPECT_EQ(testbed.status, 0) << testbed.output;

@@ -247,6 +247,7 @@ TEST_F(RealBoard, SolverLinesWinOnTheBoard) {
                 LevelGenerator::kBucketLevel, LevelGenerator::kHiddenLevel, LevelGenerator::kRopeLevel}) {
     auto level = LevelGenerator::Make(n);
     ASSERT_TRUE(level);
+    Prefs::SetInt("CurrentLevel", n);  // each win advances the stored level; play n as n
     Play(level->level, level->proof.moves, "level " + std::to_string(n));
   }
 }

@@ -75,6 +75,8 @@ class LevelPanelsTest : public ::testing::Test {
     store_.reset();
   }
   void Begin() {
+    // A win advances the stored level; every round of a test plays level 1 (no booster reveal).
+    Prefs::SetInt("CurrentLevel", 1);
     session.Begin(GamePlayScene::SessionOptions());
     session.Step(2);  // the wallet exists (first-open coins given)
     lives = GameObject::Create("Lives")->AddComponent<CountingLives>();
@@ -376,11 +378,11 @@ TEST_F(LevelPanelsTest, RetryReplaysTheLevelWithThePreSelectedBoostersAndHomeGoe
   ASSERT_TRUE(session.Press("MagicSelectButton"));
   EXPECT_TRUE(Global::isAddTimerPowerUp && Global::isAddMagicPowerUp);
   EXPECT_TRUE(panel->t_Selector->activeSelf());
-  GameObject* copy = LevelManager::instance->levelCopy.get();
+  GameObject* copy = LevelManager::instance->currentLevel.get();
   ASSERT_TRUE(session.Press("RetryButton"));
   session.Press("RetryButton");
   session.Advance(0.5f);
-  EXPECT_NE(LevelManager::instance->levelCopy.get(), copy) << "the level is placed again";
+  EXPECT_NE(LevelManager::instance->currentLevel.get(), copy) << "the level is placed again";
   EXPECT_EQ(gm()->levelResult, "");
   EXPECT_FALSE(Shown("LevelFailedMain"));
   EXPECT_EQ(Prefs::GetInt("AddTimePowerUp"), 0);
@@ -413,11 +415,11 @@ TEST_F(LevelPanelsTest, RetryWithoutALifeOpensTheLivesPanelAndComesBackToTheFail
     session.Advance(0.1f);
   }
   session.Advance(1);
-  GameObject* copy = LevelManager::instance->levelCopy.get();
+  GameObject* copy = LevelManager::instance->currentLevel.get();
   ASSERT_TRUE(session.Press("RetryButton"));
   session.Advance(0.5f);
   EXPECT_EQ(lives->panelsOpened, 1);
-  EXPECT_EQ(LevelManager::instance->levelCopy.get(), copy);
+  EXPECT_EQ(LevelManager::instance->currentLevel.get(), copy);
   ASSERT_TRUE(lives->onClose);
   lives->onClose();
   session.Advance(1);

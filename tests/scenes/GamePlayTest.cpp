@@ -196,6 +196,7 @@ TEST_F(GamePlayTest, CoinsPerComboCountFlyToTheCounterWhichAlreadyShowsTheTotal)
 
 TEST_F(GamePlayTest, WinShowsTheCompletePanelOfTheChosenVariantAfterItsDelays) {
   for (int variant : {1, 2, 3}) {
+    Prefs::SetInt("CurrentLevel", 1);  // the win before advanced the stored level
     Begin();
     gm()->getLevelCompleteVariant = [variant] { return variant; };
     Place(
@@ -338,7 +339,7 @@ TEST_F(GamePlayTest, ALevelStartsWithItsOwnLabelAndProgressNotTheLastLevels) {
   session.Advance(1.f);
   ASSERT_EQ(gm()->coutText->text, "3 / 3");
   // The next level, number 11: label and pill are this level's from its first update on.
-  LevelManager::instance->currentLevel = 11;
+  Prefs::SetInt("CurrentLevel", 11);
   Place(kPair);
   EXPECT_EQ(gm()->levelText->text, "Lv. 11");
   EXPECT_EQ(gm()->coutText->text, "0 / 7");

@@ -10,12 +10,19 @@
 
 #include "ads/MediationAdsManager.h"
 #include "boosters/BoosterDriver.h"
+#include "platform/Render.h"
 #include "platform/RenderSystem.h"
+#include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
+#include "play/GameManager.h"
 #include "progression/LevelManager.h"
+#include "progression/RectSliderPrgress.h"
+#include "progression/SceneTransition.h"
 #include "scenes/GamePlayScene.h"
+#include "scenes/LoadingManager.h"
+#include "services/InGameCurrency.h"
 
 namespace sw {
 namespace {
@@ -88,9 +95,72 @@ std::string SimDriver::Handle(const std::string& line) {
   }
 }
 
+// The game's own state: the scene, the boot, the stored progress, the wallet and what shows.
+Json SimDriver::GameJson() {
+  Json g = Json::object();
+  g["scene"] = SceneManager::GetActiveScene().name;
+  SceneTransition* fade = SceneTransition::Instance.get();
+  g["fading"] = fade && (fade->isTransitioning() || fade->isCovering());
+  if (LoadingManager* boot = LoadingManager::instance.get()) {
+    RectSliderPrgress* bar = boot->sliderPrgress.get();
+    g["loading"] = {{"noInternet", boot->isStopedGame},    {"loadGameDataCall", boot->loadGameDataCall},
+                    {"isTimeOut", boot->isTimeOut},        {"nextScene", boot->nextScene},
+                    {"bar", bar ? bar->targetWidth() : 0}, {"barCompleted", boot->isSliderCompleted}};
+  }
+  g["storedLevel"] = Prefs::GetInt("CurrentLevel");
+  g["isOnBordingLevel"] = Prefs::GetInt("isOnBordingLevel");
+  g["attemptCount"] = Prefs::GetInt("AttemptCount");
+  g["wallet"] = InGameCurrency().CurrentCurrencyAmount();
+  if (LevelManager* lm = LevelManager::instance.get()) {
+    g["onboarding"] = lm->isonBordingLevel;
+    g["preparedLevel"] = lm->assetLevelNumber;
+    g["lookAheadLevel"] = lm->nextLevelObject ? lm->nextLevelNumber : 0;
+    g["levelType"] = static_cast<int>(lm->GetLevelType());
+  }
+  if (GameManager* gm = GameManager::instance.get(); gm && gm->levelText)
+    g["levelText"] = gm->levelText->text;
+  // Panels: every active object of the scene (and the kept one) whose name says it is a panel.
+  Json panels = Json::array();
+  std::function<void(GameObject*)> walk = [&](GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    const std::string& n = o->name;
+    // A panel has a face of its own (a host object that only holds one is not a panel).
+    bool panel = (n.find("Panel") != std::string::npos || n == "LevelFailedMain" || n == "NoInternet") &&
+                 o->GetComponent<Image>() != nullptr;
+    if (panel && n != "Panel") panels.push_back(n);
+    for (Transform* ch : o->transform().children()) walk(&ch->gameObject());
+  };
+  for (GameObject* r : SceneManager::GetActiveScene().GetRootGameObjects()) walk(r);
+  for (GameObject* r : SceneManager::KeptScene().GetRootGameObjects()) walk(r);
+  g["panels"] = panels;
+  return g;
+}
+
 Json SimDriver::Execute(const Json& c) {
   if (!c.is_object()) throw BadArgument("a command is a JSON object");
   std::string cmd = Str(c, "cmd");
+  if (cmd == "boot") {
+    int level = 0;
+    if (c.contains("level")) {
+      if (!c["level"].is_number_integer() || c["level"].get<int>() < 1)
+        throw BadArgument("'level' must be a level number from 1");
+      level = c["level"].get<int>();
+    }
+    GamePlayRuntime::Options o = session_.options();
+    o.buildScene = {};
+    session_.BeginGame(o, level);
+    Json g = GameJson();
+    g["ok"] = true;
+    return g;
+  }
+  if (cmd == "game") {
+    session_.Sync();
+    Json g = GameJson();
+    g["ok"] = true;
+    return g;
+  }
+  // In the game the level on the board changes with the scenes: commands read the current one.
+  if (session_.isGame()) session_.Sync();
   if (cmd == "place") {
     // The level's number (HUD label, unlock levels): `level`, else the stored "CurrentLevel".
     int number = Prefs::GetInt("CurrentLevel", 1);
@@ -101,7 +171,6 @@ Json SimDriver::Execute(const Json& c) {
       number = c["level"].get<int>();
       Prefs::SetInt("CurrentLevel", number);
     }
-    if (LevelManager* lm = LevelManager::instance.get()) lm->currentLevel = std::max(1, number);
     std::string error;
     if (!session_.PlaceFile(Str(c, "file"), &error)) return {{"ok", false}, {"error", error}};
     return {{"ok", true}, {"frames", session_.frameCount()}, {"items", session_.LiveItemCount()}};
@@ -159,6 +228,7 @@ Json SimDriver::Execute(const Json& c) {
   }
   if (cmd == "state") {
     Json s = session_.State();
+    s["game"] = GameJson();
     s["boosters"] = BoosterDriver::State();
     MediationAdsManager* ads = MediationAdsManager::instance.get();
     s["video"] = {{"simulated", MediationAdSdk::simulated},

@@ -22,6 +22,7 @@ class SimDriver {
   GamePlayRuntime& session() { return session_; }
 
  private:
+  static Json GameJson();
   GamePlayRuntime session_;
   LogCapture log_;
   size_t soundsSeen_ = 0, vibrationsSeen_ = 0, eventsSeen_ = 0;

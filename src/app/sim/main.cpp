@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/sim/SimDriver.h"
+#include "content/ContentSettings.h"
 #include "platform/Application.h"
 #include "platform/AssetRoot.h"
 #include "platform/DataFolder.h"
@@ -24,7 +25,9 @@ void Usage(std::FILE* out) {
                "  --seed N       the seed of the game's random numbers (default 1)\n"
                "  --fps N        updates per virtual second (default 60)\n"
                "  --assets DIR   the game's data files (default: found beside the program)\n"
-               "  --verbose      echo every log line, debugging ones too, to stderr\n");
+               "  --verbose      echo every log line, debugging ones too, to stderr\n"
+               "  --server URL, --archive-password-file FILE, --content-config FILE, --mode M\n"
+               "                 the game's content settings, for the boot command\n");
 }
 }  // namespace
 
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
   unsigned long long seed = 1;
   bool verbose = false;
   std::string data;
+  std::vector<std::string> content;  // the game's content options, read by ContentSettings
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -52,7 +56,11 @@ int main(int argc, char** argv) {
         sw::AssetRoot::SetOverride(dir);
       } else if (a == "--verbose")
         verbose = true;
-      else if (a == "--help" || a == "-h") {
+      else if (a == "--server" || a == "--content-config" || a == "--archive-password-file" ||
+               a == "--mode" || a == "--game-id-test" || a == "--variant-live" || a == "--variant-test") {
+        content.push_back(a);
+        content.push_back(next());
+      } else if (a == "--help" || a == "-h") {
         Usage(stdout);
         return 0;
       } else {
@@ -70,6 +78,7 @@ int main(int argc, char** argv) {
   }
   if (!data.empty()) sw::DataFolder::Set(data);
   if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
+  if (!sw::ContentSettings::ApplyOptions(content)) return 2;
   sw::Random::InitState(seed);
   sw::Debug::SetEcho(verbose);
   sw::Debug::SetVerbose(verbose);

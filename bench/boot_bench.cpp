@@ -1,0 +1,247 @@
+// The player's session: the boot from the loading scene to the first frame that takes input, with
+// the local server and a warm data folder and with the server down (built-in fallback after the
+// time-out), paced in real time as the window runs; and the switch from a won level to the next
+// level's first frame, in CPU time, beside the level preparation alone.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "board/Global.h"
+#include "content/ContentSettings.h"
+#include "content/levels/LevelGenerator.h"
+#include "platform/DataFolder.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/device/Connectivity.h"
+#include "platform/device/Device.h"
+#include "platform/store/Prefs.h"
+#include "platform/store/Secrets.h"
+#include "play/GameManager.h"
+#include "progression/LevelManager.h"
+#include "scenes/GamePlayRuntime.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+using namespace sw;
+
+const char* kPassword = "bench-boot-password";
+// The loading bar's own run from its start to its end width at 500 units a second (loading.json).
+constexpr double kMinimumAnimationSeconds = (760.0 - 24.0) / 500.0;
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+struct Fixture {
+  fs::path dir;
+  pid_t server = -1;
+  std::string url;
+  GamePlayRuntime session;
+  bool ready = false;
+
+  Fixture() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Debug::SetEcho(false);
+    Device::SetMode(DeviceMode::Recording);
+    Connectivity::SetRecordedReachable(true);
+    dir = fs::temp_directory_path() / ("shelfwise-boot-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "levels");
+    fs::create_directories(dir / "packs");
+    fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json", dir / "packs" / "pack_1.json");
+    for (int n = 1; n <= 3; ++n) {
+      auto level = LevelGenerator::Make(n);
+      if (!level) return;
+      std::ofstream(dir / "levels" / ("level_" + std::to_string(n) + ".json")) << level->document.dump();
+    }
+    std::string cmd = std::string("'") + SHELFWISE_PACK_BIN + "' build --packs '" + (dir / "packs").string() +
+                      "' --levels '" + (dir / "levels").string() + "' --out '" + (dir / "out").string() +
+                      "' --password '" + kPassword + "' >/dev/null";
+    if (std::system(cmd.c_str()) != 0) return;
+    StartServer();
+    ready = !url.empty();
+  }
+  ~Fixture() {
+    session.End();
+    StopServer();
+    Prefs::Close();
+    Secrets::Close();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void StartServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string content = (dir / "out").string();
+    std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0", "--content", content};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn(&server, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string line;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(fds[0]);
+    auto colon = line.rfind(':');
+    if (colon != std::string::npos) url = "http://127.0.0.1:" + line.substr(colon + 1);
+  }
+  void StopServer() {
+    if (server > 0) {
+      ::kill(server, SIGTERM);
+      ::waitpid(server, nullptr, 0);
+      server = -1;
+    }
+  }
+  // A player past the onboarding at level 1, in a data folder of `name`.
+  void UseFolder(const std::string& name, const std::string& backend) {
+    session.End();
+    Prefs::Close();
+    Secrets::Close();
+    fs::create_directories(dir / name);
+    DataFolder::Set(dir / name);
+    Prefs::Open(dir / name / "prefs.db");
+    Secrets::Open(dir / name / "secrets.json");
+    Prefs::SetInt("isOnBordingLevel", 4);
+    Prefs::SetInt("CurrentLevel", 1);
+    Prefs::SetInt("gamePlayTimer", 1);  // the timer tutorial was seen
+    ContentSettings s;
+    s.UseServer(backend);
+    s.mode = "testing";
+    s.encryptionKey_Test = kPassword;
+    s.game_id_test = 1;
+    ContentSettings::Set(s);
+  }
+  bool Interactive() {
+    GameManager* gm = GameManager::instance.get();
+    return SceneManager::GetActiveScene().name == "GamePlay" && gm && session.Sync() &&
+           session.LiveItemCount() > 0 && !Global::isStopDrag;
+  }
+  // Boots and steps the engine at 60 updates a second of real time, as the window does; the wall
+  // seconds until the first interactive frame (negative when it never came).
+  double BootPaced(double limitSeconds) {
+    session.BeginGame(GamePlayRuntime::Options{});
+    auto start = std::chrono::steady_clock::now();
+    double virtualTime = 0;
+    while (!Interactive()) {
+      if (virtualTime > limitSeconds) return -1;
+      session.Step(1);
+      virtualTime += 1.0 / 60;
+      auto due = start + std::chrono::duration<double>(virtualTime);
+      std::this_thread::sleep_until(due);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+void BM_BootToFirstInteractiveFrame_LocalServerWarmData(benchmark::State& state) {
+  Fixture& f = F();
+  if (!f.ready) return state.SkipWithError("no content or server");
+  f.UseFolder("warm", f.url);
+  if (f.BootPaced(20) < 0) return state.SkipWithError("the warm-up boot did not reach the level");
+  double wall = 0;
+  for (auto _ : state) {
+    double s = f.BootPaced(20);
+    if (s < 0) return state.SkipWithError("the boot did not reach the level");
+    state.SetIterationTime(s);
+    wall += s;
+  }
+  double mean = wall / state.iterations();
+  state.counters["wall_s"] = mean;
+  state.counters["beyond_animation_s"] = mean - kMinimumAnimationSeconds;
+}
+BENCHMARK(BM_BootToFirstInteractiveFrame_LocalServerWarmData)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BootToFirstInteractiveFrame_ServerDown(benchmark::State& state) {
+  Fixture& f = F();
+  if (!f.ready) return state.SkipWithError("no content");
+  f.UseFolder("down", "http://127.0.0.1:9");
+  double wall = 0;
+  for (auto _ : state) {
+    double s = f.BootPaced(60);
+    if (s < 0) return state.SkipWithError("the boot did not reach the level");
+    state.SetIterationTime(s);
+    wall += s;
+  }
+  double mean = wall / state.iterations();
+  state.counters["wall_s"] = mean;
+  // Here the loading scene waits out its 30-second time-out before the built-in level.
+  state.counters["beyond_timeout_s"] = mean - 30;
+}
+BENCHMARK(BM_BootToFirstInteractiveFrame_ServerDown)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// From the won level's scene to the first frame of the next level's fresh scene: the background
+// build, the activation and the placement, in CPU seconds (the fade's own waits are not work).
+void BM_SceneSwitchToNextLevel(benchmark::State& state) {
+  Fixture& f = F();
+  if (!f.ready) return state.SkipWithError("no content or server");
+  f.UseFolder("switch", f.url);
+  if (f.BootPaced(20) < 0) return state.SkipWithError("the boot did not reach the level");
+  for (auto _ : state) {
+    Ref<GameManager> old = GameManager::instance;
+    double t0 = CpuSeconds();
+    auto op = SceneManager::LoadSceneAsync("GamePlay");
+    int steps = 0;
+    while ((GameManager::instance == old.get() || !f.session.Sync() || f.session.LiveItemCount() == 0) &&
+           steps < 30) {
+      f.session.Step(1);
+      ++steps;
+    }
+    double t1 = CpuSeconds();
+    if (steps >= 30) return state.SkipWithError("the next scene did not come");
+    state.SetIterationTime(t1 - t0);
+  }
+}
+BENCHMARK(BM_SceneSwitchToNextLevel)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The level preparation alone: the prepared level placed on the board as it stands, and its first
+// frame.
+void BM_LevelPreparationAlone(benchmark::State& state) {
+  Fixture& f = F();
+  if (!f.ready) return state.SkipWithError("no content or server");
+  f.UseFolder("alone", f.url);
+  if (f.BootPaced(20) < 0) return state.SkipWithError("the boot did not reach the level");
+  LevelManager* lm = LevelManager::instance.get();
+  if (!lm || !lm->assetLevelObject) return state.SkipWithError("no prepared level");
+  LevelAsset level = *lm->assetLevelObject;
+  for (auto _ : state) {
+    double t0 = CpuSeconds();
+    lm->LoadLevel(level, lm->GetCurrentLevel());
+    f.session.Step(1);
+    double t1 = CpuSeconds();
+    state.SetIterationTime(t1 - t0);
+  }
+}
+BENCHMARK(BM_LevelPreparationAlone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "scenes/GameScenes.h"
+
+#include "content/levels/BuiltInLevels.h"
+#include "platform/Scene.h"
+#include "platform/store/Prefs.h"
+#include "progression/SceneTransition.h"
+#include "scenes/GamePlayScene.h"
+#include "scenes/LoadingScene.h"
+
+namespace sw {
+
+void GameScenes::Register() {
+  SceneManager::RegisterScene(kLoading, [](Scene&) { LoadingScene::Build(LoadingTemplate::Load()); });
+  SceneManager::RegisterScene(kGamePlay, [](Scene&) { GamePlayScene::Build(GamePlayTemplate::Load()); });
+  // No home screen yet: its name builds the gameplay scene of the stored level.
+  SceneManager::RegisterScene(kHomeScreen, [](Scene&) { GamePlayScene::Build(GamePlayTemplate::Load()); });
+}
+
+void GameScenes::Open(int levelNo) {
+  if (levelNo > 0) {
+    // A level asked for by number is a numbered level: the onboarding counts as done.
+    Prefs::SetInt("CurrentLevel", levelNo);
+    int done = static_cast<int>(BuiltInLevels::OnBordingLevel().size()) + 1;
+    if (Prefs::GetInt("isOnBordingLevel") < done) Prefs::SetInt("isOnBordingLevel", done);
+  }
+  Register();
+  SceneManager::LoadScene(kLoading);
+}
+
+std::string GameScenes::Resolve(const std::string& name) { return SceneTransition::Resolve(name); }
+
+}  // namespace sw

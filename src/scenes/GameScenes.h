@@ -1,0 +1,27 @@
+#pragma once
+// The game's scenes by name: "Loading" (the boot), "HomeScreen" and "GamePlay".
+//
+// The home screen is not built yet: every request for "HomeScreen" opens the gameplay scene of the
+// stored level instead. SceneTransition::Resolve makes this substitution for the faded changes and
+// the boot, and "HomeScreen" is registered with the gameplay builder so a direct load by that name
+// lands on the same scene.
+#include <string>
+
+namespace sw {
+
+class GameScenes {
+ public:
+  static constexpr const char* kLoading = "Loading";
+  static constexpr const char* kHomeScreen = "HomeScreen";
+  static constexpr const char* kGamePlay = "GamePlay";
+
+  // Registers the three names with the scene manager.
+  static void Register();
+  // Registers them and opens "Loading" (at the end of the update); `levelNo` > 0 makes that level
+  // the stored current level first (past the onboarding).
+  static void Open(int levelNo = 0);
+  // The scene that a request for `name` opens.
+  static std::string Resolve(const std::string& name);
+};
+
+}  // namespace sw

@@ -1,0 +1,183 @@
+#include "scenes/LoadingManager.h"
+
+#include "ads/AdsManager.h"
+#include "ads/MediationAdsManager.h"
+#include "content/APIManager.h"
+#include "content/ContentSettings.h"
+#include "content/CountryInfoManager.h"
+#include "content/NetworkTypeChecker.h"
+#include "content/ProfileManager.h"
+#include "content/RemoteConfigManager.h"
+#include "platform/Application.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+#include "platform/device/Connectivity.h"
+#include "platform/net/WebRequest.h"
+#include "platform/store/Prefs.h"
+#include "progression/LevelManager.h"
+#include "progression/RectSliderPrgress.h"
+#include "progression/SceneTransition.h"
+#include "scenes/GameScenes.h"
+#include "services/DeveloperMode.h"
+
+namespace sw {
+
+// ---------------------------------------------------------------- the level manager's side
+
+bool LoadingManager::FirstLevelPrepared() {
+  LevelManager* lm = LevelManager::instance.get();
+  return lm && lm->isLevelLoadCompleteInFirstTime;
+}
+
+bool LoadingManager::LevelManagerStarted() {
+  LevelManager* lm = LevelManager::instance.get();
+  return !lm || lm->hasStarted;
+}
+
+int LoadingManager::OnBordingLevelCount() {
+  LevelManager* lm = LevelManager::instance.get();
+  return lm ? lm->onBordingLevelIndex : 0;
+}
+
+void LoadingManager::StartLevelPreparation(bool afterTimeOut) {
+  if (LevelManager* lm = LevelManager::instance.get())
+    lm->StartCoroutine(lm->LoadingLevelIterval(afterTimeOut));
+}
+
+// ---------------------------------------------------------------- start
+
+void LoadingManager::Awake() {
+  if (!instance) instance = this;
+}
+
+void LoadingManager::OnDestroy() {
+  if (instance.get() == this) instance.reset();
+}
+
+void LoadingManager::Start() {
+  Application::SetTargetFrameRate(120);
+  if (RectSliderPrgress* bar = sliderPrgress.get()) {
+    bar->ResetSlider();
+    Ref<LoadingManager> self = this;
+    bar->onSliderComplete = [self] {
+      if (self) self->isSliderCompleted = true;
+    };
+  }
+  StartCoroutine(ConnectionCheck());
+  Debug::Log("Network Type: " + NetworkTypeChecker::GetNetworkType());
+}
+
+Routine LoadingManager::ConnectionCheck() {
+  isStopedGame = true;
+  isStartedGame = false;
+  if (GameObject* panel = _NoInternet.get()) panel->SetActive(true);
+  if (Text* t = _LoadingText.get()) t->gameObject().SetActive(false);
+  while (!Connectivity::IsReachable()) co_await NextFrame{};
+  isStopedGame = false;
+  isStartedGame = true;
+  if (GameObject* panel = _NoInternet.get()) panel->SetActive(false);
+  if (Text* t = _LoadingText.get()) t->gameObject().SetActive(true);
+  StartCoroutine(CountryLookup());
+}
+
+Routine LoadingManager::CountryLookup() {
+  const std::string url = ContentSettings::Current().geolocationURL;
+  if (url.empty()) {
+    Debug::LogWarning("Country lookup: no geolocation address is configured");
+  } else {
+    auto request = WebRequest::Get(url);
+    request->SetTimeout(10);
+    request->Send();
+    while (!request->IsDone()) co_await NextFrame{};
+    // Whatever the outcome: a body that reads as a geolocation answer replaces the stored country.
+    CountryInfoManager::StoreGeolocation(request->Response().body);
+  }
+  LoadGameData();
+}
+
+void LoadingManager::LoadGameData() {
+  if (loadGameDataCall) return;
+  loadGameDataCall = true;
+  StartCoroutine(TimeOut());
+  uid = StartCoroutine(LoadingTextLoop(_LoadingText, LoadingBaseText()));
+  StartCoroutine(RegistrationSequence());
+  if (DeveloperMode::isDeveloperMode) {
+    Prefs::SetInt("isOnBordingLevel", 3);
+    Prefs::SetInt("homePlayInfo", 1);
+  }
+  StartCoroutine(ChooseNextScene());
+}
+
+Routine LoadingManager::ChooseNextScene() {
+  // The onboarding test needs the level manager's start-up (it may reset the stored progress).
+  while (!LevelManagerStarted()) co_await NextFrame{};
+  nextScene = OnBordingLevelCount() < Prefs::GetInt("isOnBordingLevel") ? GameScenes::kHomeScreen
+                                                                        : GameScenes::kGamePlay;
+  asyncOperation = SceneManager::LoadSceneAsync(GameScenes::Resolve(nextScene));
+  asyncOperation->allowSceneActivation = activations > 0;  // the time-out may have come first
+}
+
+void LoadingManager::UpdateText(const std::string& newText) {
+  if (Text* t = _LoadingText.get()) t->text = newText;
+}
+
+void LoadingManager::SetBar(float v) {
+  if (RectSliderPrgress* bar = sliderPrgress.get()) bar->SetValue(v);
+}
+
+// ---------------------------------------------------------------- the waits
+
+Routine LoadingManager::RegistrationSequence() {
+  while (!APIManager::instance || !APIManager::instance->isAPIManagerReady) co_await NextFrame{};
+  if (ProfileManager* profile = ProfileManager::instance.get()) profile->ExecuteRegistration();
+  RemoteConfigManager* remote = RemoteConfigManager::instance.get();
+  bool testing = remote && remote->isTesting();
+  if (!testing)
+    while (!AdsManager::instance || !AdsManager::instance->isInit) co_await NextFrame{};
+  SetBar(0.1f);
+  if (!testing) {
+    while (!RemoteConfigManager::instance || !RemoteConfigManager::instance->isDataRetrived)
+      co_await NextFrame{};
+    SetBar(0.2f);
+    // The product-analytics wrapper has no start-up of its own in this build: nothing to wait for.
+    SetBar(0.3f);
+    while (!MediationAdsManager::instance || !MediationAdsManager::instance->isInit) co_await NextFrame{};
+    SetBar(0.4f);
+  }
+  while (!APIManager::instance || !APIManager::instance->isUserRegistered()) co_await NextFrame{};
+  SetBar(0.8f);
+  Debug::Log("Level load call in starting...");
+  StartLevelPreparation();
+  while (!FirstLevelPrepared()) co_await NextFrame{};
+  SetBar(1);
+  while (!isSliderCompleted) co_await NextFrame{};
+  if (!isTimeOut) AllowSceneActivation();
+}
+
+Routine LoadingManager::TimeOut() {
+  co_await RealSeconds{timeOutSeconds};
+  isTimeOut = true;
+  Debug::Log("30 seconds elapsed. Loading scene...");
+  if (!FirstLevelPrepared()) {
+    // The backend has had its 30 seconds: no further wait for the registration.
+    StartLevelPreparation(true);
+    while (!FirstLevelPrepared()) co_await NextFrame{};
+  }
+  AllowSceneActivation();
+  StopTextLoop();
+}
+
+void LoadingManager::AllowSceneActivation() {
+  // The registration sequence and the time-out both end here; the scene opens once.
+  if (activations > 0) return;
+  ++activations;
+  if (asyncOperation) asyncOperation->allowSceneActivation = true;
+}
+
+void LoadingManager::StopTextLoop() {
+  StopCoroutine(uid);
+  uid = {};
+}
+
+}  // namespace sw

@@ -1,0 +1,386 @@
+// The player's session in the real scene flow: the loading scene, the level manager and the
+// gameplay scenes against a real shelfwise-server on a free port (or none), on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "board/FrameMatch3.h"
+#include "board/Global.h"
+#include "content/ContentSettings.h"
+#include "content/ContentTestSupport.h"
+#include "content/GameResourcesManager.h"
+#include "content/levels/BuiltInLevels.h"
+#include "content/levels/LevelGenerator.h"
+#include "content/levels/LevelSolver.h"
+#include "e2e/ServerProcess.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "progression/LevelManager.h"
+#include "scenes/LoadingManager.h"
+#include "support/BoardSession.h"
+
+#if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
+
+using namespace sw;
+namespace fs = std::filesystem;
+using sw::testing::RunProgram;
+using sw::testing::ServerProcess;
+using sw::testing::TempDir;
+
+namespace {
+constexpr const char* kPassword = "boot-flow-archive-password";
+// The served level 1 is a different deal from the built-in level 1, so the board tells which came.
+constexpr int kServedLevel1From = 12;
+}  // namespace
+
+class BootFlowTest : public sw::testing::ContentTest {
+ protected:
+  static inline TempDir* content = nullptr;
+
+  // Levels 1 to 4 and pack 1, built once for the suite.
+  static void SetUpTestSuite() {
+    content = new TempDir();
+    fs::create_directories(content->path() / "packs");
+    fs::create_directories(content->path() / "levels");
+    fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json",
+                  content->path() / "packs" / "pack_1.json");
+    for (int n = 1; n <= 4; ++n) {
+      auto level = LevelGenerator::Make(n == 1 ? kServedLevel1From : n);
+      ASSERT_TRUE(level);
+      std::ofstream(content->path() / "levels" / ("level_" + std::to_string(n) + ".json"))
+          << level->document.dump();
+    }
+    auto r = RunProgram({SHELFWISE_PACK_BIN, "build", "--packs", (content->path() / "packs").string(),
+                         "--levels", (content->path() / "levels").string(), "--out",
+                         (content->path() / "out").string(), "--password", kPassword});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+  }
+  static void TearDownTestSuite() {
+    delete content;
+    content = nullptr;
+  }
+
+  std::unique_ptr<ServerProcess> server;
+  BoardSession session;
+  LogCapture log;
+  int gamePlayLoads = 0;  // gameplay scenes that became active (each has its own level controller)
+  Ref<GameManager> lastGame_;
+  void Track() {
+    GameManager* gm = GameManager::instance.get();
+    if (gm && SceneManager::GetActiveScene().name == "GamePlay" && lastGame_.get() != gm) {
+      ++gamePlayLoads;
+      lastGame_ = gm;
+    }
+  }
+
+  void SetUp() override {
+    ContentTest::SetUp();
+    Global::Reset();
+    lastGame_ = {};
+  }
+  void TearDown() override {
+    session.End();
+    if (server) server->Kill();
+    server.reset();
+    ContentTest::TearDown();
+  }
+
+  void StartServer(std::vector<std::string> extra = {}) {
+    extra.insert(extra.end(), {"--content", (content->path() / "out").string()});
+    server = std::make_unique<ServerProcess>(extra);
+    ASSERT_GT(server->port(), 0);
+  }
+  // The game's deployment values: the server (or a closed port) in testing mode.
+  void Configure(const std::string& url) {
+    ContentSettings settings;
+    settings.UseServer(url);
+    settings.mode = "testing";
+    settings.encryptionKey_Test = kPassword;
+    settings.game_id_test = 1;
+    ContentSettings::Set(settings);
+  }
+  void Boot(int levelNo = 0) { session.BeginGame(BoardSession::Options{}, levelNo); }
+
+  // Steps the game (virtual time) until pred holds; a short real pause per step lets the server
+  // answer as it would beside a real frame.
+  bool Until(const std::function<bool()>& pred, float maxSeconds) {
+    int n = static_cast<int>(maxSeconds * 60);
+    for (int i = 0; i < n; ++i) {
+      Track();
+      if (pred()) return true;
+      session.Step(1);
+      if (i % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return pred();
+  }
+  static LevelManager* lm() { return LevelManager::instance.get(); }
+  static std::string SceneName() { return SceneManager::GetActiveScene().name; }
+  // The gameplay scene is up with a level on the board that takes input.
+  bool Playable() {
+    // Level 1 opens with the timer tutorial: a tap on the timer lets the level go, as a player does.
+    if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial && SceneName() == "GamePlay")
+      session.Press("LevelTimeMain");
+    return SceneName() == "GamePlay" && GameManager::instance && session.Sync() && session.frameCount() > 0 &&
+           session.LiveItemCount() > 0 && !Global::isStopDrag;
+  }
+
+  // Plays the level on the board to its win with the solver's line.
+  void Win(const LevelTemplate& level, const std::string& what) {
+    auto line = LevelSolver::Solve(level);
+    ASSERT_TRUE(line.won()) << what;
+    for (size_t i = 0; i < line.moves.size(); ++i) {
+      const auto& m = line.moves[i];
+      ASSERT_TRUE(Until([&] { return !Global::isStopDrag && session.Settled(); }, 5))
+          << what << " move " << i;
+      auto out = m.fromBucket >= 0 ? session.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
+                                   : session.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
+      ASSERT_TRUE(out.moved) << what << " move " << i << " " << out.error << " picked " << out.pickedUp
+                             << " landed " << out.landed << "\n"
+                             << session.State().dump();
+      session.Advance(0.5f);
+    }
+    ASSERT_TRUE(Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 3))
+        << what;
+  }
+  int FramesOf(int levelNo) {
+    auto level = LevelGenerator::Make(levelNo);
+    return level ? static_cast<int>(level->level.frames.size()) : -1;
+  }
+};
+
+TEST_F(BootFlowTest, FreshPlayerPlaysTheOnboardingLevelsThenTheServedLevelOne) {
+  StartServer();
+  Configure(server->Url());
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
+  EXPECT_FALSE(log.Contains("30 seconds elapsed")) << "the server answered: no time-out";
+  ASSERT_TRUE(lm()->isonBordingLevel);
+  EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 1);
+  EXPECT_EQ(Prefs::GetInt("AttemptCount"), 0) << "onboarding levels count no attempts";
+  const auto& onboarding = BuiltInLevels::OnBordingLevel();
+  ASSERT_EQ(onboarding.size(), 3u);
+  for (size_t i = 0; i < onboarding.size(); ++i) {
+    ASSERT_TRUE(Until([&] { return Playable() && lm()->currentOnBoerdingLevel; }, 5)) << i;
+    EXPECT_EQ(session.frameCount(), static_cast<int>(onboarding[i].frames.size())) << i;
+    Win(onboarding[i], "onboarding " + std::to_string(i + 1));
+    EXPECT_EQ(Prefs::GetInt("isOnBordingLevel"), static_cast<int>(i) + 1);
+    session.Advance(1.2f);  // the next onboarding level comes onto the same board
+  }
+  // The end of onboarding fades to the home screen, which today is the gameplay scene.
+  ASSERT_TRUE(Until([&] { return Playable() && lm()->currentLevel; }, 10)) << SceneName();
+  EXPECT_FALSE(lm()->isonBordingLevel);
+  EXPECT_EQ(Prefs::GetInt("isOnBordingLevel"), 4);
+  EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
+  EXPECT_EQ(session.frameCount(), FramesOf(kServedLevel1From)) << "level 1 came from the server";
+  EXPECT_GE(server->Count("files"), 1);
+  EXPECT_EQ(Prefs::GetInt("AttemptCount"), 1);
+  EXPECT_EQ(Prefs::GetInt("CurrentPlayLevel"), 1);
+  // The item pack of the level's goods arrives, and the items of the next placement take its pictures.
+  ASSERT_TRUE(Until(
+      [] { return GameResourcesManager::instance && !GameResourcesManager::instance->packInfo.empty(); }, 5));
+}
+
+TEST_F(BootFlowTest, ARestartResumesAtTheStoredLevel) {
+  StartServer();
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Prefs::SetInt("CurrentLevel", 3);
+  Prefs::SetInt("CurrentPlayLevel", 3);
+  Prefs::SetInt("AttemptCount", 2);
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
+  EXPECT_FALSE(lm()->isonBordingLevel);
+  EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 3");
+  EXPECT_EQ(session.frameCount(), FramesOf(3));
+  EXPECT_EQ(Prefs::GetInt("AttemptCount"), 3) << "a repeat of the same level is one more attempt";
+  EXPECT_EQ(gamePlayLoads, 1);
+}
+
+// The backend down or too slow: the boot's 30-second time-out starts the built-in level.
+TEST_F(BootFlowTest, WithoutABackendTheBuiltInLevelIsPlayableSoonAfterTheTimeOut) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> serverArgs;  // empty: no server at all
+  } cases[] = {{"down", {}},
+               {"slow registration", {"--delay", "register=60000"}},
+               {"slow levels", {"--delay", "levels=60000"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    gamePlayLoads = 0;
+    if (c.serverArgs.empty()) {
+      server.reset();
+      Configure("http://127.0.0.1:9");  // the discard port: nothing listens
+    } else {
+      StartServer(c.serverArgs);
+      Configure(server->Url());
+    }
+    Prefs::SetInt("isOnBordingLevel", 4);
+    Prefs::SetInt("CurrentLevel", 3);  // a level without a booster reveal
+    Boot();
+    // The time-out runs from LoadGameData (after the country lookup, whose real-time answer may take
+    // many virtual updates); the level is playable right after it fires.
+    ASSERT_TRUE(Until([&] { return log.Contains("30 seconds elapsed. Loading scene..."); }, 60))
+        << SceneName();
+    ASSERT_TRUE(Until([&] { return Playable(); }, 0.3f)) << SceneName();
+    EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[2].frames.size()));
+    EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 3");
+    EXPECT_EQ(gamePlayLoads, 1);
+    log.Clear();
+  }
+}
+
+// The time-out and the end of the waits may meet in one update: the held scene opens once.
+TEST_F(BootFlowTest, TheTimeOutDoesNotOpenTheSceneASecondTime) {
+  StartServer();
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  for (float timeOut : {0.2f, 0.6f, 1.0f, 1.4f, 1.8f, 2.4f}) {
+    SCOPED_TRACE(timeOut);
+    gamePlayLoads = 0;
+    lastGame_ = {};
+    Boot();
+    ASSERT_TRUE(Until([] { return LoadingManager::instance != nullptr; }, 1));
+    LoadingManager::instance->timeOutSeconds = timeOut;
+    ASSERT_TRUE(Until([&] { return Playable(); }, 12)) << SceneName();
+    for (int i = 0; i < 180; ++i) {
+      session.Step(1);
+      Track();
+    }
+    EXPECT_EQ(gamePlayLoads, 1);
+    EXPECT_EQ(SceneName(), "GamePlay");
+  }
+}
+
+TEST_F(BootFlowTest, TheNextLevelIsPreparedWhileTheCurrentOneIsPlayed) {
+  StartServer();
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30));
+  ASSERT_TRUE(Until([] { return lm()->nextLevelObject.has_value(); }, 5));
+  EXPECT_EQ(lm()->nextLevelNumber, 2);
+  EXPECT_EQ(static_cast<int>(lm()->nextLevelObject->level.frames.size()), FramesOf(2));
+  EXPECT_TRUE(lm()->currentLevel) << "level 1 is still on the board";
+  EXPECT_EQ(session.frameCount(), FramesOf(kServedLevel1From));
+  // After the win, level 2 starts from the look-ahead: no request for it after the win.
+  int levelRequests = server->Count("levels");
+  auto served = LevelGenerator::Make(kServedLevel1From);
+  ASSERT_TRUE(served);
+  Win(served->level, "level 1");
+  ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
+  ASSERT_TRUE(Until(
+      [&] {
+        return SceneName() == "GamePlay" && session.Sync() &&
+               GameManager::instance->levelText->text == "Lv. 2";
+      },
+      8));
+  EXPECT_EQ(session.frameCount(), FramesOf(2));
+  ASSERT_TRUE(Until([] { return lm()->nextLevelNumber == 3 && lm()->nextLevelObject; }, 5));
+  EXPECT_EQ(server->Count("levels"), levelRequests + 1) << "only the look-ahead of level 3";
+  EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 2);
+}
+
+// Levels 1 to 3 in the real scene flow, each to a win, with the magnet's reveal and teaching on
+// level 2 on the way: after them the pause button is back, items drag and the magnet works.
+TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
+  StartServer();
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    ASSERT_TRUE(Until(
+        [&] {
+          return SceneName() == "GamePlay" && session.Sync() && session.LiveItemCount() > 0 &&
+                 GameManager::instance->levelText->text == "Lv. " + std::to_string(n);
+        },
+        10));
+    if (n == 2) {
+      // The reveal holds the board until it is claimed; the magnet is then taught with a press.
+      ASSERT_TRUE(Until(
+          [] {
+            return SceneManager::GetActiveScene().Find("NewItemUnlockPanel") &&
+                   SceneManager::GetActiveScene().Find("NewItemUnlockPanel")->activeSelf();
+          },
+          2));
+      EXPECT_TRUE(Global::isStopDrag);
+      session.Advance(0.6f);
+      ASSERT_TRUE(session.Press("ClaimButton"));
+      session.Advance(1.5f);
+      EXPECT_FALSE(SceneManager::GetActiveScene().Find("NewItemUnlockPanel")->activeSelf());
+      int before = session.LiveItemCount();
+      ASSERT_TRUE(session.Press("magnetBtn"));
+      ASSERT_TRUE(Until([&] { return session.LiveItemCount() == before - 3; }, 6))
+          << "the magnet takes three";
+      session.Advance(1);
+      EXPECT_EQ(Prefs::GetInt("magnetLock"), 1);
+    }
+    ASSERT_TRUE(Until([&] { return Playable(); }, 6));
+    GameObject* pause = SceneManager::GetActiveScene().Find("PauseButton");
+    ASSERT_TRUE(pause);
+    EXPECT_TRUE(Until([&] { return pause->activeInHierarchy(); }, 2)) << "the pause button is there";
+    // The rest of the level by the solver, from the board as it now is.
+    auto left = session.CurrentBoard();
+    ASSERT_TRUE(left);
+    Win(*left, "level " + std::to_string(n));
+    ASSERT_TRUE(
+        Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 10));
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), n + 1);
+    ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
+  }
+  ASSERT_TRUE(Until(
+      [&] {
+        return SceneName() == "GamePlay" && session.Sync() &&
+               GameManager::instance->levelText->text == "Lv. 4";
+      },
+      10));
+}
+
+// Archive transfers that break off: the built-in levels stand in, at the boot and at the next level.
+TEST_F(BootFlowTest, ArchivesThatNeverArriveStillLeaveAPlayableLevel) {
+  StartServer({"--drop", "files"});
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30 + 15)) << SceneName();
+  EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[0].frames.size()));
+  auto board = session.CurrentBoard();
+  ASSERT_TRUE(board);
+  Win(*board, "level 1");
+  ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
+  ASSERT_TRUE(Until(
+      [&] {
+        return SceneName() == "GamePlay" && session.Sync() &&
+               GameManager::instance->levelText->text == "Lv. 2";
+      },
+      15));
+  EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[1].frames.size()));
+}
+
+#ifdef SHELFWISE_BIN
+// `./play` without a display: the demo boots the game against the server, wins level 1 and opens
+// level 2, with a screenshot of each screen.
+TEST_F(BootFlowTest, TheHeadlessDemoPlaysBootLevelOneAndOpensLevelTwo) {
+  StartServer();
+  fs::path out = dir.path() / "demo";
+  fs::path password = dir.path() / "archive-password";
+  std::ofstream(password) << kPassword;
+  auto r = RunProgram({SHELFWISE_BIN, "--demo", "--out", out.string(), "--data",
+                       (dir.path() / "demo-data").string(), "--server", server->Url(),
+                       "--archive-password-file", password.string(), "--mode", "testing"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("level-1: won"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("level-2: open"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("30 seconds elapsed"), std::string::npos) << "the server answered";
+  for (const char* f : {"boot-loading.png", "level-1-timer-tutorial.png", "level-1-start.png",
+                        "level-1-playing.png", "level-1-won.png", "fade.png", "level-2-start.png"})
+    EXPECT_GT(fs::exists(out / f) ? fs::file_size(out / f) : 0, 1000u) << f;
+}
+#endif
+
+#endif
