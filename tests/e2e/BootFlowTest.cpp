@@ -341,6 +341,42 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
       10));
 }
 
+// A level lost on its clock waits on the continue offer; declining it leads to the failed panel,
+// whose retry places the same level again in the scene flow, and that level is then won and left.
+TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
+  StartServer();
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
+  GameManager* gm = GameManager::instance.get();
+  int attempts = Prefs::GetInt("AttemptCount");
+  gm->currentTime = 2;  // the clock nearly out
+  gm->startTimer = true;
+  ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
+  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3)) << "the continue offer waits";
+  session.Advance(10);
+  EXPECT_EQ(SceneName(), "GamePlay") << "nothing moves on by itself";
+  EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 1);
+  // Declining once more passes the life warning (no win streak to warn of); the failed panel
+  // then offers the retry.
+  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  EXPECT_EQ(Prefs::GetInt("AttemptCount"), attempts + 1) << "the retry is one more attempt";
+  EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
+  auto board = session.CurrentBoard();
+  ASSERT_TRUE(board);
+  Win(*board, "level 1 after the retry");
+  ASSERT_TRUE(session.CollectWin());
+  ASSERT_TRUE(Until(
+      [&] {
+        return SceneName() == "GamePlay" && session.Sync() &&
+               GameManager::instance->levelText->text == "Lv. 2";
+      },
+      10));
+}
+
 // Archive transfers that break off: the built-in levels stand in, at the boot and at the next level.
 TEST_F(BootFlowTest, ArchivesThatNeverArriveStillLeaveAPlayableLevel) {
   StartServer({"--drop", "files"});
