@@ -1,7 +1,9 @@
 #include "progression/LevelPanelsView.h"
+#include "board/DefaultItemPack.h"
 
 #include <cmath>
 
+#include "board/DefaultItemPack.h"
 #include "platform/Animator.h"
 #include "platform/Render.h"
 #include "play/GameManager.h"
@@ -94,9 +96,13 @@ SpritePtr TileUnselected() {
       36);
   return s;
 }
-SpritePtr Emoji(const char* name, const char* utf8) { return Sprite::Emoji(name, utf8, 128); }
-
 constexpr const char* kCoin = "\xF0\x9F\xAA\x99";
+
+// The emoji font's coin reads as a bank building at these sizes: coins are the game's drawn gold coin.
+SpritePtr Emoji(const char* name, const char* utf8) {
+  if (utf8 == kCoin) return DefaultItemPack::Get("coin");
+  return Sprite::Emoji(name, utf8, 128);
+}
 constexpr const char* kVideo = "\xF0\x9F\x8E\xAC";
 constexpr const char* kHeart = "\xE2\x9D\xA4\xEF\xB8\x8F";
 constexpr const char* kHome = "\xF0\x9F\x8F\xA0";
