@@ -90,13 +90,7 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
   });
   Debug::Log(tag + (won ? ": won" : ": not won"));
   // The complete panel: its buttons come up after a moment, and collect leaves for the next level.
-  session.AdvanceUntil(
-      [] {
-        GameObject* b = SceneManager::GetActiveScene().Find("CollectButton");
-        GameObject* v = SceneManager::GetActiveScene().Find("CollectButtonVariant");
-        return (b && b->activeInHierarchy()) || (v && v->activeInHierarchy());
-      },
-      8);
+  session.WaitUntilShown({"CollectButton", "CollectButtonVariant"}, 8);
   session.Advance(0.6f);
   shot(tag + "-won.png");
   if (!session.CollectWin()) Debug::LogError("demo: the complete panel has no collect button");

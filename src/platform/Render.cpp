@@ -418,6 +418,11 @@ GameObject* CreateUiObject(const std::string& name, Transform* parent, Vector2 p
   return go;
 }
 
+SpritePtr SlicedBorders(SpritePtr sprite, int border) {
+  sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = border;
+  return sprite;
+}
+
 Image* AddUiImage(GameObject* go, SpritePtr sprite, Color color, ImageType type) {
   auto* im = go->AddComponent<Image>();
   im->sprite = std::move(sprite);

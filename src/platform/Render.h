@@ -306,6 +306,8 @@ GameObject* CreateUiObject(const std::string& name, Transform* parent, Vector2 a
 // Adds an Image showing the sprite with the tint.
 Image* AddUiImage(GameObject* go, SpritePtr sprite, Color color = Color::white(),
                   ImageType type = ImageType::Simple);
+// Sets the same sliced-drawing border on every side of the sprite and returns it.
+SpritePtr SlicedBorders(SpritePtr sprite, int border);
 // Adds a Text that takes no presses.
 Text* AddUiText(GameObject* go, const std::string& text, int size, Color color = Color::white(),
                 TextAnchor align = TextAnchor::MiddleCenter, Color outline = Color::clear(),

@@ -31,21 +31,18 @@ constexpr Color kRed{0.86f, 0.22f, 0.16f, 1};
 constexpr Color kRedDark{0.55f, 0.1f, 0.08f, 1};
 constexpr Color kGold{1.f, 0.8f, 0.2f, 1};
 
-SpritePtr Sliced(SpritePtr s, int border) {
-  s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
-  return s;
-}
 SpritePtr CardPicture() {
-  static SpritePtr s = Sliced(Sprite::RoundedRect("panelCard", 128, 128, 40, kWood, kWoodDark, 7, true), 46);
+  static SpritePtr s =
+      SlicedBorders(Sprite::RoundedRect("panelCard", 128, 128, 40, kWood, kWoodDark, 7, true), 46);
   return s;
 }
 SpritePtr InnerPicture() {
   static SpritePtr s =
-      Sliced(Sprite::RoundedRect("panelInner", 128, 128, 30, kCream, {0.8f, 0.62f, 0.4f, 1}, 4), 34);
+      SlicedBorders(Sprite::RoundedRect("panelInner", 128, 128, 30, kCream, {0.8f, 0.62f, 0.4f, 1}, 4), 34);
   return s;
 }
 SpritePtr ButtonPicture(const char* name, Color fill, Color edge) {
-  return Sliced(Sprite::RoundedRect(name, 128, 128, 44, fill, edge, 7, true), 46);
+  return SlicedBorders(Sprite::RoundedRect(name, 128, 128, 44, fill, edge, 7, true), 46);
 }
 SpritePtr OrangeButton() {
   static SpritePtr s = ButtonPicture("panelOrange", kOrange, kOrangeDark);
@@ -64,34 +61,36 @@ SpritePtr GoldButton() {
   return s;
 }
 SpritePtr PillPicture() {
-  static SpritePtr s =
-      Sliced(Sprite::RoundedRect("panelPill", 128, 80, 38, {0.45f, 0.27f, 0.13f, 0.95f}, kWoodDark, 4), 38);
+  static SpritePtr s = SlicedBorders(
+      Sprite::RoundedRect("panelPill", 128, 80, 38, {0.45f, 0.27f, 0.13f, 0.95f}, kWoodDark, 4), 38);
   return s;
 }
 SpritePtr BarBack() {
-  static SpritePtr s = Sliced(Sprite::RoundedRect("panelBarBack", 128, 48, 22, {0.55f, 0.36f, 0.2f, 1}), 23);
+  static SpritePtr s =
+      SlicedBorders(Sprite::RoundedRect("panelBarBack", 128, 48, 22, {0.55f, 0.36f, 0.2f, 1}), 23);
   return s;
 }
 SpritePtr BarFill() {
-  static SpritePtr s = Sliced(Sprite::RoundedRect("panelBarFill", 128, 40, 18, {0.98f, 0.55f, 0.12f, 1}), 19);
+  static SpritePtr s =
+      SlicedBorders(Sprite::RoundedRect("panelBarFill", 128, 40, 18, {0.98f, 0.55f, 0.12f, 1}), 19);
   return s;
 }
 SpritePtr SwitchOn() {
-  static SpritePtr s = Sliced(Sprite::RoundedRect("switchOn", 96, 64, 30, kGreen, kGreenDark, 4), 31);
+  static SpritePtr s = SlicedBorders(Sprite::RoundedRect("switchOn", 96, 64, 30, kGreen, kGreenDark, 4), 31);
   return s;
 }
 SpritePtr SwitchOff() {
-  static SpritePtr s = Sliced(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("switchOff", 96, 64, 30, {0.62f, 0.6f, 0.58f, 1}, {0.4f, 0.38f, 0.36f, 1}, 4), 31);
   return s;
 }
 SpritePtr TileSelected() {
   static SpritePtr s =
-      Sliced(Sprite::RoundedRect("tileSelected", 128, 128, 30, {1, 0.97f, 0.8f, 1}, kGreen, 10), 36);
+      SlicedBorders(Sprite::RoundedRect("tileSelected", 128, 128, 30, {1, 0.97f, 0.8f, 1}, kGreen, 10), 36);
   return s;
 }
 SpritePtr TileUnselected() {
-  static SpritePtr s = Sliced(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("tileUnselected", 128, 128, 30, {1, 0.97f, 0.9f, 1}, {0.8f, 0.62f, 0.4f, 1}, 5),
       36);
   return s;
@@ -350,12 +349,12 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
       float k = (kMarks[i] - 2) / 3.f;
       Color fill = Color::Lerp({0.98f, 0.78f, 0.36f, 1}, {0.92f, 0.34f, 0.12f, 1}, k);
       auto* z = Ui("Mark" + std::to_string(i), T(slider), {-barW / 2 + zone * (i + 0.5f), 0}, {zone - 6, 90});
-      Pic(z, Sliced(Sprite::RoundedRect("sliderZone", 64, 64, 14, fill), 16));
+      Pic(z, SlicedBorders(Sprite::RoundedRect("sliderZone", 64, 64, 14, fill), 16));
       Label(Ui("Text", T(z), {0, 0}, {zone - 10, 80}), "x" + std::to_string(kMarks[i]), 44, Color::white(),
             kWoodDark, 3);
     }
     auto* needle = Ui("SliderNeedle", T(slider), {-barW / 2, 0}, {26, 140});
-    Pic(needle, Sliced(Sprite::RoundedRect("needle", 26, 64, 12, Color::white(), kWoodDark, 4), 12));
+    Pic(needle, SlicedBorders(Sprite::RoundedRect("needle", 26, 64, 12, Color::white(), kWoodDark, 4), 12));
     auto* anim = c.card->AddComponent<Animator>();
     auto* needleRt = needle->GetComponent<RectTransform>();
     Ref<RewordSliderAnimation> relay = c.root->GetComponent<RewordSliderAnimation>();
@@ -377,7 +376,8 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
   } else {
     auto* badge = Ui("TripleBadge", in, {0, 0}, {260, 140});
     Pic(badge,
-        Sliced(Sprite::RoundedRect("tripleBadge", 96, 64, 30, {0.92f, 0.34f, 0.12f, 1}, kWoodDark, 5), 30));
+        SlicedBorders(Sprite::RoundedRect("tripleBadge", 96, 64, 30, {0.92f, 0.34f, 0.12f, 1}, kWoodDark, 5),
+                      30));
     Label(Ui("Text", T(badge), {0, 0}, {240, 130}), "x3", 84, Color::white(), kWoodDark, 5);
   }
   if (!c.card->GetComponent<Animator>()) c.card->AddComponent<Animator>();

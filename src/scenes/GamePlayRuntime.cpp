@@ -357,7 +357,7 @@ bool GamePlayRuntime::Press(const std::string& name) {
   return true;
 }
 
-bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, float maxSeconds) {
+std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& names, float maxSeconds) {
   std::string shown;
   auto find = [&] {
     for (const auto& n : names) {
@@ -370,8 +370,12 @@ bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, floa
     }
     return false;
   };
-  if (!AdvanceUntil(find, maxSeconds)) return false;
-  return Press(shown);
+  return AdvanceUntil(find, maxSeconds) ? shown : std::string();
+}
+
+bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, float maxSeconds) {
+  std::string shown = WaitUntilShown(names, maxSeconds);
+  return !shown.empty() && Press(shown);
 }
 
 std::optional<LevelTemplate> GamePlayRuntime::CurrentBoard() const {

@@ -80,8 +80,10 @@ class GamePlayRuntime {
   void PointerUp(Vector2 world, int finger = 0);
   // Presses a named object: a button is clicked, anything else gets a press and release on it.
   bool Press(const std::string& objectName);
-  // Waits (game updates) until one of the named buttons is shown and interactable, then clicks it
-  // as a player would; false when none was within maxSeconds.
+  // Waits (game updates) until one of the named objects is shown (and, for a button, interactable);
+  // its name, or empty when none was within maxSeconds.
+  std::string WaitUntilShown(const std::vector<std::string>& names, float maxSeconds);
+  // The same, then clicks it as a player would; false when none was shown in time.
   bool PressWhenShown(const std::vector<std::string>& names, float maxSeconds);
   // A won level's complete panel: waits for its collect button (either variant) and presses it.
   bool CollectWin(float maxSeconds = 8) {

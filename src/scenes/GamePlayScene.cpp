@@ -42,41 +42,36 @@ namespace {
 // Deep orange, over 6:1 on the wallpaper; faded in by a combo.
 constexpr Color kComboInk{Palette::kComboInk.r, Palette::kComboInk.g, Palette::kComboInk.b, 0};
 
-SpritePtr Bordered(SpritePtr s, int border) {
-  s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
-  return s;
-}
-
 SpritePtr WoodPanel() {
-  static SpritePtr s = Bordered(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("hudWood", 128, 128, 34, Palette::kPanelWood, Palette::kPanelWoodDark, 6, true),
       40);
   return s;
 }
 SpritePtr Pill() {
-  static SpritePtr s = Bordered(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("hudPill", 128, 80, 38, {0.45f, 0.27f, 0.13f, 0.92f}, Palette::kPanelWoodDark, 4),
       38);
   return s;
 }
 SpritePtr RoundButton() {
-  static SpritePtr s = Bordered(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("hudButton", 128, 128, 44, Palette::kOrange, Palette::kOrangeDark, 7, true), 46);
   return s;
 }
 SpritePtr SlotPicture() {
-  static SpritePtr s = Bordered(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("hudSlot", 128, 128, 36, {1, 1, 1, 0.35f}, {0.6f, 0.4f, 0.2f, 0.6f}, 5), 40);
   return s;
 }
 SpritePtr RedBorder() {
   static SpritePtr s =
-      Bordered(Sprite::RoundedRect("timeAlert", 160, 160, 40, Color::clear(), Palette::kRed, 22), 60);
+      SlicedBorders(Sprite::RoundedRect("timeAlert", 160, 160, 40, Color::clear(), Palette::kRed, 22), 60);
   return s;
 }
 SpritePtr BarBack() {
   static SpritePtr s =
-      Bordered(Sprite::RoundedRect("comboBack", 128, 48, 22, {0.4f, 0.24f, 0.12f, 0.9f}), 23);
+      SlicedBorders(Sprite::RoundedRect("comboBack", 128, 48, 22, {0.4f, 0.24f, 0.12f, 0.9f}), 23);
   return s;
 }
 SpritePtr BarFill() {
@@ -266,7 +261,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   framing->keepWidth_iPad = v.keepWidth_iPad;
   auto* wall = GameObject::Create("Wallpaper", &camGo->transform());
   auto* wr = wall->AddComponent<SpriteRenderer>();
-  wr->sprite = Bordered(
+  wr->sprite = SlicedBorders(
       Sprite::RoundedRect("wallpaper", 16, 256, 0, {1.f, 0.93f, 0.8f, 1}, Color::clear(), 0, true), 0);
   wr->drawMode = SpriteDrawMode::Sliced;
   wr->sortingOrder = -100;
@@ -341,8 +336,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   AddImage(pause, RoundButton());
   for (int i = -1; i <= 1; i += 2) {
     auto* bar = Ui("Bar", &pause->transform(), {0.5f, 0.5f}, {i * 20.f, 0}, {24, 64});
-    AddImage(bar, Bordered(Sprite::RoundedRect("pauseBar", 24, 64, 10, Color::white()), 10))->raycastTarget =
-        false;
+    AddImage(bar, SlicedBorders(Sprite::RoundedRect("pauseBar", 24, 64, 10, Color::white()), 10))
+        ->raycastTarget = false;
   }
 
   // The header's figures sit on dark pills, where light text reads clearly (over 7:1); on the bare
@@ -385,9 +380,9 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   }
   dim->SetActive(false);
   auto* msg = Ui("TimerTutorialMsg", &timer->transform(), {0.5f, 0}, {0, -190}, {900, 190});
-  AddImage(
-      msg,
-      Bordered(Sprite::RoundedRect("tipBack", 128, 96, 30, Palette::kCream, Palette::kPanelWoodDark, 4), 34));
+  AddImage(msg,
+           SlicedBorders(
+               Sprite::RoundedRect("tipBack", 128, 96, 30, Palette::kCream, Palette::kPanelWoodDark, 4), 34));
   auto* msgText = Ui("Text", &msg->transform(), {0.5f, 0.5f}, {0, 0}, {860, 170});
   AddText(msgText, "Beat the clock! It starts with your first move. Tap to play.", 46, Palette::kInk);
   auto* msgGroup = msg->AddComponent<CanvasGroup>();

@@ -4,10 +4,6 @@
 
 namespace sw::SceneArt {
 namespace {
-SpritePtr Bordered(SpritePtr s, int border) {
-  s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
-  return s;
-}
 uint32_t Rgba(int r, int g, int b, int a) {
   // Bytes in memory R, G, B, A (little-endian word).
   return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
@@ -35,27 +31,27 @@ SpritePtr Rays() {
 }
 
 SpritePtr Backdrop() {
-  static SpritePtr s = Bordered(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("loadingBackdrop", 16, 256, 0, {1.f, 0.72f, 0.35f, 1}, Color::clear(), 0, true), 0);
   return s;
 }
 
 SpritePtr BarTrack() {
-  static SpritePtr s = Bordered(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("loadingTrack", 128, 64, 30, {0.4f, 0.22f, 0.1f, 0.85f}, {1, 0.95f, 0.84f, 1}, 4),
       31);
   return s;
 }
 
 SpritePtr BarFill() {
-  static SpritePtr s = Bordered(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("loadingFill", 128, 48, 22, {1.f, 0.86f, 0.3f, 1}, {0.85f, 0.5f, 0.1f, 1}, 3, true),
       23);
   return s;
 }
 
 SpritePtr Panel() {
-  static SpritePtr s = Bordered(
+  static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("loadingPanel", 128, 128, 34, {1.f, 0.95f, 0.84f, 1}, {0.47f, 0.28f, 0.14f, 1}, 6),
       40);
   return s;

@@ -1,11 +1,7 @@
 // The built programs against hostile input: deep nesting, numbers out of range and bytes that are not
 // UTF-8 end in a clear error, never in a crash.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/ServerProcess.h"
 #include "platform/formats/JsonParse.h"
 #include "platform/testing/ServicesTestSupport.h"
 
@@ -26,34 +23,6 @@ std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(
 
 void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
-// Runs a program with stdin read from a file; stdout and stderr collected.
-RunResult RunWithInput(const std::vector<std::string>& argv, const fs::path& input) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  RunResult result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-    result.output.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  if (rc != 0) return result;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 }  // namespace
 
 #ifdef SHELFWISE_BIN
@@ -104,7 +73,8 @@ TEST(OutsideInput, DriverAnswersEveryLineWithValidJson) {
   std::string input;
   for (const auto& l : lines) input += l + "\n";
   Write(dir / "commands.txt", input);
-  auto r = RunWithInput({SHELFWISE_SIM_BIN, "--data", (dir / "data").string()}, dir / "commands.txt");
+  // Answers only: the driver's log lines go to stderr.
+  auto r = RunProgram({SHELFWISE_SIM_BIN, "--data", (dir / "data").string()}, dir / "commands.txt", false);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::istringstream answers(r.output);
   std::string answer;
@@ -122,37 +92,9 @@ TEST(OutsideInput, DriverAnswersEveryLineWithValidJson) {
 
 #ifdef SHELFWISE_SERVER_BIN
 TEST(OutsideInput, ServerAnswers400ToDeeplyNestedBodies) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0", "--admin-token",
-                                   "operator-test-token"};
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  // Stopped by its id however the test ends.
-  struct Stop {
-    pid_t& pid;
-    ~Stop() {
-      if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-      }
-    }
-  } stop{pid};
-  ASSERT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  std::string line;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-  ::close(fds[0]);
-  int port = std::atoi(line.c_str() + line.rfind(':') + 1);
-  ASSERT_GT(port, 0) << line;
+  sw::testing::ServerProcess server({});
+  int port = server.port();
+  ASSERT_GT(port, 0);
 
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(10);
@@ -184,8 +126,6 @@ TEST(OutsideInput, ServerAnswers400ToDeeplyNestedBodies) {
     EXPECT_EQ(res->status, k.status) << res->body;
     EXPECT_NE(res->body.find(k.answer), std::string::npos) << res->body;
   }
-  auto stats = client.Get("/admin/stats", {{"Authorization", "Bearer operator-test-token"}});
-  ASSERT_TRUE(stats);
-  EXPECT_EQ(stats->status, 200);
+  EXPECT_EQ(server.Stats().status, 200) << "the server is still up";
 }
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the platform service tests: a temporary folder per test and a cpp-httplib server on
 // 127.0.0.1 with a free port.
+#include <fcntl.h>
 #include <httplib.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -110,13 +111,16 @@ struct RunResult {
 };
 
 // Runs argv (argv[0] a path, or a name looked up on PATH) and collects its output; no shell.
-inline RunResult RunProgram(const std::vector<std::string>& argv) {
+// `input`, when given, is its standard input; `withStderr` false collects stdout alone.
+inline RunResult RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& input = {},
+                            bool withStderr = true) {
   int fds[2];
   if (::pipe(fds) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  if (withStderr) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
