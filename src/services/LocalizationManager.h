@@ -58,6 +58,10 @@ class LocalizationManager : public Component {
   std::string GetLocalizedText(const std::string& key) const;
   // Re-labels every registered label, then refreshes the lives texts and closes the language panel.
   void OnApply();
+  // Screens told after a language change besides the registered Service<LanguageListener> (the home
+  // screen and the lives controller can both be up; one registration slot would drop one of them).
+  static void AddLanguageListener(LanguageListener* listener);
+  static void RemoveLanguageListener(const LanguageListener* listener);
   // The font of a language index (the English font outside 0..10).
   const std::string& FontFor(int languageIndex) const;
 
@@ -73,6 +77,9 @@ class LocalizationManager : public Component {
   static std::string DefaultLanguageFor(const std::string& systemLanguage);
   // Glyph-form hint for the text renderer ("ja", "ko", "zh-Hans"; empty for the others).
   static std::string TextLanguageHint(int languageIndex);
+
+ private:
+  static std::vector<LanguageListener*>& LanguageListeners();
 };
 
 }  // namespace sw
