@@ -49,9 +49,9 @@ float OutBack(float t) {
   return 1 + c3 * u * u * u + c1 * u * u;
 }
 
-// A picture of the pack for its tile and its reveal: its emoji, or the kitchen goods for the first.
-SpritePtr PackPicture(const HomePack& p, int index) {
-  if (index == 0 || p.icon.empty()) return DefaultItemPack::Get(DefaultItemPack::Names().front());
+// A picture of the pack for its tile and its reveal: its emoji, or one of the built-in goods.
+SpritePtr PackPicture(const HomePack& p) {
+  if (p.icon.empty()) return DefaultItemPack::Get(DefaultItemPack::Names().front());
   return Sprite::Emoji("pack_" + p.packName, p.icon, 128);
 }
 
@@ -220,7 +220,7 @@ void HomeScene::Build(const HomeTemplate& v) {
   lvl->GetComponent<LocalizedTextView>()->isLevelText = true;
   home->LvlText = lvlText;
   auto* type = Ui("LvlTypeText", T(caption), {0, -70}, {560, 80});
-  home->LvlTypeText = Keyed(type, "super_hard", 56, kRedInk, Color::white(), 4);
+  home->LvlTypeText = Keyed(type, "super_hard", 56, {1.f, 0.5f, 0.42f, 1}, kRedDark, 5);
   type->SetActive(false);
 
   auto* play = Ui("PlayButton", T(homeTab), {0, -230}, {620, 230});
@@ -290,7 +290,7 @@ void HomeScene::Build(const HomeTemplate& v) {
     ObjectPackInfo info;
     info.packName = p.packName;
     info.packUnlockLevel = p.unlockLevel;
-    SpritePtr picture = PackPicture(p, i);
+    SpritePtr picture = PackPicture(p);
 
     auto* unlocked = Stretched("Unlocked", T(tile));
     Pic(unlocked, TilePicture(), Color::white(), true)->preserveAspect = false;
@@ -314,12 +314,11 @@ void HomeScene::Build(const HomeTemplate& v) {
     Pic(locked, LockedTilePicture(), Color::white(), true)->preserveAspect = false;
     Pic(Ui("Picture", T(locked), {0, 40}, {200, 200}), picture, {0.35f, 0.33f, 0.32f, 0.55f});
     Pic(Ui("Padlock", T(locked), {0, 50}, {110, 110}), Emoji("padlock", kLock));
-    auto* at = Ui("UnlockLevel", T(locked), {0, -135}, {290, 80});
-    Text* atText = Keyed(at, "unlocks_at_level", 38, Color::white(), kWoodDark, 4);
-    (void)atText;
-    // The level number follows the keyed words, in every language.
-    auto* number = Ui("UnlockLevelNumber", T(locked), {0, -80}, {200, 60});
-    Label(number, std::to_string(p.unlockLevel), 48, kGold, kWoodDark, 4);
+    // The keyed words, with the level number under them (the same order in every language).
+    Keyed(Ui("UnlockLevel", T(locked), {0, -95}, {290, 64}), "unlocks_at_level", 36, Color::white(),
+          kWoodDark, 4);
+    Label(Ui("UnlockLevelNumber", T(locked), {0, -150}, {200, 60}), std::to_string(p.unlockLevel), 50, kGold,
+          kWoodDark, 4);
 
     info.packUnlockObject = unlocked;
     info.packLockObject = locked;

@@ -43,10 +43,16 @@ void PacksManager::CheckObjectPacksUnlock() {
     ObjectPackInfo& p = Packs[i];
     bool unlocked = IsUnlocked(i);
     if (p.packUnlockLevel == 1 && !unlocked) {
+      // A pack every player owns: no reveal, one per visit. Its tile shows it owned at once.
       Prefs::SetInt(p.packName, 1);
+      if (GameObject* g = p.packLockObject.get()) g->SetActive(false);
+      if (GameObject* g = p.packUnlockObject.get()) g->SetActive(true);
       break;
     }
-    if (p.packUnlockLevel == level && !unlocked) {
+    // Revealed at its level, or on the first visit after it when that level's visit never came (a
+    // level entered by number, a program stopped between a win and the home screen): a level the
+    // player has passed never leaves its pack locked.
+    if (p.packUnlockLevel <= level && !unlocked) {
       UnlockObjectPacks(i);
       break;
     }

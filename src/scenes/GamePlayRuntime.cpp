@@ -1,5 +1,7 @@
 #include "scenes/GamePlayRuntime.h"
 
+#include "progression/SceneTransition.h"
+
 #include "progression/LevelCompletePanel.h"
 #include "progression/LevelFailedPanel.h"
 #include "scenes/GamePlayScene.h"
@@ -371,6 +373,24 @@ std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& name
     return false;
   };
   return AdvanceUntil(find, maxSeconds) ? shown : std::string();
+}
+
+bool GamePlayRuntime::PressPlayOnHome() {
+  Scene& scene = SceneManager::GetActiveScene();
+  if (scene.name != "HomeScreen") return false;
+  SceneTransition* fade = SceneTransition::Instance.get();
+  if (fade && (fade->isTransitioning() || fade->isCovering())) return false;
+  for (const char* name : {"StartPlayButton", "PlayButton"}) {
+    GameObject* go = scene.Find(name);
+    if (!go) go = SceneManager::KeptScene().Find(name);
+    Button* b = go ? go->GetComponent<Button>() : nullptr;
+    if (b && go->activeInHierarchy() && b->IsInteractable()) {
+      b->Click();
+      Step(1);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, float maxSeconds) {
