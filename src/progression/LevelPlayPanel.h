@@ -91,6 +91,7 @@ class LevelPlayPanel : public Component {
   void ShowCount(const Booster& b);
   void ShowUnlocked(const Booster& b, bool unlocked);
   bool closing_ = false;
+  bool initialised_ = false;  // Start ran (the first open may come before the engine's Start)
 };
 
 }  // namespace sw
