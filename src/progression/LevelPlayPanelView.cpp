@@ -79,8 +79,11 @@ Tile MakeTile(const std::string& name, Transform* parent, Vector2 pos, const cha
 }  // namespace
 
 LevelPlayPanel* LevelPlayPanel::Build(Transform* canvas) {
-  Card c = MakeCard("LevelPlayPanel", canvas, nullptr, kCardSize, {1, 1, 1});
-  auto* p = c.root->AddComponent<LevelPlayPanel>();
+  // The controller sits on a host that stays active, so its delayed actions outlive the hidden panel.
+  auto* host = Ui("LevelPlayPanel", canvas, {0, 0}, {0, 0});
+  host->GetComponent<RectTransform>()->Stretch();
+  Card c = MakeCard("PlayPanel", T(host), nullptr, kCardSize, {1, 1, 1});
+  auto* p = host->AddComponent<LevelPlayPanel>();
   p->PlayPanel = c.root;
   p->panelImage = c.card->GetComponent<Image>();
   p->bluePanel = CardPicture();
