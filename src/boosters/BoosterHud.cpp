@@ -352,48 +352,52 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   pm->newItemUnlockPanel = reveal;
 
   // Purchase panel (one for the run; a later Build reuses it).
-  if (!PowerupPurchasePanel::instance) {
-    auto* host = GameObject::Create("PowerupPurchasePanel");
-    auto* pc = host->AddComponent<Canvas>();
-    pc->sortingOrder = SortingOrder::kPurchaseCanvas;
-    auto* panel = Ui("P_PurchasePanel", &host->transform(), {0, 0}, {1080, 1920});
-    panel->GetComponent<RectTransform>()->Stretch();
-    Pic(panel, Sprite::White(), {0, 0, 0, 0.6f});
-    auto* box = Ui("Box", &panel->transform(), {0, 0}, {860, 1000});
-    Pic(box, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, Palette::kButtonWoodDark, 6, true))
-        ->type = ImageType::Sliced;
-    auto* pp = host->AddComponent<PowerupPurchasePanel>();
-    pp->P_PurchasePanel = panel;
-    pp->panel_title = Label(Ui("Title", &box->transform(), {0, 400}, {800, 110}), "", 64,
-                            Palette::kPanelTitle, Color::white());
-    pp->panel_PowerUp_img = Pic(Ui("Picture", &box->transform(), {0, 170}, {260, 260}), nullptr);
-    pp->Panel_msg =
-        Label(Ui("Msg", &box->transform(), {0, -20}, {780, 110}), "", 44, Palette::kInk, Color::clear());
-    pp->gameCoin =
-        Label(Ui("Coins", &box->transform(), {0, -110}, {600, 80}), "0", 44, Palette::kInk, Color::clear());
-    auto* coinBtn = Ui("PurchaseByCoinBtn", &box->transform(), {-190, -300}, {340, 150});
-    Pic(coinBtn,
-        Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, Palette::kButtonWoodDark, 5, true))
-        ->type = ImageType::Sliced;
-    pp->purchasePriceText = Label(Ui("Price", &coinBtn->transform(), {20, 0}, {300, 150}), "0", 56);
-    Pic(Ui("Coin", &coinBtn->transform(), {-110, 0}, {80, 80}), DefaultItemPack::Get("coin"))->raycastTarget =
-        false;
-    pp->purchaseByCoinBtn = coinBtn->AddComponent<Button>();
-    auto* adBtn = Ui("PurchaseByAdsBtn", &box->transform(), {190, -300}, {340, 150});
-    Pic(adBtn,
-        Sprite::RoundedRect("ad", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true))
-        ->type = ImageType::Sliced;
-    Label(Ui("Text", &adBtn->transform(), {0, 0}, {320, 150}), "\xF0\x9F\x8E\xAC Free", 52);
-    pp->purchaseByAdsBtn = adBtn->AddComponent<Button>();
-    auto* close = Ui("PurchaseCloseBtn", &box->transform(), {390, 470}, {110, 110});
-    Pic(close, Sprite::Circle("close", 110, {0.85f, 0.2f, 0.15f, 1}));
-    Label(Ui("X", &close->transform(), {0, 0}, {110, 110}), "X", 60);
-    pp->closeBtn = close->AddComponent<Button>();
-    panel->SetActive(false);
-  }
+  BuildPurchasePanel();
   InstallToast();
   pm->Start();
   return root ? root : &canvas->gameObject();
+}
+
+PowerupPurchasePanel* BoosterHud::BuildPurchasePanel() {
+  if (PowerupPurchasePanel* existing = PowerupPurchasePanel::instance.get()) return existing;
+  auto* host = GameObject::Create("PowerupPurchasePanel");
+  auto* pc = host->AddComponent<Canvas>();
+  pc->sortingOrder = SortingOrder::kPurchaseCanvas;
+  auto* panel = Ui("P_PurchasePanel", &host->transform(), {0, 0}, {1080, 1920});
+  panel->GetComponent<RectTransform>()->Stretch();
+  Pic(panel, Sprite::White(), {0, 0, 0, 0.6f});
+  auto* box = Ui("Box", &panel->transform(), {0, 0}, {860, 1000});
+  Pic(box, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, Palette::kButtonWoodDark, 6, true))
+      ->type = ImageType::Sliced;
+  auto* pp = host->AddComponent<PowerupPurchasePanel>();
+  pp->P_PurchasePanel = panel;
+  pp->panel_title = Label(Ui("Title", &box->transform(), {0, 400}, {800, 110}), "", 64, Palette::kPanelTitle,
+                          Color::white());
+  pp->panel_PowerUp_img = Pic(Ui("Picture", &box->transform(), {0, 170}, {260, 260}), nullptr);
+  pp->Panel_msg =
+      Label(Ui("Msg", &box->transform(), {0, -20}, {780, 110}), "", 44, Palette::kInk, Color::clear());
+  pp->gameCoin =
+      Label(Ui("Coins", &box->transform(), {0, -110}, {600, 80}), "0", 44, Palette::kInk, Color::clear());
+  auto* coinBtn = Ui("PurchaseByCoinBtn", &box->transform(), {-190, -300}, {340, 150});
+  Pic(coinBtn,
+      Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, Palette::kButtonWoodDark, 5, true))
+      ->type = ImageType::Sliced;
+  pp->purchasePriceText = Label(Ui("Price", &coinBtn->transform(), {20, 0}, {300, 150}), "0", 56);
+  Pic(Ui("Coin", &coinBtn->transform(), {-110, 0}, {80, 80}), DefaultItemPack::Get("coin"))->raycastTarget =
+      false;
+  pp->purchaseByCoinBtn = coinBtn->AddComponent<Button>();
+  auto* adBtn = Ui("PurchaseByAdsBtn", &box->transform(), {190, -300}, {340, 150});
+  Pic(adBtn,
+      Sprite::RoundedRect("ad", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true))
+      ->type = ImageType::Sliced;
+  Label(Ui("Text", &adBtn->transform(), {0, 0}, {320, 150}), "\xF0\x9F\x8E\xAC Free", 52);
+  pp->purchaseByAdsBtn = adBtn->AddComponent<Button>();
+  auto* close = Ui("PurchaseCloseBtn", &box->transform(), {390, 470}, {110, 110});
+  Pic(close, Sprite::Circle("close", 110, {0.85f, 0.2f, 0.15f, 1}));
+  Label(Ui("X", &close->transform(), {0, 0}, {110, 110}), "X", 60);
+  pp->closeBtn = close->AddComponent<Button>();
+  panel->SetActive(false);
+  return pp;
 }
 
 }  // namespace sw

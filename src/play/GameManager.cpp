@@ -158,6 +158,8 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
     startTimer = false;
     Global::isStopDrag = true;
     if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->InGamePowerupUse();
+    // Applied once: a later level (a retry, the next level) starts without them unless chosen again.
+    Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = false;
   }
   if (!Global::isLevelTesting && lm && lm->CurrentLevelNumber() == 1 && Prefs::GetInt("gamePlayTimer") == 0 &&
       !onboarding)

@@ -20,6 +20,8 @@
 #include "platform/device/Connectivity.h"
 #include "platform/formats/JsonRecord.h"
 #include "progression/LevelManager.h"
+#include "progression/LifeManager.h"
+#include "progression/NotificationManager.h"
 #include "progression/RectSliderPrgress.h"
 #include "progression/SceneTransition.h"
 #include "scenes/LoadingManager.h"
@@ -145,6 +147,9 @@ void LoadingScene::BuildServices() {
   }
   if (!AdsManager::instance) MakeService<AdsManager>("AdsManager");
   if (!MediationAdsManager::instance) MakeService<MediationAdsManager>("MediationAdsManager");
+  // The lives controller asks the notification manager for its notice, so that one comes first.
+  if (!NotificationManager::instance) MakeService<NotificationManager>("NotificationManager");
+  if (!LifeManager::instance) MakeService<LifeManager>("LifeManager");
 }
 
 void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {
