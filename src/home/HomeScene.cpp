@@ -17,6 +17,7 @@
 #include "platform/formats/JsonRecord.h"
 #include "play/ObjectFocus.h"
 #include "play/PanelAnimation.h"
+#include "progression/LevelPlayPanel.h"
 #include "services/AudioManager.h"
 #include "services/LanguageSelectionPanel.h"
 #include "services/LocalizationManager.h"
@@ -574,6 +575,9 @@ void HomeScene::Build(const HomeTemplate& v) {
     packs->newPackUnlockPanel = root;
     packs->unlockAnimation = reveal;
   }
+
+  // ------------------------------------------------ level start panel (opened by play)
+  LevelPlayPanel::Build(ct);
 
   // ------------------------------------------------ reward chest (filled by its own controller)
   auto* reward = Stretched("RewardPanel", ct);
