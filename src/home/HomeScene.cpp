@@ -228,6 +228,7 @@ void HomeScene::Build(const HomeTemplate& v) {
   Pic(play, GreenButton());
   Keyed(Ui("Text", T(play), {0, 6}, {540, 180}), "play", 104, Color::white(), kGreenDark, 6);
   Button* playBtn = MakeButton(play);
+  playBtn->interactable = false;  // the home start enables it after its moment
   playBtn->AddListener([h] {
     if (h) h->StartGame();
   });

@@ -10,10 +10,14 @@
 
 #include "ads/MediationAdsManager.h"
 #include "boosters/BoosterDriver.h"
+#include "content/levels/LevelSolver.h"
+#include "home/HomeScreen.h"
+#include "home/PacksManager.h"
 #include "platform/Render.h"
 #include "platform/RenderSystem.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "platform/Widgets.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
@@ -136,6 +140,31 @@ Json SimDriver::GameJson() {
   return g;
 }
 
+Json SimDriver::HomeJson() const {
+  Json h;
+  HomeScreen* home = HomeScreen::instance.get();
+  h["scene"] = SceneManager::GetActiveScene().name;
+  h["shown"] = home != nullptr;
+  if (!home) return h;
+  h["level"] = home->LvlText ? home->LvlText->text : std::string();
+  h["levelType"] = home->LvlTypeText && home->LvlTypeText->gameObject().activeInHierarchy()
+                       ? home->LvlTypeText->text
+                       : std::string();
+  h["coins"] = home->gameCurrencyText ? home->gameCurrencyText->text : std::string();
+  h["playEnabled"] = home->playBtn && home->playBtn->IsInteractable();
+  h["tab"] = home->footer && home->footer->current == 1 ? "packs" : "home";
+  Json packs = Json::array();
+  if (PacksManager* pm = PacksManager::instance.get()) {
+    for (int i = 0; i < static_cast<int>(pm->Packs.size()); ++i)
+      packs.push_back({{"name", pm->Packs[i].packName},
+                       {"unlockLevel", pm->Packs[i].packUnlockLevel},
+                       {"unlocked", pm->IsUnlocked(i)}});
+    h["revealShown"] = pm->isPanelOpen;
+  }
+  h["packs"] = packs;
+  return h;
+}
+
 Json SimDriver::Execute(const Json& c) {
   if (!c.is_object()) throw BadArgument("a command is a JSON object");
   std::string cmd = Str(c, "cmd");
@@ -204,6 +233,28 @@ Json SimDriver::Execute(const Json& c) {
       throw BadArgument("'phase' must be down, move or up");
     session_.Step(1);
     return {{"ok", true}};
+  }
+  if (cmd == "home") {
+    Json h = HomeJson();
+    h["ok"] = true;
+    return h;
+  }
+  if (cmd == "solve") {
+    // The solver's line for the board as it stands, as `drag` arguments.
+    auto board = session_.CurrentBoard();
+    if (!board) return {{"ok", false}, {"error", "no level on the board"}};
+    auto line = LevelSolver::Solve(*board);
+    if (!line.won()) return {{"ok", false}, {"error", "no win found: " + line.reason}};
+    Json moves = Json::array();
+    for (const auto& m : line.moves) {
+      Json move = {{"to", {m.toFrame, m.toColumn}}};
+      if (m.fromBucket >= 0)
+        move["bucket"] = m.fromBucket;
+      else
+        move["from"] = {m.fromFrame, m.fromColumn};
+      moves.push_back(move);
+    }
+    return {{"ok", true}, {"moves", moves}};
   }
   if (cmd == "press") {
     std::string name = Str(c, "name");
