@@ -6,14 +6,6 @@
 
 namespace sw {
 
-void RevealPanel::Awake() {
-  Ref<RevealPanel> self = this;
-  if (Button* b = claimButton.get())
-    b->AddListener([self] {
-      if (self) self->Claim();
-    });
-}
-
 void RevealPanel::BeginOpen(const std::string& message, GameObject* target, std::function<void()> callBack) {
   ItemMoveFrom = target;
   CallBack = std::move(callBack);

@@ -26,7 +26,7 @@ class RevealPanel : public Component {
   std::string openState, closeState;
   float moveScale = 1;
 
-  void Awake() override;  // wires the claim button and the closing state's end
+  // The claim button's action.
   void Claim();
   // Called at the end of the closing state.
   void MoveItems();

@@ -568,6 +568,9 @@ void HomeScene::Build(const HomeTemplate& v) {
     reveal->packsParent = intro;
     auto* anim = root->AddComponent<Animator>();
     Ref<GoodsPackUnlockAnimation> rv = reveal;
+    claim->AddListener([rv] {
+      if (rv) rv->Claim();
+    });
     RevealAnimations(anim, card, {1, 1, 1}, [rv] {
       if (rv) rv->MoveItems();
     });
