@@ -7,6 +7,7 @@
 
 #include "platform/AssetRoot.h"
 #include "platform/Log.h"
+#include "platform/Render.h"
 #include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/device/Locale.h"
@@ -115,6 +116,20 @@ void LocalizationManager::OnApply() {
     if (l != Service<LanguageListener>::Get() && std::find(now.begin(), now.end(), l) == now.end()) continue;
     SafeCall("after a language change", [l] { l->LanguagePanelClose(); });
   }
+}
+
+std::string LocalizationManager::TextOr(const std::string& key, const std::string& fallback) {
+  LocalizationManager* l = instance.get();
+  std::string s = l ? l->GetLocalizedText(key) : std::string();
+  return s.empty() ? fallback : s;
+}
+
+void LocalizationManager::UseLanguageFont(Text* label) {
+  if (!label) return;
+  int index = LanguageIndex(Prefs::GetString(kSelectedLanguageKey));
+  if (index < 0) index = 0;
+  if (LocalizationManager* l = instance.get()) label->font = l->FontFor(index);
+  label->language = TextLanguageHint(index);
 }
 
 std::vector<LanguageListener*>& LocalizationManager::LanguageListeners() {
