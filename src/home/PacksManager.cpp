@@ -18,7 +18,11 @@ void PacksManager::OnDestroy() {
 }
 
 void PacksManager::Start() {
-  if (GameResourcesManager* r = GameResourcesManager::instance.get()) r->packUnlockLevels = UnlockLevels();
+  if (GameResourcesManager* r = GameResourcesManager::instance.get()) {
+    r->packUnlockLevels = UnlockLevels();
+    // The look-ahead counts from the player's level.
+    if (!r->currentLevel) r->currentLevel = [] { return static_cast<int>(GamePreferences::CurrentLevel()); };
+  }
   Ref<PacksManager> self = this;
   ExtendedBehavior::Wait(this, checkDelay, [self] {
     if (self) self->CheckObjectPacksUnlock();
