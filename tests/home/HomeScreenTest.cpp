@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "home/HomeScene.h"
@@ -16,9 +17,11 @@
 #include "platform/store/Prefs.h"
 #include "play/ObjectFocus.h"
 #include "scenes/GamePlayRuntime.h"
+#include "scenes/GamePlayScene.h"
 #include "services/DeveloperMode.h"
 #include "services/GamePreferences.h"
 #include "services/LocalizationManager.h"
+#include "services/LocalizedTextView.h"
 #include "support/FreshStore.h"
 
 using namespace sw;
@@ -127,6 +130,32 @@ TEST_F(HomeScreenTest, ALanguageChosenInTheOpenPickerRelabelsTheWholeScreen) {
     EXPECT_EQ(Label("PacksTitle")->text, Keyed("packs"));
     EXPECT_EQ(Label("PackTile0/Unlocked/Name")->text, Keyed("pack_1"));
     EXPECT_NE(Keyed("settings"), "Settings") << "the texts really changed language";
+  }
+}
+
+// A keyed label with a key the table lacks would show nothing (or the key) in some language.
+TEST_F(HomeScreenTest, EveryKeyedLabelOfTheHomeAndLevelScreensHasATextInEveryLanguage) {
+  struct Case {
+    const char* what;
+    std::function<void(GamePlayRuntime&)> build;
+  } cases[] = {{"home", [](GamePlayRuntime&) { HomeScene::Build(HomeTemplate::Load()); }},
+               {"level", GamePlayScene::SessionOptions().buildScene}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    session.End();
+    GamePlayRuntime::Options o;
+    o.buildScene = c.build;
+    session.Begin(o);
+    int keyed = 0;
+    for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
+      for (auto* view : root->GetComponentsInChildren<LocalizedTextView>(true)) {
+        if (view->CopyOnlyFont) continue;
+        ++keyed;
+        for (int i = 0; i < 11; ++i)
+          EXPECT_FALSE(view->TextFor(i).empty())
+              << view->gameObject().name << " in " << LocalizationManager::kLanguages[i];
+      }
+    EXPECT_GT(keyed, 10);
   }
 }
 
