@@ -29,7 +29,7 @@ void CoinsOnlyHeader(HomeScreen& home, Transform* slot) {
   auto* coins = Ui("CoinPill", T(header), {200, 0}, {340, 120});
   Pic(coins, PillPicture());
   auto* coinImg = Ui("CoinImg", T(coins), {-120, 0}, {100, 100});
-  Pic(coinImg, Emoji("coin", "\xF0\x9F\xAA\x99"));
+  Pic(coinImg, PanelLooks::Emoji("coin", PanelLooks::kCoin));
   Text* t = Label(Ui("CoinText", T(coins), {40, 0}, {220, 100}), "0", 60, kCream);
   t->alignment = TextAnchor::MiddleLeft;
   home.gameCurrencyText = t;

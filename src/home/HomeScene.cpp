@@ -32,7 +32,6 @@ namespace {
 constexpr const char* kGear = "\xE2\x9A\x99\xEF\xB8\x8F";
 constexpr const char* kHouse = "\xF0\x9F\x8F\xA0";
 constexpr const char* kBox = "\xF0\x9F\x93\xA6";
-constexpr const char* kLock = "\xF0\x9F\x94\x92";
 constexpr const char* kMusic = "\xF0\x9F\x8E\xB5";
 constexpr const char* kSpeaker = "\xF0\x9F\x94\x8A";
 constexpr const char* kVibrate = "\xF0\x9F\x93\xB3";
@@ -425,7 +424,7 @@ void HomeScene::Build(const HomeTemplate& v) {
 
   // ------------------------------------------------ settings panel
   {
-    Card c = MakeCard("SettingsPanel", ct, {940, 1260}, v.PanelScale, "settings");
+    Card c = MakeCard("SettingsPanel", ct, nullptr, {940, 1260}, v.PanelScale, "settings");
     Transform* in = T(c.inner);
     home->musicToggle = ToggleRow("MusicToggle", in, {0, 380}, kMusic, "music");
     home->soundToggle = ToggleRow("SoundToggle", in, {0, 220}, kSpeaker, "sound");
@@ -470,7 +469,7 @@ void HomeScene::Build(const HomeTemplate& v) {
 
   // ------------------------------------------------ language panel
   {
-    Card c = MakeCard("LanguagePanel", ct, {940, 1500}, v.PanelScale, "language");
+    Card c = MakeCard("LanguagePanel", ct, nullptr, {940, 1500}, v.PanelScale, "language");
     Transform* in = T(c.inner);
     auto* picker = c.root->AddComponent<LanguageSelectionPanel>();
     std::vector<Button*> buttons;
@@ -514,7 +513,7 @@ void HomeScene::Build(const HomeTemplate& v) {
 
   // ------------------------------------------------ developer level entry
   {
-    Card c = MakeCard("EnterLevelPanel", ct, {900, 1200}, v.PanelScale, "enter_level");
+    Card c = MakeCard("EnterLevelPanel", ct, nullptr, {900, 1200}, v.PanelScale, "enter_level");
     Transform* in = T(c.inner);
     auto* field = Ui("LevelNumberField", in, {0, 380}, {560, 150});
     Pic(field, PillPicture());
