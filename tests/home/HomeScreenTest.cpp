@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "home/HomeScene.h"
@@ -14,6 +15,8 @@
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
+#include "platform/device/Device.h"
+#include "platform/device/Shell.h"
 #include "platform/store/Prefs.h"
 #include "play/ObjectFocus.h"
 #include "scenes/GamePlayRuntime.h"
@@ -22,6 +25,7 @@
 #include "services/GamePreferences.h"
 #include "services/LocalizationManager.h"
 #include "services/LocalizedTextView.h"
+#include "services/RemoteValues.h"
 #include "support/FreshStore.h"
 
 using namespace sw;
@@ -234,6 +238,47 @@ TEST_F(HomeScreenTest, SwitchesStoreInvertedAndLogEachWay) {
   Visit(3);
   EXPECT_FALSE(Find("SoundToggle")->GetComponent<ToggleButton>()->isOn());
   EXPECT_TRUE(Find("MusicToggle")->GetComponent<ToggleButton>()->isOn());
+}
+
+// The settings' links go through the device: the rate link and the share text come from remote
+// configuration, the privacy page from the scene template; only web addresses are opened.
+TEST_F(HomeScreenTest, LikeShareAndPrivacyGoThroughTheDevice) {
+  struct Remote final : RemoteValues {
+    std::map<std::string, std::string> values;
+    std::string GetValue(const std::string& key) const override {
+      auto it = values.find(key);
+      return it == values.end() ? std::string() : it->second;
+    }
+  };
+  Device::SetMode(DeviceMode::Recording);
+  Browser::ClearRecorded();
+  ShareSheet::ClearRecorded();
+  Visit(3);
+  auto* remote = GameObject::Create("Remote")->AddComponent<Remote>();
+  RemoteValues::instance = remote;
+  remote->values = {{"android_rateUsLink", "https://store.example/app/shelfwise"},
+                    {"android_shareContent", "Sort the shelves with me!"}};
+  LogCapture log;
+  ASSERT_TRUE(session.Press("LikeButton"));
+  ASSERT_TRUE(session.Press("ShareButton"));
+  ASSERT_TRUE(session.Press("PrivacyButton"));
+  EXPECT_EQ(Browser::Recorded(),
+            (std::vector<std::string>{"https://store.example/app/shelfwise", home()->privacyPolicyUrl}));
+  EXPECT_FALSE(home()->privacyPolicyUrl.empty());
+  ASSERT_EQ(ShareSheet::Recorded().size(), 1u);
+  EXPECT_EQ(ShareSheet::Recorded()[0].subject, "Download");
+  EXPECT_NE(ShareSheet::Recorded()[0].text.find("Sort the shelves with me!"), std::string::npos);
+  EXPECT_NE(ShareSheet::Recorded()[0].text.find("https://store.example/app/shelfwise"), std::string::npos);
+  EXPECT_TRUE(log.Contains("Share result: Recorded, selected app: "));
+  for (const char* e :
+       {"Home_Setting_RateUs_Click", "Home_Setting_Share_Click", "Home_Setting_PrivacyAndPolicy_Click"})
+    EXPECT_TRUE(Logged(e)) << e;
+
+  // A configured address that is not a web page is not handed to the desktop.
+  remote->values["android_rateUsLink"] = "file:///etc/passwd";
+  ASSERT_TRUE(session.Press("LikeButton"));
+  EXPECT_EQ(Browser::Recorded().size(), 2u);
+  RemoteValues::instance.reset();
 }
 
 TEST_F(HomeScreenTest, TheOpenTabDoesNothingTheOtherSwitchesContentAndHeader) {
