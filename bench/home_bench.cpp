@@ -17,6 +17,7 @@
 #include "platform/store/Prefs.h"
 #include "scenes/GamePlayRuntime.h"
 #include "scenes/GamePlayScene.h"
+#include "scenes/GameScenes.h"
 
 namespace {
 using namespace sw;
@@ -47,32 +48,35 @@ size_t DrawList() {
   return n;
 }
 
-void BuildAndFirstFrame(benchmark::State& state, const GamePlayRuntime::Options& options) {
+// A scene change as the game makes it: the kept services (audio, localization, the fade) are up
+// from a first scene, and each iteration loads the scene by name, runs its first two updates (Awake,
+// Start, the first Update) and builds the frame's draw list.
+void SceneBuildAndFirstFrame(benchmark::State& state, const char* scene) {
   Store store;
   GamePlayRuntime session;
+  GamePlayRuntime::Options o;
+  o.buildScene = [](GamePlayRuntime&) { HomeScene::Build(HomeTemplate::Load()); };
+  session.Begin(o);
+  GameScenes::Register();
   size_t drawn = 0;
   for (auto _ : state) {
-    session.End();
     double t0 = CpuSeconds();
-    session.Begin(options);  // the build, then the first two updates (Awake, Start, the first Update)
+    SceneManager::LoadScene(scene);
+    session.Step(3);  // the change at the end of one update, then the scene's first two updates
     drawn = DrawList();
     double t1 = CpuSeconds();
     state.SetIterationTime(t1 - t0);
   }
+  if (SceneManager::GetActiveScene().name != scene) state.SkipWithError("the scene did not open");
   session.End();
   state.counters["drawn"] = static_cast<double>(drawn);
 }
 
-void BM_HomeSceneBuildAndFirstFrame(benchmark::State& state) {
-  GamePlayRuntime::Options o;
-  HomeTemplate values = HomeTemplate::Load();
-  o.buildScene = [values](GamePlayRuntime&) { HomeScene::Build(values); };
-  BuildAndFirstFrame(state, o);
-}
+void BM_HomeSceneBuildAndFirstFrame(benchmark::State& state) { SceneBuildAndFirstFrame(state, "HomeScreen"); }
 BENCHMARK(BM_HomeSceneBuildAndFirstFrame)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_GamePlaySceneBuildAndFirstFrame(benchmark::State& state) {
-  BuildAndFirstFrame(state, GamePlayScene::SessionOptions());
+  SceneBuildAndFirstFrame(state, "GamePlay");
 }
 BENCHMARK(BM_GamePlaySceneBuildAndFirstFrame)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
