@@ -208,10 +208,10 @@ void HomeScreen::LanguagePanelOpen() {
 }
 
 void HomeScreen::LanguagePanelClose() {
+  GameObject* panel = languagePanel.get();
+  if (!panel || !panel->activeSelf()) return;  // a language applied elsewhere: nothing to close
   Click();
   Ref<HomeScreen> self = this;
-  GameObject* panel = languagePanel.get();
-  if (!panel || !panel->activeSelf()) return;
   ClosePanel(panel, [self] {
     if (self && self->settingPanel) self->settingPanel->SetActive(true);
   });

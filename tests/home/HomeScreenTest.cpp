@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "home/GoodsPackUnlockAnimation.h"
 #include "home/HomeScene.h"
 #include "home/HomeScreen.h"
 #include "home/PacksManager.h"
@@ -184,7 +185,18 @@ TEST_F(HomeScreenTest, PacksUnlockAtTheirLevelAndStayUnlockedAcrossARestart) {
   EXPECT_EQ(Prefs::GetInt("pack_3"), 1) << "stored at once, before the claim";
   session.Advance(0.6f);
   ASSERT_TRUE(session.Press("PackClaimButton"));
-  session.Advance(1.5f);
+  // The closing state (0.3 s), then the flight to the packs tab's button (0.5 s).
+  GameObject* shown = packs()->unlockAnimation->shown.get();
+  ASSERT_TRUE(shown);
+  Vector2 start = shown->GetComponent<RectTransform>()->ScreenPosition();
+  Vector2 target = Find("PacksTabButton")->GetComponent<RectTransform>()->ScreenPosition();
+  session.Advance(0.85f);
+  ASSERT_TRUE(packs()->unlockAnimation->shown) << "still shrinking at the target";
+  Vector2 at = shown->GetComponent<RectTransform>()->ScreenPosition();
+  EXPECT_GT(Vector2::Distance(start, target), 100);
+  EXPECT_LT(Vector2::Distance(at, target), 3) << "the pack flies to the packs tab";
+  session.Advance(0.65f);
+  EXPECT_FALSE(packs()->unlockAnimation->shown) << "the copy is gone after the flight";
   EXPECT_FALSE(packs()->isPanelOpen);
   EXPECT_FALSE(Find("NewPackUnlockPanel")->activeSelf());
   EXPECT_EQ(home()->footer->current, 1) << "the claim switches to the packs tab";
