@@ -343,6 +343,7 @@ GamePlayRuntime::DragOutcome GamePlayRuntime::DragWorld(Vector2 from, Vector2 to
 
 bool GamePlayRuntime::Press(const std::string& name) {
   GameObject* go = SceneManager::GetActiveScene().Find(name);
+  if (!go) go = SceneManager::KeptScene().Find(name);  // the fade, the purchase and lives panels
   if (!go) return false;
   if (auto* b = go->GetComponent<Button>()) {
     b->Click();
