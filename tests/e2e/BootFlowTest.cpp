@@ -19,6 +19,7 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
+#include "progression/LifeManager.h"
 #include "scenes/LoadingManager.h"
 #include "support/BoardSession.h"
 
@@ -364,6 +365,10 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
   ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), attempts + 1) << "the retry is one more attempt";
+  ASSERT_TRUE(LifeManager::instance) << "the loading scene keeps the lives controller";
+  EXPECT_EQ(LifeManager::instance->TotalLife(), 4) << "declining took one life";
+  EXPECT_TRUE(LifeManager::instance->isTimerOn);
+  EXPECT_TRUE(Prefs::HasKey("SheduleAnNotificationForLifeRestored")) << "the life notice is scheduled";
   EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
