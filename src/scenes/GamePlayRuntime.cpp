@@ -363,6 +363,7 @@ std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& name
   auto find = [&] {
     for (const auto& n : names) {
       GameObject* go = SceneManager::GetActiveScene().Find(n);
+      if (!go) go = SceneManager::KeptScene().Find(n);
       Button* b = go ? go->GetComponent<Button>() : nullptr;
       if (go && go->activeInHierarchy() && (!b || b->IsInteractable())) {
         shown = n;
