@@ -93,12 +93,12 @@ LevelPlayPanel* LevelPlayPanel::Build(Transform* canvas) {
   Transform* in = T(c.inner);
 
   // Title ribbons: blue for a normal level, red with "Super hard" for a Super_Hard one.
-  auto* blue = Ui("BlueTitle", card, {0, kCardSize.y / 2 + 10}, {520, 90});
+  auto* blue = Ui("BlueTitle", card, {0, kCardSize.y / 2 + 40}, {520, 90});
   Pic(blue, ButtonPicture("ribbonBlue", {0.25f, 0.55f, 0.9f, 1}, {0.1f, 0.28f, 0.55f, 1}));
   Keyed(Ui("Text", T(blue), {0, 2}, {480, 76}), "select_boosters", 44, Color::white(),
         {0.1f, 0.28f, 0.55f, 1}, 3);
   p->blueTitle = blue;
-  auto* red = Ui("RedTitle", card, {0, kCardSize.y / 2 + 10}, {520, 90});
+  auto* red = Ui("RedTitle", card, {0, kCardSize.y / 2 + 40}, {520, 90});
   Pic(red, RedButton());
   Keyed(Ui("Text", T(red), {0, 2}, {480, 76}), "super_hard", 48, Color::white(), kRedDark, 3);
   red->SetActive(false);
@@ -145,7 +145,7 @@ LevelPlayPanel* LevelPlayPanel::Build(Transform* canvas) {
   p->winStreakImageFill = streak.fill;
   p->winStreakFillWidth = streak.width;
   auto* tool = Ui("StartMagicToolButton", in, {330, -70}, {150, 150});
-  Pic(tool, Sprite::White(), {1, 1, 1, 0.01f}, true);
+  Pic(tool, Sprite::White(), {1, 1, 1, 0.01f}, true)->preserveAspect = false;
   p->magicToolBtn = MakeButton(tool);
   p->magicToolUnlock = tool;
 
@@ -155,7 +155,7 @@ LevelPlayPanel* LevelPlayPanel::Build(Transform* canvas) {
   p->playBtnBase = play->GetComponent<Image>();
   Button* playWith = WideButton("StartPlayWithBoostersButton", in, {0, -440}, {660, 150}, OrangeButton(),
                                 "play_with_boosters", 44);
-  Pic(Ui("Video", T(&playWith->gameObject()), {-360, 0}, {110, 110}), Emoji("video", kVideo));
+  Pic(Ui("Video", T(&playWith->gameObject()), {-255, 0}, {100, 100}), Emoji("video", kVideo));
   playWith->gameObject().SetActive(false);
   p->playeWithPowerUpBtn = playWith;
   p->playWithBtnBase = playWith->GetComponent<Image>();
@@ -184,7 +184,7 @@ LevelPlayPanel* LevelPlayPanel::Build(Transform* canvas) {
   Keyed(Ui("Title", T(info), {0, 100}, {820, 110}), "win_streak", 70, kInk, Color::clear());
   Keyed(Ui("Text", T(info), {0, -80}, {820, 260}), "magic_tool_info", 48, kInk, Color::clear());
   auto* tap = Ui("StartMagicToolInfoContinue", T(info), {0, 0}, kCardSize);
-  Pic(tap, Sprite::White(), {1, 1, 1, 0.01f}, true);
+  Pic(tap, Sprite::White(), {1, 1, 1, 0.01f}, true)->preserveAspect = false;
   p->tapToContinue = MakeButton(tap);
   p->tapToContinue->pressedScale = 1;
   Keyed(Ui("Tap", T(info), {0, -500}, {820, 90}), "tap_to_continue", 44, kOrangeDark, Color::clear());
@@ -192,9 +192,9 @@ LevelPlayPanel* LevelPlayPanel::Build(Transform* canvas) {
   p->magicToolInfo = info;
 
   // The teaching highlight: a dimmed layer under the lifted control and a pointing hand over it.
-  auto* dim = Ui("StartFocusDim", T(c.root), {0, 0}, {0, 0});
+  auto* dim = Ui("StartFocusDim", canvas, {0, 0}, {0, 0});
   dim->GetComponent<RectTransform>()->Stretch();
-  Pic(dim, Sprite::White(), {0.1f, 0.05f, 0.02f, 0}, true);
+  Pic(dim, Sprite::White(), {0.1f, 0.05f, 0.02f, 0}, true)->preserveAspect = false;
   auto* dimLayer = dim->AddComponent<Canvas>();
   dimLayer->overrideSorting = true;
   dimLayer->sortingOrder = ObjectFocus::kFocusOrder - 1;

@@ -345,6 +345,7 @@ GamePlayRuntime::DragOutcome GamePlayRuntime::DragWorld(Vector2 from, Vector2 to
 
 bool GamePlayRuntime::Press(const std::string& name) {
   GameObject* go = SceneManager::GetActiveScene().Find(name);
+  if (!go) go = SceneManager::KeptScene().Find(name);  // the fade, the purchase and lives panels
   if (!go) return false;
   if (auto* b = go->GetComponent<Button>()) {
     b->Click();
@@ -364,6 +365,7 @@ std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& name
   auto find = [&] {
     for (const auto& n : names) {
       GameObject* go = SceneManager::GetActiveScene().Find(n);
+      if (!go) go = SceneManager::KeptScene().Find(n);
       Button* b = go ? go->GetComponent<Button>() : nullptr;
       if (go && go->activeInHierarchy() && (!b || b->IsInteractable())) {
         shown = n;

@@ -20,6 +20,7 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
+#include "progression/LifeManager.h"
 #include "scenes/LoadingManager.h"
 #include "services/GamePreferences.h"
 #include "support/BoardSession.h"
@@ -390,6 +391,10 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
   ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), attempts + 1) << "the retry is one more attempt";
+  ASSERT_TRUE(LifeManager::instance) << "the loading scene keeps the lives controller";
+  EXPECT_EQ(LifeManager::instance->TotalLife(), 4) << "declining took one life";
+  EXPECT_TRUE(LifeManager::instance->isTimerOn);
+  EXPECT_TRUE(Prefs::HasKey("SheduleAnNotificationForLifeRestored")) << "the life notice is scheduled";
   EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
@@ -402,6 +407,36 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
                GameManager::instance->levelText->text == "Lv. 2";
       },
       10));
+}
+
+// The last life lost: retry opens the lives panel, a refill by video fills it, and closing it brings
+// the failed panel back, whose retry then plays the level.
+TEST_F(BootFlowTest, WithTheLastLifeLostRetryGoesThroughTheLivesPanel) {
+  StartServer();
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Prefs::SetInt("PlayerLife", 1);
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
+  ASSERT_TRUE(LifeManager::instance);
+  EXPECT_EQ(LifeManager::instance->TotalLife(), 1);
+  GameManager* gm = GameManager::instance.get();
+  gm->currentTime = 2;
+  gm->startTimer = true;
+  ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
+  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
+  LifeManager* lives = LifeManager::instance.get();
+  ASSERT_TRUE(Until([&] { return lives->isPanelOpen(); }, 3)) << "no life left: the lives panel";
+  EXPECT_EQ(lives->TotalLife(), 0);
+  EXPECT_FALSE(GameManager::instance->levelResult.empty()) << "the level is not placed again";
+  ASSERT_TRUE(session.PressWhenShown({"LivesRefillVideoButton"}, 3));
+  EXPECT_EQ(lives->TotalLife(), 5);
+  ASSERT_TRUE(session.PressWhenShown({"LivesOkButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3)) << "the failed panel is back";
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  EXPECT_EQ(lives->TotalLife(), 5);
 }
 
 // Archive transfers that break off: the built-in levels stand in, at the boot and at the next level.
