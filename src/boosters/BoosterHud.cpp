@@ -278,6 +278,11 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
                                                   Palette::kButtonWoodDark, 4));
   frameImg->type = ImageType::Sliced;
   meter->AddComponent<ObjectFocus>();
+  // The meter fires the wand like the wand's tile does; while the meter is taught it is the only thing
+  // above the dim, so a press on it is the player's way on.
+  meter->AddComponent<Button>()->AddListener([self] {
+    if (self) self->MagicPowerupUse();
+  });
   auto* fill = Ui("MagicSliderFill", &meter->transform(), {30, 0}, {620, 48});
   auto* fillImg = Pic(fill, Sprite::RoundedRect("meterFill", 96, 40, 18, {0.75f, 0.35f, 0.95f, 1}));
   fillImg->type = ImageType::Filled;

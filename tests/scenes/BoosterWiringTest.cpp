@@ -401,4 +401,13 @@ TEST_F(BoosterWiringTest, MagicMeterTeachingDimsTheScreenAndPointsAtTheMeter) {
   Vector2 m = mrt->ScreenPosition(), a = focus->animObject->GetComponent<RectTransform>()->ScreenPosition();
   EXPECT_NEAR(a.x, m.x, mrt->rect().width * mrt->CanvasMatrix().a / 2);
   EXPECT_GT(a.y, m.y);
+  // The player's press on the meter ends the teaching: the dim goes, the clock runs, the board takes drags.
+  Input::PointerDown(0, m);
+  session.Advance(0.05f);
+  Input::PointerUp(0, m);
+  session.Advance(0.5f);
+  EXPECT_FALSE(focus->isFocused());
+  EXPECT_FALSE(dim->activeInHierarchy());
+  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_TRUE(GameManager::instance->startTimer);
 }

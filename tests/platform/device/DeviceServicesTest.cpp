@@ -39,8 +39,10 @@ class FakeHelpers {
   FakeHelpers() : oldPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
     for (const char* name : {"xdg-open", "xclip", "notify-send"}) {
       auto script = dir_ / name;
-      std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (dir_ / name).string()
-                            << ".args'\ncat > '" << (dir_ / name).string() << ".stdin'\n";
+      // The stdin file appears whole (written aside, then renamed) and only after the arguments.
+      std::string base = (dir_ / name).string();
+      std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << base << ".args'\ncat > '" << base
+                            << ".part'\nmv '" << base << ".part' '" << base << ".stdin'\n";
       ::chmod(script.c_str(), 0755);
     }
     ::setenv("PATH", (dir_.path().string() + ":" + oldPath_).c_str(), 1);
@@ -50,7 +52,6 @@ class FakeHelpers {
   std::string Wait(const std::string& name, const std::string& what) {
     auto file = dir_ / (name + "." + what);
     PumpUntil([&] { return std::filesystem::exists(dir_ / (name + ".stdin")); }, [] {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return Files::ReadText(file).value_or("");
   }
   const std::filesystem::path& path() const { return dir_.path(); }
