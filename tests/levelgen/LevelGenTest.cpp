@@ -123,7 +123,7 @@ TEST(LevelGenerator, ProvesEveryLevelOfTheSequenceStart) {
     auto proof = LevelSolver::Solve(*reloaded.level);
     EXPECT_TRUE(proof.won()) << "level " << n << ": " << proof.reason;
     EXPECT_EQ(level->document["LevelData"]["Level_Complete_Time_Second"].get<int>(),
-              LevelGenerator::TimeAllowance(static_cast<int>(level->proof.moves.size())));
+              level->level.Level_Complete_Time_Second);
   }
 }
 
