@@ -76,14 +76,29 @@ int LevelDifficulty::TimeAllowance(double greedyMoves, double score) {
   return std::clamp(seconds, 40, 900);
 }
 
-DifficultyReport LevelDifficulty::Measure(const LevelTemplate& level, const Options& options) {
+DifficultyReport LevelDifficulty::Measure(const LevelTemplate& level, const Options& options,
+                                          SolveResult* proof) {
   LevelModel model(level);
   std::vector<SolverMove> line;
   auto greedy = Measure(model, ScriptedPlayer::Greedy, options.runs, options.seed, &line);
+  // A deal the greedy player has won needs no proof from the search, only its effort: a third of the
+  // budget tells an easy search from a hard one.
   LevelSolver::Options so;
-  so.maxNodes = options.solverNodes;
-  auto d = Measure(level, LevelSolver::Solve(level, so), greedy, options);
+  so.maxNodes = greedy.wins ? std::max(1L, options.solverNodes / 3) : options.solverNodes;
+  auto solved = LevelSolver::Solve(level, so);
+  DifficultyReport d;
+  if (solved.won() || greedy.wins) d = Measure(level, solved, greedy, options);
+  d.greedy = greedy;
   d.greedyLine = std::move(line);
+  d.winnable = solved.won() || greedy.wins > 0;
+  if (proof) {
+    *proof = std::move(solved);
+    if (!proof->won() && d.winnable) {  // the greedy player's line is the proof
+      proof->status = SolveResult::Status::Won;
+      proof->moves = d.greedyLine;
+      proof->reason.clear();
+    }
+  }
   return d;
 }
 

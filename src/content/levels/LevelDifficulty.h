@@ -22,9 +22,10 @@ struct PlayerRecord {
 };
 
 struct DifficultyReport {
-  long solverNodes = 0;  // positions the solver expanded to find its line
-  int solverMoves = 0;   // moves of its winning line
-  bool proven = false;
+  long solverNodes = 0;   // positions the solver expanded to find its line
+  int solverMoves = 0;    // moves of its winning line
+  bool proven = false;    // the solver found a line
+  bool winnable = false;  // the solver or the greedy player won
   PlayerRecord random, greedy;
   std::vector<SolverMove> greedyLine;  // a winning run of the greedy player, if it won
   double score = 0;                    // 0..100
@@ -51,8 +52,10 @@ class LevelDifficulty {
   // `runs` runs; `winningLine`, when given, gets the line of the first winning run.
   static PlayerRecord Measure(LevelModel& model, ScriptedPlayer player, int runs, uint64_t seed,
                               std::vector<SolverMove>* winningLine = nullptr);
-  // Runs the greedy player, solves the level and runs the random player.
-  static DifficultyReport Measure(const LevelTemplate& level, const Options& options);
+  // Runs the greedy player, solves the level and runs the random player. `proof` gets the winning
+  // line: the solver's, or the greedy player's where the bounded search gave up.
+  static DifficultyReport Measure(const LevelTemplate& level, const Options& options,
+                                  SolveResult* proof = nullptr);
   // The same, with a proof already made (the generator's), so the level is not solved twice. A proof
   // that ran out of budget counts as the most effort.
   static DifficultyReport Measure(const LevelTemplate& level, const SolveResult& proof,

@@ -33,11 +33,11 @@ Plan PlanFor(int number, Rng& rng, int easing, double tension) {
   p.frames = std::min(8, 3 + (number - 1) / 20);
   p.layers = std::min(6, 1 + (number + 8) / 25 + (tension > 0.75 ? 1 : 0));
   int grown = std::min(number, 400);
-  p.fill = std::min(0.9, 0.68 + grown * 0.0003 + tension * 0.14);
-  p.window = 3 + grown / 30 + static_cast<int>(std::lround(tension * 12));
+  p.fill = std::min(0.9, 0.7 + grown * 0.0002 + tension * 0.14);
+  p.window = 2 + static_cast<int>(std::lround(tension * (4 + grown / 10.0)));
   int capacity = p.frames * p.layers * 3;
-  p.kinds =
-      std::clamp(2 + grown / 6 + static_cast<int>(std::lround(tension * 5)), 2, std::min(30, capacity / 3));
+  p.kinds = std::clamp(3 + grown / 25 + static_cast<int>(std::lround(tension * (4 + grown / 12.0))), 2,
+                       std::min(30, capacity / 3));
   // An introduction level shows its new feature alone.
   static const int intros[] = {LevelGenerator::kChainLevel,  LevelGenerator::kCurtainLevel,
                                LevelGenerator::kMoverLevel,  LevelGenerator::kFallingLevel,
@@ -354,9 +354,9 @@ LevelDifficulty::Options LevelGenerator::MeasureOptions(int number, const Option
 double LevelGenerator::TargetDifficulty(int number) {
   // A rise that slows over the sequence, and a ten-level cycle on top of it: a hard peak at the
   // fifth level and a harder one at the tenth, each followed by a breather.
-  static constexpr double kCycle[10] = {-9, -4, 0, 3, 13, -7, 1, 5, 9, 24};
+  static constexpr double kCycle[10] = {-9, -4, 0, 3, 16, -8, 1, 5, 9, 34};
   double n = std::max(1, number);
-  double base = 12 + 46 * (1 - std::exp(-(n - 1) / 320.0));
+  double base = 8 + 40 * (1 - std::exp(-(n - 1) / 300.0));
   double wave = kCycle[(std::max(1, number) - 1) % 10];
   if (number <= 10) wave *= 0.5;  // the first levels only hint at the rhythm
   return std::clamp(base + wave, 0.0, 100.0);
@@ -372,7 +372,7 @@ std::optional<GeneratedLevel> LevelGenerator::Make(int number, const Options& op
   std::string lastReason = "no board could be dealt";
   std::optional<GeneratedLevel> best;
   // The first deal's tension is a guess from the target; each proven deal then halves the range.
-  double lo = 0, hi = 1, tension = std::clamp((target - 10) / 70, 0.0, 1.0);
+  double lo = 0, hi = 1, tension = std::clamp((target - 5) / 80, 0.0, 1.0);
   int proven = 0;
   const LevelDifficulty::Options measure = MeasureOptions(number, options);
   for (int attempt = 0; attempt < options.maxAttempts; ++attempt) {
@@ -383,24 +383,11 @@ std::optional<GeneratedLevel> LevelGenerator::Make(int number, const Options& op
     if (!doc) continue;
     auto parsed = LevelLoader::ParseText(doc->dump(), "Level " + std::to_string(number) + ".json");
     if (!parsed.level) return fail("the generator wrote a level the loader refuses: " + parsed.error);
-    // The greedy player first: its runs are part of the measurement, and a run it wins proves the
-    // deal even where the bounded search gives up.
-    LevelModel model(*parsed.level);
-    std::vector<SolverMove> greedyLine;
-    auto greedy =
-        LevelDifficulty::Measure(model, ScriptedPlayer::Greedy, measure.runs, measure.seed, &greedyLine);
-    LevelSolver::Options so;
-    so.maxNodes = options.solverNodes;
-    auto proof = LevelSolver::Solve(*parsed.level, so);
-    if (!proof.won() && greedy.wins == 0) {
+    SolveResult proof;
+    auto measured = LevelDifficulty::Measure(*parsed.level, measure, &proof);
+    if (!measured.winnable) {
       lastReason = proof.reason;
       continue;
-    }
-    auto measured = LevelDifficulty::Measure(*parsed.level, proof, greedy, measure);
-    if (!proof.won()) {
-      proof.status = SolveResult::Status::Won;
-      proof.moves = greedyLine;
-      proof.reason.clear();
     }
     ++proven;
     if (!best || std::abs(measured.score - target) < std::abs(best->difficulty.score - target)) {

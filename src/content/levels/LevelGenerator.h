@@ -30,6 +30,7 @@ struct GeneratedLevel {
 class LevelGenerator {
  public:
   static constexpr uint64_t kStandardSeed = 20261223;
+  static constexpr int kStandardCount = 200;  // levels of the served sequence (./play)
   // The level at which each board feature first appears, in order.
   static constexpr int kChainLevel = 11, kCurtainLevel = 21, kMoverLevel = 31, kFallingLevel = 41,
                        kBucketLevel = 51, kHiddenLevel = 61, kRopeLevel = 71;

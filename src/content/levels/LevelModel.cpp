@@ -346,35 +346,156 @@ void LevelModel::Enumerate(Visit&& visit) const {
 void LevelModel::Moves(std::vector<Candidate>& out, bool ordered) const {
   out.clear();
   Enumerate([&](const Candidate& c) { out.push_back(c); });
-  if (!ordered) return;
-  // Insertion sort: stable, in place, and quicker than a general sort for the few dozen moves of a
-  // position.
-  for (size_t i = 1; i < out.size(); ++i) {
-    Candidate c = out[i];
-    size_t j = i;
-    for (; j > 0 && out[j - 1].score < c.score; --j) out[j] = out[j - 1];
-    out[j] = c;
+  if (!ordered || out.size() < 2) return;
+  if (out.size() > 4096) {  // more than the keys below can number (only a huge hand-made board)
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    return;
   }
+  // Best score first, ties in enumeration order: one sort of packed keys (score, position), then
+  // the moves laid out in that order.
+  thread_local std::vector<uint32_t> keys;
+  thread_local std::vector<Candidate> sorted;
+  keys.clear();
+  for (size_t i = 0; i < out.size(); ++i) {
+    uint32_t rank = static_cast<uint32_t>(std::clamp(8192 - out[i].score, 0, 16383));
+    keys.push_back(rank << 12 | static_cast<uint32_t>(i));
+  }
+  std::sort(keys.begin(), keys.end());
+  sorted.clear();
+  for (uint32_t k : keys) sorted.push_back(out[k & 4095]);
+  out.swap(sorted);
 }
 
 bool LevelModel::Pick(bool greedy, SeededRandom& rng, SolverMove& out) const {
-  // One pass, no list: a uniform choice among the moves of the best effect seen so far (reservoir
-  // sampling), or among all moves for the random player.
-  int seen = 0;
-  Effect best = Effect::Other;
-  Enumerate([&](const Candidate& c) {
-    Effect e = greedy ? c.effect : Effect::Other;
-    if (e > best) {
-      best = e;
-      seen = 0;
-    } else if (e < best) {
-      return;
+  if (greedy && PickMatching(rng, out)) return true;
+  // Any move, drawn without listing them: a source item can go to every target frame of Enumerate
+  // but its own (its own only while curtains toggle), always into the target's first free column.
+  int nf = std::min(static_cast<int>(f_.size()), 64);
+  int targets[64], firstFree[64];
+  bool isTarget[64] = {};
+  int nt = 0;
+  bool plainEmptySeen = false;
+  for (int g = 0; g < nf; ++g) {
+    if (Blocked(g)) continue;
+    const auto& fs = f_[g];
+    if (fs.slot[0] && fs.slot[1] && fs.slot[2]) continue;
+    const auto& sg = frames_[g];
+    bool plainEmpty = !sg.curtain && !sg.destroyable && !HasItems(g);
+    if (plainEmpty && plainEmptySeen) continue;
+    plainEmptySeen = plainEmptySeen || plainEmpty;
+    firstFree[g] = fs.slot[0] ? (fs.slot[1] ? 2 : 1) : 0;
+    isTarget[g] = true;
+    targets[nt++] = g;
+  }
+  if (nt == 0) return false;
+  const bool waitMoves = anyCurtain_ && !allOpen_;
+  struct Source {
+    int frame, column, bucket, moves;
+  };
+  Source sources[256];
+  int ns = 0, total = 0;
+  auto addSource = [&](int f, int c, int b) {
+    int moves = nt - (f >= 0 && isTarget[f] && !waitMoves ? 1 : 0);
+    if (moves <= 0) return;
+    sources[ns++] = {f, c, b, moves};
+    total += moves;
+  };
+  for (int f = 0; f < nf && ns < 253; ++f) {
+    if (Blocked(f)) continue;
+    for (int c = 0; c < 3; ++c) {
+      uint8_t item = f_[f].slot[c];
+      if (!item || (item & kRope)) continue;
+      bool seen = false;  // two equal items of one frame are the same move
+      for (int d = 0; d < c; ++d) seen = seen || f_[f].slot[d] == item;
+      if (!seen) addSource(f, c, -1);
     }
-    // Multiply-shift instead of a division: the same uniform draw for a count this small.
-    ++seen;
-    if (((rng.Next() >> 32) * static_cast<uint64_t>(seen)) >> 32 == 0) out = c.move;
-  });
-  return seen > 0;
+  }
+  for (size_t b = 0; b < buckets_.size() && ns < 256; ++b)
+    if (top_[b] < buckets_[b].size() && !(buckets_[b][top_[b]] & kRope))
+      addSource(-1, -1, static_cast<int>(b));
+  if (total == 0) return false;
+  int chosen = rng.Below(total);
+  for (int i = 0; i < ns; ++i) {
+    if (chosen >= sources[i].moves) {
+      chosen -= sources[i].moves;
+      continue;
+    }
+    for (int t = 0; t < nt; ++t) {
+      int g = targets[t];
+      if (g == sources[i].frame && !waitMoves) continue;
+      if (chosen-- == 0) {
+        out = {sources[i].frame, sources[i].column, sources[i].bucket, g, firstFree[g]};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool LevelModel::PickMatching(SeededRandom& rng, SolverMove& out) const {
+  // The moves that make three or add to a pair, counted without listing every move: a target frame
+  // holding two items of one kind (and a free slot) completes three for any item of that kind from
+  // another frame or a bucket, one holding a single item makes a pair. The same moves, in the same
+  // sense, as Enumerate gives with those effects.
+  struct Target {
+    int frame, column;
+    uint8_t kind;
+  };
+  Target three[64], pair[64];
+  int n3 = 0, n2 = 0;
+  int nf = std::min(static_cast<int>(f_.size()), 64);
+  for (int g = 0; g < nf; ++g) {
+    if (Blocked(g)) continue;
+    const auto& fs = f_[g];
+    int filled = 0, column = -1;
+    uint8_t kinds[3];
+    for (int c = 0; c < 3; ++c) {
+      if (fs.slot[c])
+        kinds[filled++] = KindOf(fs.slot[c]);
+      else if (column < 0)
+        column = c;
+    }
+    if (filled == 2 && kinds[0] == kinds[1]) three[n3++] = {g, column, kinds[0]};
+    if (filled == 1) pair[n2++] = {g, column, kinds[0]};
+  }
+  if (n3 == 0 && n2 == 0) return false;
+  struct Source {
+    int frame, column, bucket;
+    uint8_t kind;
+  };
+  Source sources[256];
+  int ns = 0;
+  for (int f = 0; f < nf && ns < 253; ++f) {
+    if (Blocked(f)) continue;
+    for (int c = 0; c < 3; ++c) {
+      uint8_t item = f_[f].slot[c];
+      if (!item || (item & kRope)) continue;
+      bool seen = false;
+      for (int d = 0; d < c; ++d) seen = seen || f_[f].slot[d] == item;
+      if (!seen) sources[ns++] = {f, c, -1, KindOf(item)};
+    }
+  }
+  for (size_t b = 0; b < buckets_.size() && ns < 256; ++b)
+    if (top_[b] < buckets_[b].size() && !(buckets_[b][top_[b]] & kRope))
+      sources[ns++] = {-1, -1, static_cast<int>(b), KindOf(buckets_[b][top_[b]])};
+  for (int pass = 0; pass < 2; ++pass) {
+    const Target* targets = pass == 0 ? three : pair;
+    int nt = pass == 0 ? n3 : n2;
+    int count = 0;
+    for (int i = 0; i < ns; ++i)
+      for (int t = 0; t < nt; ++t)
+        count += targets[t].kind == sources[i].kind && targets[t].frame != sources[i].frame;
+    if (count == 0) continue;
+    int chosen = rng.Below(count);
+    for (int i = 0; i < ns; ++i)
+      for (int t = 0; t < nt; ++t)
+        if (targets[t].kind == sources[i].kind && targets[t].frame != sources[i].frame && chosen-- == 0) {
+          out = {sources[i].frame, sources[i].column, sources[i].bucket, targets[t].frame, targets[t].column};
+          return true;
+        }
+  }
+  return false;
 }
 
 }  // namespace sw

@@ -98,6 +98,7 @@ class LevelModel {
   bool AnyAvailable() const;
   template <class Visit>
   void Enumerate(Visit&& visit) const;
+  bool PickMatching(SeededRandom& rng, SolverMove& out) const;
   void Touch(int f) {
     if (recording_) log_.push_back({static_cast<int16_t>(f), f_[f], 0});
   }
