@@ -31,7 +31,8 @@ Plan PlanFor(int number, Rng& rng, int easing, double tension) {
   // The board grows with the level number; the tension (0 to 1) tightens one deal of that board:
   // more layers, a fuller board, more kinds and the three items of a kind further apart.
   p.frames = std::min(8, 3 + (number - 1) / 20);
-  p.layers = std::min(6, 1 + (number + 8) / 25 + (tension > 0.75 ? 1 : 0));
+  // The first ten levels keep to the board of their number: the early game stays small.
+  p.layers = std::min(6, 1 + (number + 8) / 25 + (tension > 0.75 && number > 10 ? 1 : 0));
   int grown = std::min(number, 400);
   p.fill = std::min(0.9, 0.7 + grown * 0.0002 + tension * 0.14);
   p.window = 2 + static_cast<int>(std::lround(tension * (4 + grown / 10.0)));
