@@ -246,7 +246,9 @@ int Report(const std::vector<std::string>& args) {
                 r.type >= 0 && r.type <= 2 ? kTypes[r.type] : "?", r.target, r.d.score, r.d.solverNodes,
                 r.d.solverMoves, 100 * r.d.random.WinRate(), 100 * r.d.greedy.WinRate(),
                 r.d.greedy.meanWinMoves, r.seconds,
-                r.type != r.d.type ? "  (type differs from the measured one)" : "");
+                !r.d.winnable        ? "  (not won by the solver or the greedy player)"
+                : r.type != r.d.type ? "  (type differs from the measured one)"
+                                     : "");
     rows.push_back(r);
   }
   std::printf("\n%-11s %6s %6s %5s %5s %5s\n", "window", "target", "score", "hard", "super", "time");

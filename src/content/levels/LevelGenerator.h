@@ -20,7 +20,7 @@ struct GeneratedLevel {
   int number = 0;
   Json document;  // the level file (docs/level-format.md)
   LevelTemplate level;
-  SolveResult proof;
+  SolveResult proof;  // its winning line: the solver's, or a greedy run's where the search gave up
   DifficultyReport difficulty;
   double target = 0;   // the curve's difficulty for this level
   double tension = 0;  // how tight the kept deal was dealt (0 to 1)
