@@ -125,8 +125,9 @@ TEST(LevelGenerator, ProvesEveryLevelOfTheSequenceStart) {
     ASSERT_TRUE(reloaded.level) << reloaded.error;
     auto proof = LevelSolver::Solve(*reloaded.level);
     EXPECT_TRUE(proof.won()) << "level " << n << ": " << proof.reason;
+    const auto& d = level->difficulty;
     EXPECT_EQ(level->document["LevelData"]["Level_Complete_Time_Second"].get<int>(),
-              level->level.Level_Complete_Time_Second);
+              LevelDifficulty::TimeAllowance(d.greedy.wins ? d.greedy.meanWinMoves : d.solverMoves, d.score));
   }
 }
 
