@@ -269,20 +269,41 @@ GamePlayRuntime::DragOutcome GamePlayRuntime::FinishDrag(DragAndDrop* d, Vector2
                                                          Ref<GameObject> targetSlot) {
   DragOutcome out;
   Ref<DragAndDrop> ref = d;
-  PointerDown(from);
-  Step(1);
-  out.pickedUp = ref && ref->isBeingHeld;
-  const int moves = 8;
-  for (int i = 1; i <= moves; ++i) {
-    PointerMove(from + (to - from) * (i / static_cast<float>(moves)));
+  // The finger follows the target slot as a player's would: a falling or moving shelf keeps moving
+  // while the item is carried over.
+  auto aim = [&] { return targetSlot ? targetSlot->transform().position().xy() : to; };
+  // A mover that wraps round just as the finger lets go takes its slot away from under it; the item
+  // glides home and the player drops it again.
+  // A mover may carry the item or its target out of sight; the player waits for it to come back
+  // (a whole pass at the slowest speed the levels use).
+  auto onScreen = [&](Vector2 w) {
+    Vector2 s = WorldToScreen(w);
+    return s.x >= 8 && s.y >= 8 && s.x <= Screen::width() - 8 && s.y <= Screen::height() - 8;
+  };
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    AdvanceUntil([&] { return !ref || (onScreen(ref->transform().position().xy()) && onScreen(aim())); },
+                 40.f);
+    if (!ref) break;
+    from = ref->transform().position().xy();
+    PointerDown(from);
     Step(1);
+    out.pickedUp = ref && ref->isBeingHeld;
+    const int moves = 8;
+    for (int i = 1; i <= moves; ++i) {
+      PointerMove(from + (aim() - from) * (i / static_cast<float>(moves)));
+      Step(1);
+    }
+    PointerMove(aim());
+    Step(2);
+    Vector2 release = aim();
+    PointerUp(release);
+    Step(1);
+    bool wrapped = targetSlot && Vector2::Distance(aim(), release) > 1.0f;
+    out.landed =
+        AdvanceUntil([&] { return !ref || (!ref->StartMoving && !ref->isBeingHeld && Settled()); }, 5.f);
+    out.moved = ref && targetSlot && ref->itemPlacedSlot == targetSlot.get();
+    if (out.moved || !wrapped || !out.landed || !ref) break;
   }
-  Step(2);
-  PointerUp(to);
-  Step(1);
-  out.landed =
-      AdvanceUntil([&] { return !ref || (!ref->StartMoving && !ref->isBeingHeld && Settled()); }, 5.f);
-  out.moved = ref && targetSlot && ref->itemPlacedSlot == targetSlot.get();
   return out;
 }
 

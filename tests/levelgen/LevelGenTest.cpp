@@ -6,16 +6,19 @@
 #include <set>
 
 #include "board/DefaultItemPack.h"
+#include "board/FrameMatch3.h"
 #include "board/ItemReferance.h"
 #include "board/LevelLoader.h"
 #include "content/levels/BuiltInLevels.h"
 #include "content/levels/LevelGenerator.h"
 #include "content/levels/LevelSolver.h"
+#include "levelgen/StandardSequence.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
 #include "support/BoardSession.h"
 
 namespace sw {
@@ -122,8 +125,9 @@ TEST(LevelGenerator, ProvesEveryLevelOfTheSequenceStart) {
     ASSERT_TRUE(reloaded.level) << reloaded.error;
     auto proof = LevelSolver::Solve(*reloaded.level);
     EXPECT_TRUE(proof.won()) << "level " << n << ": " << proof.reason;
+    const auto& d = level->difficulty;
     EXPECT_EQ(level->document["LevelData"]["Level_Complete_Time_Second"].get<int>(),
-              LevelGenerator::TimeAllowance(static_cast<int>(level->proof.moves.size())));
+              LevelDifficulty::TimeAllowance(d.greedy.wins ? d.greedy.meanWinMoves : d.solverMoves, d.score));
   }
 }
 
@@ -209,7 +213,7 @@ TEST(LevelGenerator, DifficultyRises) {
 }
 
 class RealBoard : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("shelfwise-levelgen-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
@@ -250,6 +254,61 @@ TEST_F(RealBoard, SolverLinesWinOnTheBoard) {
     Prefs::SetInt("CurrentLevel", n);  // each win advances the stored level; play n as n
     Play(level->level, level->proof.moves, "level " + std::to_string(n));
   }
+}
+
+// Every level of the standard sequence in the long run (docs/levels.md), a sample of it here: the
+// first levels of each board feature, the first mover and falling shelves, and later levels.
+void PlaySequence(RealBoard& test, const std::vector<int>& numbers) {
+  const auto& levels = StandardSequence();
+  for (int n : numbers) {
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, static_cast<int>(levels.size()));
+    const auto& level = levels[static_cast<size_t>(n - 1)];
+    // A fresh board per level, with the boosters' teaching done: it holds the board at its level.
+    test.session.End();
+    test.session.Begin();
+    Prefs::SetInt("CurrentLevel", n);
+    for (const auto& b : kBoosters)
+      if (*b.lockKey) Prefs::SetInt(b.lockKey, 1);
+    test.Play(level.level, level.proof.moves, "level " + std::to_string(n));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST_F(RealBoard, SolverLinesOfASampleOfTheSequenceWinOnTheBoard) {
+  PlaySequence(*this,
+               {2, LevelGenerator::kMoverLevel, LevelGenerator::kFallingLevel, 45, 79, 110, 150, 184, 200});
+}
+
+// Run with --gtest_also_run_disabled_tests (a few minutes in a debug build).
+TEST_F(RealBoard, DISABLED_SolverLinesOfTheWholeSequenceWinOnTheBoard) {
+  std::vector<int> all;
+  for (int n = 1; n <= LevelGenerator::kStandardCount; ++n) all.push_back(n);
+  PlaySequence(*this, all);
+}
+
+// A shelf that is still falling when the drag starts: the finger follows its slot down, as a
+// player's would, and the item lands there.
+TEST_F(RealBoard, ADropOntoAFallingShelfLands) {
+  auto level = Fixture(R"([{"position":[0,3],"isFrameDistroy":true,"layers":[["apple",null,null]]},
+      {"position":[2,-1],"layers":[["apple","apple","pear"]]},
+      {"position":[-2,-1],"layers":[["pear","pear",null]]}])",
+                       R"("floor":{"y":-3},)");
+  session.Place(level);
+  session.Advance(0.3f);  // released at 0.1 s: falling fast now
+  auto* falling = session.frame(0);
+  ASSERT_TRUE(falling);
+  float before = falling->transform().position().y;
+  auto out = session.Drag(1, 0, 0, 1);
+  EXPECT_TRUE(out.moved) << out.error;
+  EXPECT_LT(falling->transform().position().y, before - 0.3f) << "the shelf fell during the drag";
+  // The apples match there and the emptied shelf leaves; the pears finish the level.
+  session.Advance(1.0f);
+  ASSERT_TRUE(session.Drag(1, 1, 0, 2).moved);
+  session.Advance(1.0f);
+  ASSERT_TRUE(session.Drag(1, 2, 2, 2).moved);
+  session.Advance(1.5f);
+  EXPECT_TRUE(session.Won()) << session.LiveItemCount() << " items left";
 }
 
 TEST_F(RealBoard, PackOnePicturesKeepEveryKindAndHiddenCovers) {

@@ -12,39 +12,21 @@
 #include "board/ItemBucket.h"
 #include "board/ItemReferance.h"
 #include "content/levels/LevelGenerator.h"
+#include "levelgen/StandardSequence.h"
 #include "platform/DataFolder.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/store/Prefs.h"
-#include "support/BoardSession.h"
 #include "scenes/GamePlayScene.h"
+#include "support/BoardSession.h"
 
 namespace sw {
 namespace {
 
-constexpr int kSequenceLength = 200;  // what ./play serves
-
-// The whole sequence, made once for the file; levels are independent, so they are made in parallel.
-const std::vector<GeneratedLevel>& Sequence() {
-  static const std::vector<GeneratedLevel> levels = [] {
-    std::vector<std::optional<GeneratedLevel>> made(kSequenceLength);
-    std::atomic<int> next{0};
-    unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w)
-      pool.emplace_back([&] {
-        for (int i = next++; i < kSequenceLength; i = next++) made[i] = LevelGenerator::Make(i + 1);
-      });
-    for (auto& t : pool) t.join();
-    std::vector<GeneratedLevel> out;
-    for (auto& m : made)
-      if (m) out.push_back(std::move(*m));
-    return out;
-  }();
-  return levels;
-}
+constexpr int kSequenceLength = LevelGenerator::kStandardCount;  // what ./play serves
+const std::vector<GeneratedLevel>& Sequence() { return StandardSequence(); }
 
 // World y of a HUD element's bottom or top edge.
 float EdgeY(const std::string& name, bool top) {

@@ -3,7 +3,10 @@
 //
 //   shelfwise-levelgen generate --count N [--seed S] [--first K] --out DIR [--onboarding DIR]
 //   shelfwise-levelgen solve FILE... [--nodes N] [--moves]
+//   shelfwise-levelgen report DIR [--png FILE]
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +14,10 @@
 #include <vector>
 
 #include "content/levels/BuiltInLevels.h"
+#include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelGenerator.h"
 #include "content/levels/LevelSolver.h"
+#include "platform/Render.h"
 #include "platform/formats/Files.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +29,8 @@ int Usage(std::FILE* out = stderr) {
   std::fprintf(out,
                "usage: shelfwise-levelgen generate --count N [--seed S] [--first K] --out DIR "
                "[--onboarding DIR]\n"
-               "       shelfwise-levelgen solve FILE... [--nodes N] [--moves]\n");
+               "       shelfwise-levelgen solve FILE... [--nodes N] [--moves]\n"
+               "       shelfwise-levelgen report DIR [--png FILE]\n");
   return out == stdout ? 0 : 2;
 }
 
@@ -140,6 +146,137 @@ int Solve(const std::vector<std::string>& args) {
   return status;
 }
 
+struct CurveRow {
+  int number = 0;
+  sw::DifficultyReport d;
+  double target = 0;
+  int type = 0, seconds = 0;
+};
+
+// A level_<n>.json name gives n; anything else 0.
+int LevelNumberOf(const fs::path& path) {
+  std::string name = path.filename().string();
+  if (name.rfind("level_", 0) != 0 || path.extension() != ".json") return 0;
+  long long n = 0;
+  std::string digits = name.substr(6, name.size() - 6 - 5);
+  return ParseInt(digits, n) && n >= 1 && n <= 100000 ? static_cast<int>(n) : 0;
+}
+
+// The curve as a picture: difficulty (0 to 100) against the level number; the target as a grey line,
+// each level a dot coloured by its type, the hard and super-hard scores as faint rules.
+bool WritePlot(const std::vector<CurveRow>& rows, const std::string& path) {
+  const int w = 1200, h = 500, left = 40, right = 10, top = 10, bottom = 30;
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  auto rgba = [](int r, int g, int b) {
+    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
+           0xff000000u;
+  };
+  std::fill(px.begin(), px.end(), rgba(255, 255, 255));
+  auto put = [&](int x, int y, uint32_t c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
+  };
+  int last = rows.empty() ? 1 : rows.back().number;
+  auto X = [&](int n) {
+    return left + static_cast<int>((n - 1) * (w - left - right - 1) / std::max(1.0, last - 1.0));
+  };
+  auto Y = [&](double score) { return top + static_cast<int>((100 - score) * (h - top - bottom) / 100); };
+  for (double level : {0.0, sw::LevelDifficulty::kHardScore, sw::LevelDifficulty::kSuperHardScore, 100.0})
+    for (int x = left; x < w - right; ++x) put(x, Y(level), rgba(220, 220, 220));
+  for (int y = top; y <= h - bottom; ++y) put(left, y, rgba(120, 120, 120));
+  for (int n = 50; n <= last; n += 50)
+    for (int y = h - bottom; y < h - bottom + 8; ++y) put(X(n), y, rgba(120, 120, 120));
+  auto line = [&](int x0, int y0, int x1, int y1, uint32_t c) {
+    int steps = std::max({std::abs(x1 - x0), std::abs(y1 - y0), 1});
+    for (int k = 0; k <= steps; ++k) put(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps, c);
+  };
+  for (size_t i = 1; i < rows.size(); ++i)
+    line(X(rows[i - 1].number), Y(rows[i - 1].target), X(rows[i].number), Y(rows[i].target),
+         rgba(170, 170, 170));
+  const uint32_t colours[3] = {rgba(40, 110, 220), rgba(240, 150, 20), rgba(220, 30, 30)};
+  for (const auto& r : rows) {
+    int cx = X(r.number), cy = Y(r.d.score);
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) put(cx + dx, cy + dy, colours[std::clamp(r.type, 0, 2)]);
+  }
+  auto sprite = sw::Sprite::FromPixels("curve", w, h, std::move(px));
+  return sprite && sprite->SavePng(path);
+}
+
+// Measures every level_<n>.json of DIR as the generator does and prints the curve.
+int Report(const std::vector<std::string>& args) {
+  std::string dir, png;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--png" && i + 1 < args.size())
+      png = args[++i];
+    else if (args[i].rfind("--", 0) == 0 || !dir.empty())
+      return Usage();
+    else
+      dir = args[i];
+  }
+  if (dir.empty()) return Usage();
+  std::error_code ec;
+  std::vector<std::pair<int, fs::path>> files;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (int n = LevelNumberOf(entry.path())) files.emplace_back(n, entry.path());
+  if (ec || files.empty()) {
+    std::fprintf(stderr, "%s: no level_<n>.json files%s%s\n", dir.c_str(), ec ? ": " : "",
+                 ec ? ec.message().c_str() : "");
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<CurveRow> rows;
+  int status = 0;
+  std::printf("%6s %-10s %6s %6s %8s %6s %7s %7s %7s %6s\n", "level", "type", "target", "score", "nodes",
+              "line", "random", "greedy", "g.moves", "time");
+  for (const auto& [n, path] : files) {
+    auto loaded = sw::LevelLoader::LoadFile(path);
+    if (!loaded.level) {
+      std::printf("%s: refused: %s\n", path.c_str(), loaded.error.c_str());
+      status = 1;
+      continue;
+    }
+    CurveRow r;
+    r.number = n;
+    r.d = sw::LevelDifficulty::Measure(*loaded.level, sw::LevelGenerator::MeasureOptions(n));
+    r.target = sw::LevelGenerator::TargetDifficulty(n);
+    r.type = loaded.level->Level_Type;
+    r.seconds = static_cast<int>(loaded.level->Level_Complete_Time_Second);
+    static const char* kTypes[] = {"normal", "hard", "super_hard"};
+    std::printf("%6d %-10s %6.1f %6.1f %8ld %6d %6.0f%% %6.0f%% %7.0f %5ds%s\n", n,
+                r.type >= 0 && r.type <= 2 ? kTypes[r.type] : "?", r.target, r.d.score, r.d.solverNodes,
+                r.d.solverMoves, 100 * r.d.random.WinRate(), 100 * r.d.greedy.WinRate(),
+                r.d.greedy.meanWinMoves, r.seconds,
+                !r.d.winnable        ? "  (not won by the solver or the greedy player)"
+                : r.type != r.d.type ? "  (type differs from the measured one)"
+                                     : "");
+    rows.push_back(r);
+  }
+  std::printf("\n%-11s %6s %6s %5s %5s %5s\n", "window", "target", "score", "hard", "super", "time");
+  for (size_t i = 0; i < rows.size(); i += 50) {
+    size_t end = std::min(rows.size(), i + 50);
+    double target = 0, score = 0, seconds = 0;
+    int hard = 0, super = 0;
+    for (size_t k = i; k < end; ++k) {
+      target += rows[k].target;
+      score += rows[k].d.score;
+      seconds += rows[k].seconds;
+      hard += rows[k].type == 1;
+      super += rows[k].type == 2;
+    }
+    double count = static_cast<double>(end - i);
+    std::printf("%5d-%-5d %6.1f %6.1f %5d %5d %4.0fs\n", rows[i].number, rows[end - 1].number, target / count,
+                score / count, hard, super, seconds / count);
+  }
+  if (!png.empty()) {
+    if (!WritePlot(rows, png)) {
+      std::fprintf(stderr, "cannot write %s\n", png.c_str());
+      return 1;
+    }
+    std::printf("\nplot: %s\n", png.c_str());
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,5 +289,6 @@ int main(int argc, char** argv) {
   if (command == "help") return Usage(stdout);
   if (command == "generate") return Generate(args);
   if (command == "solve") return Solve(args);
+  if (command == "report") return Report(args);
   return Usage();
 }

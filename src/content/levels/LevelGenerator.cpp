@@ -4,35 +4,15 @@
 #include <cmath>
 #include <numeric>
 
+#include "content/levels/LevelDifficulty.h"
+#include "content/levels/SeededRandom.h"
+
 namespace sw {
 namespace {
 
-// splitmix64: small, fast and the same on every platform, so a seed always makes the same levels.
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : s_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-  int Range(int lo, int hi) { return lo + Below(hi - lo + 1); }  // inclusive
-  double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-  bool Chance(double p) { return Unit() < p; }
-  template <class T>
-  void Shuffle(std::vector<T>& v) {
-    for (size_t i = v.size(); i > 1; --i)
-      std::swap(v[i - 1], v[static_cast<size_t>(Below(static_cast<int>(i)))]);
-  }
-
- private:
-  uint64_t s_;
-};
+using Rng = SeededRandom;
 
 struct Plan {
-  int type = 0;  // 0 easy, 1 hard, 2 super hard
   int frames = 3, layers = 1, kinds = 2;
   double fill = 0.75;
   int window = 3;  // how far apart the three items of a kind may lie in the dealing order
@@ -46,15 +26,19 @@ bool Active(int number, int intro, Rng& rng) {
   return rng.Chance(0.4);
 }
 
-Plan PlanFor(int number, Rng& rng, int easing) {
+Plan PlanFor(int number, Rng& rng, int easing, double tension) {
   Plan p;
-  p.type = number % 10 == 0 ? 2 : (number % 5 == 0 ? 1 : 0);
+  // The board grows with the level number; the tension (0 to 1) tightens one deal of that board:
+  // more layers, a fuller board, more kinds and the three items of a kind further apart.
   p.frames = std::min(8, 3 + (number - 1) / 20);
-  p.layers = std::min(6, 1 + (number + 8) / 25 + (p.type > 0 ? 1 : 0));
-  p.fill = std::min(0.84, 0.7 + number * 0.0006 + p.type * 0.02);
-  p.window = 3 + number / 12 + p.type * 3;
+  // The first ten levels keep to the board of their number: the early game stays small.
+  p.layers = std::min(6, 1 + (number + 8) / 25 + (tension > 0.75 && number > 10 ? 1 : 0));
+  int grown = std::min(number, 400);
+  p.fill = std::min(0.9, 0.7 + grown * 0.0002 + tension * 0.14);
+  p.window = 2 + static_cast<int>(std::lround(tension * (4 + grown / 10.0)));
   int capacity = p.frames * p.layers * 3;
-  p.kinds = std::clamp(2 + number / 5 + p.type * 2, 2, std::min(30, capacity / 3));
+  p.kinds = std::clamp(3 + grown / 25 + static_cast<int>(std::lround(tension * (4 + grown / 12.0))), 2,
+                       std::min(30, capacity / 3));
   // An introduction level shows its new feature alone.
   static const int intros[] = {LevelGenerator::kChainLevel,  LevelGenerator::kCurtainLevel,
                                LevelGenerator::kMoverLevel,  LevelGenerator::kFallingLevel,
@@ -284,8 +268,7 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
   doc["format"] = "shelfwise-level";
   doc["version"] = LevelTemplate::kVersion;
   doc["name"] = "Level " + std::to_string(number);
-  doc["LevelData"] = {
-      {"Level_Complete_Time_Second", 120}, {"Level_Type", p.type}, {"viewWidth", Round(width)}};
+  doc["LevelData"] = {{"Level_Complete_Time_Second", 120}, {"Level_Type", 0}, {"viewWidth", Round(width)}};
   doc["drag"] = {{"DropRadius", 0.42}, {"speed", 0.3}, {"whatOnRelease", "BackToPosition"}};
   if (p.falling) doc["floor"] = {{"y", Round(lowest - 0.9)}};
   Json frames = Json::array();
@@ -361,11 +344,23 @@ const std::vector<LevelGenerator::Kind>& LevelGenerator::KindPool() {
   return pool;
 }
 
-int LevelGenerator::TimeAllowance(int moves) {
-  // About five seconds a move and a start-up margin, in whole 5-second steps.
-  int seconds = 30 + moves * 5;
-  seconds = (seconds + 4) / 5 * 5;
-  return std::clamp(seconds, 45, 900);
+LevelDifficulty::Options LevelGenerator::MeasureOptions(int number, const Options& options) {
+  LevelDifficulty::Options measure;
+  measure.runs = options.playerRuns;
+  measure.seed = options.seed ^ static_cast<uint64_t>(number);
+  measure.solverNodes = options.solverNodes;
+  return measure;
+}
+
+double LevelGenerator::TargetDifficulty(int number) {
+  // A rise that slows over the sequence, and a ten-level cycle on top of it: a hard peak at the
+  // fifth level and a harder one at the tenth, each followed by a breather.
+  static constexpr double kCycle[10] = {-9, -4, 0, 3, 16, -8, 1, 5, 9, 34};
+  double n = std::max(1, number);
+  double base = 8 + 40 * (1 - std::exp(-(n - 1) / 300.0));
+  double wave = kCycle[(std::max(1, number) - 1) % 10];
+  if (number <= 10) wave *= 0.5;  // the first levels only hint at the rhythm
+  return std::clamp(base + wave, 0.0, 100.0);
 }
 
 std::optional<GeneratedLevel> LevelGenerator::Make(int number, const Options& options, std::string* error) {
@@ -374,34 +369,54 @@ std::optional<GeneratedLevel> LevelGenerator::Make(int number, const Options& op
     return std::nullopt;
   };
   if (number < 1) return fail("levels are numbered from 1");
+  const double target = TargetDifficulty(number);
   std::string lastReason = "no board could be dealt";
+  std::optional<GeneratedLevel> best;
+  // The first deal's tension is a guess from the target; each proven deal then halves the range.
+  double lo = 0, hi = 1, tension = std::clamp((target - 5) / 80, 0.0, 1.0);
+  int proven = 0;
+  const LevelDifficulty::Options measure = MeasureOptions(number, options);
   for (int attempt = 0; attempt < options.maxAttempts; ++attempt) {
     Rng rng(options.seed ^ (static_cast<uint64_t>(number) * 0x100000001B3ull) ^
             (static_cast<uint64_t>(attempt) << 48));
-    Plan plan = PlanFor(number, rng, attempt / 10);
+    Plan plan = PlanFor(number, rng, attempt / 10, tension);
     auto doc = Deal(number, plan, rng);
     if (!doc) continue;
     auto parsed = LevelLoader::ParseText(doc->dump(), "Level " + std::to_string(number) + ".json");
     if (!parsed.level) return fail("the generator wrote a level the loader refuses: " + parsed.error);
-    LevelSolver::Options so;
-    so.maxNodes = options.solverNodes;
-    auto proof = LevelSolver::Solve(*parsed.level, so);
-    if (!proof.won()) {
+    SolveResult proof;
+    auto measured = LevelDifficulty::Measure(*parsed.level, measure, &proof);
+    if (!measured.winnable) {
       lastReason = proof.reason;
       continue;
     }
-    int seconds = TimeAllowance(static_cast<int>(proof.moves.size()));
-    (*doc)["LevelData"]["Level_Complete_Time_Second"] = seconds;
-    parsed.level->Level_Complete_Time_Second = static_cast<float>(seconds);
-    GeneratedLevel out;
-    out.number = number;
-    out.document = std::move(*doc);
-    out.level = std::move(*parsed.level);
-    out.proof = std::move(proof);
-    out.attempts = attempt + 1;
-    return out;
+    ++proven;
+    if (!best || std::abs(measured.score - target) < std::abs(best->difficulty.score - target)) {
+      GeneratedLevel out;
+      out.number = number;
+      out.document = std::move(*doc);
+      out.level = std::move(*parsed.level);
+      out.proof = std::move(proof);
+      out.difficulty = measured;
+      out.tension = tension;
+      best = std::move(out);
+    }
+    best->attempts = attempt + 1;
+    if (std::abs(measured.score - target) <= options.tolerance || proven >= options.candidates) break;
+    // Aim the next deal: tighter when this one played too easy, looser when too hard.
+    (measured.score < target ? lo : hi) = tension;
+    tension = (lo + hi) / 2;
   }
-  return fail("no attempt was won (" + lastReason + ")");
+  if (!best) return fail("no attempt was won (" + lastReason + ")");
+  const auto& d = best->difficulty;
+  best->target = target;
+  double greedyMoves = d.greedy.wins ? d.greedy.meanWinMoves : d.solverMoves;
+  int seconds = LevelDifficulty::TimeAllowance(greedyMoves, d.score);
+  best->document["LevelData"]["Level_Complete_Time_Second"] = seconds;
+  best->document["LevelData"]["Level_Type"] = d.type;
+  best->level.Level_Complete_Time_Second = static_cast<float>(seconds);
+  best->level.Level_Type = d.type;
+  return best;
 }
 
 }  // namespace sw

@@ -1,14 +1,16 @@
 #pragma once
-// The level sequence: level N is made from the seed and N alone, with a difficulty that rises with N
-// (more frames, layers and kinds; chain locks, curtains, movers, falling frames, buckets, hidden and
-// rope-locked items come in one at a time), and is kept only once the solver has won it. Its time
-// allowance comes from the solver's move count.
+// The level sequence: level N is made from the seed and N alone. The board grows with N (more frames,
+// layers and kinds; chain locks, curtains, movers, falling frames, buckets, hidden and rope-locked
+// items come in one at a time); each deal is kept only once the solver has won it, and of the proven
+// deals the one whose measured difficulty (LevelDifficulty) lies closest to the level's target on
+// the difficulty curve is kept. Its type and time allowance follow from that measurement.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "board/LevelLoader.h"
+#include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelSolver.h"
 #include "platform/formats/JsonRecord.h"
 
@@ -18,13 +20,17 @@ struct GeneratedLevel {
   int number = 0;
   Json document;  // the level file (docs/level-format.md)
   LevelTemplate level;
-  SolveResult proof;
+  SolveResult proof;  // its winning line: the solver's, or a greedy run's where the search gave up
+  DifficultyReport difficulty;
+  double target = 0;   // the curve's difficulty for this level
+  double tension = 0;  // how tight the kept deal was dealt (0 to 1)
   int attempts = 0;
 };
 
 class LevelGenerator {
  public:
   static constexpr uint64_t kStandardSeed = 20261223;
+  static constexpr int kStandardCount = 200;  // levels of the served sequence (./play)
   // The level at which each board feature first appears, in order.
   static constexpr int kChainLevel = 11, kCurtainLevel = 21, kMoverLevel = 31, kFallingLevel = 41,
                        kBucketLevel = 51, kHiddenLevel = 61, kRopeLevel = 71;
@@ -43,13 +49,21 @@ class LevelGenerator {
     uint64_t seed = kStandardSeed;
     long solverNodes = 1500;  // per attempt: a deal the solver cannot win quickly is dealt again
     int maxAttempts = 120;
+    int candidates = 3;    // proven deals compared against the target at most
+    double tolerance = 5;  // a proven deal this close to the target is kept at once
+    int playerRuns = 24;   // runs of each scripted player per deal
   };
 
   // Makes and proves level `number` (from 1); nullopt with the error when no attempt could be won.
   static std::optional<GeneratedLevel> Make(int number, const Options& options, std::string* error = nullptr);
   static std::optional<GeneratedLevel> Make(int number) { return Make(number, Options{}); }
-  // Seconds on the level timer for a winning line of `moves` moves.
-  static int TimeAllowance(int moves);
+  // The difficulty score (LevelDifficulty) the generator aims level `number` at: rising with the
+  // level number, with a peak every fifth level and a breather after each peak.
+  static double TargetDifficulty(int number);
+  // How the generator measures level `number`; measuring a level file with these gives the figures
+  // the generator saw.
+  static LevelDifficulty::Options MeasureOptions(int number, const Options& options);
+  static LevelDifficulty::Options MeasureOptions(int number) { return MeasureOptions(number, Options{}); }
   // Kinds the generator draws from: goods of the built-in pack (item pack 1), so the loader's default
   // ItemIndex keeps each one's picture when pack 1 loads.
   struct Kind {

@@ -1,24 +1,15 @@
 #pragma once
-// A fast logical model of the board and a bounded search that plays a level by the drop rules (no
-// boosters) to prove it can be won. The model keeps what decides a level: frames with three slots and
-// their layers, match-3 clears, layer advance, chain locks counting matches, curtains toggling with
-// every landing, falling frames leaving when emptied, buckets, hidden and rope-locked items. Movers only
-// move on screen, so the model ignores their motion.
+// A bounded search that plays a level by the drop rules (no boosters) on the logical board
+// (LevelModel) to prove it can be won. It keeps one position, applies and undoes moves on it, and
+// remembers positions by their 64-bit key.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "board/LevelLoader.h"
+#include "content/levels/LevelModel.h"
 
 namespace sw {
-
-// One player move: the front item of (fromFrame, fromColumn), or the top of fromBucket, into the
-// slot (toFrame, toColumn). Frame and bucket numbers follow the level file.
-struct SolverMove {
-  int fromFrame = -1, fromColumn = -1, fromBucket = -1;
-  int toFrame = -1, toColumn = -1;
-  bool operator==(const SolverMove&) const = default;
-};
 
 struct SolveResult {
   enum class Status { Won, Unwinnable, Unsolved };
