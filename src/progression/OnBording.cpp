@@ -102,7 +102,7 @@ void OnBording::LevelTutorialsEnable() {
     self->RaiseBoard();
     GameObject* o = self->blackOverlay.get();
     if (!o) {
-      self->CallLevel1();
+      self->GuidanceStep();
       return;
     }
     Ref<GameObject> overlay = o;
@@ -118,13 +118,17 @@ void OnBording::LevelTutorialsEnable() {
         kOverlayAlpha, 0.2f)
         .SetUpdate(true)
         .OnComplete([self] {
-          if (self && self->isTutorialActive) self->CallLevel1();
+          if (self && self->isTutorialActive) self->GuidanceStep();
         });
   });
 }
 
 void OnBording::CallLevel1() {
   ++callLevel1Count;
+  GuidanceStep();
+}
+
+void OnBording::GuidanceStep() {
   RemoveHand(0.2f);
   guided_.reset();
   target_.reset();

@@ -49,7 +49,7 @@ class OnBording : public LevelTutorial {
   Ref<GameObject> handObject;
 
   bool isTutorialActive = false;  // the overlay is up
-  int callLevel1Count = 0;        // guidance steps asked for (one at the start, one after each match)
+  int callLevel1Count = 0;        // CallLevel1 calls (one after each onboarding match)
 
   static constexpr int kFrameOrder = 101;  // frames above the overlay...
   static constexpr int kItemOrder = 102;   // ...and their items above them
@@ -75,6 +75,7 @@ class OnBording : public LevelTutorial {
   ItemDropSlot* targetSlot() const { return target_.get(); }
 
  private:
+  void GuidanceStep();  // the step run at the start and after each match
   void OnBordingCall();
   void PlaceHand();
   void RemoveHand(float fade);
