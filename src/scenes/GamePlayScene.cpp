@@ -34,6 +34,7 @@
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 #include "services/LocalizedTextView.h"
+#include "services/ToastManager.h"
 
 namespace sw {
 namespace {
@@ -553,14 +554,9 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
     GameObject::Create("MediationAdsManager")->AddComponent<MediationAdsManager>();
   if (!AdsManager::instance) GameObject::Create("AdsManager")->AddComponent<AdsManager>();
   MediationAdsManager::WireBoard();
-  // Short notices ("Rewarded video unavailable", "All objects are same!") go on the booster HUD's
-  // toast, lifted over every panel, since the offers that cause them are often on a panel.
-  if (Transform* toast = canvasGo->transform().Find("Toast")) {
-    auto* own = toast->gameObject().AddComponent<Canvas>();
-    own->overrideSorting = true;
-    own->sortingOrder = 900;  // over the focus highlight's layer too
-    own->receivesPresses = false;
-  }
+  // Short notices ("Rewarded video unavailable", "All objects are same!", the lock messages) go on the
+  // game's toast line, kept across scenes over every panel.
+  ToastManager::CreateGameToast();
 }
 
 void GamePlayScene::Register() {
