@@ -140,7 +140,7 @@ GameRateusPanel* GameRateusPanel::Build(Transform* canvas) {
         if (r) r->Rateus();
       });
   Button* feedback = MetaUi::KeyedButton("FeedbackButton", ct, {0, -320}, {520, 130}, "feedback",
-                                         {0.36f, 0.72f, 0.32f, 1}, [r] {
+                                         {0.18f, 0.5f, 0.16f, 1}, [r] {
                                            if (r) r->FeedBack();
                                          });
   Button* close = MetaUi::CloseButton("RateusCloseButton", ct, size, [r] {

@@ -196,7 +196,7 @@ MegicToolReword* MegicToolReword::Build(Transform* canvas) {
     *texts[i] = t;
   }
   Button* claim = MetaUi::KeyedButton("ChestClaimButton", ct, {0, -390}, {480, 140}, "claim",
-                                      {0.36f, 0.72f, 0.32f, 1}, [r] {
+                                      {0.18f, 0.5f, 0.16f, 1}, [r] {
                                         if (r) r->RewordClaim();
                                       });
   if (auto* pa = card->GetComponent<PanelAnimation>()) pa->clickable = {claim};

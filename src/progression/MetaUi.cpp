@@ -40,7 +40,7 @@ GameObject* MetaUi::Panel(const std::string& name, Transform* canvas, Vector2 ca
   dim->preserveAspect = false;
   auto* c = CreateUiObject("Card", &panel->transform(), {0, 0}, cardSize);
   Pic(c, CardPicture(), Color::white(), true);
-  auto* inner = CreateUiObject("Inner", &c->transform(), {0, -20}, {cardSize.x - 60, cardSize.y - 150});
+  auto* inner = CreateUiObject("Inner", &c->transform(), {0, -50}, {cardSize.x - 60, cardSize.y - 190});
   Pic(inner, InnerPicture());
   c->AddComponent<PanelAnimation>();
   if (card) *card = c;

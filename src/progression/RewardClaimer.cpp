@@ -143,7 +143,7 @@ RewardClaimer* RewardClaimer::CreateGameClaimer() {
   }
   Ref<RewardClaimer> r = claimer;
   Button* claim = MetaUi::KeyedButton("RewardClaimButton", ct, {0, -270}, {480, 140}, "claim",
-                                      {0.36f, 0.72f, 0.32f, 1}, [r] {
+                                      {0.18f, 0.5f, 0.16f, 1}, [r] {
                                         if (r) r->ClaimReward();
                                       });
   auto* anim = card->AddComponent<Animator>();

@@ -204,8 +204,9 @@ HomeOffers HomeOffers::Build(Transform* canvas, Vector2 at) {
   freeCoins->checker = coinChecker;
   auto* tile = Tile("FreeCoinTile", &coinHost->transform(), {0, 0}, Palette::kOrange);
   Picture(CreateUiObject("Coin", &tile->transform(), {-80, 10}, {110, 110}), MetaUi::RewardPicture("coin"));
-  MetaUi::Keyed(CreateUiObject("Label", &tile->transform(), {40, 10}, {190, 120}), "free_coins", 40,
-                Color::white());
+  MetaUi::Keyed(CreateUiObject("Label", &tile->transform(), {45, 10}, {180, 120}), "free_coins", 40,
+                Color::white())
+      ->wrap = false;
   Ref<FreeCoinOffer> fc = freeCoins;
   tile->AddComponent<Button>()->AddListener([fc] {
     if (fc) fc->AddFreeCoin();
@@ -223,7 +224,7 @@ HomeOffers HomeOffers::Build(Transform* canvas, Vector2 at) {
   vm->reward_1 = {{100, Rewards::Coin}};
   vm->reward_2 = {{1, Rewards::Booster}};
   vm->reward_3 = {{100, Rewards::Coin}, {0.25f, Rewards::InfiniteLife}};
-  auto* enabled = Tile("VideoManiaButton", &vmHost->transform(), {0, 0}, {0.55f, 0.38f, 0.85f, 1});
+  auto* enabled = Tile("VideoManiaButton", &vmHost->transform(), {0, 0}, {0.4f, 0.24f, 0.68f, 1});
   Picture(CreateUiObject("Gift", &enabled->transform(), {-90, 25}, {100, 100}),
           MetaUi::RewardPicture("chest"));
   MetaUi::Keyed(CreateUiObject("Label", &enabled->transform(), {40, 30}, {200, 90}), "video_mania", 40,
@@ -256,12 +257,14 @@ HomeOffers HomeOffers::Build(Transform* canvas, Vector2 at) {
   slider->rectProgress = fill->GetComponent<RectTransform>();
   vm->rectSlider = slider;
   for (int i = 0; i < 3; ++i)
-    Picture(CreateUiObject("Gift" + std::to_string(i + 1), ct, {-100.f + i * 210.f + 10, 170}, {90, 90}),
+    Picture(CreateUiObject("Gift" + std::to_string(i + 1), ct,
+                           {-320.f + 640.f * static_cast<float>(i + 1) / 3 - (i == 2 ? 30.f : 0.f), 170},
+                           {90, 90}),
             MetaUi::RewardPicture("chest"));
   MetaUi::Keyed(CreateUiObject("EndsIn", ct, {-120, -60}, {300, 80}), "offer_ends_in", 44, Palette::kInk);
   vm->TimePrinter = MetaUi::Dynamic(CreateUiObject("Time", ct, {140, -60}, {260, 80}), 48, Palette::kInk);
   Button* watch = MetaUi::KeyedButton("VideoManiaWatchButton", ct, {0, -250}, {520, 140}, "watch_video",
-                                      {0.36f, 0.72f, 0.32f, 1}, [v] {
+                                      {0.18f, 0.5f, 0.16f, 1}, [v] {
                                         if (v) v->WatchAdAndGetReward();
                                       });
   Button* close = MetaUi::CloseButton("VideoManiaCloseButton", ct, size, [v] {
