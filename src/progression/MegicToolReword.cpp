@@ -37,9 +37,9 @@ void MegicToolReword::OnDestroy() {
 }
 
 bool MegicToolReword::OpenForWinStreak(MegicToolReword* chest) {
-  if (GamePreferences::WinStreak() <= 4) return false;
+  // Without a chest to open the streak is kept for the next visit.
+  if (!chest || GamePreferences::WinStreak() <= 4) return false;
   GamePreferences::SetWinStreak(0);
-  if (!chest) return false;
   if (GameObject* p = chest->rewardPanel.get()) p->SetActive(true);
   chest->OpenReward();
   return true;
