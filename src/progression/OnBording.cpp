@@ -98,6 +98,7 @@ void OnBording::LevelTutorialsEnable() {
       FadeGroup(msg, 1, 0.2f);
     }
     self->LockEveryItem(true);  // the items have registered by now
+    self->DimHud(true);
     self->raised_ = true;
     self->RaiseBoard();
     GameObject* o = self->blackOverlay.get();
@@ -266,6 +267,7 @@ void OnBording::LevelTutorialsDisable() {
   target_.reset();
   raised_ = false;
   RestoreBoard();
+  DimHud(false);
   if (GameObject* o = blackOverlay.get()) {
     Ref<GameObject> overlay = o;
     Tween::Kill(o);
@@ -314,6 +316,16 @@ void OnBording::RestoreBoard() {
   for (auto& [r, order] : savedOrders_)
     if (Renderer* rr = r.get(); rr && rr->sortingOrder >= kOverlayOrder) rr->sortingOrder = order;
   savedOrders_.clear();
+}
+
+void OnBording::DimHud(bool dim) {
+  for (const Ref<GameObject>& g : hudToDim) {
+    GameObject* go = g.get();
+    if (!go) continue;
+    auto* group = go->GetComponent<CanvasGroup>();
+    if (!group) group = go->AddComponent<CanvasGroup>();
+    group->alpha = dim ? kDimmedHudAlpha : 1.f;
+  }
 }
 
 void OnBording::LockEveryItem(bool locked) {

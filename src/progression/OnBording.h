@@ -42,6 +42,9 @@ class OnBording : public LevelTutorial {
   std::function<GameObject*()> HandObject;  // makes the hand (animation states as above)
   Ref<GameObject> blackOverlay;             // the dimming layer (a world picture over the whole view)
   Ref<WorldFadeGroup> msgObject;            // the message group
+  // Screen pieces drawn over the world (the booster bar): dimmed with the board while the overlay is up.
+  std::vector<Ref<GameObject>> hudToDim;
+  static constexpr float kDimmedHudAlpha = 0.15f;
 
   Vector3 ToPosition;    // where the hand starts: the slot of the item to drag
   Vector3 FromPosition;  // where the hand ends: the target slot
@@ -84,6 +87,7 @@ class OnBording : public LevelTutorial {
   void RaiseBoard();
   void RestoreBoard();
   void LockEveryItem(bool locked);
+  void DimHud(bool dim);
   static float Progress();
 
   Ref<DragAndDrop> guided_;

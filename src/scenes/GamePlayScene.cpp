@@ -370,7 +370,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // controllers still names the previous scene's (or none), so the builder keeps its own pointers.
   auto* powerUps = GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
-  BuildOnBording(camGo, GameObject::Create("OnBording")->AddComponent<OnBording>());
+  auto* onBording = GameObject::Create("OnBording")->AddComponent<OnBording>();
+  BuildOnBording(camGo, onBording);
 
   float top = cam->orthographicSize, half = cam->worldWidth() / 2;
   auto* floor = GameObject::Create("BottomCollider");
@@ -506,6 +507,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
 
   // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
   auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
+  onBording->hudToDim.emplace_back(bar);  // dimmed with the board during the tutorial
   AddImage(bar, WoodPanel());
   // Four booster buttons spread across the bar; the magic meter, a long bar, sits just above it.
   for (int i = 0; i < 4; ++i) {

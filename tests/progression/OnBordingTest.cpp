@@ -62,6 +62,9 @@ TEST_F(OnBordingTest, TheHandShowsTheFirstMoveOnlyThatItemMovesAndTheLevelEndsTh
   ASSERT_TRUE(WaitForHand());
   EXPECT_FALSE(Global::isStopDrag);
   EXPECT_NEAR(OverlayAlpha(), OnBording::kOverlayAlpha, 1e-3);
+  ASSERT_FALSE(ob()->hudToDim.empty());
+  EXPECT_FLOAT_EQ(ob()->hudToDim[0]->GetComponent<CanvasGroup>()->alpha, OnBording::kDimmedHudAlpha)
+      << "the booster bar dims too";
   EXPECT_EQ(session.frame(0)->GetComponent<SpriteRenderer>()->sortingOrder, OnBording::kFrameOrder);
   EXPECT_EQ(session.FrontItem(0, 0)->Order(), OnBording::kItemOrder) << "goods drawn above the overlay";
   EXPECT_LT(Dist(ob()->handObject->transform().position(), SlotPos(0, 1)), 0.05f) << "starts on the item";
@@ -94,6 +97,7 @@ TEST_F(OnBordingTest, TheHandShowsTheFirstMoveOnlyThatItemMovesAndTheLevelEndsTh
   EXPECT_FALSE(ob()->isTutorialActive);
   EXPECT_FALSE(ob()->handObject) << "the last match places no new hand";
   EXPECT_EQ(OverlayAlpha(), 0.f);
+  EXPECT_FLOAT_EQ(ob()->hudToDim[0]->GetComponent<CanvasGroup>()->alpha, 1);
 }
 
 TEST_F(OnBordingTest, TheGuidedSlotAndTheMessageHeightFollowTheOnboardingProgress) {
