@@ -36,6 +36,10 @@ Color Darker(Color c) { return {c.r * 0.62f, c.g * 0.62f, c.b * 0.62f, 1}; }
 GameObject* MetaUi::Panel(const std::string& name, Transform* canvas, Vector2 cardSize, GameObject** card) {
   auto* panel = CreateUiObject(name, canvas, {0, 0}, {1080, 1920});
   panel->GetComponent<RectTransform>()->Stretch();
+  // Its own layer over the screen it opens on (tiles, header), under the claim panel and the toast.
+  auto* layer = panel->AddComponent<Canvas>();
+  layer->overrideSorting = true;
+  layer->sortingOrder = kPanelOrder;
   Image* dim = Pic(panel, Sprite::White(), {0.12f, 0.06f, 0.02f, 0.62f}, true);
   dim->preserveAspect = false;
   auto* c = CreateUiObject("Card", &panel->transform(), {0, 0}, cardSize);

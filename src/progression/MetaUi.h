@@ -11,6 +11,7 @@
 namespace sw {
 
 struct MetaUi {
+  static constexpr int kPanelOrder = 700;  // the panels' own layer
   // A full-screen panel (dimmed back, takes presses) with a card of the given size in its middle;
   // the card carries the popup animation (PanelAnimation). Returns the panel; *card the card.
   static GameObject* Panel(const std::string& name, Transform* canvas, Vector2 cardSize, GameObject** card);

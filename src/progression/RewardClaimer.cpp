@@ -119,6 +119,8 @@ RewardClaimer* RewardClaimer::CreateGameClaimer() {
   Vector2 size{900, 820};
   GameObject* panel = MetaUi::Panel("RewardClaimPanel", &root->transform(), size, &card);
   claimer->rewordedPanel = panel;
+  if (auto* layer = panel->GetComponent<Canvas>())
+    layer->sortingOrder = kCanvasOrder;  // over the other panels
   claimer->coin = MetaUi::RewardPicture("coin");
   claimer->addTime = MetaUi::RewardPicture("addTime");
   claimer->magic = MetaUi::RewardPicture("magic");
