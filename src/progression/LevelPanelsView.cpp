@@ -25,7 +25,7 @@ constexpr Color kWoodDark{0.47f, 0.28f, 0.14f, 1};
 constexpr Color kInk{0.36f, 0.2f, 0.1f, 1};
 constexpr Color kOrange{1.f, 0.63f, 0.2f, 1};
 constexpr Color kOrangeDark{0.75f, 0.36f, 0.08f, 1};
-constexpr Color kGreen{0.18f, 0.5f, 0.16f, 1};
+constexpr Color kGreen{0.36f, 0.72f, 0.32f, 1};
 constexpr Color kGreenDark{0.2f, 0.45f, 0.18f, 1};
 constexpr Color kRed{0.86f, 0.22f, 0.16f, 1};
 constexpr Color kRedDark{0.55f, 0.1f, 0.08f, 1};
