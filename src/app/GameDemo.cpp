@@ -4,6 +4,7 @@
 
 #include "board/Global.h"
 #include "content/levels/LevelSolver.h"
+#include "home/HomeScreen.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -24,6 +25,23 @@ bool OnLevel(GamePlayRuntime& session, int n) {
   GameManager* gm = GameManager::instance.get();
   return SceneName() == "GamePlay" && gm && gm->levelText && session.Sync() && session.LiveItemCount() > 0 &&
          gm->levelText->text == "Lv. " + std::to_string(n);
+}
+
+// The home screen is up, past its first moment, with level `n` in its caption.
+bool OnHome(int n) {
+  HomeScreen* home = HomeScreen::instance.get();
+  return SceneName() == "HomeScreen" && home && home->LvlText && home->playBtn &&
+         home->playBtn->IsInteractable() && home->LvlText->text.ends_with(" " + std::to_string(n));
+}
+
+// From the home screen into level `n`: play, and the level start panel's play.
+bool PlayFromHome(GamePlayRuntime& session, int n) {
+  return session.AdvanceUntil(
+      [&] {
+        session.PressPlayOnHome();
+        return OnLevel(session, n);
+      },
+      15);
 }
 
 // Plays the board as it stands to its win with the solver's line; false when a move fails.
@@ -70,7 +88,16 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
   session.BeginGame(o, levelNo);
   session.Advance(0.6f);
   shot("boot-loading.png");
-  if (!session.AdvanceUntil([&] { return OnLevel(session, first); }, 40)) {
+  // The first visit's hint points at the play button; the demo player has seen it.
+  Prefs::SetInt("homePlayInfo", 1);
+  if (!session.AdvanceUntil([&] { return OnHome(first); }, 40)) {
+    Debug::LogError("demo: the home screen did not open (scene " + SceneName() + ")");
+    session.End();
+    return shots;
+  }
+  session.Advance(0.5f);
+  shot("home-level-" + std::to_string(first) + ".png");
+  if (!PlayFromHome(session, first)) {
     Debug::LogError("demo: level " + std::to_string(first) + " did not open (scene " + SceneName() + ")");
     session.End();
     return shots;
@@ -100,7 +127,15 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
   session.Advance(0.8f);
   shot("fade.png");
   int next = first + 1;
-  if (!session.AdvanceUntil([&] { return OnLevel(session, next); }, 10)) {
+  if (!session.AdvanceUntil([&] { return OnHome(next); }, 10)) {
+    Debug::LogError("demo: the home screen did not come back after the win");
+    session.End();
+    return shots;
+  }
+  session.Advance(0.5f);
+  shot("home-level-" + std::to_string(next) + ".png");
+  Debug::Log("home: level " + std::to_string(next));
+  if (!PlayFromHome(session, next)) {
     Debug::LogError("demo: level " + std::to_string(next) + " did not open");
     session.End();
     return shots;

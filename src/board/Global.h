@@ -14,7 +14,7 @@ struct Global {
   static inline bool isIPhone = false;           // tall, narrow screen (width / height below 0.6)
   static inline bool isLevelTesting = false;     // every booster unlocked, no timer tutorial
   static inline bool isBackToGameplay = false;   // the gameplay scene has been entered
-  static inline bool isShowRatus = false;        // the home screen should open the rate-us prompt
+  static inline bool isShowRatus = false;        // the rate-us panel asks the home screen to open it
   static inline int width = 0, height = 0;       // screen size in pixels at start
 
   // Reads the screen class: a width / height below 0.6 is a tall, narrow phone (1080x1920 is one,

@@ -82,7 +82,8 @@ Made BoosterButton(Transform* slot, const std::string& key, const std::string& e
     m.count = Label(Ui("Count", &badge->transform(), {0, 2}, {84, 84}), "0", 44);
     auto* tag = Ui("FreeTag", &btnGo->transform(), {0, -92}, {150, 56});
     Pic(tag, Sprite::RoundedRect("freeTag", 64, 32, 14, {0.2f, 0.65f, 0.25f, 1}))->type = ImageType::Sliced;
-    Label(Ui("Text", &tag->transform(), {0, 0}, {150, 56}), "FREE", 34);
+    LocalizationManager::UseLanguageFont(Label(Ui("Text", &tag->transform(), {0, 0}, {150, 56}),
+                                               LocalizationManager::TextOr("free", "Free"), 34));
     tag->SetActive(false);
     m.freeTag = tag;
     auto* lock = Ui(key + "UnlockObject", &root->transform(), {0, 0}, {210, 210});
@@ -295,14 +296,17 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   Pic(card, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, Palette::kButtonWoodDark, 6, true))
       ->type = ImageType::Sliced;
   auto* rv = reveal->AddComponent<NewItemCollectAnimation>();
-  rv->title = Label(Ui("Title", &card->transform(), {0, 300}, {760, 120}), "New booster!", 64,
-                    Palette::kPanelTitle, Color::white());
+  rv->title = Label(Ui("Title", &card->transform(), {0, 300}, {760, 120}),
+                    LocalizationManager::TextOr("new_booster", "New booster!"), 64, Palette::kPanelTitle,
+                    Color::white());
+  LocalizationManager::UseLanguageFont(rv->title.get());
   rv->itemImg = Pic(Ui("ItemImg", &card->transform(), {0, 20}, {256, 256}), nullptr);
   auto* claim = Ui("ClaimButton", &card->transform(), {0, -290}, {360, 130});
   Pic(claim,
       Sprite::RoundedRect("claim", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true))
       ->type = ImageType::Sliced;
-  Label(Ui("Text", &claim->transform(), {0, 0}, {360, 130}), "Claim", 56);
+  LocalizationManager::UseLanguageFont(Label(Ui("Text", &claim->transform(), {0, 0}, {360, 130}),
+                                             LocalizationManager::TextOr("claim", "Claim"), 56));
   rv->claimButton = claim->AddComponent<Button>();
   auto* anim = reveal->AddComponent<Animator>();
   anim->updateMode = AnimatorUpdateMode::UnscaledTime;
@@ -327,48 +331,54 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   pm->newItemUnlockPanel = reveal;
 
   // Purchase panel (one for the run; a later Build reuses it).
-  if (!PowerupPurchasePanel::instance) {
-    auto* host = GameObject::Create("PowerupPurchasePanel");
-    auto* pc = host->AddComponent<Canvas>();
-    pc->sortingOrder = SortingOrder::kPurchaseCanvas;
-    auto* panel = Ui("P_PurchasePanel", &host->transform(), {0, 0}, {1080, 1920});
-    panel->GetComponent<RectTransform>()->Stretch();
-    Pic(panel, Sprite::White(), {0, 0, 0, 0.6f});
-    auto* box = Ui("Box", &panel->transform(), {0, 0}, {860, 1000});
-    Pic(box, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, Palette::kButtonWoodDark, 6, true))
-        ->type = ImageType::Sliced;
-    auto* pp = host->AddComponent<PowerupPurchasePanel>();
-    pp->P_PurchasePanel = panel;
-    pp->panel_title = Label(Ui("Title", &box->transform(), {0, 400}, {800, 110}), "", 64,
-                            Palette::kPanelTitle, Color::white());
-    pp->panel_PowerUp_img = Pic(Ui("Picture", &box->transform(), {0, 170}, {260, 260}), nullptr);
-    pp->Panel_msg =
-        Label(Ui("Msg", &box->transform(), {0, -20}, {780, 110}), "", 44, Palette::kInk, Color::clear());
-    pp->gameCoin =
-        Label(Ui("Coins", &box->transform(), {0, -110}, {600, 80}), "0", 44, Palette::kInk, Color::clear());
-    auto* coinBtn = Ui("PurchaseByCoinBtn", &box->transform(), {-190, -300}, {340, 150});
-    Pic(coinBtn,
-        Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, Palette::kButtonWoodDark, 5, true))
-        ->type = ImageType::Sliced;
-    pp->purchasePriceText = Label(Ui("Price", &coinBtn->transform(), {20, 0}, {300, 150}), "0", 56);
-    Pic(Ui("Coin", &coinBtn->transform(), {-110, 0}, {80, 80}), DefaultItemPack::Get("coin"))->raycastTarget =
-        false;
-    pp->purchaseByCoinBtn = coinBtn->AddComponent<Button>();
-    auto* adBtn = Ui("PurchaseByAdsBtn", &box->transform(), {190, -300}, {340, 150});
-    Pic(adBtn,
-        Sprite::RoundedRect("ad", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true))
-        ->type = ImageType::Sliced;
-    Label(Ui("Text", &adBtn->transform(), {0, 0}, {320, 150}), "\xF0\x9F\x8E\xAC Free", 52);
-    pp->purchaseByAdsBtn = adBtn->AddComponent<Button>();
-    auto* close = Ui("PurchaseCloseBtn", &box->transform(), {390, 470}, {110, 110});
-    Pic(close, Sprite::Circle("close", 110, {0.85f, 0.2f, 0.15f, 1}));
-    Label(Ui("X", &close->transform(), {0, 0}, {110, 110}), "X", 60);
-    pp->closeBtn = close->AddComponent<Button>();
-    panel->SetActive(false);
-  }
+  BuildPurchasePanel();
   InstallToast();
   pm->Start();
   return root ? root : &canvas->gameObject();
+}
+
+PowerupPurchasePanel* BoosterHud::BuildPurchasePanel() {
+  if (PowerupPurchasePanel* existing = PowerupPurchasePanel::instance.get()) return existing;
+  auto* host = GameObject::Create("PowerupPurchasePanel");
+  auto* pc = host->AddComponent<Canvas>();
+  pc->sortingOrder = SortingOrder::kPurchaseCanvas;
+  auto* panel = Ui("P_PurchasePanel", &host->transform(), {0, 0}, {1080, 1920});
+  panel->GetComponent<RectTransform>()->Stretch();
+  Pic(panel, Sprite::White(), {0, 0, 0, 0.6f});
+  auto* box = Ui("Box", &panel->transform(), {0, 0}, {860, 1000});
+  Pic(box, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, Palette::kButtonWoodDark, 6, true))
+      ->type = ImageType::Sliced;
+  auto* pp = host->AddComponent<PowerupPurchasePanel>();
+  pp->P_PurchasePanel = panel;
+  pp->panel_title = Label(Ui("Title", &box->transform(), {0, 400}, {800, 110}), "", 64, Palette::kPanelTitle,
+                          Color::white());
+  pp->panel_PowerUp_img = Pic(Ui("Picture", &box->transform(), {0, 170}, {260, 260}), nullptr);
+  pp->Panel_msg =
+      Label(Ui("Msg", &box->transform(), {0, -20}, {780, 110}), "", 44, Palette::kInk, Color::clear());
+  pp->gameCoin =
+      Label(Ui("Coins", &box->transform(), {0, -110}, {600, 80}), "0", 44, Palette::kInk, Color::clear());
+  auto* coinBtn = Ui("PurchaseByCoinBtn", &box->transform(), {-190, -300}, {340, 150});
+  Pic(coinBtn,
+      Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, Palette::kButtonWoodDark, 5, true))
+      ->type = ImageType::Sliced;
+  pp->purchasePriceText = Label(Ui("Price", &coinBtn->transform(), {20, 0}, {300, 150}), "0", 56);
+  Pic(Ui("Coin", &coinBtn->transform(), {-110, 0}, {80, 80}), DefaultItemPack::Get("coin"))->raycastTarget =
+      false;
+  pp->purchaseByCoinBtn = coinBtn->AddComponent<Button>();
+  auto* adBtn = Ui("PurchaseByAdsBtn", &box->transform(), {190, -300}, {340, 150});
+  Pic(adBtn,
+      Sprite::RoundedRect("ad", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true))
+      ->type = ImageType::Sliced;
+  LocalizationManager::UseLanguageFont(
+      Label(Ui("Text", &adBtn->transform(), {0, 0}, {320, 150}),
+            "\xF0\x9F\x8E\xAC " + LocalizationManager::TextOr("free", "Free"), 52));
+  pp->purchaseByAdsBtn = adBtn->AddComponent<Button>();
+  auto* close = Ui("PurchaseCloseBtn", &box->transform(), {390, 470}, {110, 110});
+  Pic(close, Sprite::Circle("close", 110, {0.85f, 0.2f, 0.15f, 1}));
+  Label(Ui("X", &close->transform(), {0, 0}, {110, 110}), "X", 60);
+  pp->closeBtn = close->AddComponent<Button>();
+  panel->SetActive(false);
+  return pp;
 }
 
 }  // namespace sw

@@ -18,6 +18,7 @@ namespace sw {
 
 class PowerUpManager;
 class NewItemCollectAnimation;
+class PowerupPurchasePanel;
 
 class BoosterHud {
  public:
@@ -26,6 +27,8 @@ class BoosterHud {
   static GameObject* Build(PowerUpManager* pm, Transform* hudCanvas = nullptr);
   // Makes sure the game's toast line (ToastManager) exists.
   static void InstallToast();
+  // The booster purchase panel of the run (kept across scenes): the existing one, or a new one.
+  static PowerupPurchasePanel* BuildPurchasePanel();
   // Opens the reveal panel made by the last Build; without one the continuation runs at once.
   static void OpenRevealPanel(const std::string& title, SpritePtr picture, GameObject* target,
                               std::function<void()> continuation);

@@ -78,7 +78,10 @@ void GameResourcesManager::LoadPackResources(int index) {
     std::string description = resource.description.value_or("");
     bool loaded = std::any_of(packInfo.begin(), packInfo.end(),
                               [&](const PacksInfo& p) { return p.packName == description; });
-    if (loaded) return;
+    if (loaded) {
+      if (description == wanted) return;  // this pack is here already
+      continue;                           // another pack: the one asked for may still come
+    }
     if (description != wanted || !resource.resource_file || inFlight_.count(wanted)) continue;
     inFlight_.insert(wanted);
     Ref<GameResourcesManager> self = this;

@@ -179,6 +179,14 @@ class CanvasGroup : public Component {
   static bool AnyInteractionOff(const Transform* from);
 };
 
+// Clips the UI below it (its own graphics too) to its rectangle on screen: what lies outside is not
+// drawn and takes no press. Masks nest; the visible part is the overlap of all of them.
+class RectMask2D : public Component {
+ public:
+  // The rectangle on screen, pixels from the bottom-left (an empty rectangle without a RectTransform).
+  Rect ScreenRect() const;
+};
+
 // Base of UI drawables: works under a Canvas, placed by its RectTransform.
 class Graphic : public Component {
   size_t registrySlot_ = Registry<Graphic>::kNone;

@@ -580,28 +580,60 @@ void DrawWorldText(Text* t, const Affine2& w2s) {
 
 // ---------------------------------------------------------------- UI
 
+// The screen box (pixels from the bottom-left) of a rectangle under a canvas matrix.
+Rect ScreenBoxOf(const Affine2& m, Rect r) {
+  Vector2 pts[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
+                    m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x, r.y + r.height})};
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (auto p : pts)
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Overlap(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+bool Touches(const Rect& a, const Rect& b) {
+  return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
 struct UiEntry {
   Graphic* g;
   float alpha;
   Affine2 matrix;
   Rect rect;
+  bool clipped = false;  // under a RectMask2D: drawn and pressed only inside `clip`
+  Rect clip;             // screen pixels from the bottom-left
 };
 
-void CollectUi(GameObject* go, bool isLayerRoot, float alpha, std::vector<UiEntry>& out) {
+void CollectUi(GameObject* go, bool isLayerRoot, float alpha, std::vector<UiEntry>& out, bool clipped = false,
+               Rect clip = {}) {
   if (!go->activeInHierarchy()) return;
   if (!isLayerRoot) {
     if (auto* c = go->GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting)
       return;  // its own layer
   }
   if (auto* cg = go->GetComponent<CanvasGroup>(); cg && cg->enabled()) alpha *= cg->alpha;
+  if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->enabled()) {
+    Rect box = mask->ScreenRect();
+    clip = clipped ? Overlap(clip, box) : box;
+    clipped = true;
+    if (clip.width <= 0 || clip.height <= 0) return;  // nothing below it can show
+  }
   for (auto* g : go->GetComponents<Graphic>()) {
     if (!g->enabled()) continue;
     auto* rt = g->rectTransform();
     if (!rt) continue;
     Affine2 m = rt->CanvasMatrix();
-    out.push_back({g, alpha, m, rt->rect()});
+    Rect r = rt->rect();
+    // Scrolled out of its mask: neither drawn nor pressed, so a long list costs only what shows.
+    if (clipped && !Touches(ScreenBoxOf(m, r), clip)) continue;
+    out.push_back({g, alpha, m, r, clipped, clip});
   }
-  for (auto* ch : go->transform().children()) CollectUi(&ch->gameObject(), false, alpha, out);
+  for (auto* ch : go->transform().children()) CollectUi(&ch->gameObject(), false, alpha, out, clipped, clip);
 }
 
 float ParentAlpha(GameObject* go) { return CanvasGroup::AlphaFrom(go->transform().parent()); }
@@ -695,12 +727,25 @@ void DrawUiText(Text* t, const UiEntry& e) {
 void DrawCanvasLayer(Canvas* canvas) {
   std::vector<UiEntry> entries;
   CollectUi(&canvas->gameObject(), true, ParentAlpha(&canvas->gameObject()), entries);
+  bool clipping = false;
   for (auto& e : entries) {
+    if (e.clipped) {
+      int H = Screen::height();
+      SDL_Rect r{static_cast<int>(std::floor(e.clip.x)),
+                 H - static_cast<int>(std::ceil(e.clip.y + e.clip.height)),
+                 static_cast<int>(std::ceil(e.clip.width)), static_cast<int>(std::ceil(e.clip.height))};
+      SDL_RenderSetClipRect(gRenderer, &r);
+      clipping = true;
+    } else if (clipping) {
+      SDL_RenderSetClipRect(gRenderer, nullptr);
+      clipping = false;
+    }
     if (auto* img = dynamic_cast<Image*>(e.g))
       DrawImage(img, e);
     else if (auto* txt = dynamic_cast<Text*>(e.g))
       DrawUiText(txt, e);
   }
+  if (clipping) SDL_RenderSetClipRect(gRenderer, nullptr);
 }
 
 bool IsOverlayLayer(Canvas* c) {
@@ -719,6 +764,18 @@ std::vector<Canvas*> SortedLayers() {
 }  // namespace
 
 // Which UI object a press at this screen point lands on (front-most first), or null.
+Rect RectMask2D::ScreenRect() const {
+  auto* rt = GetComponent<RectTransform>();
+  return rt ? ScreenBoxOf(rt->CanvasMatrix(), rt->rect()) : Rect{};
+}
+
+size_t RenderSystem::CollectCanvas(Canvas* canvas) {
+  if (!canvas) return 0;
+  std::vector<UiEntry> entries;
+  CollectUi(&canvas->gameObject(), true, ParentAlpha(&canvas->gameObject()), entries);
+  return entries.size();
+}
+
 GameObject* UiHitTest(Vector2 screen) {
   auto layers = SortedLayers();
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
@@ -727,6 +784,7 @@ GameObject* UiHitTest(Vector2 screen) {
     CollectUi(&(*it)->gameObject(), true, 1, entries);
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
       if (!e->g->isActiveAndEnabled() || !e->g->BlocksPresses()) continue;
+      if (e->clipped && !e->clip.Contains(screen)) continue;
       Vector2 local = e->matrix.Inverse().Apply(screen);
       if (e->rect.Contains(local)) return &e->g->gameObject();
     }

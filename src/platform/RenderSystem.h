@@ -25,6 +25,9 @@ class RenderSystem {
   static SDL_Renderer* renderer();
   // Builds the sorted draw list of this update (exposed for measurement).
   static const std::vector<DrawItem>& BuildDrawList();
+  // Collects what one canvas layer would draw this frame (graphics scrolled out of their RectMask2D
+  // are left out) and answers how many; for measurement and tests.
+  static size_t CollectCanvas(Canvas* canvas);
   // Clears to the main camera's colour and draws every active renderer and canvas.
   static void DrawFrame();
   // Reads the current picture back and saves it as PNG; false with a logged error on failure.

@@ -22,6 +22,7 @@
 #include "play/ObjectPooling.h"
 #include "services/DeveloperMode.h"
 #include "services/InGameCurrency.h"
+#include "services/LocalizationManager.h"
 
 namespace sw {
 namespace {
@@ -75,10 +76,16 @@ void GameManager::Start() {
   if (!Prefs::HasKey("gamePlayTimer")) Prefs::SetInt("gamePlayTimer", 0);
 }
 
+void GameManager::ShowLevelCaption() {
+  SetText(levelText,
+          LocalizationManager::TextOr("level_short", "Lv.") + " " + std::to_string(CurrentLevelNumber()));
+  LocalizationManager::UseLanguageFont(levelText.get());
+}
+
 void GameManager::StartGame() {
   BoardFeedback::Play("BG");
   if (LevelSequence* lm = LevelSequence::instance.get()) lm->LoadLevel();
-  SetText(levelText, "Lv. " + std::to_string(CurrentLevelNumber()));
+  ShowLevelCaption();
   if (levelTimeMain) levelTimeMain->SetActive(true);
 }
 
@@ -114,7 +121,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   LevelSequence* lm = LevelSequence::instance.get();
   // Nothing of the last level stays on the HUD: its label and, once the new items have registered
   // (on the next update), the progress counter of this level.
-  SetText(levelText, "Lv. " + std::to_string(CurrentLevelNumber()));
+  ShowLevelCaption();
   totalItems = 0;
   SetText(coutText, "0 / 0");
   {
@@ -158,6 +165,8 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
     startTimer = false;
     Global::isStopDrag = true;
     if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->InGamePowerupUse();
+    // Applied once: a later level (a retry, the next level) starts without them unless chosen again.
+    Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = false;
   }
   if (!Global::isLevelTesting && lm && lm->CurrentLevelNumber() == 1 && Prefs::GetInt("gamePlayTimer") == 0 &&
       !onboarding)
@@ -287,7 +296,8 @@ int GameManager::ComboEnable() {
     if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->MagicPowerupSliderFill();
   }
   if (comboSliderFill) comboSliderFill->fillAmount = 1;
-  SetText(comboSliderText, "Combo x" + std::to_string(comboCount));
+  SetText(comboSliderText, LocalizationManager::TextOr("combo", "Combo") + " x" + std::to_string(comboCount));
+  LocalizationManager::UseLanguageFont(comboSliderText.get());
   isCombo = true;
   return comboCount;
 }

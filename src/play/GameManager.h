@@ -87,6 +87,8 @@ class GameManager : public BoardLevel {
 
   // Music, the level load and the level label.
   void StartGame();
+  // The HUD's level label: the short word for level in the player's language and the number.
+  void ShowLevelCaption();
   // Level start with the level's timer value.
   void SetLevelCompleteTime(float seconds);
   // Advances the combo and returns the new count.

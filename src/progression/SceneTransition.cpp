@@ -29,9 +29,7 @@ Routine LoadingTextLoop(Ref<Text> text, std::string baseText) {
   }
 }
 
-std::string SceneTransition::Resolve(const std::string& sceneName) {
-  return sceneName == "HomeScreen" ? "GamePlay" : sceneName;
-}
+std::string SceneTransition::Resolve(const std::string& sceneName) { return sceneName; }
 
 void SceneTransition::Awake() {
   if (!ClaimSingleInstance(this, Instance)) return;

@@ -47,8 +47,8 @@ class SceneTransition : public Component {
   bool isTransitioning() const { return transitioning_; }
   // The cover is up and takes every press.
   bool isCovering() const;
-  // The scene a request opens. The home screen is not built yet: "HomeScreen" opens "GamePlay", the
-  // gameplay scene of the stored level. This is the one place that substitutes it.
+  // The scene a request opens: every scene by its own name ("Loading", "HomeScreen", "GamePlay").
+  // The one place a scene name could be substituted.
   static std::string Resolve(const std::string& sceneName);
   const std::string& targetScene() const { return target_; }
 

@@ -1,5 +1,7 @@
 #include "scenes/GamePlayRuntime.h"
 
+#include "progression/SceneTransition.h"
+
 #include "progression/LevelCompletePanel.h"
 #include "progression/LevelFailedPanel.h"
 #include "scenes/GamePlayScene.h"
@@ -356,6 +358,7 @@ GamePlayRuntime::DragOutcome GamePlayRuntime::DragWorld(Vector2 from, Vector2 to
 
 bool GamePlayRuntime::Press(const std::string& name) {
   GameObject* go = SceneManager::GetActiveScene().Find(name);
+  if (!go) go = SceneManager::KeptScene().Find(name);  // the fade, the purchase and lives panels
   if (!go) return false;
   if (auto* b = go->GetComponent<Button>()) {
     b->Click();
@@ -375,6 +378,7 @@ std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& name
   auto find = [&] {
     for (const auto& n : names) {
       GameObject* go = SceneManager::GetActiveScene().Find(n);
+      if (!go) go = SceneManager::KeptScene().Find(n);
       Button* b = go ? go->GetComponent<Button>() : nullptr;
       if (go && go->activeInHierarchy() && (!b || b->IsInteractable())) {
         shown = n;
@@ -384,6 +388,24 @@ std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& name
     return false;
   };
   return AdvanceUntil(find, maxSeconds) ? shown : std::string();
+}
+
+bool GamePlayRuntime::PressPlayOnHome() {
+  Scene& scene = SceneManager::GetActiveScene();
+  if (scene.name != "HomeScreen") return false;
+  SceneTransition* fade = SceneTransition::Instance.get();
+  if (fade && (fade->isTransitioning() || fade->isCovering())) return false;
+  for (const char* name : {"StartPlayButton", "PlayButton"}) {
+    GameObject* go = scene.Find(name);
+    if (!go) go = SceneManager::KeptScene().Find(name);
+    Button* b = go ? go->GetComponent<Button>() : nullptr;
+    if (b && go->activeInHierarchy() && b->IsInteractable()) {
+      b->Click();
+      Step(1);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, float maxSeconds) {

@@ -85,6 +85,9 @@ class GamePlayRuntime {
   std::string WaitUntilShown(const std::vector<std::string>& names, float maxSeconds);
   // The same, then clicks it as a player would; false when none was shown in time.
   bool PressWhenShown(const std::vector<std::string>& names, float maxSeconds);
+  // On the home screen, does what a player does to start the level: presses the play button once it
+  // takes presses, then the level start panel's play. True when it pressed something this time.
+  bool PressPlayOnHome();
   // A won level's complete panel: waits for its collect button (either variant) and presses it.
   bool CollectWin(float maxSeconds = 8) {
     return PressWhenShown({"CollectButton", "CollectButtonVariant"}, maxSeconds);

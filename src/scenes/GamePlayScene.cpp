@@ -420,7 +420,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // wood it would not.
   AddImage(Ui("LevelPill", ht, {0, 0.5f}, {265, 0}, {190, 96}), Pill())->raycastTarget = false;
   auto* lv = Ui("LevelText", ht, {0, 0.5f}, {265, 0}, {176, 90});
-  gm->levelText = AddText(lv, "Lv. 1", 52, Palette::kCream);
+  gm->levelText = AddText(lv, LocalizationManager::TextOr("level_short", "Lv.") + " 1", 52, Palette::kCream);
+  LocalizationManager::UseLanguageFont(gm->levelText.get());
   gm->levelText->bestFit = true;  // "Lv. 200" fits its pill too
 
   auto* timer = Ui("LevelTimeMain", ht, {0.5f, 0.5f}, {0, 0}, {300, 150});
@@ -460,7 +461,11 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
            SlicedBorders(
                Sprite::RoundedRect("tipBack", 128, 96, 30, Palette::kCream, Palette::kPanelWoodDark, 4), 34));
   auto* msgText = Ui("Text", &msg->transform(), {0.5f, 0.5f}, {0, 0}, {860, 170});
-  AddText(msgText, "Beat the clock! It starts with your first move. Tap to play.", 46, Palette::kInk);
+  LocalizationManager::UseLanguageFont(
+      AddText(msgText,
+              LocalizationManager::TextOr("timer_tutorial_msg",
+                                          "Beat the clock! It starts with your first move. Tap to play."),
+              46, Palette::kInk));
   auto* msgGroup = msg->AddComponent<CanvasGroup>();
   msgGroup->alpha = 0;
   auto* focus = timer->AddComponent<ObjectFocus>();
@@ -502,8 +507,9 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   fillImage->fillAmount = 0;
   gm->comboSliderFill = fillImage;
   auto* comboText = Ui("ComboSliderText", &combo->transform(), {0.5f, 1}, {0, -10}, {600, 60});
-  gm->comboSliderText =
-      AddText(comboText, "Combo x1", 46, kComboInk, TextAnchor::MiddleCenter, Color::white(), 4);
+  gm->comboSliderText = AddText(comboText, LocalizationManager::TextOr("combo", "Combo") + " x1", 46,
+                                kComboInk, TextAnchor::MiddleCenter, Color::white(), 4);
+  LocalizationManager::UseLanguageFont(gm->comboSliderText.get());
 
   // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
   auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
@@ -535,8 +541,9 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // Add-time badge.
   auto* addTimer = Ui("AddTimer", ct, {0.5f, 0.5f}, {0, 0}, {300, 150});
   AddImage(addTimer, RoundButton())->raycastTarget = false;
-  AddText(Ui("Text", &addTimer->transform(), {0.5f, 0.5f}, {0, 0}, {300, 150}), "+60s", 80, Color::white(),
-          TextAnchor::MiddleCenter, Palette::kOrangeDark, 5);
+  AddText(Ui("Text", &addTimer->transform(), {0.5f, 0.5f}, {0, 0}, {300, 150}),
+          LocalizationManager::TextOr("plus_60s", "+60s"), 80, Color::white(), TextAnchor::MiddleCenter,
+          Palette::kOrangeDark, 5);
   addTimer->AddComponent<CanvasGroup>()->alpha = 0;
   addTimer->SetActive(false);
   gm->addTimer = addTimer;

@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "content/levels/BuiltInLevels.h"
+#include "home/HomeScene.h"
 #include "platform/Scene.h"
 #include "platform/store/Prefs.h"
 #include "progression/SceneTransition.h"
@@ -12,8 +13,7 @@ namespace sw {
 void GameScenes::Register() {
   SceneManager::RegisterScene(kLoading, [](Scene&) { LoadingScene::Build(LoadingTemplate::Load()); });
   SceneManager::RegisterScene(kGamePlay, [](Scene&) { GamePlayScene::Build(GamePlayTemplate::Load()); });
-  // No home screen yet: its name builds the gameplay scene of the stored level.
-  SceneManager::RegisterScene(kHomeScreen, [](Scene&) { GamePlayScene::Build(GamePlayTemplate::Load()); });
+  SceneManager::RegisterScene(kHomeScreen, [](Scene&) { HomeScene::Build(HomeTemplate::Load()); });
 }
 
 void GameScenes::Open(int levelNo) {

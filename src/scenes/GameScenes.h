@@ -1,10 +1,5 @@
 #pragma once
-// The game's scenes by name: "Loading" (the boot), "HomeScreen" and "GamePlay".
-//
-// The home screen is not built yet: every request for "HomeScreen" opens the gameplay scene of the
-// stored level instead. SceneTransition::Resolve makes this substitution for the faded changes and
-// the boot, and "HomeScreen" is registered with the gameplay builder so a direct load by that name
-// lands on the same scene.
+// The game's scenes by name: "Loading" (the boot), "HomeScreen" (home/HomeScene) and "GamePlay".
 #include <string>
 
 namespace sw {

@@ -20,6 +20,8 @@
 #include "platform/device/Connectivity.h"
 #include "platform/formats/JsonRecord.h"
 #include "progression/LevelManager.h"
+#include "progression/LifeManager.h"
+#include "progression/NotificationManager.h"
 #include "progression/RectSliderPrgress.h"
 #include "progression/SceneTransition.h"
 #include "scenes/LoadingManager.h"
@@ -27,6 +29,7 @@
 #include "services/AudioManager.h"
 #include "services/DeveloperMode.h"
 #include "services/LocalizationManager.h"
+#include "services/LocalizedTextView.h"
 #include "services/analytics/QuorvelManager.h"
 
 namespace sw {
@@ -145,6 +148,9 @@ void LoadingScene::BuildServices() {
   }
   if (!AdsManager::instance) MakeService<AdsManager>("AdsManager");
   if (!MediationAdsManager::instance) MakeService<MediationAdsManager>("MediationAdsManager");
+  // The lives controller asks the notification manager for its notice, so that one comes first.
+  if (!NotificationManager::instance) MakeService<NotificationManager>("NotificationManager");
+  if (!LifeManager::instance) MakeService<LifeManager>("LifeManager");
 }
 
 void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {
@@ -164,7 +170,13 @@ void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {
   AddImage(ray, SceneArt::Rays(), Color::white(), false)->raycastTarget = false;
   st->bgRay = ray;
   auto* text = CreateUiObject("LoadingText", &coverGo->transform(), {0, -520}, {900, 140});
-  st->loadingText = AddText(text, "Loading", 80, kCream, kWoodDark, 6);
+  st->loadingText = AddText(text, LoadingBaseText(), 80, kCream, kWoodDark, 6);
+  {
+    // The fade is kept across scenes: its text takes the font of a language chosen later, too.
+    auto* view = text->AddComponent<LocalizedTextView>();
+    view->Updater = st->loadingText;
+    view->CopyOnlyFont = true;
+  }
 
   // "FadeIn" brings the cover up and starts the text; "FadeOut" takes it away and stops both loops.
   auto* anim = canvasGo->AddComponent<Animator>();
@@ -221,13 +233,17 @@ void LoadingScene::Build(const LoadingTemplate& v) {
   bar->ResetSlider();
 
   auto* textGo = CreateUiObject("LoadingText", ct, {0, -700}, {900, 120});
-  Text* text = AddText(textGo, "Loading", 72, kCream, kWoodDark, 6);
+  Text* text = AddText(textGo, LoadingBaseText(), 72, kCream, kWoodDark, 6);
+  LocalizationManager::UseLanguageFont(text);
 
   auto* panel = CreateUiObject("NoInternet", ct, {0, -160}, {900, 420});
   AddImage(panel, SceneArt::Panel());
-  AddText(CreateUiObject("Title", &panel->transform(), {0, 90}, {820, 120}), "No internet", 80, kInk);
-  AddText(CreateUiObject("Message", &panel->transform(), {0, -60}, {820, 160}),
-          "Connect to the internet to play.", 52, kInk);
+  LocalizationManager::UseLanguageFont(
+      AddText(CreateUiObject("Title", &panel->transform(), {0, 90}, {820, 120}),
+              LocalizationManager::TextOr("no_connection", "No internet"), 80, kInk));
+  LocalizationManager::UseLanguageFont(
+      AddText(CreateUiObject("Message", &panel->transform(), {0, -60}, {820, 160}),
+              LocalizationManager::TextOr("connect_to_play", "Connect to the internet to play."), 52, kInk));
   panel->SetActive(false);
 
   auto* lmGo = GameObject::Create("LoadingManager");

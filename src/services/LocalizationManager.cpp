@@ -1,11 +1,13 @@
 #include "services/LocalizationManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <sstream>
 
 #include "platform/AssetRoot.h"
 #include "platform/Log.h"
+#include "platform/Render.h"
 #include "platform/SafeCall.h"
 #include "platform/Scene.h"
 #include "platform/device/Locale.h"
@@ -102,10 +104,46 @@ void LocalizationManager::OnApply() {
   // A copy: a callback may register or unregister labels (by enabling or disabling objects).
   auto callbacks = changeLanguage;
   for (auto& cb : callbacks) SafeCall("language change of a label", cb.action);
-  if (LanguageListener* l = Service<LanguageListener>::Get()) {
+  std::vector<LanguageListener*> listeners = LanguageListeners();
+  if (LanguageListener* l = Service<LanguageListener>::Get();
+      l && std::find(listeners.begin(), listeners.end(), l) == listeners.end())
+    listeners.insert(listeners.begin(), l);
+  for (LanguageListener* l : listeners)
     SafeCall("after a language change", [l] { l->UpdateLocalizationString(); });
+  for (LanguageListener* l : listeners) {
+    // A listener removed by an earlier one is not called.
+    auto& now = LanguageListeners();
+    if (l != Service<LanguageListener>::Get() && std::find(now.begin(), now.end(), l) == now.end()) continue;
     SafeCall("after a language change", [l] { l->LanguagePanelClose(); });
   }
+}
+
+std::string LocalizationManager::TextOr(const std::string& key, const std::string& fallback) {
+  LocalizationManager* l = instance.get();
+  std::string s = l ? l->GetLocalizedText(key) : std::string();
+  return s.empty() ? fallback : s;
+}
+
+void LocalizationManager::UseLanguageFont(Text* label) {
+  if (!label) return;
+  int index = LanguageIndex(Prefs::GetString(kSelectedLanguageKey));
+  if (index < 0) index = 0;
+  if (LocalizationManager* l = instance.get()) label->font = l->FontFor(index);
+  label->language = TextLanguageHint(index);
+}
+
+std::vector<LanguageListener*>& LocalizationManager::LanguageListeners() {
+  static std::vector<LanguageListener*> listeners;
+  return listeners;
+}
+
+void LocalizationManager::AddLanguageListener(LanguageListener* listener) {
+  auto& all = LanguageListeners();
+  if (listener && std::find(all.begin(), all.end(), listener) == all.end()) all.push_back(listener);
+}
+
+void LocalizationManager::RemoveLanguageListener(const LanguageListener* listener) {
+  std::erase(LanguageListeners(), listener);
 }
 
 const std::string& LocalizationManager::FontFor(int languageIndex) const {

@@ -17,6 +17,8 @@
 
 namespace sw {
 
+class Text;
+
 // What a language change tells the screens above the services: the lives controller refreshes its
 // texts, the home screen closes its language panel. Registered by them (Service<LanguageListener>).
 class LanguageListener {
@@ -56,8 +58,17 @@ class LocalizationManager : public Component {
   std::string GetLanguage() const;
   // The keyed text in the selected language; empty for an unknown key or language.
   std::string GetLocalizedText(const std::string& key) const;
+  // The keyed text of the game's localization, or `fallback` when there is none (no controller yet,
+  // an unknown key or language).
+  static std::string TextOr(const std::string& key, const std::string& fallback);
+  // Gives a label whose text the code sets the font and glyph forms of the player's language.
+  static void UseLanguageFont(Text* label);
   // Re-labels every registered label, then refreshes the lives texts and closes the language panel.
   void OnApply();
+  // Screens told after a language change besides the registered Service<LanguageListener> (the home
+  // screen and the lives controller can both be up; one registration slot would drop one of them).
+  static void AddLanguageListener(LanguageListener* listener);
+  static void RemoveLanguageListener(const LanguageListener* listener);
   // The font of a language index (the English font outside 0..10).
   const std::string& FontFor(int languageIndex) const;
 
@@ -73,6 +84,9 @@ class LocalizationManager : public Component {
   static std::string DefaultLanguageFor(const std::string& systemLanguage);
   // Glyph-form hint for the text renderer ("ja", "ko", "zh-Hans"; empty for the others).
   static std::string TextLanguageHint(int languageIndex);
+
+ private:
+  static std::vector<LanguageListener*>& LanguageListeners();
 };
 
 }  // namespace sw

@@ -15,9 +15,12 @@ void LocalizedTextView::FindLabel() {
 void LocalizedTextView::Start() {
   FindLabel();
   ChangeLanguage();
+  started_ = true;
 }
 
 void LocalizedTextView::OnEnable() {
+  // A label hidden while the language changed missed the change: it catches up as it shows again.
+  if (started_) ChangeLanguage();
   auto* manager = LocalizationManager::instance.get();
   if (!manager || isRegistered) return;
   manager->changeLanguage.push_back({this, [this] { ChangeLanguage(); }});

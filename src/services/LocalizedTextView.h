@@ -21,7 +21,7 @@ class LocalizedTextView : public Component {
   bool alignByGeometry = false;
 
   void Start() override;      // labels itself once (fields set after AddComponent are in by then)
-  void OnEnable() override;   // registers for language changes
+  void OnEnable() override;   // registers for language changes (and re-labels a label shown again)
   void OnDisable() override;  // unregisters
   void OnDestroy() override;
 
@@ -36,6 +36,7 @@ class LocalizedTextView : public Component {
   void FindLabel();
   std::string ownText_;  // with CopyOnlyFont: the label's text before any level number was added
   bool hasOwnText_ = false;
+  bool started_ = false;
 };
 
 }  // namespace sw

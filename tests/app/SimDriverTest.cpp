@@ -60,3 +60,46 @@ TEST_F(SimDriverTest, PlaceTakesTheLevelNumberForTheHud) {
   EXPECT_FALSE(bad["ok"].get<bool>());
   driver.session().End();
 }
+
+TEST_F(SimDriverTest, TheLivesAndTheStartPanelAnswerOnTheirOwn) {
+  session.End();
+  SimDriver driver;
+  auto run = [&](const std::string& line) { return Json::parse(driver.Handle(line)); };
+  ASSERT_TRUE(run(R"({"cmd":"clock","set":"2026-06-10 12:00:00","follow":false})")["ok"].get<bool>());
+  Json lives = run(R"({"cmd":"lives"})");
+  ASSERT_TRUE(lives["ok"].get<bool>()) << lives.dump();
+  EXPECT_EQ(lives["lives"]["count"], 5);
+  EXPECT_EQ(lives["lives"]["full"], true);
+  for (int i = 0; i < 5; ++i) run(R"({"cmd":"lives","do":"cut"})");
+  lives = run(R"({"cmd":"lives"})");
+  EXPECT_EQ(lives["lives"]["count"], 0);
+  EXPECT_EQ(lives["lives"]["nextLife"], "30:00");
+  Json bad = run(R"({"cmd":"lives","do":"steal"})");
+  EXPECT_FALSE(bad["ok"].get<bool>());
+  EXPECT_FALSE(run(R"({"cmd":"lives","do":"infinite","hours":-1})")["ok"].get<bool>());
+
+  // Play with no life left: the lives panel opens instead of the level.
+  Json panel = run(R"({"cmd":"startpanel"})");
+  ASSERT_TRUE(panel["ok"].get<bool>()) << panel.dump();
+  EXPECT_EQ(panel["panel"]["open"], true);
+  run(R"({"cmd":"advance","seconds":1})");
+  ASSERT_TRUE(run(R"({"cmd":"press","name":"StartPlayButton"})")["ok"].get<bool>());
+  run(R"({"cmd":"advance","seconds":1})");
+  EXPECT_EQ(run(R"({"cmd":"lives"})")["lives"]["panelOpen"], true);
+  EXPECT_EQ(run(R"({"cmd":"startpanel","open":false})")["panel"]["plays"], 0);
+  ASSERT_TRUE(run(R"({"cmd":"press","name":"LivesCloseButton"})")["ok"].get<bool>())
+      << "found on the kept canvas";
+  run(R"({"cmd":"advance","seconds":1})");
+  EXPECT_EQ(run(R"({"cmd":"startpanel","open":false})")["panel"]["open"], true)
+      << "back after the lives panel";
+
+  // An infinite period lets the level start.
+  ASSERT_TRUE(run(R"({"cmd":"lives","do":"infinite","hours":1})")["ok"].get<bool>());
+  run(R"({"cmd":"advance","seconds":1})");
+  ASSERT_TRUE(run(R"({"cmd":"press","name":"StartPlayButton"})")["ok"].get<bool>());
+  run(R"({"cmd":"advance","seconds":1})");
+  Json after = run(R"({"cmd":"startpanel","open":false})");
+  EXPECT_EQ(after["panel"]["plays"], 1) << after.dump();
+  EXPECT_EQ(run(R"({"cmd":"lives"})")["lives"]["infinite"], true);
+  driver.session().End();
+}

@@ -14,13 +14,16 @@
 #include "content/levels/LevelGenerator.h"
 #include "content/levels/LevelSolver.h"
 #include "e2e/ServerProcess.h"
+#include "home/HomeScreen.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
+#include "progression/LifeManager.h"
 #include "progression/OnBording.h"
 #include "scenes/LoadingManager.h"
+#include "services/GamePreferences.h"
 #include "support/BoardSession.h"
 
 #if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
@@ -68,12 +71,19 @@ class BootFlowTest : public sw::testing::ContentTest {
   BoardSession session;
   LogCapture log;
   int gamePlayLoads = 0;  // gameplay scenes that became active (each has its own level controller)
+  int homeVisits = 0;     // home scenes that became active
   Ref<GameManager> lastGame_;
+  Ref<HomeScreen> lastHome_;
   void Track() {
     GameManager* gm = GameManager::instance.get();
     if (gm && SceneManager::GetActiveScene().name == "GamePlay" && lastGame_.get() != gm) {
       ++gamePlayLoads;
       lastGame_ = gm;
+    }
+    HomeScreen* home = HomeScreen::instance.get();
+    if (home && SceneManager::GetActiveScene().name == "HomeScreen" && lastHome_.get() != home) {
+      ++homeVisits;
+      lastHome_ = home;
     }
   }
 
@@ -81,6 +91,7 @@ class BootFlowTest : public sw::testing::ContentTest {
     ContentTest::SetUp();
     Global::Reset();
     lastGame_ = {};
+    lastHome_ = {};
   }
   void TearDown() override {
     session.End();
@@ -106,18 +117,27 @@ class BootFlowTest : public sw::testing::ContentTest {
   void Boot(int levelNo = 0) { session.BeginGame(BoardSession::Options{}, levelNo); }
 
   // Steps the game (virtual time) until pred holds; a short real pause per step lets the server
-  // answer as it would beside a real frame.
+  // answer as it would beside a real frame. On the home screen the player presses play (and the
+  // level start panel's play) as soon as it takes presses.
   bool Until(const std::function<bool()>& pred, float maxSeconds) {
     int n = static_cast<int>(maxSeconds * 60);
     for (int i = 0; i < n; ++i) {
       Track();
       if (pred()) return true;
+      if (session.PressPlayOnHome()) continue;
       session.Step(1);
       if (i % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return pred();
   }
   static LevelManager* lm() { return LevelManager::instance.get(); }
+  // The home screen is up with level `n` in its caption and the wallet's balance in its header.
+  bool HomeShows(int n) {
+    HomeScreen* home = HomeScreen::instance.get();
+    if (SceneName() != "HomeScreen" || !home || !home->LvlText || !home->gameCurrencyText) return false;
+    return home->LvlText->text == "Level " + std::to_string(n) &&
+           home->gameCurrencyText->text == std::to_string(GamePreferences::Ingamecurrency());
+  }
   static std::string SceneName() { return SceneManager::GetActiveScene().name; }
   // The gameplay scene is up with a level on the board that takes input.
   bool Playable() {
@@ -186,8 +206,10 @@ TEST_F(BootFlowTest, FreshPlayerPlaysTheOnboardingLevelsThenTheServedLevelOne) {
     EXPECT_EQ(Prefs::GetInt("isOnBordingLevel"), static_cast<int>(i) + 1);
     session.Advance(1.2f);  // the next onboarding level comes onto the same board
   }
-  // The end of onboarding fades to the home screen, which today is the gameplay scene.
+  // The end of onboarding fades to the home screen, whose play opens level 1.
+  ASSERT_TRUE(Until([&] { return HomeShows(1); }, 10)) << SceneName();
   ASSERT_TRUE(Until([&] { return Playable() && lm()->currentLevel; }, 10)) << SceneName();
+  EXPECT_EQ(homeVisits, 1);
   EXPECT_FALSE(lm()->isonBordingLevel);
   EXPECT_EQ(Prefs::GetInt("isOnBordingLevel"), 4);
   EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
@@ -240,10 +262,11 @@ TEST_F(BootFlowTest, WithoutABackendTheBuiltInLevelIsPlayableSoonAfterTheTimeOut
     Prefs::SetInt("CurrentLevel", 3);  // a level without a booster reveal
     Boot();
     // The time-out runs from LoadGameData (after the country lookup, whose real-time answer may take
-    // many virtual updates); the level is playable right after it fires.
+    // many virtual updates); the home screen is up right after it fires, and its play opens the level.
     ASSERT_TRUE(Until([&] { return log.Contains("30 seconds elapsed. Loading scene..."); }, 60))
         << SceneName();
-    ASSERT_TRUE(Until([&] { return Playable(); }, 0.3f)) << SceneName();
+    ASSERT_TRUE(Until([&] { return HomeShows(3); }, 0.3f)) << SceneName();
+    ASSERT_TRUE(Until([&] { return Playable(); }, 5)) << SceneName();
     EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[2].frames.size()));
     EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 3");
     EXPECT_EQ(gamePlayLoads, 1);
@@ -290,6 +313,7 @@ TEST_F(BootFlowTest, TheNextLevelIsPreparedWhileTheCurrentOneIsPlayed) {
   ASSERT_TRUE(served);
   Win(served->level, "level 1");
   ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
+  ASSERT_TRUE(Until([&] { return HomeShows(2); }, 8)) << SceneName();
   ASSERT_TRUE(Until(
       [&] {
         return SceneName() == "GamePlay" && session.Sync() &&
@@ -349,6 +373,9 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
         Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 10));
     EXPECT_EQ(Prefs::GetInt("CurrentLevel"), n + 1);
     ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
+    // Home, with the next level and the coins of this win in the header.
+    ASSERT_TRUE(Until([&] { return HomeShows(n + 1); }, 8)) << SceneName();
+    EXPECT_EQ(homeVisits, n + 1);
   }
   ASSERT_TRUE(Until(
       [&] {
@@ -381,17 +408,52 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
   ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), attempts + 1) << "the retry is one more attempt";
+  ASSERT_TRUE(LifeManager::instance) << "the loading scene keeps the lives controller";
+  EXPECT_EQ(LifeManager::instance->TotalLife(), 4) << "declining took one life";
+  EXPECT_TRUE(LifeManager::instance->isTimerOn);
+  EXPECT_TRUE(Prefs::HasKey("SheduleAnNotificationForLifeRestored")) << "the life notice is scheduled";
   EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 1 after the retry");
   ASSERT_TRUE(session.CollectWin());
+  ASSERT_TRUE(Until([&] { return HomeShows(2); }, 10)) << SceneName();
   ASSERT_TRUE(Until(
       [&] {
         return SceneName() == "GamePlay" && session.Sync() &&
                GameManager::instance->levelText->text == "Lv. 2";
       },
       10));
+}
+
+// The last life lost: retry opens the lives panel, a refill by video fills it, and closing it brings
+// the failed panel back, whose retry then plays the level.
+TEST_F(BootFlowTest, WithTheLastLifeLostRetryGoesThroughTheLivesPanel) {
+  StartServer();
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Prefs::SetInt("PlayerLife", 1);
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
+  ASSERT_TRUE(LifeManager::instance);
+  EXPECT_EQ(LifeManager::instance->TotalLife(), 1);
+  GameManager* gm = GameManager::instance.get();
+  gm->currentTime = 2;
+  gm->startTimer = true;
+  ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
+  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
+  LifeManager* lives = LifeManager::instance.get();
+  ASSERT_TRUE(Until([&] { return lives->isPanelOpen(); }, 3)) << "no life left: the lives panel";
+  EXPECT_EQ(lives->TotalLife(), 0);
+  EXPECT_FALSE(GameManager::instance->levelResult.empty()) << "the level is not placed again";
+  ASSERT_TRUE(session.PressWhenShown({"LivesRefillVideoButton"}, 3));
+  EXPECT_EQ(lives->TotalLife(), 5);
+  ASSERT_TRUE(session.PressWhenShown({"LivesOkButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3)) << "the failed panel is back";
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  EXPECT_EQ(lives->TotalLife(), 5);
 }
 
 // Archive transfers that break off: the built-in levels stand in, at the boot and at the next level.
@@ -406,6 +468,7 @@ TEST_F(BootFlowTest, ArchivesThatNeverArriveStillLeaveAPlayableLevel) {
   ASSERT_TRUE(board);
   Win(*board, "level 1");
   ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
+  ASSERT_TRUE(Until([&] { return HomeShows(2); }, 15)) << SceneName();
   ASSERT_TRUE(Until(
       [&] {
         return SceneName() == "GamePlay" && session.Sync() &&
@@ -416,8 +479,8 @@ TEST_F(BootFlowTest, ArchivesThatNeverArriveStillLeaveAPlayableLevel) {
 }
 
 #ifdef SHELFWISE_BIN
-// `./play` without a display: the demo boots the game against the server, wins level 1 and opens
-// level 2, with a screenshot of each screen.
+// `./play` without a display: the demo boots the game against the server to the home screen, plays
+// and wins level 1, comes home and opens level 2, with a screenshot of each screen.
 TEST_F(BootFlowTest, TheHeadlessDemoPlaysBootLevelOneAndOpensLevelTwo) {
   StartServer();
   fs::path out = dir.path() / "demo";
@@ -430,8 +493,10 @@ TEST_F(BootFlowTest, TheHeadlessDemoPlaysBootLevelOneAndOpensLevelTwo) {
   EXPECT_NE(r.output.find("level-1: won"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("level-2: open"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("30 seconds elapsed"), std::string::npos) << "the server answered";
-  for (const char* f : {"boot-loading.png", "level-1-timer-tutorial.png", "level-1-start.png",
-                        "level-1-playing.png", "level-1-won.png", "fade.png", "level-2-start.png"})
+  EXPECT_NE(r.output.find("home: level 2"), std::string::npos) << r.output;
+  for (const char* f :
+       {"boot-loading.png", "home-level-1.png", "level-1-timer-tutorial.png", "level-1-start.png",
+        "level-1-playing.png", "level-1-won.png", "fade.png", "home-level-2.png", "level-2-start.png"})
     EXPECT_GT(fs::exists(out / f) ? fs::file_size(out / f) : 0, 1000u) << f;
 }
 #endif

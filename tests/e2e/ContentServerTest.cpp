@@ -441,6 +441,26 @@ TEST_F(ContentServerTest, PacksLoadTheirPicturesInIdOrderAndAreFetchedOnce) {
   EXPECT_EQ(server->Count("files"), 2);
 }
 
+// Packs asked for in unlock order: a loaded first pack does not stop the second from coming.
+TEST_F(ContentServerTest, PacksAskedForInUnlockOrderAllLoad) {
+  StartServer();
+  MakeReadyClient();
+  Register();
+  ASSERT_TRUE(api->isUserRegistered());
+  auto* resources = GameObject::Create("Resources")->AddComponent<GameResourcesManager>();
+  ASSERT_TRUE(StepUntil([&] { return resources->packResorces.has_value(); }));
+  resources->LoadPackResources(1);
+  ASSERT_TRUE(StepUntil([&] { return resources->packInfo.size() == 1; }));
+  EXPECT_EQ(resources->packInfo[0].packName, "pack_1");
+  resources->LoadPackResources(2);
+  ASSERT_TRUE(StepUntil([&] { return resources->packInfo.size() == 2; }));
+  EXPECT_EQ(resources->packInfo[1].packName, "pack_2");
+  EXPECT_EQ(server->Count("files"), 2);
+  resources->LoadPackResources(1);  // here already: not fetched again
+  for (int i = 0; i < 10; ++i) Engine::Step(1.f / 60);
+  EXPECT_EQ(server->Count("files"), 2);
+}
+
 TEST_F(ContentServerTest, StatsAnswerOnlyTheOperator) {
   StartServer();
   EXPECT_EQ(server->Stats().status, 200);

@@ -12,6 +12,7 @@
 #include "content/NetworkTypeChecker.h"
 #include "content/RemoteConfigManager.h"
 #include "content/levels/BuiltInLevels.h"
+#include "home/HomeScreen.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -111,14 +112,15 @@ TEST_F(LoadingFlowTest, LiveModeWaitsForEachServiceInTurnAndOpensTheSceneOnce) {
   session.Advance(1);
   EXPECT_EQ(BarSteps(), (std::vector<std::string>{"0.1", "0.2", "0.3", "0.4"})) << "nobody registered yet";
   Secrets::Set("AUTH_TOKEN", "token-of-a-registered-guest");
-  ASSERT_TRUE(session.AdvanceUntil([] { return SceneManager::GetActiveScene().name == "GamePlay"; }, 5));
+  // Past the onboarding the boot lands on the home screen.
+  ASSERT_TRUE(session.AdvanceUntil([] { return SceneManager::GetActiveScene().name == "HomeScreen"; }, 5));
   EXPECT_EQ(BarSteps(), (std::vector<std::string>{"0.1", "0.2", "0.3", "0.4", "0.8", "1"}));
   EXPECT_TRUE(log.Contains("Level load call in starting..."));
-  // Each gameplay scene that becomes active has its own level controller.
-  Ref<GameManager> first = GameManager::instance;
+  // Each home scene that becomes active has its own home screen controller.
+  Ref<HomeScreen> first = HomeScreen::instance;
   ASSERT_TRUE(first);
   session.Advance(32);
-  EXPECT_EQ(GameManager::instance.get(), first.get())
+  EXPECT_EQ(HomeScreen::instance.get(), first.get())
       << "the time-out of the destroyed loading scene opens nothing";
 }
 
@@ -129,7 +131,7 @@ TEST_F(LoadingFlowTest, TestingModeWaitsOnlyForTheBackendTheRegistrationAndTheLe
       [] { return LoadingManager::instance && LoadingManager::instance->loadGameDataCall; }, 2));
   APIManager::instance->isAPIManagerReady = true;
   Secrets::Set("AUTH_TOKEN", "token-of-a-registered-guest");
-  ASSERT_TRUE(session.AdvanceUntil([] { return SceneManager::GetActiveScene().name == "GamePlay"; }, 5));
+  ASSERT_TRUE(session.AdvanceUntil([] { return SceneManager::GetActiveScene().name == "HomeScreen"; }, 5));
   EXPECT_EQ(BarSteps(), (std::vector<std::string>{"0.1", "0.8", "1"}));
 }
 

@@ -173,6 +173,51 @@ TEST_F(LocalizationTest, DisabledLabelsAreNotRelabelledAndAFailingCallbackDoesNo
   EXPECT_NO_FATAL_FAILURE(m->OnApply());
 }
 
+TEST_F(LocalizationTest, ALabelShownAgainTakesTheLanguageChosenWhileItWasHidden) {
+  Select("English");
+  auto* m = MakeManager();
+  auto* hidden = MakeLabel("x", true);
+  hidden->gameObject().SetActive(false);
+  Select("Japanese");
+  m->OnApply();
+  GamePreferences::SetCurrentLevel(7);
+  EXPECT_EQ(hidden->Updater->text, "Level 0") << "hidden labels are not touched";
+  hidden->gameObject().SetActive(true);
+  EXPECT_EQ(hidden->Updater->text, "日本語 7") << "showing it again brings it up to date, the number once";
+  EXPECT_EQ(hidden->Updater->font, m->japaneseFont);
+  EXPECT_EQ(hidden->Updater->language, "ja");
+}
+
+// The lives controller registers as the service, the home screen adds itself beside it: a language
+// change tells each of them once, and no one once it has gone.
+TEST_F(LocalizationTest, EveryScreenListeningIsToldOfALanguageChangeOnce) {
+  auto* m = MakeManager();
+  int livesA = 0, closedA = 0, livesB = 0, closedB = 0;
+  CountingLanguageListener service(&livesA, &closedA);
+  {
+    struct Plain final : LanguageListener {
+      int *lives, *closed;
+      void UpdateLocalizationString() override { ++*lives; }
+      void LanguagePanelClose() override { ++*closed; }
+    } home;
+    home.lives = &livesB;
+    home.closed = &closedB;
+    LocalizationManager::AddLanguageListener(&home);
+    LocalizationManager::AddLanguageListener(&home);     // twice: still told once
+    LocalizationManager::AddLanguageListener(&service);  // registered both ways: once
+    m->OnApply();
+    EXPECT_EQ(livesA, 1);
+    EXPECT_EQ(closedA, 1);
+    EXPECT_EQ(livesB, 1);
+    EXPECT_EQ(closedB, 1);
+    LocalizationManager::RemoveLanguageListener(&home);
+    LocalizationManager::RemoveLanguageListener(&service);
+  }
+  m->OnApply();
+  EXPECT_EQ(livesA, 2);
+  EXPECT_EQ(livesB, 1) << "a removed listener is not called";
+}
+
 TEST_F(LocalizationTest, PickerHighlightsStoresAndClicksOnlyOnChange) {
   Select("French");
   MakeManager();

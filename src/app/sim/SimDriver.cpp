@@ -9,15 +9,23 @@
 #include <stdexcept>
 
 #include "ads/MediationAdsManager.h"
+#include "board/Global.h"
 #include "boosters/BoosterDriver.h"
+#include "content/levels/LevelSolver.h"
+#include "home/HomeScreen.h"
+#include "home/PacksManager.h"
 #include "platform/Render.h"
 #include "platform/RenderSystem.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "platform/Widgets.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
+#include "progression/LevelPlayPanel.h"
+#include "progression/LifeManager.h"
+#include "progression/NotificationManager.h"
 #include "progression/RectSliderPrgress.h"
 #include "progression/SceneTransition.h"
 #include "scenes/GamePlayScene.h"
@@ -55,6 +63,46 @@ std::pair<int, int> Place(const Json& c, const char* name) {
   if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
     throw BadArgument(std::string("'") + name + "' must be [frame, column]");
   return {v[0].get<int>(), v[1].get<int>()};
+}
+
+// Starts on the bare board have no loading scene: the lives controller (and the notification
+// manager it asks) are made on first use, kept as the loading scene keeps them.
+LifeManager* EnsureLives(GamePlayRuntime& session) {
+  if (LifeManager* lm = LifeManager::instance.get()) return lm;
+  if (!NotificationManager::instance)
+    GameObject::Create("NotificationManager")->AddComponent<NotificationManager>();
+  auto* lm = GameObject::Create("LifeManager")->AddComponent<LifeManager>();
+  session.Step(1);
+  return lm;
+}
+
+Json LivesJson(const LifeManager& lm) {
+  return {{"count", lm.TotalLife()},       {"full", lm.isFull()},
+          {"timerOn", lm.isTimerOn},       {"nextLife", lm.TimeToNextLifeText()},
+          {"infinite", lm.isInfinite()},   {"infiniteLeft", lm.InfiniteTimeText()},
+          {"panelOpen", lm.isPanelOpen()}, {"price", lm.lifePurchasePrice}};
+}
+
+// Plays asked for by the start panel on the bare board (the game's own flow fades to "GamePlay").
+int gStartPanelPlays = 0;
+
+LevelPlayPanel* EnsureStartPanel(GamePlayRuntime& session) {
+  if (LevelPlayPanel* p = LevelPlayPanel::instance.get()) return p;
+  EnsureLives(session);
+  auto* canvasGo = GameObject::Create("StartPanelCanvas");
+  canvasGo->AddComponent<RectTransform>();
+  canvasGo->AddComponent<Canvas>()->sortingOrder = 300;
+  LevelPlayPanel* p = LevelPlayPanel::Build(&canvasGo->transform());
+  if (!session.isGame()) p->playAction = [] { ++gStartPanelPlays; };
+  return p;
+}
+
+Json StartPanelJson(const LevelPlayPanel& p) {
+  return {{"open", p.isOpen()},
+          {"addTime", Global::isAddTimerPowerUp},
+          {"magic", Global::isAddMagicPowerUp},
+          {"plays", gStartPanelPlays},
+          {"time", p.levelCompleteTime ? p.levelCompleteTime->text : std::string()}};
 }
 
 Json DragJson(const GamePlayRuntime::DragOutcome& o) {
@@ -133,7 +181,33 @@ Json SimDriver::GameJson() {
   for (GameObject* r : SceneManager::GetActiveScene().GetRootGameObjects()) walk(r);
   for (GameObject* r : SceneManager::KeptScene().GetRootGameObjects()) walk(r);
   g["panels"] = panels;
+  if (LifeManager* lm = LifeManager::instance.get()) g["lives"] = LivesJson(*lm);
   return g;
+}
+
+Json SimDriver::HomeJson() const {
+  Json h;
+  HomeScreen* home = HomeScreen::instance.get();
+  h["scene"] = SceneManager::GetActiveScene().name;
+  h["shown"] = home != nullptr;
+  if (!home) return h;
+  h["level"] = home->LvlText ? home->LvlText->text : std::string();
+  h["levelType"] = home->LvlTypeText && home->LvlTypeText->gameObject().activeInHierarchy()
+                       ? home->LvlTypeText->text
+                       : std::string();
+  h["coins"] = home->gameCurrencyText ? home->gameCurrencyText->text : std::string();
+  h["playEnabled"] = home->playBtn && home->playBtn->IsInteractable();
+  h["tab"] = home->footer && home->footer->current == 1 ? "packs" : "home";
+  Json packs = Json::array();
+  if (PacksManager* pm = PacksManager::instance.get()) {
+    for (int i = 0; i < static_cast<int>(pm->Packs.size()); ++i)
+      packs.push_back({{"name", pm->Packs[i].packName},
+                       {"unlockLevel", pm->Packs[i].packUnlockLevel},
+                       {"unlocked", pm->IsUnlocked(i)}});
+    h["revealShown"] = pm->isPanelOpen;
+  }
+  h["packs"] = packs;
+  return h;
 }
 
 Json SimDriver::Execute(const Json& c) {
@@ -205,12 +279,69 @@ Json SimDriver::Execute(const Json& c) {
     session_.Step(1);
     return {{"ok", true}};
   }
+  if (cmd == "home") {
+    Json h = HomeJson();
+    h["ok"] = true;
+    return h;
+  }
+  if (cmd == "solve") {
+    // The solver's line for the board as it stands, as `drag` arguments.
+    auto board = session_.CurrentBoard();
+    if (!board) return {{"ok", false}, {"error", "no level on the board"}};
+    auto line = LevelSolver::Solve(*board);
+    if (!line.won()) return {{"ok", false}, {"error", "no win found: " + line.reason}};
+    Json moves = Json::array();
+    for (const auto& m : line.moves) {
+      Json move = {{"to", {m.toFrame, m.toColumn}}};
+      if (m.fromBucket >= 0)
+        move["bucket"] = m.fromBucket;
+      else
+        move["from"] = {m.fromFrame, m.fromColumn};
+      moves.push_back(move);
+    }
+    return {{"ok", true}, {"moves", moves}};
+  }
   if (cmd == "press") {
     std::string name = Str(c, "name");
     if (!session_.Press(name)) throw BadArgument("no object named '" + name + "'");
     return {{"ok", true}};
   }
   if (cmd == "booster" || cmd == "purchase") return BoosterDriver::Handle(c);
+  if (cmd == "lives") {
+    LifeManager* lm = EnsureLives(session_);
+    if (c.contains("do")) {
+      std::string d = Str(c, "do");
+      if (d == "cut") {
+        lm->CutLife();
+      } else if (d == "open") {
+        lm->OpenLifePanel();
+      } else if (d == "close") {
+        lm->CloseMoreLifePanel();
+      } else if (d == "infinite") {
+        float hours = Num(c, "hours");
+        if (!(hours > 0) || hours > 24 * 365) throw BadArgument("'hours' must be above 0 and at most a year");
+        lm->SetupInfiniteLife(hours);
+      } else if (d == "header") {
+        // The lives and coins header on a canvas of the current scene, where the home screen has it.
+        auto* canvasGo = GameObject::Create("LivesHeaderCanvas");
+        canvasGo->AddComponent<RectTransform>();
+        canvasGo->AddComponent<Canvas>()->sortingOrder = 200;
+        lm->CreateHeader(&canvasGo->transform(), {0, 860});
+      } else {
+        throw BadArgument("'do' must be cut, open, close, infinite or header");
+      }
+      session_.Step(1);
+    }
+    return {{"ok", true}, {"lives", LivesJson(*lm)}};
+  }
+  if (cmd == "startpanel") {
+    LevelPlayPanel* p = EnsureStartPanel(session_);
+    if (!c.contains("open") || c["open"] == true) {
+      if (!p->isOpen()) p->StartLevelPanelOpen();
+      session_.Step(1);
+    }
+    return {{"ok", true}, {"panel", StartPanelJson(*p)}};
+  }
   if (cmd == "video") {
     // `granted` is shorthand for how the next videos end: watched to the reward, or closed at once.
     if (c.contains("granted")) {

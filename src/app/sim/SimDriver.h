@@ -23,6 +23,8 @@ class SimDriver {
 
  private:
   static Json GameJson();
+  // The home screen: caption, coins, tab, play button, packs.
+  Json HomeJson() const;
   GamePlayRuntime session_;
   LogCapture log_;
   size_t soundsSeen_ = 0, vibrationsSeen_ = 0, eventsSeen_ = 0;

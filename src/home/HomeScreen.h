@@ -1,0 +1,108 @@
+#pragma once
+// The home screen's controller: the next level's caption and play button, the first-visit hint,
+// the lives and coins header, settings with their toggles and the language picker, the home and
+// packs tabs, the developer level entry and the reward feedback that reward panels call.
+//
+// It lives as long as the "HomeScreen" scene. Hook points for panels that land on this screen
+// later are marked "HOOK:" below (the reward chest, the reward claim panel, the rate-us panel).
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Routine.h"
+#include "services/InGameCurrency.h"
+#include "services/LocalizationManager.h"
+
+namespace sw {
+
+class Button;
+class Camera;
+class Canvas;
+class ObjectFocus;
+class TabBar;
+class Text;
+class ToggleButton;
+
+class HomeScreen : public Component, public LanguageListener {
+ public:
+  static inline Ref<HomeScreen> instance;
+
+  std::optional<InGameCurrency> inGameCurrency;  // created at start
+  // HOOK: the magic tool reward chest panel. Its controller opens on it at start after a five-win
+  // streak (RewardChestHook below); its being shown holds the rate-us prompt back.
+  Ref<GameObject> RewardPanel;
+  Ref<Camera> mainCm;
+  Ref<Text> LvlText, LvlTypeText;
+  Ref<Button> playBtn;
+  Ref<GameObject> redBorder;
+  Ref<Text> gameCurrencyText;   // the header's coin figure
+  Ref<GameObject> livesHeader;  // the header (lives and coins)
+  Ref<GameObject> settingPanel, languagePanel;
+  Ref<ToggleButton> musicToggle, soundToggle, vibrationToggle;  // each shows toggleOn / toggleOff
+  Ref<GameObject> homeScreen;                                   // the home tab's content
+  Ref<TabBar> footer;                                           // home and packs tabs, with footerSelector
+  Ref<GameObject> homeBtn, packBtn;
+  // Effect templates: each call makes one copy under the parent it is given.
+  std::function<GameObject*(Transform*)> coinAddEffect, powerupAddEffect;
+  Ref<GameObject> coinImg, livesImg;  // the header's coin and heart pictures
+  Ref<GameObject> enterLevelPanel;
+  Ref<Text> GetLevelNo;        // the typed level number
+  Ref<ObjectFocus> playFocus;  // the focus highlight of the play button
+  bool isHomeScreen = true, isPackScreen = false, isShowRateus = false;
+  float playEnableDelay = 1, hintDelay = 1.5f;
+
+  // HOOK: set by the chest's controller; called at start with the win streak when it is above 4.
+  static inline std::function<void(HomeScreen&)> RewardChestHook;
+  // HOOK: true while a reward claim panel is up (the rate-us prompt waits for it).
+  static inline std::function<bool()> RewardClaimShowing;
+  // HOOK: opens the rate-us panel once it exists.
+  static inline std::function<void()> RateusPanelOpen;
+  // HOOK: called at the end of the home start, for panels that decide at arrival what to show.
+  static inline std::function<void(HomeScreen&)> OnHomeStart;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void PlayButtonManage();
+  void StartGame();
+  void LevelPlayOnBoarding();
+  void EnterLevel();
+  void EnterLevelClose();
+  void EnterLevelDigit(int digit);  // the keypad of the level entry (-1 deletes one)
+
+  void SettingPanelOpen();
+  void SettingPanelClose();
+  void LanguagePanelOpen();
+  void LanguagePanelClose() override;  // also after a language is applied
+  void UpdateLocalizationString() override;
+
+  void Music();
+  void Sound();
+  void Vibration();
+  void GameLike();
+  void GameShare();
+  void GamePrivacy();
+
+  void HomeScreenOpen();
+  void PackScreenOpen();
+
+  void CoinAddEffect();
+  void LivesAddEffect();
+  void PowerupAddEffect();
+  void CheckGameCurrencyUpdate();
+
+  // The privacy page; a configuration value of the scene template.
+  std::string privacyPolicyUrl;
+
+ private:
+  Routine RateUsCheck();
+  void ShowToggles();
+  void OpenLevelStart();
+  void SpawnEffect(const std::function<GameObject*(Transform*)>& effect, Transform* parent);
+  void Punch(GameObject* target);
+  Ref<Canvas> playLift_;
+};
+
+}  // namespace sw
