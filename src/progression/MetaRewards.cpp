@@ -6,6 +6,7 @@
 #include "boosters/PowerUpManager.h"
 #include "platform/SafeCall.h"
 #include "platform/store/Prefs.h"
+#include "progression/LifeManager.h"
 #include "services/GamePreferences.h"
 
 namespace sw {
@@ -29,10 +30,16 @@ void MetaRewards::AddBoosterCount(const std::string& countKey, int n) {
 }
 
 bool MetaRewards::GiveInfiniteLife(double hours) {
-  InfiniteLives* l = Service<InfiniteLives>::Get();
-  if (!l) return false;
-  SafeCall("infinite lives", [&] { l->SetupInfiniteLife(hours); });
-  return true;
+  if (InfiniteLives* l = Service<InfiniteLives>::Get()) {
+    SafeCall("infinite lives", [&] { l->SetupInfiniteLife(hours); });
+    return true;
+  }
+  // The lives controller of the run.
+  if (LifeManager* lives = LifeManager::instance.get()) {
+    lives->SetupInfiniteLife(hours);
+    return true;
+  }
+  return false;
 }
 
 void MetaRewards::RefreshCounts() {

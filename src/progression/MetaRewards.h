@@ -4,8 +4,8 @@
 //
 // The home screen registers HomeRewardFeedback (Service<HomeRewardFeedback>): the coin and lives
 // pictures and the play button that rewards fly to, the effects played when they arrive and the coin
-// text refresh. With none registered, rewards are still credited; only the feedback is skipped. The
-// lives controller is reached through InfiniteLives the same way.
+// text refresh. With none registered, rewards are still credited; only the feedback is skipped.
+// Infinite lives go to the lives controller (LifeManager), or to an InfiniteLives registered instead.
 #include <string>
 
 #include "platform/GameObject.h"
