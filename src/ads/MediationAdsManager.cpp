@@ -180,7 +180,7 @@ void MediationAdsManager::ShowRewardedVideo(const std::string& AdCallLocation,
     MediationAdSdk::ShowRewardedVideo(AdCallLocation);
     return;
   }
-  Toast::Show("Rewarded video unavailable");
+  Toast::Show("toast_video_unavailable");  // "Rewarded video unavailable"
   Debug::Log("Rewarded video unavailable");
   Answer(req, false);
 }

@@ -15,7 +15,7 @@
 #include "platform/Tween.h"
 #include "play/ObjectFocus.h"
 #include "services/LocalizationManager.h"
-#include "services/Toast.h"
+#include "services/ToastManager.h"
 
 namespace sw {
 
@@ -140,26 +140,7 @@ void FitToSlot(GameObject* look, Transform* slot, Vector2 design) {
 }
 }  // namespace
 
-namespace {
-// The toast line of the HUD: the text shows for two seconds of real time.
-struct HudToast final : Toast {
-  void ShowToast(const std::string& text) override {
-    GameObject* t = BoosterHud::toast.get();
-    if (!t) return;
-    if (auto* label = t->GetComponentInChildren<Text>(true)) label->text = text;
-    t->SetActive(true);
-    Ref<GameObject> r = t;
-    Tween::DelayedCall(t, 2, [r] {
-      if (r) r->SetActive(false);
-    }).SetUpdate(true);
-  }
-};
-}  // namespace
-
-void BoosterHud::InstallToast() {
-  static HudToast hudToast;
-  Service<Toast>::Register(&hudToast);
-}
+void BoosterHud::InstallToast() { ToastManager::CreateGameToast(); }
 
 void BoosterHud::OpenRevealPanel(const std::string& title, SpritePtr pic, GameObject* target,
                                  std::function<void()> cb) {
@@ -311,12 +292,6 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
       LockToast(canvas, "FreezeLockMsg",
                 "Time freeze unlocks at level " + std::to_string(pm->timeFreezePowerupActiveLevel));
   pm->magicLock_Msg = LockToast(canvas, "MagicLockMsg", "Magic unlocks soon");
-  auto* toastGo = Ui("Toast", canvas, {0, 560}, {800, 120});
-  Pic(toastGo, Sprite::RoundedRect("toastBg", 96, 64, 28, {0.2f, 0.12f, 0.06f, 0.9f}))->type =
-      ImageType::Sliced;
-  Label(Ui("Text", &toastGo->transform(), {0, 0}, {780, 110}), "", 44);
-  toastGo->SetActive(false);
-  toast = toastGo;
 
   // Reveal panel.
   auto* reveal = Ui("NewItemUnlockPanel", canvas, {0, 0}, {1080, 1920});

@@ -25,7 +25,7 @@ class BoosterHud {
   // Builds the looks under the canvas, fills pm's references and runs its controller start again
   // so the badges and locks show the stored state. Returns the root of what it made.
   static GameObject* Build(PowerUpManager* pm, Transform* hudCanvas = nullptr);
-  // Registers the toast line as the game's toast (Service<Toast>).
+  // Makes sure the game's toast line (ToastManager) exists.
   static void InstallToast();
   // The booster purchase panel of the run (kept across scenes): the existing one, or a new one.
   static PowerupPurchasePanel* BuildPurchasePanel();
@@ -34,8 +34,6 @@ class BoosterHud {
                               std::function<void()> continuation);
   // The reveal panel made by the last Build.
   static inline Ref<NewItemCollectAnimation> revealPanel;
-  // The toast line made by the last Build.
-  static inline Ref<GameObject> toast;
 };
 
 }  // namespace sw

@@ -32,6 +32,7 @@
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
 #include "services/DeveloperMode.h"
+#include "services/Toast.h"
 
 namespace sw {
 
@@ -349,33 +350,10 @@ void PowerUpManager::PowerUpLockClick(const std::string& name) {
 }
 
 void PowerUpManager::InGameToastMsg(CanvasGroup* msg) {
+  // A lock message is the game's toast line: over the header, never over the shelves in play.
   if (!msg) return;
-  GameObject& go = msg->gameObject();
-  go.SetActive(true);
-  Tween::Kill(msg);
-  Tween::Kill(&go);
-  go.transform().SetLocalPosition({0, 0, 0});
-  msg->alpha = 0;
-  Ref<CanvasGroup> g = msg;
-  Tween::Float(
-      msg, [g] { return g ? g->alpha : 0.f; },
-      [g](float a) {
-        if (g) g->alpha = a;
-      },
-      1, 0.2f);
-  Tween::LocalMoveY(&go.transform(), 200, 0.2f);
-  Wait(this, BoosterTiming::kLockToast, [g] {
-    if (!g) return;
-    Tween::Float(
-        g.get(), [g] { return g ? g->alpha : 0.f; },
-        [g](float a) {
-          if (g) g->alpha = a;
-        },
-        0, 0.1f)
-        .OnComplete([g] {
-          if (g) g->gameObject().SetActive(false);
-        });
-  });
+  auto* label = msg->gameObject().GetComponentInChildren<Text>(true);
+  if (label && !label->text.empty()) Toast::Show(label->text);
 }
 
 }  // namespace sw

@@ -47,7 +47,12 @@ Json ItemJson(const ItemReferance* ir) {
 
 void GamePlayRuntime::Begin(const Options& options) {
   Reset(options);
-  if (!options.timerTutorial) Prefs::SetInt("gamePlayTimer", 1);
+  if (!options.timerTutorial && !timerMark_) {
+    // The bare board skips the timer tutorial; the player's own answer comes back for the game.
+    timerMark_ = Prefs::HasKey("gamePlayTimer") ? std::optional<int>(Prefs::GetInt("gamePlayTimer"))
+                                                : std::optional<int>(-1);
+    Prefs::SetInt("gamePlayTimer", 1);
+  }
   BuildScene();
   Step(2);  // controllers start; StartGame runs on the second update
   // The records start with the level: the scene's music request is in sceneSounds.
@@ -58,6 +63,14 @@ void GamePlayRuntime::Begin(const Options& options) {
 void GamePlayRuntime::BeginGame(const Options& options, int levelNo) {
   Reset(options);
   gameMode_ = true;
+  // The game runs as the player has it: a tutorial the board session marked as seen shows again.
+  if (timerMark_) {
+    if (*timerMark_ < 0)
+      Prefs::DeleteKey("gamePlayTimer");
+    else
+      Prefs::SetInt("gamePlayTimer", *timerMark_);
+    timerMark_.reset();
+  }
   // In the game the rewarded videos go through the ads service (the gameplay scene registers it).
   Service<RewardedVideo>::Unregister(&recorder_);
   GameScenes::Open(levelNo);

@@ -138,6 +138,8 @@ class GamePlayRuntime {
   void Reset(const Options& options);
   void Adopt(GameObject* root);
   bool gameMode_ = false;
+  // What "gamePlayTimer" held before Begin marked the timer tutorial as seen (-1: absent).
+  std::optional<int> timerMark_;
   DragOutcome FinishDrag(class DragAndDrop* d, Vector2 from, Vector2 to, Ref<GameObject> targetSlot);
   Options options_;
   Ref<GameObject> root_;

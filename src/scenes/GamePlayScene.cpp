@@ -33,6 +33,8 @@
 #include "progression/SceneTransition.h"
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
+#include "services/LocalizedTextView.h"
+#include "services/ToastManager.h"
 
 namespace sw {
 namespace {
@@ -166,6 +168,79 @@ class CameraFraming : public Component {
   float levelWidth_ = 0;
 };
 
+// The onboarding tutorial's looks: the dimming layer over the whole view (a child of the camera, so
+// it covers any framing), the message under the shelves and the hand that shows the move.
+void BuildOnBording(GameObject* camGo, OnBording* ob) {
+  auto* overlay = GameObject::Create("OnBordingOverlay", &camGo->transform());
+  auto* r = overlay->AddComponent<SpriteRenderer>();
+  r->sprite = Sprite::White();
+  r->color = {0.05f, 0.03f, 0.02f, 0};
+  r->sortingOrder = OnBording::kOverlayOrder;
+  overlay->transform().SetLocalPosition({0, 0, 0});
+  overlay->transform().SetLocalScale({5000, 5000, 1});  // 200 world units each way
+  overlay->SetActive(false);
+  ob->blackOverlay = overlay;
+
+  auto* msg = GameObject::Create("OnBordingMsg");
+  auto* box = GameObject::Create("Box", &msg->transform());
+  box->transform().SetLocalPosition({0, -0.75f, 0});  // the box hangs below the message's height
+  auto* br = box->AddComponent<SpriteRenderer>();
+  br->sprite = SlicedBorders(
+      Sprite::RoundedRect("tutorialBox", 128, 96, 30, Palette::kCream, Palette::kPanelWoodDark, 4), 34);
+  br->drawMode = SpriteDrawMode::Sliced;
+  br->size = {5.6f, 1.1f};
+  br->sortingOrder = OnBording::kHandOrder - 2;
+  auto* line = GameObject::Create("Text", &box->transform());
+  auto* t = line->AddComponent<Text>();
+  t->fontSize = 40;
+  t->color = Palette::kInk;
+  t->sortingOrder = OnBording::kHandOrder - 1;
+  t->text = "Put 3 of a kind on one shelf";
+  auto* view = line->AddComponent<LocalizedTextView>();
+  view->Updater = t;
+  if (LocalizationManager* l = LocalizationManager::instance.get())
+    for (auto it = l->preLocalizeds.rbegin(); it != l->preLocalizeds.rend(); ++it)
+      if (it->key == "tutorial_match") {
+        view->SetTexts(*it);
+        break;
+      }
+  ob->msgObject = msg->AddComponent<WorldFadeGroup>();
+  msg->SetActive(false);
+
+  ob->HandObject = [] {
+    auto* hand = GameObject::Create("OnBordingHand");
+    auto* pic = GameObject::Create("Picture", &hand->transform());
+    // The fingertip sits on the slot: the picture hangs below and to the right of the hand's point.
+    pic->transform().SetLocalPosition({0.05f, -0.55f, 0});
+    auto* hr = pic->AddComponent<SpriteRenderer>();
+    hr->sprite = Sprite::Emoji("tutorialHand", "\xF0\x9F\x91\x86", 128);
+    hr->sortingOrder = OnBording::kHandOrder;
+    hand->AddComponent<WorldFadeGroup>();
+    auto* relay = hand->AddComponent<OnBordingAnimation>();
+    auto* anim = hand->AddComponent<Animator>();
+    anim->updateMode = AnimatorUpdateMode::UnscaledTime;
+    Ref<OnBordingAnimation> rr = relay;
+    // A press (the hand shrinks onto the item) and a release (it lets go over the target slot).
+    anim->AddState("handmovestart", 0.4f, false,
+                   [](GameObject& g, float t) {
+                     float k = 1 - 0.18f * t;
+                     g.transform().SetLocalScale({k, k, 1});
+                   })
+        .AddEvent(1, "StartMove", [rr] {
+          if (rr) rr->StartMove();
+        });
+    anim->AddState("handmoveend", 0.4f, false,
+                   [](GameObject& g, float t) {
+                     float k = 0.82f + 0.18f * t;
+                     g.transform().SetLocalScale({k, k, 1});
+                   })
+        .AddEvent(1, "RestartAnimation", [rr] {
+          if (rr) rr->RestartAnimation();
+        });
+    return hand;
+  };
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- leaving the level
@@ -295,7 +370,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // controllers still names the previous scene's (or none), so the builder keeps its own pointers.
   auto* powerUps = GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
-  GameObject::Create("OnBording")->AddComponent<OnBording>();
+  auto* onBording = GameObject::Create("OnBording")->AddComponent<OnBording>();
+  BuildOnBording(camGo, onBording);
 
   float top = cam->orthographicSize, half = cam->worldWidth() / 2;
   auto* floor = GameObject::Create("BottomCollider");
@@ -437,6 +513,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
 
   // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
   auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
+  onBording->hudToDim.emplace_back(bar);  // dimmed with the board during the tutorial
   AddImage(bar, WoodPanel());
   // Four booster buttons spread across the bar; the magic meter, a long bar, sits just above it.
   for (int i = 0; i < 4; ++i) {
@@ -486,14 +563,9 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
     GameObject::Create("MediationAdsManager")->AddComponent<MediationAdsManager>();
   if (!AdsManager::instance) GameObject::Create("AdsManager")->AddComponent<AdsManager>();
   MediationAdsManager::WireBoard();
-  // Short notices ("Rewarded video unavailable", "All objects are same!") go on the booster HUD's
-  // toast, lifted over every panel, since the offers that cause them are often on a panel.
-  if (Transform* toast = canvasGo->transform().Find("Toast")) {
-    auto* own = toast->gameObject().AddComponent<Canvas>();
-    own->overrideSorting = true;
-    own->sortingOrder = 900;  // over the focus highlight's layer too
-    own->receivesPresses = false;
-  }
+  // Short notices ("Rewarded video unavailable", "All objects are same!", the lock messages) go on the
+  // game's toast line, kept across scenes over every panel.
+  ToastManager::CreateGameToast();
 }
 
 void GamePlayScene::Register() {

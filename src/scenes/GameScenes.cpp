@@ -7,10 +7,13 @@
 #include "progression/SceneTransition.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/LoadingScene.h"
+#include "scenes/MetaHome.h"
 
 namespace sw {
 
 void GameScenes::Register() {
+  // The chest, offers, claim panel and rate-us prompt on the home screen.
+  MetaHome::Install();
   SceneManager::RegisterScene(kLoading, [](Scene&) { LoadingScene::Build(LoadingTemplate::Load()); });
   SceneManager::RegisterScene(kGamePlay, [](Scene&) { GamePlayScene::Build(GamePlayTemplate::Load()); });
   SceneManager::RegisterScene(kHomeScreen, [](Scene&) { HomeScene::Build(HomeTemplate::Load()); });

@@ -1,7 +1,7 @@
 #pragma once
 // The game's toast line ("Rewarded video unavailable", lock messages) as the services below the
-// scenes ask for it. The gameplay scene's HUD registers its toast (Service<Toast>); with none the
-// line is only logged by its caller.
+// scenes ask for it. ToastManager registers itself (Service<Toast>); with none the line is only
+// logged by its caller. A text that is a key of the strings table shows in the player's language.
 #include <string>
 
 #include "platform/Service.h"

@@ -240,11 +240,13 @@ TEST_F(BoardTest, OnboardingMatchesGiveNoCoinsAndMoveTheTutorialOn) {
   LevelManager::instance->onBordingLevelIndex = 3;
   Prefs::SetInt("isOnBordingLevel", 0);
   PlaceFrames(
-      R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},{"position":[1.6,0],"layers":[["apple","pear",null]]},
+      R"([{"position":[-1.6,0],"layers":[["pear","apple",null]]},{"position":[1.6,0],"layers":[["apple",null,"apple"]]},
                   {"position":[0,2],"layers":[["pear","pear",null]]}])");
   EXPECT_TRUE(GameManager::instance->isLevelOnBording);
-  Global::isStopDrag = false;  // the tutorial lets the scripted move through
-  ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
+  // The tutorial frees the guided item (slot 1 of the first frame, to slot 1 of the second).
+  session.Advance(0.7f);
+  EXPECT_FALSE(Global::isStopDrag);
+  ASSERT_TRUE(session.Drag(0, 1, 1, 1).moved);
   session.Advance(0.5f);
   EXPECT_EQ(GameManager::instance->Levelcoin, 0);
   EXPECT_EQ(OnBording::instance->callLevel1Count, 1);

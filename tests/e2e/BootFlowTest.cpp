@@ -21,6 +21,7 @@
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
 #include "progression/LifeManager.h"
+#include "progression/OnBording.h"
 #include "scenes/LoadingManager.h"
 #include "services/GamePreferences.h"
 #include "support/BoardSession.h"
@@ -150,6 +151,22 @@ class BootFlowTest : public sw::testing::ContentTest {
   // Plays the level on the board to its win with the solver's line.
   void Win(const LevelTemplate& level, const std::string& what) {
     auto line = LevelSolver::Solve(level);
+    // An onboarding level opens with the one move its tutorial's hand shows; the rest is free.
+    if (lm() && lm()->isonBordingLevel) {
+      ASSERT_TRUE(Until([&] { return OnBording::instance && OnBording::instance->guidedItem(); }, 5)) << what;
+      int column = -1;
+      for (int c = 0; c < 3; ++c)
+        if (session.FrontItem(0, c) == OnBording::instance->guidedItem()->item()) column = c;
+      ASSERT_GE(column, 0) << what;
+      ASSERT_TRUE(session.Drag(0, column, 1, 1).moved) << what;
+      ASSERT_TRUE(
+          Until([] { return !OnBording::instance->guidedItem() && !OnBording::instance->handObject; }, 3));
+      session.Advance(0.5f);
+      if (session.LiveItemCount() == 0) return;
+      auto rest = session.CurrentBoard();
+      ASSERT_TRUE(rest) << what;
+      line = LevelSolver::Solve(*rest);
+    }
     ASSERT_TRUE(line.won()) << what;
     for (size_t i = 0; i < line.moves.size(); ++i) {
       const auto& m = line.moves[i];

@@ -132,6 +132,12 @@ TEST(HomeFlow, HomeStartPanelLevelWinAndHomeAgainWithTheNextLevelAndTheCoins) {
         6, &game))
         << game.dump();
 
+    // A new player's level 1 opens with the timer tutorial; a tap on the timer lets the level go.
+    sw::Json state = d.Send({{"cmd", "state"}});
+    EXPECT_TRUE(state["timer"].value("isTimerTutorial", false)) << state["timer"].dump();
+    ASSERT_TRUE(d.Send({{"cmd", "press"}, {"name", "LevelTimeMain"}})["ok"]);
+    d.Advance(0.2f);
+    EXPECT_FALSE(d.Send({{"cmd", "state"}})["timer"].value("isTimerTutorial", true));
     sw::Json line = d.Send({{"cmd", "solve"}});
     ASSERT_TRUE(line["ok"]) << line.dump();
     for (const auto& move : line["moves"]) {

@@ -25,6 +25,7 @@
 #include "play/ObjectFocus.h"
 #include "play/PanelAnimation.h"
 #include "scenes/GamePlayScene.h"
+#include "services/ToastManager.h"
 #include "support/BoardSession.h"
 
 #include "support/FreshStore.h"
@@ -314,7 +315,8 @@ TEST_F(BoosterWiringTest, WithNoVideoToShowAnOfferSaysSoOverEveryPanel) {
   pp->purchaseByAdsBtn->Click();
   session.Step(2);
   EXPECT_FALSE(MediationAdSdk::IsShowing());
-  GameObject* toast = Find("Toast");
+  // The game's toast line is kept across scenes (not in the level's scene).
+  GameObject* toast = ToastManager::instance ? ToastManager::instance->toastLine.get() : nullptr;
   ASSERT_NE(toast, nullptr);
   ASSERT_TRUE(toast->activeInHierarchy()) << "the player is told why nothing plays";
   auto* label = toast->GetComponentInChildren<Text>();

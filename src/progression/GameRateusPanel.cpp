@@ -1,0 +1,156 @@
+#include "progression/GameRateusPanel.h"
+
+#include <algorithm>
+
+#include "board/Global.h"
+#include "board/Palette.h"
+#include "platform/Log.h"
+#include "platform/device/Shell.h"
+#include "platform/store/Prefs.h"
+#include "play/PanelAnimation.h"
+#include "progression/MetaUi.h"
+#include "progression/PanelSupport.h"
+#include "services/GamePreferences.h"
+#include "services/RemoteValues.h"
+#include "services/analytics/GameAnalyzer.h"
+
+namespace sw {
+
+namespace {
+constexpr const char* kAnswered = "ShowRateus";
+// The trigger level the prompt last asked at: it asks once per trigger level.
+constexpr const char* kAskedAt = "RateusAskedLevel";
+}  // namespace
+
+void GameRateusPanel::Awake() { instance = this; }
+
+void GameRateusPanel::OnDestroy() {
+  if (instance.get() == this) instance.reset();
+}
+
+bool GameRateusPanel::IsEligible() {
+  if (Prefs::GetInt(kAnswered) != 0 || !Global::isBackToGameplay) return false;
+  int level = GamePreferences::CurrentLevel();
+  bool trigger =
+      std::find(std::begin(kTriggerLevels), std::end(kTriggerLevels), level) != std::end(kTriggerLevels);
+  return trigger && Prefs::GetInt(kAskedAt) != level;
+}
+
+void GameRateusPanel::Start() {
+  if (!Prefs::HasKey(kAnswered)) Prefs::SetInt(kAnswered, 0);
+  if (IsEligible()) Global::isShowRatus = true;
+}
+
+Routine GameRateusPanel::WaitAndOpen(std::function<bool()> blocked) {
+  if (!Global::isShowRatus) co_return;
+  while (blocked && blocked()) co_await NextFrame{};
+  if (!Global::isShowRatus) co_return;
+  Global::isShowRatus = false;
+  RateusPanelOpen();
+}
+
+void GameRateusPanel::RateusPanelOpen() {
+  GameAnalyzer::LogTheEvent("Rateus_Dialog_Open");
+  Prefs::SetInt(kAskedAt, GamePreferences::CurrentLevel());
+  if (GameObject* p = removeAdsPanel.get()) p->SetActive(true);
+  isPanelShow = true;
+}
+
+void GameRateusPanel::CloseThen(std::function<void()> then) {
+  Ref<GameRateusPanel> self = this;
+  auto done = [self, then = std::move(then)] {
+    if (!self) return;
+    if (GameObject* p = self->removeAdsPanel.get()) p->SetActive(false);
+    self->isPanelShow = false;
+    if (then) then();
+  };
+  GameObject* p = removeAdsPanel.get();
+  PanelAnimation* anim = p ? p->GetComponentInChildren<PanelAnimation>() : nullptr;
+  if (anim)
+    anim->ClosePanel(done);
+  else
+    done();
+}
+
+void GameRateusPanel::Rateus() {
+  GameAnalyzer::LogTheEvent("Rateus_Panel_Rateus_Click");
+  Prefs::SetInt(kAnswered, 1);
+  CloseThen([] {
+    std::string link = RemoteValues::instance ? RemoteValues::instance->GetValue("android_rateUsLink") : "";
+    // The address comes from remote configuration: only a web address is opened (Browser refuses the rest).
+    if (link.empty() || (Browser::SchemeOf(link) != "https" && Browser::SchemeOf(link) != "http")) {
+      Debug::LogError("rate us: no web address in android_rateUsLink");
+      return;
+    }
+    Browser::OpenUrl(link);
+  });
+}
+
+bool GameRateusPanel::IsPlainAddress(const std::string& a) {
+  if (a.empty() || a.size() > 254) return false;
+  size_t at = a.find('@');
+  if (at == std::string::npos || at == 0 || at + 1 >= a.size() || a.find('@', at + 1) != std::string::npos)
+    return false;
+  return std::all_of(a.begin(), a.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_' || c == '+' || c == '@';
+  });
+}
+
+void GameRateusPanel::FeedBack() {
+  GameAnalyzer::LogTheEvent("Rateus_Panel_Feedback_Click");
+  Prefs::SetInt(kAnswered, 1);
+  std::string to = feedbackAddress, subject = gameName + " Feedback";
+  CloseThen([to, subject] {
+    // The address is configuration: one that would add parts to the mail address is refused.
+    if (!IsPlainAddress(to)) {
+      Debug::LogError("feedback: the configured address is not a plain mail address");
+      return;
+    }
+    MailComposer::Compose(to, subject, "Here is my feedback...");
+  });
+}
+
+void GameRateusPanel::RateusPanelClose() {
+  PanelSupport::Sound("btnClick");
+  CloseThen({});
+}
+
+GameRateusPanel* GameRateusPanel::Build(Transform* canvas) {
+  GameObject* card = nullptr;
+  Vector2 size{880, 900};
+  GameObject* panel = MetaUi::Panel("RateusPanel", canvas, size, &card);
+  auto* host = CreateUiObject("GameRateusPanel", canvas, {0, 0}, {10, 10});
+  auto* p = host->AddComponent<GameRateusPanel>();
+  p->removeAdsPanel = panel;
+  Transform* ct = &card->transform();
+  MetaUi::Keyed(CreateUiObject("Title", ct, {0, 360}, {760, 110}), "rate_us", 70, Palette::kPanelTitle);
+  auto* stars = CreateUiObject("Stars", ct, {0, 200}, {700, 130});
+  for (int i = 0; i < 5; ++i) {
+    auto* s = CreateUiObject("Star", &stars->transform(), {-260.f + i * 130.f, 0}, {120, 120});
+    auto* im = s->AddComponent<Image>();
+    im->sprite = MetaUi::RewardPicture("star");
+    im->preserveAspect = true;
+    im->raycastTarget = false;
+  }
+  MetaUi::Keyed(CreateUiObject("Message", ct, {0, 30}, {740, 170}), "rate_msg", 50, Palette::kInk);
+  Ref<GameRateusPanel> r = p;
+  Button* rate =
+      MetaUi::KeyedButton("RateusButton", ct, {0, -150}, {520, 140}, "rate", Palette::kOrange, [r] {
+        if (r) r->Rateus();
+      });
+  Button* feedback = MetaUi::KeyedButton("FeedbackButton", ct, {0, -320}, {520, 130}, "feedback",
+                                         {0.18f, 0.5f, 0.16f, 1}, [r] {
+                                           if (r) r->FeedBack();
+                                         });
+  Button* close = MetaUi::CloseButton("RateusCloseButton", ct, size, [r] {
+    if (r) r->RateusPanelClose();
+  });
+  if (auto* anim = card->GetComponent<PanelAnimation>()) {
+    anim->clickable = {rate, feedback, close};
+    anim->closeBtn = &close->gameObject();
+  }
+  return p;
+}
+
+}  // namespace sw

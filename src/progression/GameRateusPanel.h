@@ -1,0 +1,50 @@
+#pragma once
+// The rate-us prompt of the home screen. It asks once per trigger level (the player has come back
+// from a level and the stored current level is 4, 11 or 16) until the player answers it: rating or
+// sending feedback stores "ShowRateus" = 1 and it never asks again; closing it leaves the later
+// trigger levels to ask. The home screen opens it (RateusPanelOpen) once no other panel is up;
+// WaitAndOpen is that check as a routine.
+#include <functional>
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Routine.h"
+
+namespace sw {
+
+class GameRateusPanel : public Component {
+ public:
+  static inline Ref<GameRateusPanel> instance;
+  static constexpr int kTriggerLevels[] = {4, 11, 16};
+
+  Ref<GameObject> removeAdsPanel;  // the prompt's panel object
+  bool isPanelShow = false;
+  // Configuration: the studio's feedback address and the game's name for the mail's subject.
+  std::string feedbackAddress = "feedback@shelfwise.example";
+  std::string gameName = "Shelfwise";
+
+  void Awake() override;
+  void Start() override;  // eligibility: sets Global::isShowRatus
+  void OnDestroy() override;
+
+  void RateusPanelOpen();
+  void Rateus();
+  void FeedBack();
+  void RateusPanelClose();
+
+  // True when the prompt should ask now (the rule of Start, without side effects).
+  static bool IsEligible();
+  // The home screen's check: when Global::isShowRatus is set, waits until blocked() is false, then
+  // opens the prompt once and clears the flag.
+  Routine WaitAndOpen(std::function<bool()> blocked);
+  // A feedback address that can go into a mailto address as it is (one @, no spaces, ?, &, ...).
+  static bool IsPlainAddress(const std::string& address);
+
+  // The prompt's looks on a canvas of the home screen (the controller sits on the panel).
+  static GameRateusPanel* Build(Transform* canvas);
+
+ private:
+  void CloseThen(std::function<void()> then);
+};
+
+}  // namespace sw

@@ -1,0 +1,85 @@
+#include "scenes/MetaHome.h"
+
+#include "home/HomeScreen.h"
+#include "platform/Render.h"
+#include "progression/GameRateusPanel.h"
+#include "progression/MegicToolReword.h"
+#include "progression/MetaRewards.h"
+#include "progression/RewardClaimer.h"
+#include "progression/VideoMania.h"
+#include "services/ToastManager.h"
+
+namespace sw {
+
+namespace {
+
+// The home screen as the reward panels see it; registered while the home scene is up.
+class HomeRewardTargets : public Component, public HomeRewardFeedback {
+ public:
+  Ref<HomeScreen> home;
+  void Awake() override { Service<HomeRewardFeedback>::Register(this); }
+  void OnDestroy() override { Service<HomeRewardFeedback>::Unregister(this); }
+  GameObject* coinImg() override { return home ? home->coinImg.get() : nullptr; }
+  GameObject* livesImg() override { return home ? home->livesImg.get() : nullptr; }
+  GameObject* playBtn() override { return home && home->playBtn ? &home->playBtn->gameObject() : nullptr; }
+  void CoinAddEffect() override {
+    if (home) home->CoinAddEffect();
+  }
+  void LivesAddEffect() override {
+    if (home) home->LivesAddEffect();
+  }
+  void PowerupAddEffect() override {
+    if (home) home->PowerupAddEffect();
+  }
+  void CheckGameCurrencyUpdate() override {
+    if (home) home->CheckGameCurrencyUpdate();
+  }
+};
+
+}  // namespace
+
+namespace {
+Transform* CanvasOf(HomeScreen& h) {
+  GameObject* anchor = h.RewardPanel ? h.RewardPanel.get() : nullptr;
+  return anchor ? anchor->transform().parent() : nullptr;
+}
+
+}  // namespace
+
+void MetaHome::Uninstall() {
+  HomeScreen::RewardChestHook = {};
+  HomeScreen::RewardClaimShowing = {};
+  HomeScreen::RateusPanelOpen = {};
+  HomeScreen::OnHomeStart = {};
+}
+
+void MetaHome::Install() {
+  HomeScreen::RewardChestHook = [](HomeScreen& h) {
+    GameObject* outer = h.RewardPanel.get();
+    if (!outer) return;
+    MegicToolReword* chest = MegicToolReword::Build(&outer->transform());
+    if (GameObject* inner = chest->rewardPanel.get()) inner->SetActive(true);
+    chest->rewardPanel = outer;  // collecting hides the home screen's reward panel
+    outer->SetActive(true);
+    chest->OpenReward();
+  };
+  HomeScreen::RewardClaimShowing = [] {
+    return RewardClaimer::instance && RewardClaimer::instance->isPanelShow;
+  };
+  HomeScreen::RateusPanelOpen = [] {
+    if (GameRateusPanel* p = GameRateusPanel::instance.get()) p->RateusPanelOpen();
+  };
+  HomeScreen::OnHomeStart = [](HomeScreen& h) {
+    Transform* canvas = CanvasOf(h);
+    if (!canvas) return;
+    auto* targets =
+        CreateUiObject("HomeRewardTargets", canvas, {0, 0}, {10, 10})->AddComponent<HomeRewardTargets>();
+    targets->home = &h;
+    ToastManager::CreateGameToast();
+    RewardClaimer::CreateGameClaimer();
+    HomeOffers::Build(canvas, {0, -560});
+    GameRateusPanel::Build(canvas);
+  };
+}
+
+}  // namespace sw

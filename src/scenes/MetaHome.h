@@ -1,0 +1,15 @@
+#pragma once
+// The meta game's panels on the home screen: the reward chest after a five-win streak, the free
+// offers, the reward claim panel, the rate-us prompt and the toast line, wired at the home screen's
+// hook points (HomeScreen::RewardChestHook, OnHomeStart, RewardClaimShowing, RateusPanelOpen). The
+// rewards fly to the home screen's coin and heart pictures and its play button.
+namespace sw {
+
+struct MetaHome {
+  // Sets the home screen's hooks; called once when the scenes are registered.
+  static void Install();
+  // Clears them again (tests).
+  static void Uninstall();
+};
+
+}  // namespace sw

@@ -1,0 +1,305 @@
+// The meta game's panels of the home screen on a canvas of their own: the rate-us prompt and the
+// magic tool reward chest, with a stand-in home screen that counts the reward feedback.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "board/Global.h"
+#include "platform/Animator.h"
+#include "platform/GameRandom.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/device/Device.h"
+#include "platform/device/Shell.h"
+#include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
+#include "progression/GameRateusPanel.h"
+#include "progression/MegicToolReword.h"
+#include "progression/MetaRewards.h"
+#include "scenes/GamePlayScene.h"
+#include "services/GamePreferences.h"
+#include "services/RemoteValues.h"
+#include "support/BoardSession.h"
+#include "support/FreshStore.h"
+
+using namespace sw;
+
+namespace {
+
+class FakeRemote : public RemoteValues {
+ public:
+  std::map<std::string, std::string> values;
+  std::string GetValue(const std::string& key) const override {
+    auto it = values.find(key);
+    return it == values.end() ? "" : it->second;
+  }
+};
+
+// The home screen as the reward panels see it: three targets on the canvas and counted effects.
+struct FakeHome final : HomeRewardFeedback, InfiniteLives {
+  Ref<GameObject> coin, life, play;
+  int coinEffects = 0, livesEffects = 0, boosterEffects = 0, refreshes = 0;
+  std::vector<double> infinite;
+  GameObject* coinImg() override { return coin.get(); }
+  GameObject* livesImg() override { return life.get(); }
+  GameObject* playBtn() override { return play.get(); }
+  void CoinAddEffect() override { ++coinEffects; }
+  void LivesAddEffect() override { ++livesEffects; }
+  void PowerupAddEffect() override { ++boosterEffects; }
+  void CheckGameCurrencyUpdate() override { ++refreshes; }
+  void SetupInfiniteLife(double hours) override { infinite.push_back(hours); }
+};
+
+}  // namespace
+
+class MetaPanelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = std::make_unique<FreshStore>("metapanels");
+    Debug::SetEcho(false);
+    Device::SetMode(DeviceMode::Recording);
+    Browser::ClearRecorded();
+    session.Begin(GamePlayScene::SessionOptions());
+    auto* go = GameObject::Create("MetaCanvas");
+    go->AddComponent<RectTransform>();
+    go->AddComponent<Canvas>()->sortingOrder = 500;
+    canvas = &go->transform();
+    home.coin = CreateUiObject("CoinImg", canvas, {-400, 880}, {80, 80});
+    home.life = CreateUiObject("LivesImg", canvas, {400, 880}, {80, 80});
+    home.play = CreateUiObject("PlayButton", canvas, {0, -700}, {300, 140});
+    Service<HomeRewardFeedback>::Register(&home);
+    Service<InfiniteLives>::Register(&home);
+    remote = GameObject::Create("Remote")->AddComponent<FakeRemote>();
+    RemoteValues::instance = remote;
+  }
+  void TearDown() override {
+    Service<HomeRewardFeedback>::Unregister(&home);
+    Service<InfiniteLives>::Unregister(&home);
+    session.End();
+    Global::Reset();
+    store_.reset();
+  }
+  GameRateusPanel* HomeVisitWithRateus(int level) {
+    GamePreferences::SetCurrentLevel(level);
+    Global::isBackToGameplay = true;
+    Global::isShowRatus = false;
+    if (GameObject* old = rateusHost.get()) Destroy(old);
+    if (GameObject* old = rateusPanel.get()) Destroy(old);
+    GameRateusPanel* p = GameRateusPanel::Build(canvas);
+    rateusHost = &p->gameObject();
+    rateusPanel = p->removeAdsPanel;
+    session.Step(2);  // its Start decides
+    return p;
+  }
+  bool Shown(GameRateusPanel* p) { return p->removeAdsPanel && p->removeAdsPanel->activeInHierarchy(); }
+  void Open(GameRateusPanel* p) {
+    p->StartCoroutine(p->WaitAndOpen([] { return false; }));
+    session.Step(1);
+    session.Advance(0.6f);  // the pop-in
+  }
+
+  BoardSession session;
+  std::unique_ptr<FreshStore> store_;
+  Transform* canvas = nullptr;
+  FakeHome home;
+  FakeRemote* remote = nullptr;
+  Ref<GameObject> rateusHost, rateusPanel;
+};
+
+// ---------------------------------------------------------------- rate us
+
+TEST_F(MetaPanelsTest, RateUsAsksOnlyAfterALevelAtTheTriggerLevels) {
+  for (int level = 1; level <= 17; ++level) {
+    SCOPED_TRACE(level);
+    HomeVisitWithRateus(level);
+    EXPECT_EQ(Global::isShowRatus, level == 4 || level == 11 || level == 16);
+  }
+  Global::isBackToGameplay = false;
+  GamePreferences::SetCurrentLevel(4);
+  EXPECT_FALSE(GameRateusPanel::IsEligible()) << "a home visit that did not come from a level";
+}
+
+TEST_F(MetaPanelsTest, RateUsAppearsOncePerTriggerLevelAndNeverAgainOnceAnswered) {
+  GameRateusPanel* p = HomeVisitWithRateus(4);
+  ASSERT_TRUE(Global::isShowRatus);
+  bool blocked = true;  // the chest is up
+  p->StartCoroutine(p->WaitAndOpen([&] { return blocked; }));
+  session.Advance(0.5f);
+  EXPECT_FALSE(Shown(p)) << "waits for the other panel";
+  blocked = false;
+  session.Advance(0.6f);
+  ASSERT_TRUE(Shown(p));
+  EXPECT_TRUE(p->isPanelShow);
+  EXPECT_FALSE(Global::isShowRatus);
+  p->RateusPanelClose();
+  session.Advance(0.4f);
+  EXPECT_FALSE(Shown(p));
+  EXPECT_EQ(Prefs::GetInt("ShowRateus"), 0) << "closing is no answer";
+
+  // Back home again still at level 4 (the level was lost): it does not ask a second time.
+  HomeVisitWithRateus(4);
+  EXPECT_FALSE(Global::isShowRatus);
+  // Level 11 asks; rating answers it for good.
+  p = HomeVisitWithRateus(11);
+  ASSERT_TRUE(Global::isShowRatus);
+  remote->values["android_rateUsLink"] = "https://play.example/store/apps/shelfwise";
+  Open(p);
+  ASSERT_TRUE(Shown(p));
+  p->Rateus();
+  session.Advance(0.4f);
+  EXPECT_FALSE(Shown(p));
+  EXPECT_EQ(Prefs::GetInt("ShowRateus"), 1);
+  ASSERT_EQ(Browser::Recorded().size(), 1u);
+  EXPECT_EQ(Browser::Recorded()[0], "https://play.example/store/apps/shelfwise");
+  HomeVisitWithRateus(16);
+  EXPECT_FALSE(Global::isShowRatus) << "answered: never again";
+}
+
+TEST_F(MetaPanelsTest, FeedbackOpensTheMailToTheStudioAndRefusesAnAddressThatAddsParts) {
+  struct Case {
+    std::string address;
+    bool opens;
+  } cases[] = {{"feedback@shelfwise.example", true},
+               {"feedback@shelfwise.example?cc=all@example.com", false},
+               {"a@b@c", false},
+               {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    Browser::ClearRecorded();
+    Prefs::SetInt("ShowRateus", 0);
+    Prefs::DeleteKey("RateusAskedLevel");
+    GameRateusPanel* p = HomeVisitWithRateus(4);
+    p->feedbackAddress = c.address;
+    Open(p);
+    p->FeedBack();
+    session.Advance(0.4f);
+    EXPECT_FALSE(Shown(p));
+    EXPECT_EQ(Prefs::GetInt("ShowRateus"), 1) << "the player answered";
+    ASSERT_EQ(Browser::Recorded().size(), c.opens ? 1u : 0u);
+    if (c.opens)
+      EXPECT_EQ(Browser::Recorded()[0],
+                MailComposer::BuildMailto(c.address, "Shelfwise Feedback", "Here is my feedback..."));
+  }
+}
+
+TEST_F(MetaPanelsTest, TheRateLinkOpensOnlyAsAWebAddress) {
+  for (std::string link : {"file:///etc/passwd", "javascript:alert(1)", ""}) {
+    SCOPED_TRACE(link);
+    Browser::ClearRecorded();
+    Prefs::SetInt("ShowRateus", 0);
+    Prefs::DeleteKey("RateusAskedLevel");
+    remote->values["android_rateUsLink"] = link;
+    GameRateusPanel* p = HomeVisitWithRateus(4);
+    Open(p);
+    p->Rateus();
+    session.Advance(0.4f);
+    EXPECT_TRUE(Browser::Recorded().empty());
+  }
+}
+
+// ---------------------------------------------------------------- the magic tool chest
+
+TEST_F(MetaPanelsTest, TheChestOpensOnTheFifthStraightWinAndPaysOnceForTheStreak) {
+  MegicToolReword* chest = MegicToolReword::Build(canvas);
+  session.Step(1);
+  int coins = GamePreferences::Ingamecurrency();
+  std::map<std::string, int> before;
+  for (const BoosterInfo& b : kBoosters) before[b.countKey] = Prefs::GetInt(b.countKey);
+
+  GamePreferences::SetWinStreak(4);
+  EXPECT_FALSE(MegicToolReword::OpenForWinStreak(chest));
+  EXPECT_FALSE(chest->rewardPanel->activeSelf());
+  GamePreferences::SetWinStreak(5);
+  ASSERT_TRUE(MegicToolReword::OpenForWinStreak(chest));
+  EXPECT_EQ(GamePreferences::WinStreak(), 0);
+  EXPECT_TRUE(chest->rewardPanel->activeSelf());
+  ASSERT_GE(chest->drawnBooster, 0);
+  const char* drawnKey[] = {"MagnetPowerUp", "ShufflePowerUp", "FreezePowerUp", "AddTimePowerUp",
+                            "MagicPowerUp"};
+  std::string drawn = drawnKey[chest->drawnBooster];
+  EXPECT_EQ(Prefs::GetInt(drawn), before[drawn] + 1) << "slot 2 is credited when the chest opens";
+  EXPECT_EQ(chest->r2_text->text, "+1");
+  chest->OpenReward();  // a second open of the same chest draws nothing more
+  EXPECT_EQ(Prefs::GetInt(drawn), before[drawn] + 1);
+  EXPECT_FALSE(MegicToolReword::OpenForWinStreak(chest)) << "the streak started over";
+
+  session.Advance(0.6f);
+  chest->RewordClaim();
+  EXPECT_EQ(chest->chestAnimator->GetCurrentStateName(), "GiftClose");
+  session.Advance(0.5f);  // the closing animation's end collects
+  EXPECT_EQ(chest->state, MegicToolReword::State::Collected);
+  EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + 100) << "slot 1 is the coins";
+  ASSERT_EQ(home.infinite.size(), 1u) << "slot 3 is the lives";
+  EXPECT_DOUBLE_EQ(home.infinite[0], 0.5);
+  chest->RewordCollect();
+  chest->RewordClaim();
+  session.Advance(0.1f);
+  EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + 100) << "collected once";
+  EXPECT_EQ(home.infinite.size(), 1u);
+  for (const BoosterInfo& b : kBoosters)
+    EXPECT_EQ(Prefs::GetInt(b.countKey), before[b.countKey] + (b.countKey == drawn ? 1 : 0)) << b.countKey;
+  // The rewards fly to their places, the feedback plays and the panel goes.
+  session.Advance(0.8f);
+  EXPECT_EQ(home.coinEffects, 1);
+  EXPECT_EQ(home.boosterEffects, 1) << "slot 2 flies to the play button";
+  EXPECT_GE(home.refreshes, 1);
+  EXPECT_FALSE(chest->rewardPanel->activeSelf());
+  auto* slot1 = chest->r1_Image->GetComponent<RectTransform>();
+  EXPECT_LT((slot1->ScreenPosition() - home.coin->GetComponent<RectTransform>()->ScreenPosition()).x, 2.f);
+}
+
+TEST_F(MetaPanelsTest, EachSlotIsCreditedByItsPicture) {
+  struct Case {
+    const char* slot1;
+    const char* slot3;
+    int coins, magnets, shuffles, lifePeriods;
+  } cases[] = {
+      {"coin", "lives", 100, 0, 0, 1},
+      {"magnet", "lives", 0, 1, 0, 1},
+      {"coin", "coin", 200, 0, 0, 0},
+      {"shuffle", "shuffle", 0, 1, 1, 0},  // slot 1 anything but coins: one magnet; slot 3: one shuffle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.slot1) + "/" + c.slot3);
+    MegicToolReword* chest = MegicToolReword::Build(canvas);
+    auto pic = [&](const std::string& n) {
+      return n == "coin"     ? chest->coin
+             : n == "lives"  ? chest->lives
+             : n == "magnet" ? chest->magnet
+                             : chest->shuffle;
+    };
+    chest->r1_Image->sprite = pic(c.slot1);
+    chest->r3_Image->sprite = pic(c.slot3);
+    chest->rewardPanel->SetActive(true);
+    session.Step(1);
+    chest->OpenReward();
+    int coins = GamePreferences::Ingamecurrency();
+    int magnets = Prefs::GetInt("MagnetPowerUp"), shuffles = Prefs::GetInt("ShufflePowerUp");
+    size_t lives = home.infinite.size();
+    chest->RewordClaim();
+    session.Advance(0.5f);
+    EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + c.coins);
+    EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), magnets + c.magnets);
+    EXPECT_EQ(Prefs::GetInt("ShufflePowerUp"), shuffles + c.shuffles);
+    EXPECT_EQ(home.infinite.size(), lives + c.lifePeriods);
+    Destroy(chest->rewardPanel.get());
+    session.Step(1);
+  }
+}
+
+TEST_F(MetaPanelsTest, EveryBoosterComesUpInSlotTwoAsOftenAsTheOthers) {
+  MegicToolReword* chest = MegicToolReword::Build(canvas);
+  session.Step(1);
+  Random::InitState(7);
+  int seen[5] = {};
+  constexpr int kDraws = 2500;
+  for (int i = 0; i < kDraws; ++i) {
+    chest->state = MegicToolReword::State::Closed;
+    chest->OpenReward();
+    ASSERT_GE(chest->drawnBooster, 0);
+    ASSERT_LT(chest->drawnBooster, 5);
+    ++seen[chest->drawnBooster];
+  }
+  // 500 expected each; 4 standard deviations is about 80.
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(seen[k], kDraws / 5, 80) << k;
+}

@@ -1,0 +1,106 @@
+// The game's toast line on the gameplay scene: in front of every layer, clear of the shelves of the
+// level in play, in the player's language, and gone by itself (also while the game is paused).
+#include <gtest/gtest.h>
+
+#include "board/FrameMatch3.h"
+#include "content/levels/LevelGenerator.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/Time.h"
+#include "platform/store/Prefs.h"
+#include "scenes/GamePlayScene.h"
+#include "services/LocalizationManager.h"
+#include "services/Toast.h"
+#include "services/ToastManager.h"
+#include "support/BoardSession.h"
+#include "support/FreshStore.h"
+
+using namespace sw;
+
+class ToastTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = std::make_unique<FreshStore>("toast");
+    Debug::SetEcho(false);
+  }
+  void TearDown() override {
+    session.End();
+    store_.reset();
+  }
+  GameObject* line() { return ToastManager::instance ? ToastManager::instance->toastLine.get() : nullptr; }
+  Text* label() { return ToastManager::instance ? ToastManager::instance->messagePrinter.get() : nullptr; }
+  BoardSession session;
+  std::unique_ptr<FreshStore> store_;
+};
+
+TEST_F(ToastTest, TheLineNeverCoversAShelfOfTheLevelInPlay) {
+  for (int levelNo : {1, 12, 45, 90, 160, 200}) {
+    SCOPED_TRACE(levelNo);
+    session.Begin(GamePlayScene::SessionOptions());
+    auto level = LevelGenerator::Make(levelNo);
+    ASSERT_TRUE(level);
+    session.Place(level->level);
+    session.Advance(0.5f);
+    Toast::Show("Rewarded video unavailable");
+    session.Step(2);
+    ASSERT_TRUE(line() && line()->activeInHierarchy());
+    auto* rt = line()->GetComponent<RectTransform>();
+    Camera* cam = Camera::main();
+    ASSERT_TRUE(cam);
+    int checked = 0;
+    for (int f = 0; f < session.frameCount(); ++f) {
+      if (!session.frame(f)) continue;
+      for (Renderer* r : session.frame(f)->gameObject().GetComponentsInChildren<Renderer>()) {
+        Rect b = r->WorldBounds();
+        for (int i = 0; i <= 4; ++i)
+          for (int j = 0; j <= 4; ++j) {
+            Vector3 w{b.x + b.width * i / 4, b.y + b.height * j / 4, 0};
+            Vector3 s = cam->WorldToScreenPoint(w);
+            ++checked;
+            EXPECT_FALSE(rt->ContainsScreenPoint({s.x, s.y}))
+                << "frame " << f << " " << r->gameObject().name << " at " << w.x << "," << w.y;
+          }
+      }
+    }
+    EXPECT_GT(checked, 0);
+    session.End();
+  }
+}
+
+TEST_F(ToastTest, AKeyShowsInThePlayersLanguageAndThePlainTextAsItIs) {
+  session.Begin(GamePlayScene::SessionOptions());
+  struct Case {
+    const char* language;
+    const char* message;
+    const char* shown;
+    const char* font;
+  } cases[] = {
+      {"English", "No video available..!!", "No video available..!!", "NotoSans-Bold"},
+      {"Japanese", "No video available..!!", "動画がありません！", "NotoSansCJK-Bold"},
+      {"Japanese", "Just this text", "Just this text", "NotoSansCJK-Bold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.message);
+    Prefs::SetString(LocalizationManager::kSelectedLanguageKey, c.language);
+    ToastManager::instance->ShowToast(c.message);
+    session.Step(1);
+    ASSERT_TRUE(label());
+    EXPECT_EQ(label()->text, c.shown);
+    EXPECT_EQ(label()->font, c.font);
+  }
+}
+
+TEST_F(ToastTest, TheLineGoesByItselfEvenWhileTheGameIsPausedAndARepeatStartsItOver) {
+  session.Begin(GamePlayScene::SessionOptions());
+  Time::timeScale = 0;  // the pause panel stops game time
+  Toast::Show("first");
+  session.Advance(1.5f);
+  ASSERT_TRUE(line()->activeInHierarchy());
+  Toast::Show("second");  // a new notice restarts the line's time
+  session.Advance(1.5f);
+  EXPECT_TRUE(line()->activeInHierarchy());
+  EXPECT_EQ(label()->text, "second");
+  session.Advance(1.0f);
+  EXPECT_FALSE(line()->activeInHierarchy()) << "gone after its time";
+  Time::timeScale = 1;
+}
