@@ -19,7 +19,9 @@
 namespace sw {
 
 struct AudioClip::Data {
-  std::string path;            // file clips
+  std::string path;                                 // file clips
+  std::function<std::filesystem::path()> makeFile;  // on-demand clips, until the file is made
+  bool isOnDemand = false;
   std::vector<int16_t> pcm;    // generated clips, interleaved stereo
   int sampleRate = 0;          // generated clips
   Mix_Chunk* chunk = nullptr;  // the mixer's copy, made when first played on a real device
@@ -122,6 +124,13 @@ Mix_Chunk* LoadChunk(const std::string& path) {
 // The mixer's copy of a clip, decoded on first real use.
 Mix_Chunk* ChunkOf(AudioClip& clip, AudioClip::Data& d) {
   if (d.chunk || d.isUnplayable || !RealOutput()) return d.chunk;
+  if (d.isOnDemand && d.path.empty()) {
+    if (d.makeFile) d.path = std::exchange(d.makeFile, {})().string();
+    if (d.path.empty()) {
+      d.isUnplayable = true;  // the maker logged why, once
+      return nullptr;
+    }
+  }
   if (!d.path.empty()) {
     d.chunk = LoadChunk(d.path);
   } else {
@@ -209,6 +218,18 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
   auto data = std::make_unique<Data>();
   data->pcm = std::move(interleavedStereo);
   data->sampleRate = sampleRate;
+  return std::make_shared<AudioClip>(Key{}, std::move(name), length, std::move(data));
+}
+
+std::shared_ptr<AudioClip> AudioClip::OnDemand(std::string name, float length,
+                                               std::function<std::filesystem::path()> makeFile) {
+  if (!makeFile || !(length >= 0)) {
+    Debug::LogError("AudioClip '" + name + "': an on-demand clip needs a maker and a length");
+    return nullptr;
+  }
+  auto data = std::make_unique<Data>();
+  data->makeFile = std::move(makeFile);
+  data->isOnDemand = true;
   return std::make_shared<AudioClip>(Key{}, std::move(name), length, std::move(data));
 }
 
