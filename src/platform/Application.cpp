@@ -218,7 +218,7 @@ bool Application::Init(const AppOptions& options) {
     Debug::LogError(std::string("renderer could not start: ") + SDL_GetError());
     return false;
   }
-  RenderSystem::Attach(gRenderer);
+  RenderSystem::Attach(gRenderer, gOffscreen);
   // Headless runs are silent but still record what played; a machine without sound goes silent too.
   if (options.headless)
     AudioDevice::SetSilent(true);

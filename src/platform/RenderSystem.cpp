@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Log.h"
 #include "platform/Texture.h"
@@ -22,14 +23,143 @@
 namespace sw {
 namespace {
 SDL_Renderer* gRenderer = nullptr;
+bool gIsSoftware = false;        // the attached renderer draws on the CPU
+SDL_Surface* gTarget = nullptr;  // the surface it draws into, when known
+SDL_Rect gView{0, 0, 0, 0};      // the play area in gTarget's pixels
+bool gIsFillPending = false;     // the play area's background is still to be filled
+SDL_Color gFill{0, 0, 0, 255};
 uint64_t gGeneration = 1;
+uint64_t gFrame = 0;  // frames drawn, for the sized copies' ages
 std::vector<DrawItem> gDrawList;
 int gDrawCalls = 0;
+std::unordered_set<Texture*> gSizedOwners;  // textures holding sized copies
+
+// A sized copy is larger than this only by mistake (a runaway scale); it is not kept.
+constexpr int64_t kMaxSizedPixels = 4096 * 4096;
+// Frames a sized copy is kept after its last use; a size seen only once goes after a couple.
+constexpr uint64_t kSizedKeepFrames = 90, kPendingKeepFrames = 2, kSweepEvery = 30;
+
+bool IsCurrent(const Texture::SizedCopy& c) {
+  return (c.texture || c.pixels) && c.generation == gGeneration && gRenderer;
+}
+
+void FreeSized(Texture::SizedCopy& c) {
+  if (c.pixels)
+    SDL_FreeSurface(c.pixels);
+  else if (IsCurrent(c))
+    SDL_DestroyTexture(c.texture);
+  c.pixels = nullptr, c.texture = nullptr;
+}
+
+// The play area's background, unless the first picture drawn covers all of it with opaque pixels.
+void FillBackground() {
+  if (!gIsFillPending) return;
+  gIsFillPending = false;
+  SDL_Rect whole{0, 0, gView.w, gView.h};
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(gRenderer, gFill.r, gFill.g, gFill.b, 255);
+  SDL_RenderFillRect(gRenderer, &whole);
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+}
+
+// The region scaled as the software renderer itself would (its linear stretch) and tinted as its
+// colour and alpha modulation would (each channel times the tint's over 255), once.
+bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c) {
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return false;
+  SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
+  int ok = 0;
+  if (c.w == c.srcW && c.h == c.srcH) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(from, &mode);
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    ok = SDL_BlitSurface(from, &src, out, nullptr);
+    SDL_SetSurfaceBlendMode(from, mode);
+  } else {
+    ok = SDL_SoftStretchLinear(from, &src, out, nullptr);
+  }
+  if (ok != 0) {
+    SDL_FreeSurface(out);
+    return false;
+  }
+  const uint32_t tr = c.tint >> 24, tg = c.tint >> 16 & 0xff, tb = c.tint >> 8 & 0xff, ta = c.tint & 0xff;
+  const bool tinted = c.tint != 0xffffffff;
+  c.isOpaque = true;
+  for (int y = 0; y < out->h; ++y) {
+    auto* p = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < out->w; ++x, p += 4) {
+      if (tinted) {
+        p[0] = static_cast<uint8_t>(p[0] * tr / 255);
+        p[1] = static_cast<uint8_t>(p[1] * tg / 255);
+        p[2] = static_cast<uint8_t>(p[2] * tb / 255);
+        p[3] = static_cast<uint8_t>(p[3] * ta / 255);
+      }
+      c.isOpaque = c.isOpaque && p[3] == 255;
+    }
+  }
+  // An opaque copy is a plain copy: no blending per pixel.
+  SDL_BlendMode mode = c.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  c.generation = gGeneration;
+  if (gTarget) {
+    SDL_SetSurfaceBlendMode(out, mode);
+    if (!c.isOpaque) SDL_SetSurfaceRLE(out, 1);
+    c.pixels = out;
+    return true;
+  }
+  c.texture = SDL_CreateTextureFromSurface(gRenderer, out);
+  SDL_FreeSurface(out);
+  if (!c.texture) return false;
+  SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(c.texture, mode);
+  return true;
+}
+
+// Draws a sized copy at d (play-area pixels) under the renderer's clip.
+void DrawSized(const Texture::SizedCopy& c, const SDL_Rect& d) {
+  bool clipped = SDL_RenderIsClipEnabled(gRenderer);
+  if (gIsFillPending && !clipped && c.isOpaque && d.x <= 0 && d.y <= 0 && d.x + d.w >= gView.w &&
+      d.y + d.h >= gView.h)
+    gIsFillPending = false;  // it covers the background
+  FillBackground();
+  if (!c.pixels) {
+    SDL_RenderCopy(gRenderer, c.texture, nullptr, &d);
+    return;
+  }
+  SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
+  SDL_Rect clip = gView;
+  if (clipped) {
+    SDL_Rect r;
+    SDL_RenderGetClipRect(gRenderer, &r);
+    r.x += gView.x, r.y += gView.y;
+    if (!SDL_IntersectRect(&clip, &r, &clip)) return;
+  }
+  SDL_SetClipRect(gTarget, &clip);
+  SDL_Rect at{d.x + gView.x, d.y + gView.y, d.w, d.h};
+  SDL_BlitSurface(c.pixels, nullptr, gTarget, &at);
+  SDL_SetClipRect(gTarget, nullptr);
+}
+
+// Drops sized copies not drawn lately (and those of an earlier renderer).
+void SweepSized() {
+  for (auto it = gSizedOwners.begin(); it != gSizedOwners.end();) {
+    auto& list = (*it)->sized;
+    std::erase_if(list, [](Texture::SizedCopy& c) {
+      bool pending = !c.texture && !c.pixels;
+      if (c.lastFrame + (pending ? kPendingKeepFrames : kSizedKeepFrames) >= gFrame &&
+          (pending || c.generation == gGeneration))
+        return false;
+      FreeSized(c);
+      return true;
+    });
+    it = list.empty() ? gSizedOwners.erase(it) : std::next(it);
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------- textures
 
 Texture::~Texture() {
+  DropSized();
   if (gpu && gpuGeneration == gGeneration && gRenderer) SDL_DestroyTexture(gpu);
   if (surface) SDL_FreeSurface(surface);
 }
@@ -44,6 +174,33 @@ SDL_Texture* Texture::Upload() {
     SDL_SetTextureScaleMode(gpu, SDL_ScaleModeLinear);
   }
   return gpu;
+}
+
+const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH, int w, int h,
+                                         uint32_t tint) {
+  if (!gRenderer || !gIsSoftware || !surface || w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return nullptr;
+  if (int64_t(w) * h > kMaxSizedPixels) return nullptr;
+  for (auto& c : sized) {
+    if (c.srcX != srcX || c.srcY != srcY || c.srcW != srcW || c.srcH != srcH || c.w != w || c.h != h ||
+        c.tint != tint)
+      continue;
+    c.lastFrame = gFrame;
+    if (IsCurrent(c)) return &c;
+    if (gFrame == c.firstFrame) return nullptr;  // seen on one frame only, so far
+    FreeSized(c);
+    return MakeSized(surface, c) ? &c : nullptr;
+  }
+  SizedCopy c{srcX, srcY, srcW, srcH, w, h, tint};
+  c.firstFrame = c.lastFrame = gFrame;
+  sized.push_back(c);
+  gSizedOwners.insert(this);
+  return nullptr;
+}
+
+void Texture::DropSized() {
+  for (auto& c : sized) FreeSized(c);
+  sized.clear();
+  gSizedOwners.erase(this);
 }
 
 // ---------------------------------------------------------------- fonts and text
@@ -384,18 +541,33 @@ Batch NewBatch(SDL_Texture* tex) {
   return b;
 }
 
-void DrawTriangles(SDL_Texture* tex, const Batch& b) {
+// Blits that are neither rotated nor flipped draw from the picture's copy at their on-screen size and
+// tint when the renderer is the software one (see Texture.h); the rest as SDL draws them.
+void DrawTriangles(Texture* owner, SDL_Texture* tex, const Batch& b) {
   for (auto& bl : b.blits) {
+    if (owner && bl.flip == SDL_FLIP_NONE && std::fabs(bl.angle) < 1e-3) {
+      SDL_Rect d{static_cast<int>(std::lround(bl.dst.x)), static_cast<int>(std::lround(bl.dst.y)),
+                 static_cast<int>(std::lround(bl.dst.w)), static_cast<int>(std::lround(bl.dst.h))};
+      uint32_t tint =
+          uint32_t(bl.color.r) << 24 | uint32_t(bl.color.g) << 16 | uint32_t(bl.color.b) << 8 | bl.color.a;
+      bool plain = d.w == bl.src.w && d.h == bl.src.h && tint == 0xffffffff;
+      if (!plain)
+        if (const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint)) {
+          DrawSized(*c, d);
+          ++gDrawCalls;
+          continue;
+        }
+    }
+    FillBackground();
     SDL_SetTextureColorMod(tex, bl.color.r, bl.color.g, bl.color.b);
     SDL_SetTextureAlphaMod(tex, bl.color.a);
     SDL_RenderCopyExF(gRenderer, tex, &bl.src, &bl.dst, bl.angle, nullptr, bl.flip);
     ++gDrawCalls;
   }
-  if (!b.blits.empty()) {
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-  }
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
   if (b.v.empty()) return;
+  FillBackground();
   SDL_RenderGeometry(gRenderer, tex, b.v.data(), static_cast<int>(b.v.size()), nullptr, 0);
   ++gDrawCalls;
 }
@@ -543,12 +715,12 @@ void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
       Affine2 mm = w2s * mask->transform().LocalToWorld();
       SDL_Rect clip = ScreenBox(mm, LocalSpriteRect(mask->sprite.get(), mask->sprite->size()));
       SDL_RenderSetClipRect(gRenderer, &clip);
-      DrawTriangles(tex, v);
+      DrawTriangles(r->sprite->texture.get(), tex, v);
       SDL_RenderSetClipRect(gRenderer, nullptr);
     }
     return;
   }
-  DrawTriangles(tex, v);
+  DrawTriangles(r->sprite->texture.get(), tex, v);
 }
 
 void DrawTextTexture(const std::shared_ptr<Texture>& tex, const Affine2& m, Rect box, Color color) {
@@ -557,7 +729,7 @@ void DrawTextTexture(const std::shared_ptr<Texture>& tex, const Affine2& m, Rect
   if (!t) return;
   Batch v = NewBatch(t);
   PushRect(v, m, box, 0, 0, 1, 1, ToSdl(color));
-  DrawTriangles(t, v);
+  DrawTriangles(tex.get(), t, v);
 }
 
 void DrawWorldText(Text* t, const Affine2& w2s) {
@@ -652,7 +824,7 @@ void DrawImage(Image* img, const UiEntry& e) {
   } else {
     PushRect(v, e.matrix, r, uv.u0, uv.v0, uv.u1, uv.v1, sc);
   }
-  DrawTriangles(tex, v);
+  DrawTriangles(s->texture.get(), tex, v);
 }
 
 int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
@@ -776,9 +948,20 @@ Vector2 Text::PreferredSize() const {
 
 // ---------------------------------------------------------------- RenderSystem
 
-void RenderSystem::Attach(SDL_Renderer* renderer) {
+void RenderSystem::Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget) {
+  // Sized textures belong to the renderer they were made for, which frees them when it goes.
+  for (auto* t : gSizedOwners) {
+    for (auto& c : t->sized)
+      if (c.pixels) SDL_FreeSurface(c.pixels);
+    t->sized.clear();
+  }
+  gSizedOwners.clear();
   gRenderer = renderer;
   ++gGeneration;  // textures made for an earlier renderer are stale
+  SDL_RendererInfo info{};
+  gIsSoftware = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  gTarget =
+      gIsSoftware && softwareTarget && softwareTarget->format->BytesPerPixel == 4 ? softwareTarget : nullptr;
   if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 SDL_Renderer* RenderSystem::renderer() { return gRenderer; }
@@ -805,6 +988,7 @@ const std::vector<DrawItem>& RenderSystem::BuildDrawList() {
 void RenderSystem::DrawFrame() {
   if (!gRenderer) return;
   gDrawCalls = 0;
+  if (++gFrame % kSweepEvery == 0) SweepSized();
   Camera* cam = Camera::main();
   SDL_Color bg = ToSdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   // The bars around the play area, then the play area as its own viewport: everything below draws in
@@ -812,16 +996,18 @@ void RenderSystem::DrawFrame() {
   Rect area = Screen::playArea();
   SDL_Rect view{static_cast<int>(area.x), Screen::windowHeight() - static_cast<int>(area.y + area.height),
                 static_cast<int>(area.width), static_cast<int>(area.height)};
+  // The bars around the play area (when there are any), then the play area as its own viewport:
+  // everything below draws in play-area pixels and is clipped to it.
   SDL_RenderSetViewport(gRenderer, nullptr);
   SDL_Color bar = ToSdl(Screen::barColor);
   SDL_SetRenderDrawColor(gRenderer, bar.r, bar.g, bar.b, 255);
-  SDL_RenderClear(gRenderer);
+  int windowW = 0, windowH = 0;
+  SDL_GetRendererOutputSize(gRenderer, &windowW, &windowH);
+  if (view.x > 0 || view.y > 0 || view.w < windowW || view.h < windowH) SDL_RenderClear(gRenderer);
   SDL_RenderSetViewport(gRenderer, &view);
-  SDL_Rect whole{0, 0, view.w, view.h};
-  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(gRenderer, bg.r, bg.g, bg.b, 255);
-  SDL_RenderFillRect(gRenderer, &whole);
-  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+  gView = view;
+  gFill = bg;
+  gIsFillPending = true;
   Affine2 w2s = WorldToScreen();
   for (auto& item : BuildDrawList()) {
     switch (item.kind) {
@@ -836,6 +1022,7 @@ void RenderSystem::DrawFrame() {
         break;
     }
   }
+  FillBackground();                           // nothing was drawn
   SDL_RenderSetViewport(gRenderer, nullptr);  // read-backs and the next frame see the whole window
 }
 
@@ -884,6 +1071,7 @@ SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, 
 
 void RenderSystem::ClearCaches() {
   gTextCache.clear();
+  while (!gSizedOwners.empty()) (*gSizedOwners.begin())->DropSized();
   gFonts.CloseAll();
 }
 int RenderSystem::drawCallsLastFrame() { return gDrawCalls; }
