@@ -33,6 +33,7 @@ uint64_t gFrame = 0;  // frames drawn, for the sized copies' ages
 std::vector<DrawItem> gDrawList;
 int gDrawCalls = 0;
 std::unordered_set<Texture*> gSizedOwners;  // textures holding sized copies
+std::unordered_set<Texture*> gUploaded;     // textures with a copy in the software renderer
 
 // A sized copy is larger than this only by mistake (a runaway scale); it is not kept.
 constexpr int64_t kMaxSizedPixels = 4096 * 4096;
@@ -64,7 +65,7 @@ void FillBackground() {
 
 // The region scaled as the software renderer itself would (its linear stretch) and tinted as its
 // colour and alpha modulation would (each channel times the tint's over 255), once.
-bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c) {
+bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!out) return false;
   SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
@@ -102,7 +103,7 @@ bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c) {
   c.generation = gGeneration;
   if (gTarget) {
     SDL_SetSurfaceBlendMode(out, mode);
-    if (!c.isOpaque) SDL_SetSurfaceRLE(out, 1);
+    if (!c.isOpaque && isKept) SDL_SetSurfaceRLE(out, 1);  // encoding pays off from the second copy
     c.pixels = out;
     return true;
   }
@@ -114,14 +115,15 @@ bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c) {
   return true;
 }
 
-// Draws a sized copy at d (play-area pixels) under the renderer's clip.
-void DrawSized(const Texture::SizedCopy& c, const SDL_Rect& d) {
+// Draws a sized copy at d (play-area pixels) under the renderer's clip; with `whole`, the copy's
+// region of that picture as it is (1:1, untinted) instead.
+void DrawSized(const Texture::SizedCopy& c, const SDL_Rect& d, SDL_Surface* whole = nullptr) {
   bool clipped = SDL_RenderIsClipEnabled(gRenderer);
-  if (gIsFillPending && !clipped && c.isOpaque && d.x <= 0 && d.y <= 0 && d.x + d.w >= gView.w &&
+  if (gIsFillPending && !clipped && !whole && c.isOpaque && d.x <= 0 && d.y <= 0 && d.x + d.w >= gView.w &&
       d.y + d.h >= gView.h)
     gIsFillPending = false;  // it covers the background
   FillBackground();
-  if (!c.pixels) {
+  if (!c.pixels && !whole) {
     SDL_RenderCopy(gRenderer, c.texture, nullptr, &d);
     return;
   }
@@ -135,7 +137,8 @@ void DrawSized(const Texture::SizedCopy& c, const SDL_Rect& d) {
   }
   SDL_SetClipRect(gTarget, &clip);
   SDL_Rect at{d.x + gView.x, d.y + gView.y, d.w, d.h};
-  SDL_BlitSurface(c.pixels, nullptr, gTarget, &at);
+  SDL_Rect region{c.srcX, c.srcY, c.srcW, c.srcH};
+  SDL_BlitSurface(whole ? whole : c.pixels, whole ? &region : nullptr, gTarget, &at);
   SDL_SetClipRect(gTarget, nullptr);
 }
 
@@ -153,6 +156,19 @@ void SweepSized() {
     });
     it = list.empty() ? gSizedOwners.erase(it) : std::next(it);
   }
+  // The software renderer's own copy of a picture is only needed while it is drawn rotated, cut
+  // into triangles or at a passing size; it is as large as the picture itself.
+  for (auto it = gUploaded.begin(); it != gUploaded.end();) {
+    Texture* t = *it;
+    bool stale = t->gpuGeneration != gGeneration;
+    if (!stale && t->gpuLastFrame + kSizedKeepFrames >= gFrame) {
+      ++it;
+      continue;
+    }
+    if (!stale && t->gpu) SDL_DestroyTexture(t->gpu);
+    t->gpu = nullptr;
+    it = gUploaded.erase(it);
+  }
 }
 }  // namespace
 
@@ -160,15 +176,18 @@ void SweepSized() {
 
 Texture::~Texture() {
   DropSized();
+  gUploaded.erase(this);
   if (gpu && gpuGeneration == gGeneration && gRenderer) SDL_DestroyTexture(gpu);
   if (surface) SDL_FreeSurface(surface);
 }
 
 SDL_Texture* Texture::Upload() {
   if (!gRenderer || !surface) return nullptr;
+  gpuLastFrame = gFrame;
   if (gpu && gpuGeneration == gGeneration) return gpu;
   gpu = SDL_CreateTextureFromSurface(gRenderer, surface);
   gpuGeneration = gGeneration;
+  if (gpu && gIsSoftware) gUploaded.insert(this);
   if (gpu) {
     SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(gpu, SDL_ScaleModeLinear);
@@ -535,15 +554,16 @@ struct Batch {
   int texW = 1, texH = 1;
 };
 
-Batch NewBatch(SDL_Texture* tex) {
+Batch NewBatch(const Texture& tex) {
   Batch b;
-  if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &b.texW, &b.texH);
+  b.texW = tex.surface->w, b.texH = tex.surface->h;
   return b;
 }
 
 // Blits that are neither rotated nor flipped draw from the picture's copy at their on-screen size and
 // tint when the renderer is the software one (see Texture.h); the rest as SDL draws them.
-void DrawTriangles(Texture* owner, SDL_Texture* tex, const Batch& b) {
+void DrawTriangles(Texture* owner, const Batch& b) {
+  SDL_Texture* tex = nullptr;  // the renderer's copy, made only when a copy needs it
   for (auto& bl : b.blits) {
     if (owner && bl.flip == SDL_FLIP_NONE && std::fabs(bl.angle) < 1e-3) {
       SDL_Rect d{static_cast<int>(std::lround(bl.dst.x)), static_cast<int>(std::lround(bl.dst.y)),
@@ -551,23 +571,43 @@ void DrawTriangles(Texture* owner, SDL_Texture* tex, const Batch& b) {
       uint32_t tint =
           uint32_t(bl.color.r) << 24 | uint32_t(bl.color.g) << 16 | uint32_t(bl.color.b) << 8 | bl.color.a;
       bool plain = d.w == bl.src.w && d.h == bl.src.h && tint == 0xffffffff;
-      if (!plain)
+      if (plain && gTarget) {
+        Texture::SizedCopy asIs{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
+        DrawSized(asIs, d, owner->surface);
+        ++gDrawCalls;
+        continue;
+      }
+      if (!plain) {
         if (const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint)) {
           DrawSized(*c, d);
           ++gDrawCalls;
           continue;
         }
+        // Not kept (yet): into the surface through a passing copy, as the renderer itself would,
+        // without the renderer holding the whole picture for it.
+        Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
+        if (gTarget && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->surface, once, false)) {
+          DrawSized(once, d);
+          FreeSized(once);
+          ++gDrawCalls;
+          continue;
+        }
+      }
     }
     FillBackground();
+    if (!tex && !(tex = owner->Upload())) return;
     SDL_SetTextureColorMod(tex, bl.color.r, bl.color.g, bl.color.b);
     SDL_SetTextureAlphaMod(tex, bl.color.a);
     SDL_RenderCopyExF(gRenderer, tex, &bl.src, &bl.dst, bl.angle, nullptr, bl.flip);
     ++gDrawCalls;
   }
-  SDL_SetTextureColorMod(tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(tex, 255);
+  if (tex) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
   if (b.v.empty()) return;
   FillBackground();
+  if (!tex && !(tex = owner->Upload())) return;
   SDL_RenderGeometry(gRenderer, tex, b.v.data(), static_cast<int>(b.v.size()), nullptr, 0);
   ++gDrawCalls;
 }
@@ -688,16 +728,14 @@ Rect LocalSpriteRect(const Sprite* s, Vector2 size) {
 }
 
 void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
-  if (!r->sprite || !r->sprite->texture) return;
-  SDL_Texture* tex = r->sprite->texture->Upload();
-  if (!tex) return;
+  if (!r->sprite || !r->sprite->texture || !r->sprite->texture->surface) return;
   const Sprite& s = *r->sprite;
   Affine2 m = w2s * r->transform().LocalToWorld();
   bool sliced = r->drawMode == SpriteDrawMode::Sliced;
   Vector2 size = sliced ? r->size : s.size();
   Rect local = LocalSpriteRect(&s, size);
   if (r->flipX || r->flipY) m = m * Affine2{r->flipX ? -1.f : 1.f, 0, 0, r->flipY ? -1.f : 1.f, 0, 0};
-  Batch v = NewBatch(tex);
+  Batch v = NewBatch(*s.texture);
   SDL_Color c = ToSdl(r->color);
   if (sliced) {
     PushSliced(v, m, local, s, 1 / s.pixelsPerUnit, c);
@@ -715,21 +753,19 @@ void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
       Affine2 mm = w2s * mask->transform().LocalToWorld();
       SDL_Rect clip = ScreenBox(mm, LocalSpriteRect(mask->sprite.get(), mask->sprite->size()));
       SDL_RenderSetClipRect(gRenderer, &clip);
-      DrawTriangles(r->sprite->texture.get(), tex, v);
+      DrawTriangles(r->sprite->texture.get(), v);
       SDL_RenderSetClipRect(gRenderer, nullptr);
     }
     return;
   }
-  DrawTriangles(r->sprite->texture.get(), tex, v);
+  DrawTriangles(r->sprite->texture.get(), v);
 }
 
 void DrawTextTexture(const std::shared_ptr<Texture>& tex, const Affine2& m, Rect box, Color color) {
-  if (!tex) return;
-  SDL_Texture* t = tex->Upload();
-  if (!t) return;
-  Batch v = NewBatch(t);
+  if (!tex || !tex->surface) return;
+  Batch v = NewBatch(*tex);
   PushRect(v, m, box, 0, 0, 1, 1, ToSdl(color));
-  DrawTriangles(tex.get(), t, v);
+  DrawTriangles(tex.get(), v);
 }
 
 void DrawWorldText(Text* t, const Affine2& w2s) {
@@ -783,8 +819,7 @@ void DrawImage(Image* img, const UiEntry& e) {
   c.a *= e.alpha;
   if (c.a <= 0.001f) return;
   const Sprite* s = img->sprite ? img->sprite.get() : Sprite::White().get();
-  SDL_Texture* tex = s->texture ? s->texture->Upload() : nullptr;
-  if (!tex) return;
+  if (!s->texture || !s->texture->surface) return;
   Rect r = e.rect;
   if (img->preserveAspect && s->h > 0 && r.height > 0) {
     float aspect = s->w / float(s->h);
@@ -796,7 +831,7 @@ void DrawImage(Image* img, const UiEntry& e) {
       r.y += (r.height - h) / 2, r.height = h;
     }
   }
-  Batch v = NewBatch(tex);
+  Batch v = NewBatch(*s->texture);
   SDL_Color sc = ToSdl(c);
   UvRect uv = UvOf(*s);
   if (img->type == ImageType::Sliced) {
@@ -824,7 +859,7 @@ void DrawImage(Image* img, const UiEntry& e) {
   } else {
     PushRect(v, e.matrix, r, uv.u0, uv.v0, uv.u1, uv.v1, sc);
   }
-  DrawTriangles(s->texture.get(), tex, v);
+  DrawTriangles(s->texture.get(), v);
 }
 
 int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
@@ -912,6 +947,9 @@ std::shared_ptr<Sprite> Sprite::Emoji(const std::string& name, const std::string
   TTF_Font* f = OpenFace("NotoColorEmoji", {}, kEmojiStrike);
   if (!f) return nullptr;
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  // The face keeps each glyph it drew (some 70 KB apiece at its one strike); a picture is made once,
+  // so its glyph is let go at once (setting the outline empties the face's glyph cache).
+  TTF_SetFontOutline(f, 0);
   if (!s) {
     Debug::LogError("emoji '" + name + "' could not be drawn: " + TTF_GetError());
     return nullptr;
@@ -956,6 +994,7 @@ void RenderSystem::Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget) {
     t->sized.clear();
   }
   gSizedOwners.clear();
+  gUploaded.clear();  // their copies went with the renderer they were made for
   gRenderer = renderer;
   ++gGeneration;  // textures made for an earlier renderer are stale
   SDL_RendererInfo info{};

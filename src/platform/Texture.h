@@ -19,6 +19,7 @@ struct Texture {
   SDL_Surface* surface = nullptr;  // RGBA32, owned
   SDL_Texture* gpu = nullptr;      // made on first draw for the attached renderer
   uint64_t gpuGeneration = 0;
+  uint64_t gpuLastFrame = 0;  // software renderer: a copy unused for a while is let go
 
   // One region of the picture at one on-screen size and tint.
   struct SizedCopy {
