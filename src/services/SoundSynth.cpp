@@ -428,31 +428,28 @@ std::string FileStem(const std::string& name) {
 }
 
 std::vector<uint8_t> WavBytes(const std::vector<int16_t>& samples) {
-  uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> out;
-  out.reserve(44 + bytes);
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> out(44 + size_t(bytes));
+  auto u32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };
-  auto u16 = [&](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+  auto u16 = [&](size_t at, uint16_t v) {
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-  tag("RIFF");
-  u32(36 + bytes);
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);  // PCM
-  u16(2);
-  u32(SoundSynth::kSampleRate);
-  u32(SoundSynth::kSampleRate * 4);
-  u16(4);
-  u16(16);
-  tag("data");
-  u32(bytes);
-  for (int16_t v : samples) u16(static_cast<uint16_t>(v));
+  std::memcpy(&out[0], "RIFF", 4);
+  u32(4, 36 + bytes);
+  std::memcpy(&out[8], "WAVEfmt ", 8);
+  u32(16, 16);
+  u16(20, 1);  // PCM
+  u16(22, 2);
+  u32(24, SoundSynth::kSampleRate);
+  u32(28, SoundSynth::kSampleRate * 4);
+  u16(32, 4);
+  u16(34, 16);
+  std::memcpy(&out[36], "data", 4);
+  u32(40, bytes);
+  for (size_t i = 0; i < samples.size(); ++i) u16(44 + 2 * i, static_cast<uint16_t>(samples[i]));
   return out;
 }
 
