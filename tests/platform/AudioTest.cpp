@@ -311,21 +311,21 @@ TEST_F(AudioMixerTest, OnDemandClipsAreMadeOnceWhenTheyFirstSound) {
   sw::testing::TempDir dir;
   const auto wav = dir / "made.wav";
   {
-    // 0.25 s of 16-bit stereo at 8 kHz.
+    // 4 s of 16-bit stereo at 8 kHz: longer than the test, so it is still sounding when checked.
     std::ofstream out(wav, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4), u32(36 + 8000), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(2);
-    u32(8000), u32(32000), u16(4), u16(16), out.write("data", 4), u32(8000);
-    out.write(std::string(8000, '\0').data(), 8000);
+    out.write("RIFF", 4), u32(36 + 128000), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(2);
+    u32(8000), u32(32000), u16(4), u16(16), out.write("data", 4), u32(128000);
+    out.write(std::string(128000, '\0').data(), 128000);
   }
   int made = 0;
-  auto clip = AudioClip::OnDemand("made", 0.25f, [&] {
+  auto clip = AudioClip::OnDemand("made", 4, [&] {
     ++made;
     return wav;
   });
   ASSERT_TRUE(clip);
-  EXPECT_FLOAT_EQ(clip->length(), 0.25f);
+  EXPECT_FLOAT_EQ(clip->length(), 4);
   auto* src = MakeSource("S", clip);
 
   // A silent player keeps time on the clip's length and never asks for the file.

@@ -417,7 +417,14 @@ TEST_F(AudioManagerTest, SilentRunsRenderNothingAndRealOnesCacheOnFirstPlay) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_TRUE(files[0].starts_with("coin1-")) << files[0];
   EXPECT_TRUE(files[1].starts_with("objectTap-")) << files[1];
-  EXPECT_EQ(AudioDevice::SoundingChannelCount(), 2);
+  // Whole renders of those two recipes (whether they still sound depends on how long rendering took).
+  auto recipes = SoundSynth::LoadRecipes(SoundSynth::DefaultRecipesFile());
+  ASSERT_TRUE(recipes);
+  for (auto& r : *recipes)
+    if (r.name == "coin1" || r.name == "objectTap")
+      EXPECT_EQ(std::filesystem::file_size(cache / (r.name + "-" + SoundSynth::ContentHash(r) + ".wav")),
+                44 + SoundSynth::FrameCount(r) * 4)
+          << r.name;
   AudioDevice::Close();
   AudioDevice::SetSilent(true);
 }
