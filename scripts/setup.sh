@@ -2,7 +2,7 @@
 # As root the missing ones are installed with apt-get; otherwise the one line to run is printed.
 
 SHELFWISE_PACKAGES=(
-  cmake ninja-build pkg-config g++
+  cmake ninja-build pkg-config g++ ccache lld
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libzip-dev libssl-dev libicu-dev libfontconfig-dev

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/AppIcon.h"
@@ -181,6 +182,23 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
   return {};
 }
 
+namespace {
+// Without a graphics device the "accelerated" renderer would be OpenGL drawn on the CPU by Mesa
+// (llvmpipe): slower than SDL's software renderer, whose pictures RenderSystem keeps at their
+// on-screen size, and some 60 MB larger (its code generator alone). A renderer the player names in
+// SDL_RENDER_DRIVER is used as asked.
+bool HasGpu() {
+  if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked) return true;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/dev/dri", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool Application::Init(const AppOptions& options) {
   gOptions = options;
   gQuit = false;
@@ -211,14 +229,19 @@ bool Application::Init(const AppOptions& options) {
       SDL_SetWindowIcon(gWindow, icon);
       SDL_FreeSurface(icon);
     }
-    gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (HasGpu()) {
+      gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    } else {
+      // Nor may SDL put the software renderer's picture on screen through OpenGL.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!gRenderer) {
     Debug::LogError(std::string("renderer could not start: ") + SDL_GetError());
     return false;
   }
-  RenderSystem::Attach(gRenderer);
+  RenderSystem::Attach(gRenderer, gOffscreen);
   // Headless runs are silent but still record what played; a machine without sound goes silent too.
   if (options.headless)
     AudioDevice::SetSilent(true);

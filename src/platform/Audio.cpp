@@ -11,6 +11,7 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 #include "platform/Log.h"
@@ -19,7 +20,9 @@
 namespace sw {
 
 struct AudioClip::Data {
-  std::string path;            // file clips
+  std::string path;                                 // file clips
+  std::function<std::filesystem::path()> makeFile;  // on-demand clips, until the file is made
+  bool isOnDemand = false;
   std::vector<int16_t> pcm;    // generated clips, interleaved stereo
   int sampleRate = 0;          // generated clips
   Mix_Chunk* chunk = nullptr;  // the mixer's copy, made when first played on a real device
@@ -45,6 +48,67 @@ struct DeviceState {
 DeviceState& State() {
   static DeviceState* s = new DeviceState;
   return *s;
+}
+
+// SDL_mixer and the decoders it brings (MIDI synthesis, MP3, FLAC, tracker modules...) are loaded
+// when a sound device is opened, so silent and headless runs never load them.
+struct MixerApi {
+  void* lib = nullptr;
+  decltype(&Mix_Init) Init = nullptr;
+  decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+  decltype(&Mix_Quit) Quit = nullptr;
+  decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+  decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+  decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+  decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+  decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+  decltype(&Mix_Playing) Playing = nullptr;
+  decltype(&Mix_Paused) Paused = nullptr;
+  decltype(&Mix_Pause) Pause = nullptr;
+  decltype(&Mix_Resume) Resume = nullptr;
+  decltype(&Mix_Volume) Volume = nullptr;
+  decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+};
+
+MixerApi& Mixer() {
+  static MixerApi api;
+  return api;
+}
+
+// Loads the mixer once; false (SDL's error set) when it is not installed or incomplete.
+bool LoadMixer() {
+  MixerApi& m = Mixer();
+  if (m.lib) return true;
+  void* lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+  if (!lib) return false;
+  bool ok = true;
+  auto bind = [&](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
+    ok = ok && fn;
+  };
+  bind(m.Init, "Mix_Init");
+  bind(m.OpenAudio, "Mix_OpenAudio");
+  bind(m.Quit, "Mix_Quit");
+  bind(m.CloseAudio, "Mix_CloseAudio");
+  bind(m.AllocateChannels, "Mix_AllocateChannels");
+  bind(m.HaltChannel, "Mix_HaltChannel");
+  bind(m.QuerySpec, "Mix_QuerySpec");
+  bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+  bind(m.FreeChunk, "Mix_FreeChunk");
+  bind(m.Playing, "Mix_Playing");
+  bind(m.Paused, "Mix_Paused");
+  bind(m.Pause, "Mix_Pause");
+  bind(m.Resume, "Mix_Resume");
+  bind(m.Volume, "Mix_Volume");
+  bind(m.PlayChannelTimed, "Mix_PlayChannelTimed");
+  if (!ok) {
+    SDL_UnloadObject(lib);
+    m = {};
+    return false;
+  }
+  m.lib = lib;  // kept for the rest of the run: chunks and channels may outlive a Close
+  return true;
 }
 
 bool RealOutput() { return State().isOpen && !State().isForcedSilent; }
@@ -77,7 +141,7 @@ float OggVorbisLength(const std::vector<unsigned char>& bytes, bool& ok) {
 float ChunkLength(const Mix_Chunk* chunk) {
   int freq = 0, channels = 0;
   Uint16 format = 0;
-  if (!Mix_QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return 0;
+  if (!Mixer().QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return 0;
   double frameBytes = double(SDL_AUDIO_BITSIZE(format)) / 8 * channels;
   return static_cast<float>(chunk->alen / frameBytes / freq);
 }
@@ -114,7 +178,7 @@ std::vector<unsigned char> WavImage(const std::vector<int16_t>& pcm, int rate) {
 Mix_Chunk* LoadChunk(const std::string& path) {
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
   if (!rw) return nullptr;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+  Mix_Chunk* chunk = Mixer().LoadWAV_RW(rw, 0);
   SDL_RWclose(rw);
   return chunk;
 }
@@ -122,11 +186,18 @@ Mix_Chunk* LoadChunk(const std::string& path) {
 // The mixer's copy of a clip, decoded on first real use.
 Mix_Chunk* ChunkOf(AudioClip& clip, AudioClip::Data& d) {
   if (d.chunk || d.isUnplayable || !RealOutput()) return d.chunk;
+  if (d.isOnDemand && d.path.empty()) {
+    if (d.makeFile) d.path = std::exchange(d.makeFile, {})().string();
+    if (d.path.empty()) {
+      d.isUnplayable = true;  // the maker logged why, once
+      return nullptr;
+    }
+  }
   if (!d.path.empty()) {
     d.chunk = LoadChunk(d.path);
   } else {
     auto image = WavImage(d.pcm, d.sampleRate);
-    d.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(image.data(), static_cast<int>(image.size())), 1);
+    d.chunk = Mixer().LoadWAV_RW(SDL_RWFromConstMem(image.data(), static_cast<int>(image.size())), 1);
   }
   if (!d.chunk) {
     d.isUnplayable = true;
@@ -136,7 +207,7 @@ Mix_Chunk* ChunkOf(AudioClip& clip, AudioClip::Data& d) {
 }
 
 void FreeChunk(AudioClip::Data& d) {
-  if (d.chunk) Mix_FreeChunk(d.chunk);
+  if (d.chunk) Mixer().FreeChunk(d.chunk);
   d.chunk = nullptr;
 }
 
@@ -212,33 +283,50 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
   return std::make_shared<AudioClip>(Key{}, std::move(name), length, std::move(data));
 }
 
+std::shared_ptr<AudioClip> AudioClip::OnDemand(std::string name, float length,
+                                               std::function<std::filesystem::path()> makeFile) {
+  if (!makeFile || !(length >= 0)) {
+    Debug::LogError("AudioClip '" + name + "': an on-demand clip needs a maker and a length");
+    return nullptr;
+  }
+  auto data = std::make_unique<Data>();
+  data->makeFile = std::move(makeFile);
+  data->isOnDemand = true;
+  return std::make_shared<AudioClip>(Key{}, std::move(name), length, std::move(data));
+}
+
 // ---- AudioDevice ----
 
 bool AudioDevice::Open() {
   auto& s = State();
   if (s.isOpen) return true;
   if (s.isForcedSilent) return false;
+  if (!LoadMixer()) {
+    Debug::LogWarning(std::string("Audio: the mixer library cannot be loaded (") + SDL_GetError() +
+                      "), playing silently");
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Debug::LogWarning(std::string("Audio: no sound device (") + SDL_GetError() + "), playing silently");
     return false;
   }
-  Mix_Init(MIX_INIT_OGG);  // without it Ogg files fail to load, which is logged per clip
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, 1024) != 0) {
+  Mixer().Init(MIX_INIT_OGG);  // without it Ogg files fail to load, which is logged per clip
+  if (Mixer().OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, 1024) != 0) {
     Debug::LogWarning(std::string("Audio: cannot open the mixer (") + Mix_GetError() + "), playing silently");
-    Mix_Quit();
+    Mixer().Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   s.isSubsystemUp = true;
   s.isOpen = true;
-  s.owners.assign(static_cast<size_t>(Mix_AllocateChannels(-1)), nullptr);
+  s.owners.assign(static_cast<size_t>(Mixer().AllocateChannels(-1)), nullptr);
   return true;
 }
 
 void AudioDevice::Close() {
   auto& s = State();
   if (!s.isOpen) return;
-  Mix_HaltChannel(-1);
+  Mixer().HaltChannel(-1);
   for (auto* owner : s.owners)
     if (owner) owner->channel_ = -1;  // they read as stopped from now on
   s.owners.clear();
@@ -246,8 +334,8 @@ void AudioDevice::Close() {
     FreeChunk(*d);
     d->isUnplayable = false;
   }
-  Mix_CloseAudio();
-  Mix_Quit();
+  Mixer().CloseAudio();
+  Mixer().Quit();
   if (s.isSubsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   s.isSubsystemUp = false;
   s.isOpen = false;
@@ -257,7 +345,7 @@ void AudioDevice::SetSilent(bool silent) {
   auto& s = State();
   s.isForcedSilent = silent;
   if (silent && s.isOpen) {
-    Mix_HaltChannel(-1);
+    Mixer().HaltChannel(-1);
     for (auto* owner : s.owners)
       if (owner) owner->channel_ = -1;
     std::fill(s.owners.begin(), s.owners.end(), nullptr);
@@ -281,7 +369,7 @@ int AudioDevice::SoundingChannelCount() {
   if (!RealOutput()) return 0;
   int n = 0;
   for (size_t i = 0; i < State().owners.size(); ++i)
-    if (Mix_Playing(static_cast<int>(i)) && !Mix_Paused(static_cast<int>(i))) ++n;
+    if (Mixer().Playing(static_cast<int>(i)) && !Mixer().Paused(static_cast<int>(i))) ++n;
   return n;
 }
 
@@ -293,14 +381,14 @@ void AudioDevice::Record(PlayedSound sound) {
 int AudioDevice::AcquireChannel(AudioSource* owner) {
   auto& s = State();
   for (size_t i = 0; i < s.owners.size(); ++i) {
-    if (!s.owners[i] && !Mix_Playing(static_cast<int>(i))) {
+    if (!s.owners[i] && !Mixer().Playing(static_cast<int>(i))) {
       s.owners[i] = owner;
       return static_cast<int>(i);
     }
   }
   // Every channel is taken: grow the mixer rather than cut a sound short.
   size_t first = s.owners.size();
-  int grown = Mix_AllocateChannels(static_cast<int>(std::max<size_t>(8, first * 2)));
+  int grown = Mixer().AllocateChannels(static_cast<int>(std::max<size_t>(8, first * 2)));
   if (grown <= static_cast<int>(first)) return -1;
   s.owners.resize(static_cast<size_t>(grown), nullptr);
   s.owners[first] = owner;
@@ -309,7 +397,7 @@ int AudioDevice::AcquireChannel(AudioSource* owner) {
 
 void AudioDevice::ReleaseChannel(int channel, AudioSource* owner) {
   if (!OwnsChannel(channel, owner)) return;
-  Mix_HaltChannel(channel);
+  Mixer().HaltChannel(channel);
   State().owners[static_cast<size_t>(channel)] = nullptr;
 }
 
@@ -352,7 +440,7 @@ void AudioSource::Play() {
   channel_ = ch;
   appliedVolume_ = -1;
   ApplyVolume();
-  if (Mix_PlayChannel(ch, chunk, isLooping_ ? -1 : 0) < 0) {
+  if (Mixer().PlayChannelTimed(ch, chunk, isLooping_ ? -1 : 0, -1) < 0) {
     Debug::LogError("AudioSource on '" + gameObject().name + "': " + Mix_GetError());
     ReleaseChannel();
   }
@@ -370,14 +458,14 @@ void AudioSource::Pause() {
   if (!isPlaying()) return;
   position_ = Elapsed();
   isPaused_ = true;
-  if (AudioDevice::OwnsChannel(channel_, this)) Mix_Pause(channel_);
+  if (AudioDevice::OwnsChannel(channel_, this)) Mixer().Pause(channel_);
 }
 
 void AudioSource::UnPause() {
   if (!isPaused_) return;
   isPaused_ = false;
   resumedAt_ = Time::unscaledTime;
-  if (AudioDevice::OwnsChannel(channel_, this)) Mix_Resume(channel_);
+  if (AudioDevice::OwnsChannel(channel_, this)) Mixer().Resume(channel_);
 }
 
 double AudioSource::Elapsed() const {
@@ -386,7 +474,7 @@ double AudioSource::Elapsed() const {
 }
 
 bool AudioSource::ChannelFinished() const {
-  return !AudioDevice::OwnsChannel(channel_, this) || !Mix_Playing(channel_);
+  return !AudioDevice::OwnsChannel(channel_, this) || !Mixer().Playing(channel_);
 }
 
 bool AudioSource::isPlaying() const {
@@ -409,14 +497,14 @@ float AudioSource::time() const {
 
 float AudioSource::outputVolume() const {
   if (mute || !isPlaying()) return 0;
-  if (channel_ >= 0) return static_cast<float>(Mix_Volume(channel_, -1)) / MIX_MAX_VOLUME;
+  if (channel_ >= 0) return static_cast<float>(Mixer().Volume(channel_, -1)) / MIX_MAX_VOLUME;
   return std::clamp(volume, 0.f, 1.f);
 }
 
 void AudioSource::ApplyVolume() {
   if (!AudioDevice::OwnsChannel(channel_, this)) return;
   int v = mute ? 0 : static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
-  if (v != appliedVolume_) Mix_Volume(channel_, v);
+  if (v != appliedVolume_) Mixer().Volume(channel_, v);
   appliedVolume_ = v;
 }
 

@@ -13,6 +13,8 @@
 // AudioDevice::Played(). Everything here runs on the main thread; the mixer is polled, never called
 // back, so no game state is touched from the audio thread.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,10 @@ class AudioClip {
   // A clip from interleaved 16-bit stereo samples, for sounds generated in code; null if invalid.
   static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<int16_t> interleavedStereo,
                                                 int sampleRate);
+  // A clip of known length whose WAV file is asked of makeFile only when it first sounds on a real
+  // device, so silent runs never make it; an empty path answered leaves it silent.
+  static std::shared_ptr<AudioClip> OnDemand(std::string name, float length,
+                                             std::function<std::filesystem::path()> makeFile);
 
   const std::string& name() const { return name_; }
   float length() const { return length_; }  // seconds

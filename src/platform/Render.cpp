@@ -39,7 +39,9 @@ std::shared_ptr<Sprite> SpriteFromSurface(const std::string& name, SDL_Surface* 
 }
 
 uint32_t Pack(Color c) {
-  auto b = [](float v) { return static_cast<uint32_t>(std::lround(Mathf::Clamp01(v) * 255)); };
+  // Rounds half up, as lround does for these non-negative values, without the library call: shapes
+  // drawn in code pack every pixel through here at start-up.
+  auto b = [](float v) { return static_cast<uint32_t>(Mathf::Clamp01(v) * 255 + 0.5f); };
   // RGBA32 is byte order R, G, B, A in memory.
   uint32_t out;
   uint8_t* p = reinterpret_cast<uint8_t*>(&out);
@@ -116,7 +118,9 @@ std::shared_ptr<Sprite> Sprite::RoundedRect(const std::string& name, int w, int 
       float cx = px + 0.5f, cy = py + 0.5f;
       float qx = std::fabs(cx - w / 2.f) - (w / 2.f - radius),
             qy = std::fabs(cy - h / 2.f) - (h / 2.f - radius);
-      float outside = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f));
+      // Only the corners are round: elsewhere one of the two is 0 and no square root is needed.
+      float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
+      float outside = ox > 0 && oy > 0 ? std::sqrt(ox * ox + oy * oy) : ox + oy;
       float dist = outside + std::min(std::max(qx, qy), 0.f) - radius;
       float cover = Mathf::Clamp01(0.5f - dist);
       Color c = fill;

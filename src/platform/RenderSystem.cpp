@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Log.h"
 #include "platform/Texture.h"
@@ -22,28 +23,203 @@
 namespace sw {
 namespace {
 SDL_Renderer* gRenderer = nullptr;
+bool gIsSoftware = false;        // the attached renderer draws on the CPU
+SDL_Surface* gTarget = nullptr;  // the surface it draws into, when known
+SDL_Rect gView{0, 0, 0, 0};      // the play area in gTarget's pixels
+bool gIsFillPending = false;     // the play area's background is still to be filled
+SDL_Color gFill{0, 0, 0, 255};
 uint64_t gGeneration = 1;
+uint64_t gFrame = 0;  // frames drawn, for the sized copies' ages
 std::vector<DrawItem> gDrawList;
 int gDrawCalls = 0;
+std::unordered_set<Texture*> gSizedOwners;  // textures holding sized copies
+std::unordered_set<Texture*> gUploaded;     // textures with a copy in the software renderer
+
+// A sized copy is larger than this only by mistake (a runaway scale); it is not kept.
+constexpr int64_t kMaxSizedPixels = 4096 * 4096;
+// Frames a sized copy is kept after its last use; a size seen only once goes after a couple.
+constexpr uint64_t kSizedKeepFrames = 90, kPendingKeepFrames = 2, kSweepEvery = 30;
+
+bool IsCurrent(const Texture::SizedCopy& c) {
+  return (c.texture || c.pixels) && c.generation == gGeneration && gRenderer;
+}
+
+void FreeSized(Texture::SizedCopy& c) {
+  if (c.pixels)
+    SDL_FreeSurface(c.pixels);
+  else if (IsCurrent(c))
+    SDL_DestroyTexture(c.texture);
+  c.pixels = nullptr, c.texture = nullptr;
+}
+
+// The play area's background, unless the first picture drawn covers all of it with opaque pixels.
+void FillBackground() {
+  if (!gIsFillPending) return;
+  gIsFillPending = false;
+  SDL_Rect whole{0, 0, gView.w, gView.h};
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(gRenderer, gFill.r, gFill.g, gFill.b, 255);
+  SDL_RenderFillRect(gRenderer, &whole);
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+}
+
+// The region scaled as the software renderer itself would (its linear stretch) and tinted as its
+// colour and alpha modulation would (each channel times the tint's over 255), once.
+bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return false;
+  SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
+  int ok = 0;
+  if (c.w == c.srcW && c.h == c.srcH) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(from, &mode);
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    ok = SDL_BlitSurface(from, &src, out, nullptr);
+    SDL_SetSurfaceBlendMode(from, mode);
+  } else {
+    ok = SDL_SoftStretchLinear(from, &src, out, nullptr);
+  }
+  if (ok != 0) {
+    SDL_FreeSurface(out);
+    return false;
+  }
+  const uint32_t tr = c.tint >> 24, tg = c.tint >> 16 & 0xff, tb = c.tint >> 8 & 0xff, ta = c.tint & 0xff;
+  const bool tinted = c.tint != 0xffffffff;
+  c.isOpaque = true;
+  for (int y = 0; y < out->h; ++y) {
+    auto* p = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < out->w; ++x, p += 4) {
+      if (tinted) {
+        p[0] = static_cast<uint8_t>(p[0] * tr / 255);
+        p[1] = static_cast<uint8_t>(p[1] * tg / 255);
+        p[2] = static_cast<uint8_t>(p[2] * tb / 255);
+        p[3] = static_cast<uint8_t>(p[3] * ta / 255);
+      }
+      c.isOpaque = c.isOpaque && p[3] == 255;
+    }
+  }
+  // An opaque copy is a plain copy: no blending per pixel.
+  SDL_BlendMode mode = c.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  c.generation = gGeneration;
+  if (gTarget) {
+    SDL_SetSurfaceBlendMode(out, mode);
+    if (!c.isOpaque && isKept) SDL_SetSurfaceRLE(out, 1);  // encoding pays off from the second copy
+    c.pixels = out;
+    return true;
+  }
+  c.texture = SDL_CreateTextureFromSurface(gRenderer, out);
+  SDL_FreeSurface(out);
+  if (!c.texture) return false;
+  SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(c.texture, mode);
+  return true;
+}
+
+// Draws a sized copy at d (play-area pixels) under the renderer's clip; with `whole`, the copy's
+// region of that picture as it is (1:1, untinted) instead.
+void DrawSized(const Texture::SizedCopy& c, const SDL_Rect& d, SDL_Surface* whole = nullptr) {
+  bool clipped = SDL_RenderIsClipEnabled(gRenderer);
+  if (gIsFillPending && !clipped && !whole && c.isOpaque && d.x <= 0 && d.y <= 0 && d.x + d.w >= gView.w &&
+      d.y + d.h >= gView.h)
+    gIsFillPending = false;  // it covers the background
+  FillBackground();
+  if (!c.pixels && !whole) {
+    SDL_RenderCopy(gRenderer, c.texture, nullptr, &d);
+    return;
+  }
+  SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
+  SDL_Rect clip = gView;
+  if (clipped) {
+    SDL_Rect r;
+    SDL_RenderGetClipRect(gRenderer, &r);
+    r.x += gView.x, r.y += gView.y;
+    if (!SDL_IntersectRect(&clip, &r, &clip)) return;
+  }
+  SDL_SetClipRect(gTarget, &clip);
+  SDL_Rect at{d.x + gView.x, d.y + gView.y, d.w, d.h};
+  SDL_Rect region{c.srcX, c.srcY, c.srcW, c.srcH};
+  SDL_BlitSurface(whole ? whole : c.pixels, whole ? &region : nullptr, gTarget, &at);
+  SDL_SetClipRect(gTarget, nullptr);
+}
+
+// Drops sized copies not drawn lately (and those of an earlier renderer).
+void SweepSized() {
+  for (auto it = gSizedOwners.begin(); it != gSizedOwners.end();) {
+    auto& list = (*it)->sized;
+    std::erase_if(list, [](Texture::SizedCopy& c) {
+      bool pending = !c.texture && !c.pixels;
+      if (c.lastFrame + (pending ? kPendingKeepFrames : kSizedKeepFrames) >= gFrame &&
+          (pending || c.generation == gGeneration))
+        return false;
+      FreeSized(c);
+      return true;
+    });
+    it = list.empty() ? gSizedOwners.erase(it) : std::next(it);
+  }
+  // The software renderer's own copy of a picture is only needed while it is drawn rotated, cut
+  // into triangles or at a passing size; it is as large as the picture itself.
+  for (auto it = gUploaded.begin(); it != gUploaded.end();) {
+    Texture* t = *it;
+    bool stale = t->gpuGeneration != gGeneration;
+    if (!stale && t->gpuLastFrame + kSizedKeepFrames >= gFrame) {
+      ++it;
+      continue;
+    }
+    if (!stale && t->gpu) SDL_DestroyTexture(t->gpu);
+    t->gpu = nullptr;
+    it = gUploaded.erase(it);
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------- textures
 
 Texture::~Texture() {
+  DropSized();
+  gUploaded.erase(this);
   if (gpu && gpuGeneration == gGeneration && gRenderer) SDL_DestroyTexture(gpu);
   if (surface) SDL_FreeSurface(surface);
 }
 
 SDL_Texture* Texture::Upload() {
   if (!gRenderer || !surface) return nullptr;
+  gpuLastFrame = gFrame;
   if (gpu && gpuGeneration == gGeneration) return gpu;
   gpu = SDL_CreateTextureFromSurface(gRenderer, surface);
   gpuGeneration = gGeneration;
+  if (gpu && gIsSoftware) gUploaded.insert(this);
   if (gpu) {
     SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(gpu, SDL_ScaleModeLinear);
   }
   return gpu;
+}
+
+const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH, int w, int h,
+                                         uint32_t tint) {
+  if (!gRenderer || !gIsSoftware || !surface || w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return nullptr;
+  if (int64_t(w) * h > kMaxSizedPixels) return nullptr;
+  for (auto& c : sized) {
+    if (c.srcX != srcX || c.srcY != srcY || c.srcW != srcW || c.srcH != srcH || c.w != w || c.h != h ||
+        c.tint != tint)
+      continue;
+    c.lastFrame = gFrame;
+    if (IsCurrent(c)) return &c;
+    if (gFrame == c.firstFrame) return nullptr;  // seen on one frame only, so far
+    FreeSized(c);
+    return MakeSized(surface, c) ? &c : nullptr;
+  }
+  SizedCopy c{srcX, srcY, srcW, srcH, w, h, tint};
+  c.firstFrame = c.lastFrame = gFrame;
+  sized.push_back(c);
+  gSizedOwners.insert(this);
+  return nullptr;
+}
+
+void Texture::DropSized() {
+  for (auto& c : sized) FreeSized(c);
+  sized.clear();
+  gSizedOwners.erase(this);
 }
 
 // ---------------------------------------------------------------- fonts and text
@@ -378,24 +554,60 @@ struct Batch {
   int texW = 1, texH = 1;
 };
 
-Batch NewBatch(SDL_Texture* tex) {
+Batch NewBatch(const Texture& tex) {
   Batch b;
-  if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &b.texW, &b.texH);
+  b.texW = tex.surface->w, b.texH = tex.surface->h;
   return b;
 }
 
-void DrawTriangles(SDL_Texture* tex, const Batch& b) {
+// Blits that are neither rotated nor flipped draw from the picture's copy at their on-screen size and
+// tint when the renderer is the software one (see Texture.h); the rest as SDL draws them.
+void DrawTriangles(Texture* owner, const Batch& b) {
+  SDL_Texture* tex = nullptr;  // the renderer's copy, made only when a copy needs it
   for (auto& bl : b.blits) {
+    if (owner && bl.flip == SDL_FLIP_NONE && std::fabs(bl.angle) < 1e-3) {
+      SDL_Rect d{static_cast<int>(std::lround(bl.dst.x)), static_cast<int>(std::lround(bl.dst.y)),
+                 static_cast<int>(std::lround(bl.dst.w)), static_cast<int>(std::lround(bl.dst.h))};
+      uint32_t tint =
+          uint32_t(bl.color.r) << 24 | uint32_t(bl.color.g) << 16 | uint32_t(bl.color.b) << 8 | bl.color.a;
+      bool plain = d.w == bl.src.w && d.h == bl.src.h && tint == 0xffffffff;
+      if (plain && gTarget) {
+        Texture::SizedCopy asIs{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
+        DrawSized(asIs, d, owner->surface);
+        ++gDrawCalls;
+        continue;
+      }
+      if (!plain) {
+        if (const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint)) {
+          DrawSized(*c, d);
+          ++gDrawCalls;
+          continue;
+        }
+        // Not kept (yet): into the surface through a passing copy, as the renderer itself would,
+        // without the renderer holding the whole picture for it.
+        Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
+        if (gTarget && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->surface, once, false)) {
+          DrawSized(once, d);
+          FreeSized(once);
+          ++gDrawCalls;
+          continue;
+        }
+      }
+    }
+    FillBackground();
+    if (!tex && !(tex = owner->Upload())) return;
     SDL_SetTextureColorMod(tex, bl.color.r, bl.color.g, bl.color.b);
     SDL_SetTextureAlphaMod(tex, bl.color.a);
     SDL_RenderCopyExF(gRenderer, tex, &bl.src, &bl.dst, bl.angle, nullptr, bl.flip);
     ++gDrawCalls;
   }
-  if (!b.blits.empty()) {
+  if (tex) {
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
   }
   if (b.v.empty()) return;
+  FillBackground();
+  if (!tex && !(tex = owner->Upload())) return;
   SDL_RenderGeometry(gRenderer, tex, b.v.data(), static_cast<int>(b.v.size()), nullptr, 0);
   ++gDrawCalls;
 }
@@ -516,16 +728,14 @@ Rect LocalSpriteRect(const Sprite* s, Vector2 size) {
 }
 
 void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
-  if (!r->sprite || !r->sprite->texture) return;
-  SDL_Texture* tex = r->sprite->texture->Upload();
-  if (!tex) return;
+  if (!r->sprite || !r->sprite->texture || !r->sprite->texture->surface) return;
   const Sprite& s = *r->sprite;
   Affine2 m = w2s * r->transform().LocalToWorld();
   bool sliced = r->drawMode == SpriteDrawMode::Sliced;
   Vector2 size = sliced ? r->size : s.size();
   Rect local = LocalSpriteRect(&s, size);
   if (r->flipX || r->flipY) m = m * Affine2{r->flipX ? -1.f : 1.f, 0, 0, r->flipY ? -1.f : 1.f, 0, 0};
-  Batch v = NewBatch(tex);
+  Batch v = NewBatch(*s.texture);
   SDL_Color c = ToSdl(r->color);
   if (sliced) {
     PushSliced(v, m, local, s, 1 / s.pixelsPerUnit, c);
@@ -543,21 +753,19 @@ void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
       Affine2 mm = w2s * mask->transform().LocalToWorld();
       SDL_Rect clip = ScreenBox(mm, LocalSpriteRect(mask->sprite.get(), mask->sprite->size()));
       SDL_RenderSetClipRect(gRenderer, &clip);
-      DrawTriangles(tex, v);
+      DrawTriangles(r->sprite->texture.get(), v);
       SDL_RenderSetClipRect(gRenderer, nullptr);
     }
     return;
   }
-  DrawTriangles(tex, v);
+  DrawTriangles(r->sprite->texture.get(), v);
 }
 
 void DrawTextTexture(const std::shared_ptr<Texture>& tex, const Affine2& m, Rect box, Color color) {
-  if (!tex) return;
-  SDL_Texture* t = tex->Upload();
-  if (!t) return;
-  Batch v = NewBatch(t);
+  if (!tex || !tex->surface) return;
+  Batch v = NewBatch(*tex);
   PushRect(v, m, box, 0, 0, 1, 1, ToSdl(color));
-  DrawTriangles(t, v);
+  DrawTriangles(tex.get(), v);
 }
 
 void DrawWorldText(Text* t, const Affine2& w2s) {
@@ -643,8 +851,7 @@ void DrawImage(Image* img, const UiEntry& e) {
   c.a *= e.alpha;
   if (c.a <= 0.001f) return;
   const Sprite* s = img->sprite ? img->sprite.get() : Sprite::White().get();
-  SDL_Texture* tex = s->texture ? s->texture->Upload() : nullptr;
-  if (!tex) return;
+  if (!s->texture || !s->texture->surface) return;
   Rect r = e.rect;
   if (img->preserveAspect && s->h > 0 && r.height > 0) {
     float aspect = s->w / float(s->h);
@@ -656,7 +863,7 @@ void DrawImage(Image* img, const UiEntry& e) {
       r.y += (r.height - h) / 2, r.height = h;
     }
   }
-  Batch v = NewBatch(tex);
+  Batch v = NewBatch(*s->texture);
   SDL_Color sc = ToSdl(c);
   UvRect uv = UvOf(*s);
   if (img->type == ImageType::Sliced) {
@@ -684,7 +891,7 @@ void DrawImage(Image* img, const UiEntry& e) {
   } else {
     PushRect(v, e.matrix, r, uv.u0, uv.v0, uv.u1, uv.v1, sc);
   }
-  DrawTriangles(tex, v);
+  DrawTriangles(s->texture.get(), v);
 }
 
 int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
@@ -798,6 +1005,9 @@ std::shared_ptr<Sprite> Sprite::Emoji(const std::string& name, const std::string
   TTF_Font* f = OpenFace("NotoColorEmoji", {}, kEmojiStrike);
   if (!f) return nullptr;
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  // The face keeps each glyph it drew (some 70 KB apiece at its one strike); a picture is made once,
+  // so its glyph is let go at once (setting the outline empties the face's glyph cache).
+  TTF_SetFontOutline(f, 0);
   if (!s) {
     Debug::LogError("emoji '" + name + "' could not be drawn: " + TTF_GetError());
     return nullptr;
@@ -834,9 +1044,21 @@ Vector2 Text::PreferredSize() const {
 
 // ---------------------------------------------------------------- RenderSystem
 
-void RenderSystem::Attach(SDL_Renderer* renderer) {
+void RenderSystem::Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget) {
+  // Sized textures belong to the renderer they were made for, which frees them when it goes.
+  for (auto* t : gSizedOwners) {
+    for (auto& c : t->sized)
+      if (c.pixels) SDL_FreeSurface(c.pixels);
+    t->sized.clear();
+  }
+  gSizedOwners.clear();
+  gUploaded.clear();  // their copies went with the renderer they were made for
   gRenderer = renderer;
   ++gGeneration;  // textures made for an earlier renderer are stale
+  SDL_RendererInfo info{};
+  gIsSoftware = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  gTarget =
+      gIsSoftware && softwareTarget && softwareTarget->format->BytesPerPixel == 4 ? softwareTarget : nullptr;
   if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 SDL_Renderer* RenderSystem::renderer() { return gRenderer; }
@@ -863,6 +1085,7 @@ const std::vector<DrawItem>& RenderSystem::BuildDrawList() {
 void RenderSystem::DrawFrame() {
   if (!gRenderer) return;
   gDrawCalls = 0;
+  if (++gFrame % kSweepEvery == 0) SweepSized();
   Camera* cam = Camera::main();
   SDL_Color bg = ToSdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   // The bars around the play area, then the play area as its own viewport: everything below draws in
@@ -870,16 +1093,18 @@ void RenderSystem::DrawFrame() {
   Rect area = Screen::playArea();
   SDL_Rect view{static_cast<int>(area.x), Screen::windowHeight() - static_cast<int>(area.y + area.height),
                 static_cast<int>(area.width), static_cast<int>(area.height)};
+  // The bars around the play area (when there are any), then the play area as its own viewport:
+  // everything below draws in play-area pixels and is clipped to it.
   SDL_RenderSetViewport(gRenderer, nullptr);
   SDL_Color bar = ToSdl(Screen::barColor);
   SDL_SetRenderDrawColor(gRenderer, bar.r, bar.g, bar.b, 255);
-  SDL_RenderClear(gRenderer);
+  int windowW = 0, windowH = 0;
+  SDL_GetRendererOutputSize(gRenderer, &windowW, &windowH);
+  if (view.x > 0 || view.y > 0 || view.w < windowW || view.h < windowH) SDL_RenderClear(gRenderer);
   SDL_RenderSetViewport(gRenderer, &view);
-  SDL_Rect whole{0, 0, view.w, view.h};
-  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(gRenderer, bg.r, bg.g, bg.b, 255);
-  SDL_RenderFillRect(gRenderer, &whole);
-  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+  gView = view;
+  gFill = bg;
+  gIsFillPending = true;
   Affine2 w2s = WorldToScreen();
   for (auto& item : BuildDrawList()) {
     switch (item.kind) {
@@ -894,6 +1119,7 @@ void RenderSystem::DrawFrame() {
         break;
     }
   }
+  FillBackground();                           // nothing was drawn
   SDL_RenderSetViewport(gRenderer, nullptr);  // read-backs and the next frame see the whole window
 }
 
@@ -942,6 +1168,7 @@ SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, 
 
 void RenderSystem::ClearCaches() {
   gTextCache.clear();
+  while (!gSizedOwners.empty()) (*gSizedOwners.begin())->DropSized();
   gFonts.CloseAll();
 }
 int RenderSystem::drawCallsLastFrame() { return gDrawCalls; }

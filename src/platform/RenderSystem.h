@@ -20,8 +20,9 @@ struct DrawItem {
 
 class RenderSystem {
  public:
-  // Draws into this renderer from now on (null: nothing is drawn).
-  static void Attach(SDL_Renderer* renderer);
+  // Draws into this renderer from now on (null: nothing is drawn). For a software renderer, the
+  // surface it draws into, when given, takes the pictures that are kept at their size directly.
+  static void Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr);
   static SDL_Renderer* renderer();
   // Builds the sorted draw list of this update (exposed for measurement).
   static const std::vector<DrawItem>& BuildDrawList();

@@ -1,6 +1,14 @@
 #pragma once
 // Internal: pixel data behind a Sprite and its upload to the current SDL renderer.
+//
+// The software renderer scales a picture by stretching it into a temporary surface on every copy, and
+// tints and fades through its slow modulated paths. So, for that renderer, a picture drawn at the same
+// on-screen size and tint on two frames running gets a copy already at that size with the tint baked
+// in (`Sized`); later frames copy it 1:1 (run-length encoded, so clear pixels cost nothing). Sizes not drawn
+// for a while are dropped, so a camera or window change rebuilds them and a size that changes every frame (a
+// tween) never gets one.
 #include <cstdint>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -11,8 +19,30 @@ struct Texture {
   SDL_Surface* surface = nullptr;  // RGBA32, owned
   SDL_Texture* gpu = nullptr;      // made on first draw for the attached renderer
   uint64_t gpuGeneration = 0;
+  uint64_t gpuLastFrame = 0;  // software renderer: a copy unused for a while is let go
+
+  // One region of the picture at one on-screen size and tint.
+  struct SizedCopy {
+    int srcX, srcY, srcW, srcH;      // region of `surface`
+    int w, h;                        // on-screen pixels
+    uint32_t tint;                   // 0xRRGGBBAA multiplied in
+    SDL_Texture* texture = nullptr;  // for the renderer; null until asked for on a second frame
+    SDL_Surface* pixels = nullptr;   // or, with the renderer's surface known, blitted straight into it
+    bool isOpaque = false;           // every pixel has full alpha
+    uint64_t generation = 0;
+    uint64_t firstFrame = 0, lastFrame = 0;
+  };
+  std::vector<SizedCopy> sized;
+
+  Texture() = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
   ~Texture();
   SDL_Texture* Upload();  // the texture for the attached renderer, or null
+  // The region at that size and tint for the attached software renderer; null when it is not worth
+  // keeping yet (first frame at this size) or cannot be made.
+  const SizedCopy* Sized(int srcX, int srcY, int srcW, int srcH, int w, int h, uint32_t tint);
+  void DropSized();  // frees every sized copy
 };
 
 }  // namespace sw

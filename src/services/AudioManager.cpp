@@ -1,8 +1,8 @@
 #include "services/AudioManager.h"
 
 #include <exception>
-#include <map>
 
+#include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
@@ -12,14 +12,9 @@
 namespace sw {
 namespace {
 
-// Rendered clips by recipe file and name: rendering the music takes a moment, and a second audio
-// controller (a later scene's copy, or a test) should not pay for it again.
-std::shared_ptr<AudioClip> RenderedClip(const std::filesystem::path& file, const SoundRecipe& recipe) {
-  static std::map<std::string, std::shared_ptr<AudioClip>> cache;
-  auto& clip = cache[file.string() + "\n" + recipe.name];
-  if (!clip) clip = SoundSynth::MakeClip(recipe);
-  return clip;
-}
+// Renders of the game's sounds live in the data folder, asked for only when a sound first plays on a
+// real device, so a silent run neither renders nor creates anything.
+std::filesystem::path SoundCacheFolder() { return DataFolder::Path() / "sounds"; }
 
 bool IsSwitchedOff(bool music) { return (music ? GamePreferences::Music() : GamePreferences::Sound()) == 1; }
 
@@ -182,7 +177,7 @@ bool AudioManager::CreateGameSounds(const std::filesystem::path& recipes) {
   if (!list) return false;
   for (auto& r : *list) {
     AudioName = r.name;
-    audio = RenderedClip(recipes, r);
+    audio = SoundSynth::MakeCachedClip(r, SoundCacheFolder);
     volume = r.volume;
     Loop = r.loop;
     IsMusic = r.music;

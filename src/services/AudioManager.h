@@ -78,7 +78,8 @@ class AudioManager : public Component {
   // Registers one entry from the authoring inputs and resets them.
   void CreateSound();
 
-  // Registers every recipe of the file (the game's sounds); false when the file cannot be used.
+  // Registers every recipe of the file (the game's sounds, each rendered when it first sounds);
+  // false when the file cannot be used.
   bool CreateGameSounds(const std::filesystem::path& recipes);
   // The game's audio controller as the first scene holds it: every game sound and a pool of
   // cloneCount players; returns the existing Instance when there is one.

@@ -1,7 +1,9 @@
 #include "services/SoundSynth.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <numbers>
@@ -9,6 +11,7 @@
 
 #include "platform/AssetRoot.h"
 #include "platform/Log.h"
+#include "platform/formats/Files.h"
 #include "platform/formats/JsonRecord.h"
 
 namespace sw {
@@ -343,7 +346,7 @@ std::optional<std::vector<SoundRecipe>> SoundSynth::LoadRecipes(const std::files
   return out;
 }
 
-std::vector<int16_t> SoundSynth::Render(const SoundRecipe& recipe) {
+size_t SoundSynth::FrameCount(const SoundRecipe& recipe) {
   float length = recipe.length;
   if (length <= 0)
     for (auto& n : recipe.notes) length = std::max(length, n.at + n.length);
@@ -352,7 +355,11 @@ std::vector<int16_t> SoundSynth::Render(const SoundRecipe& recipe) {
     float fb = std::max(recipe.echo.feedback, 0.05f);
     length += std::min(2.f, recipe.echo.delay * (1 + std::log(0.001f) / std::log(fb)));
   }
-  size_t frames = static_cast<size_t>(std::max(0.f, length) * kSampleRate);
+  return static_cast<size_t>(std::max(0.f, length) * kSampleRate);
+}
+
+std::vector<int16_t> SoundSynth::Render(const SoundRecipe& recipe) {
+  size_t frames = FrameCount(recipe);
   std::vector<float> left(frames, 0.f), right(frames, 0.f);
   uint32_t seed = Hash(recipe.name);
   for (auto& n : recipe.notes) RenderNote(n, left, right, recipe.loop, seed += 0x9e3779b9u);
@@ -381,26 +388,103 @@ std::shared_ptr<AudioClip> SoundSynth::MakeClip(const SoundRecipe& recipe) {
   return AudioClip::FromSamples(recipe.name, Render(recipe), kSampleRate);
 }
 
+std::shared_ptr<AudioClip> SoundSynth::MakeCachedClip(const SoundRecipe& recipe,
+                                                      std::function<std::filesystem::path()> cacheDir) {
+  float length = static_cast<float>(double(FrameCount(recipe)) / kSampleRate);
+  return AudioClip::OnDemand(recipe.name, length, [recipe, cacheDir = std::move(cacheDir)] {
+    return CachedFile(recipe, cacheDir());
+  });
+}
+
+std::string SoundSynth::ContentHash(const SoundRecipe& r) {
+  // Bump when the synth itself changes what it renders, so older cached renders are not used.
+  constexpr int kSynthRevision = 1;
+  std::string text = "rev " + std::to_string(kSynthRevision) + "\n" + r.name + "\n";
+  auto num = [&text](float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%a ", double(v));  // exact, so any change of a value shows
+    text += buf;
+  };
+  text += r.loop ? "loop " : "once ";
+  for (float v : {r.peak, r.length, r.echo.delay, r.echo.feedback, r.echo.mix}) num(v);
+  for (auto& n : r.notes) {
+    text += "\n" + n.wave + " ";
+    for (float v : {n.at, n.length, n.freq, n.to, n.gain, n.attack, n.decay, n.release, n.pan, n.q}) num(v);
+  }
+  uint64_t h = 14695981039346656037ull;  // FNV-1a: a cache key, not a guard against tampering
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+namespace {
+
+// The sound's name as it may appear in a file name.
+std::string FileStem(const std::string& name) {
+  std::string out;
+  for (char c : name) out += std::isalnum(static_cast<unsigned char>(c)) || c == '_' ? c : '-';
+  return out.substr(0, 64);
+}
+
+std::vector<uint8_t> WavBytes(const std::vector<int16_t>& samples) {
+  const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> out(44 + size_t(bytes));
+  auto u32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  auto u16 = [&](size_t at, uint16_t v) {
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  std::memcpy(&out[0], "RIFF", 4);
+  u32(4, 36 + bytes);
+  std::memcpy(&out[8], "WAVEfmt ", 8);
+  u32(16, 16);
+  u16(20, 1);  // PCM
+  u16(22, 2);
+  u32(24, SoundSynth::kSampleRate);
+  u32(28, SoundSynth::kSampleRate * 4);
+  u16(32, 4);
+  u16(34, 16);
+  std::memcpy(&out[36], "data", 4);
+  u32(40, bytes);
+  for (size_t i = 0; i < samples.size(); ++i) u16(44 + 2 * i, static_cast<uint16_t>(samples[i]));
+  return out;
+}
+
+}  // namespace
+
+std::filesystem::path SoundSynth::CachedFile(const SoundRecipe& recipe,
+                                             const std::filesystem::path& cacheDir) {
+  namespace fs = std::filesystem;
+  const std::string stem = FileStem(recipe.name);
+  const fs::path file = cacheDir / (stem + "-" + ContentHash(recipe) + ".wav");
+  std::error_code ec;
+  // A render of the expected size is taken as it stands; a short or long one (an interrupted copy,
+  // a stray file) is made again.
+  const uintmax_t expected = 44 + uintmax_t(FrameCount(recipe)) * 4;
+  if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == expected && !ec) return file;
+  std::string error;
+  if (!Files::WriteAtomic(file, WavBytes(Render(recipe)), &error)) {
+    Debug::LogError("sound '" + recipe.name + "' cannot be cached: " + error);
+    return {};
+  }
+  // Renders of earlier recipes of this sound are of no further use.
+  for (auto it = fs::directory_iterator(cacheDir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    std::string other = it->path().filename().string();
+    if (it->path() != file && other.size() == stem.size() + 21 && other.starts_with(stem + "-") &&
+        other.ends_with(".wav"))
+      fs::remove(it->path(), ec);
+  }
+  return file;
+}
+
 bool SoundSynth::WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& samples) {
-  std::ofstream out(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
-  u32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);  // PCM
-  u16(2);
-  u32(kSampleRate);
-  u32(kSampleRate * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(bytes);
-  out.write(reinterpret_cast<const char*>(samples.data()), bytes);  // little-endian hosts only
-  if (!out) {
-    Debug::LogError("cannot write " + file.string());
+  std::string error;
+  if (!Files::WriteAtomic(file, WavBytes(samples), &error)) {
+    Debug::LogError("cannot write " + file.string() + ": " + error);
     return false;
   }
   return true;

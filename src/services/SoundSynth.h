@@ -7,8 +7,14 @@
 // optional echo and is scaled so its loudest sample sits at the recipe's peak (below full scale, so
 // nothing clips). Looping sounds are rendered circularly: tails that run past the end come back in
 // at the start, so the loop point is seamless.
+//
+// Rendering all of them takes a good part of a second, so the game never does it up front: its clips
+// know their length from the recipe alone (silent runs need nothing more) and are rendered the first
+// time they sound, into WAV files in a cache folder named by the recipe's content hash, which later
+// runs read back.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,9 +52,20 @@ class SoundSynth {
   static std::optional<std::vector<SoundRecipe>> LoadRecipes(const std::filesystem::path& file);
   // Interleaved 16-bit stereo samples of one recipe at kSampleRate.
   static std::vector<int16_t> Render(const SoundRecipe& recipe);
-  // A playable clip of the recipe (named after it).
+  // Stereo frames Render gives, worked out without rendering.
+  static size_t FrameCount(const SoundRecipe& recipe);
+  // A playable clip of the recipe (named after it), rendered now.
   static std::shared_ptr<AudioClip> MakeClip(const SoundRecipe& recipe);
-  // Writes samples as a 16-bit stereo WAV file; false (logged) on failure.
+  // A clip of the recipe that is rendered (or read from cacheDir) only when it first sounds; the
+  // folder is asked of cacheDir at that moment.
+  static std::shared_ptr<AudioClip> MakeCachedClip(const SoundRecipe& recipe,
+                                                   std::function<std::filesystem::path()> cacheDir);
+  // Hex digest of everything that shapes the render (the recipe and the synth's revision).
+  static std::string ContentHash(const SoundRecipe& recipe);
+  // The recipe's WAV file in cacheDir, rendered and written there first when missing or damaged;
+  // empty (logged) when it cannot be written. Older renders of the same sound are removed.
+  static std::filesystem::path CachedFile(const SoundRecipe& recipe, const std::filesystem::path& cacheDir);
+  // Writes samples as a 16-bit stereo WAV file (all or nothing); false (logged) on failure.
   static bool WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& samples);
   // Frequency of a note name such as "A4", "C#5", "Bb3"; 0 when it is not one.
   static float NoteFrequency(const std::string& note);

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
+#include "platform/testing/ServicesTestSupport.h"
 
 using namespace sw;
 
@@ -304,4 +305,61 @@ TEST_F(AudioMixerTest, VolumeTweensAndMuteReachTheMixer) {
   AudioDevice::SetSilent(true);
   EXPECT_EQ(AudioDevice::SoundingChannelCount(), 0);
   EXPECT_TRUE(src->isPlaying());
+}
+
+TEST_F(AudioMixerTest, OnDemandClipsAreMadeOnceWhenTheyFirstSound) {
+  sw::testing::TempDir dir;
+  const auto wav = dir / "made.wav";
+  {
+    // 4 s of 16-bit stereo at 8 kHz: longer than the test, so it is still sounding when checked.
+    std::ofstream out(wav, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4), u32(36 + 128000), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(2);
+    u32(8000), u32(32000), u16(4), u16(16), out.write("data", 4), u32(128000);
+    out.write(std::string(128000, '\0').data(), 128000);
+  }
+  int made = 0;
+  auto clip = AudioClip::OnDemand("made", 4, [&] {
+    ++made;
+    return wav;
+  });
+  ASSERT_TRUE(clip);
+  EXPECT_FLOAT_EQ(clip->length(), 4);
+  auto* src = MakeSource("S", clip);
+
+  // A silent player keeps time on the clip's length and never asks for the file.
+  AudioDevice::SetSilent(true);
+  src->Play();
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_EQ(made, 0);
+  src->Stop();
+
+  AudioDevice::SetSilent(false);
+  for (int i = 0; i < 3; ++i) {
+    src->Play();
+    StepN(1);
+    EXPECT_EQ(AudioDevice::SoundingChannelCount(), 1);
+  }
+  EXPECT_EQ(made, 1);
+
+  // A maker that cannot give a file leaves the clip silent: asked once, and its time still runs.
+  int failed = 0;
+  auto broken = AudioClip::OnDemand("broken", 0.5f, [&] {
+    ++failed;
+    return std::filesystem::path();
+  });
+  auto* other = MakeSource("T", broken);
+  src->Stop();
+  other->Play();
+  other->Play();
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(AudioDevice::SoundingChannelCount(), 0);
+  EXPECT_TRUE(other->isPlaying());
+  StepN(40);  // 0.625 s
+  EXPECT_FALSE(other->isPlaying());
+
+  LogCapture log;
+  EXPECT_FALSE(AudioClip::OnDemand("none", 1, {}));
+  EXPECT_TRUE(log.ContainsError("none"));
 }

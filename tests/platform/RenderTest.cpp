@@ -14,12 +14,13 @@ namespace {
 // An offscreen software renderer like the headless mode's.
 class Offscreen {
  public:
-  Offscreen(int w, int h) {
+  // directTarget: the renderer's surface is given to RenderSystem, as the headless mode does.
+  Offscreen(int w, int h, bool directTarget = false) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     renderer = SDL_CreateSoftwareRenderer(surface);
-    RenderSystem::Attach(renderer);
+    RenderSystem::Attach(renderer, directTarget ? surface : nullptr);
     Screen::SetSize(w, h);
   }
   ~Offscreen() {
@@ -228,4 +229,71 @@ TEST_F(RenderTest, BoxFallsOntoTheFloorAndRests) {
   rb->SetVelocity({0, 0});
   Run(0.5f);
   EXPECT_NEAR(box->transform().position().y, 4, 0.01);
+}
+
+// Pictures kept at their on-screen size (from the second frame at a size on) look as SDL draws them
+// scaled and tinted on the first: a scaled and tinted sprite, a faded one over it, a wallpaper that
+// covers the whole screen (so no background fill shows), a sprite clipped by a mask and a rotated
+// one, before and after the camera zooms.
+TEST_F(RenderTest, PicturesKeptAtTheirSizeLookAsTheFirstFrameDrewThem) {
+  for (bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "blitted into the surface" : "through the renderer");
+    Engine::Reset();
+    Offscreen out(160, 120, direct);
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->orthographicSize = 1;  // 60 px per unit
+    cam->backgroundColor = {1, 0, 1, 1};
+    std::vector<uint32_t> gradient(16 * 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 16; ++x)
+        gradient[y * 16 + x] = 0xff000000u | uint32_t(y * 4) << 8 | uint32_t(x * 16);
+    auto* wall = GameObject::Create("wall")->AddComponent<SpriteRenderer>();
+    wall->sprite = Sprite::FromPixels("wall", 16, 64, gradient);
+    wall->drawMode = SpriteDrawMode::Sliced;
+    wall->size = {4, 3};
+    wall->sortingOrder = -10;
+    std::vector<uint32_t> disc(40 * 40);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        int dx = x - 20, dy = y - 20;
+        uint32_t a = dx * dx + dy * dy < 400 ? 255u : dx * dx + dy * dy < 440 ? 128u : 0u;
+        disc[y * 40 + x] = a << 24 | 0x40a0f0u;
+      }
+    auto spriteAt = [&](const char* name, Vector3 at, Color c, int order) {
+      auto* r = GameObject::Create(name)->AddComponent<SpriteRenderer>();
+      r->sprite = Sprite::FromPixels(name, 40, 40, disc);
+      r->color = c;
+      r->sortingOrder = order;
+      r->transform().SetPosition(at);
+      r->transform().SetLocalScale({1.7f, 1.3f, 1});
+      return r;
+    };
+    spriteAt("tinted", {-0.6f, 0, 0}, {0.6f, 0.8f, 0.5f, 1}, 1);
+    spriteAt("faded", {-0.3f, 0.2f, 0}, {1, 1, 1, 0.5f}, 2);
+    auto* masked = spriteAt("masked", {0.7f, 0, 0}, {1, 1, 1, 1}, 3);
+    masked->maskInteraction = MaskInteraction::VisibleInsideMask;
+    auto* mask = GameObject::Create("mask")->AddComponent<SpriteMask>();
+    mask->sprite = Sprite::FromPixels("m", 30, 30, std::vector<uint32_t>(900, 0xffffffffu));
+    mask->transform().SetPosition({0.7f, 0.15f, 0});
+    spriteAt("turned", {0.2f, -0.5f, 0}, {1, 0.5f, 0.5f, 1}, 4)->transform().SetRotation(30);
+    Step();
+    for (float zoom : {1.f, 1.25f}) {
+      cam->orthographicSize = zoom;
+      RenderSystem::DrawFrame();
+      std::vector<uint8_t> first(
+          static_cast<uint8_t*>(out.surface->pixels),
+          static_cast<uint8_t*>(out.surface->pixels) + out.surface->pitch * out.surface->h);
+      for (int frame = 2; frame <= 3; ++frame) {
+        RenderSystem::DrawFrame();
+        auto* now = static_cast<uint8_t*>(out.surface->pixels);
+        int worst = 0, magenta = 0;
+        for (size_t i = 0; i < first.size(); ++i)
+          worst = std::max(worst, std::abs(int(now[i]) - int(first[i])));
+        for (int y = 0; y < out.surface->h; ++y)
+          for (int x = 0; x < out.surface->w; ++x) magenta += Near(out.Pixel(x, y), {1, 0, 1, 1});
+        EXPECT_LE(worst, 4) << "zoom " << zoom << " frame " << frame;
+        EXPECT_EQ(magenta, 0) << "the background shows through the wallpaper";
+      }
+    }
+  }
 }

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "ServicesFixture.h"
+#include "platform/DataFolder.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "services/GamePreferences.h"
@@ -272,4 +275,156 @@ TEST(SoundSynth, NoteNamesAndBadRecipes) {
   EXPECT_EQ((*mixed)[0].name, "ok");
   EXPECT_TRUE(log.ContainsError("'bad' is skipped"));
   EXPECT_TRUE(log.ContainsError("unknown chord Xm"));
+}
+
+namespace {
+
+// Small recipes covering every way a render's length is decided: the last note, a set length, an
+// echo tail, a loop (no tail) and a song (bars of chords).
+const char* kShapes = R"({"sounds": [
+  {"name": "notes", "notes": [{"freq": "A4", "length": 0.05}, {"at": 0.03, "freq": 300, "length": 0.04}]},
+  {"name": "fixed", "length": 0.07, "notes": [{"freq": "C5", "length": 0.2}]},
+  {"name": "echo", "echo": {"delay": 0.02, "feedback": 0.3, "mix": 0.4}, "notes": [{"freq": 500, "length": 0.03}]},
+  {"name": "loop", "loop": true, "echo": {"delay": 0.02, "feedback": 0.3, "mix": 0.4},
+   "notes": [{"freq": 500, "length": 0.05}]},
+  {"name": "song", "song": {"bpm": 600, "chords": "C Am", "tracks": [{"kind": "pad", "wave": "triangle"}]}}
+]})";
+
+std::vector<SoundRecipe> Shapes(const sw::testing::TempDir& dir) {
+  std::ofstream(dir / "shapes.json") << kShapes;
+  auto recipes = SoundSynth::LoadRecipes(dir / "shapes.json");
+  return recipes ? *recipes : std::vector<SoundRecipe>{};
+}
+
+std::vector<uint8_t> FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(SoundSynth, LengthsAreKnownWithoutRendering) {
+  sw::testing::TempDir dir;
+  auto recipes = Shapes(dir);
+  ASSERT_EQ(recipes.size(), 5u);
+  for (auto& r : recipes) {
+    SCOPED_TRACE(r.name);
+    size_t frames = SoundSynth::FrameCount(r);
+    EXPECT_GT(frames, 0u);
+    EXPECT_EQ(SoundSynth::Render(r).size(), frames * 2);
+    auto clip = SoundSynth::MakeCachedClip(r, [&] { return dir / "cache"; });
+    ASSERT_TRUE(clip);
+    EXPECT_FLOAT_EQ(clip->length(), float(double(frames) / SoundSynth::kSampleRate));
+  }
+}
+
+TEST(SoundSynth, ContentHashFollowsWhatShapesTheSound) {
+  sw::testing::TempDir dir;
+  auto recipes = Shapes(dir);
+  ASSERT_FALSE(recipes.empty());
+  const SoundRecipe base = recipes[0];
+  const std::string hash = SoundSynth::ContentHash(base);
+  EXPECT_EQ(hash.size(), 16u);
+  EXPECT_EQ(SoundSynth::ContentHash(base), hash);
+  auto differs = [&](auto change) {
+    SoundRecipe r = base;
+    change(r);
+    return SoundSynth::ContentHash(r) != hash;
+  };
+  EXPECT_TRUE(differs([](SoundRecipe& r) { r.name = "other"; }));
+  EXPECT_TRUE(differs([](SoundRecipe& r) { r.loop = true; }));
+  EXPECT_TRUE(differs([](SoundRecipe& r) { r.peak = 0.5f; }));
+  EXPECT_TRUE(differs([](SoundRecipe& r) { r.echo.mix = 0.1f; }));
+  EXPECT_TRUE(differs([](SoundRecipe& r) { r.notes[1].freq += 0.001f; }));
+  EXPECT_TRUE(differs([](SoundRecipe& r) { r.notes[0].wave = "bell"; }));
+  EXPECT_TRUE(differs([](SoundRecipe& r) { r.notes.pop_back(); }));
+  // The player's volume and switch do not change the samples.
+  EXPECT_FALSE(differs([](SoundRecipe& r) { r.volume = 0.3f, r.music = true; }));
+}
+
+TEST(SoundSynth, CachedRendersAreWrittenOnceReadBackAndRemadeWhenDamagedOrChanged) {
+  sw::testing::TempDir dir;
+  auto recipes = Shapes(dir);
+  ASSERT_FALSE(recipes.empty());
+  SoundRecipe r = recipes[0];
+  const auto cache = dir / "cache";
+
+  auto file = SoundSynth::CachedFile(r, cache);
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file.parent_path(), cache);
+  EXPECT_NE(file.filename().string().find(SoundSynth::ContentHash(r)), std::string::npos);
+  const auto rendered = FileBytes(file);
+  ASSERT_EQ(rendered.size(), 44 + SoundSynth::FrameCount(r) * 4);
+  // The file is the render, sample for sample.
+  auto samples = SoundSynth::Render(r);
+  ASSERT_EQ(std::memcmp(rendered.data() + 44, samples.data(), samples.size() * 2), 0);
+
+  // A file of the right size is read back as it stands, not rendered again.
+  auto marked = rendered;
+  marked[100] ^= 0x55;
+  {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(marked.data()), marked.size());
+  }
+  EXPECT_EQ(SoundSynth::CachedFile(r, cache), file);
+  EXPECT_EQ(FileBytes(file), marked);
+
+  // A cut-off file is made again.
+  std::filesystem::resize_file(file, 300);
+  EXPECT_EQ(SoundSynth::CachedFile(r, cache), file);
+  EXPECT_EQ(FileBytes(file), rendered);
+
+  // A changed recipe gets a new file and the old render goes.
+  SoundRecipe changed = r;
+  changed.notes[0].freq = 880;
+  auto newer = SoundSynth::CachedFile(changed, cache);
+  ASSERT_FALSE(newer.empty());
+  EXPECT_NE(newer, file);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::exists(newer));
+
+  // A cache that cannot be written is an error, not a crash.
+  { std::ofstream(dir / "blocked") << "a file where the folder should be"; }
+  LogCapture log;
+  EXPECT_TRUE(SoundSynth::CachedFile(r, dir / "blocked").empty());
+  EXPECT_TRUE(log.ContainsError("cannot be cached"));
+}
+
+TEST_F(AudioManagerTest, SilentRunsRenderNothingAndRealOnesCacheOnFirstPlay) {
+  sw::DataFolder::Set(dir() / "data");
+  struct Restore {
+    ~Restore() { sw::DataFolder::Reset(); }
+  } restore;
+  const auto cache = dir() / "data" / "sounds";
+  auto* m = AudioManager::CreateGameAudio(2);
+  ASSERT_NE(m, nullptr);
+  for (auto& e : m->GameAudio) m->Play(e.AudioName);
+  EXPECT_EQ(TakePlayedClips().size(), m->GameAudio.size());
+  EXPECT_FALSE(std::filesystem::exists(dir() / "data")) << "a silent run made the data folder";
+
+  // SDL's dummy driver plays like a card would: the first play renders into the cache.
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  std::string had = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  AudioDevice::SetSilent(false);
+  bool open = AudioDevice::Open();
+  old ? setenv("SDL_AUDIODRIVER", had.c_str(), 1) : unsetenv("SDL_AUDIODRIVER");
+  if (!open) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  m->Play("objectTap");
+  m->Play("coin1", AudioPlayType::Clone);
+  std::vector<std::string> files;
+  for (auto& f : std::filesystem::directory_iterator(cache)) files.push_back(f.path().filename().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files[0].starts_with("coin1-")) << files[0];
+  EXPECT_TRUE(files[1].starts_with("objectTap-")) << files[1];
+  // Whole renders of those two recipes (whether they still sound depends on how long rendering took).
+  auto recipes = SoundSynth::LoadRecipes(SoundSynth::DefaultRecipesFile());
+  ASSERT_TRUE(recipes);
+  for (auto& r : *recipes)
+    if (r.name == "coin1" || r.name == "objectTap")
+      EXPECT_EQ(std::filesystem::file_size(cache / (r.name + "-" + SoundSynth::ContentHash(r) + ".wav")),
+                44 + SoundSynth::FrameCount(r) * 4)
+          << r.name;
+  AudioDevice::Close();
+  AudioDevice::SetSilent(true);
 }

@@ -1,0 +1,111 @@
+// One software-drawn frame of the gameplay scene on the largest generated level (the level with the
+// most items of the standard sequence), headless at the phone's 1080x1920 and at half that, beside
+// the floor of the same surface: clearing it and reading it back, which every frame pays at least.
+// Each frame follows one update, so movers move and the caches see a live scene.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "content/levels/LevelGenerator.h"
+#include "platform/DataFolder.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/RenderSystem.h"
+#include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "scenes/GamePlayRuntime.h"
+#include "scenes/GamePlayScene.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace sw;
+
+// Of the first 200 levels, the one with the most items (129 in 9 frames and 2 buckets).
+constexpr int kLargestLevel = 184;
+
+struct Surface {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  Surface(int w, int h) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+  }
+  ~Surface() {
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+};
+
+struct LevelScene {
+  fs::path dir = fs::temp_directory_path() / ("shelfwise-frame-bench-" + std::to_string(::getpid()));
+  GamePlayRuntime session;
+  Surface target;
+  bool ready = false;
+  LevelScene(int w, int h) : target(w, h) {
+    fs::remove_all(dir);
+    DataFolder::Set(dir);
+    Prefs::Open(dir / "prefs.db");
+    Debug::SetEcho(false);
+    auto level = LevelGenerator::Make(kLargestLevel);
+    if (!level) return;
+    std::ofstream(dir / "level.json") << level->document.dump();
+    RenderSystem::Attach(target.renderer, target.surface);
+    GamePlayRuntime::Options options;
+    options.width = w, options.height = h;
+    session.Begin(GamePlayScene::SessionOptions(options));
+    std::string error;
+    if (!session.PlaceFile((dir / "level.json").string(), &error)) {
+      Debug::LogError(error);
+      return;
+    }
+    session.Advance(2);  // the board's entrance has settled
+    GameManager::instance->currentTime = 1e6f;
+    GameManager::instance->startTimer = true;
+    ready = true;
+  }
+  ~LevelScene() {
+    session.End();
+    RenderSystem::ClearCaches();
+    RenderSystem::Attach(nullptr);
+    Prefs::Close();
+    fs::remove_all(dir);
+  }
+};
+
+void BM_GameplayFrame(benchmark::State& state) {
+  LevelScene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!s.ready) {
+    state.SkipWithError("the level could not be placed");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.session.Step(1);
+    state.ResumeTiming();
+    RenderSystem::DrawFrame();
+  }
+  state.counters["copies"] = RenderSystem::drawCallsLastFrame();
+}
+BENCHMARK(BM_GameplayFrame)->Args({1080, 1920})->Args({540, 960})->Unit(benchmark::kMillisecond);
+
+// The floor: the same surface cleared and read back, nothing drawn.
+void BM_FloorClearAndReadBack(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Surface s(w, h);
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(s.renderer, 40, 30, 20, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_FloorClearAndReadBack)->Args({1080, 1920})->Args({540, 960})->Unit(benchmark::kMillisecond);
+
+}  // namespace
