@@ -155,18 +155,30 @@ TEST_F(SdkTest, ADamagedDataFileIsMovedAsideAndThePoolStartsEmpty) {
 TEST_F(SdkTest, DataPoolSurvivesAKillBetweenSaves) {
   QFile file = QFile::Join({"Sdk", "Data"});
   for (int round = 0; round < 6; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(ready[0]);
       auto& pool = QDataPool::Instance();
       for (int i = 0;; ++i) {
         // Every key holds the same number in one state; a torn write would mix them.
         for (int k = 0; k < 50; ++k) pool.Set("key" + std::to_string(k), i);
         pool.Set("padding", std::string(20000, 'p'));
         pool.Save();
+        if (i == 0) {
+          char c = 1;
+          (void)!write(ready[1], &c, 1);  // the first save is done
+          close(ready[1]);
+        }
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + round * 17));
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the writer saved once";
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 + round * 7));  // kill somewhere in later saves
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     auto text = Files::ReadText(file.path());
