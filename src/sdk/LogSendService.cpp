@@ -20,12 +20,16 @@ std::string WithoutControls(const std::string& text) {
   return out;
 }
 
-HttpResponse Post(const std::string& path, std::string body) {
+HttpResponse Post(const std::string& path, std::string body, double timeoutSeconds = 0) {
   QuorvelSettings s = QuorvelSettings::Current();
   if (s.warehouseURL.empty()) throw std::runtime_error("no data-warehouse address is set");
   return HttpClient::Post(s.warehouseURL + path, std::move(body),
-                          {{"Content-Type", "application/json; charset=utf-8"}}, s.requestTimeoutSeconds);
+                          {{"Content-Type", "application/json; charset=utf-8"}},
+                          timeoutSeconds > 0 ? timeoutSeconds : s.requestTimeoutSeconds);
 }
+
+// The stop's own log goes out while the program may be ending: it must not hold the exit long.
+constexpr double kStopLogTimeoutSeconds = 5;
 
 const QLogger& Log() { return QLogger::Analytics(); }
 }  // namespace
@@ -188,7 +192,8 @@ bool LogSendService::SendSingle(const DataWrapper& wrapper) {
     Log().LogWarning("Server disable log of this game");
     return false;
   }
-  HttpResponse r = Post("/event-log-v2", wrapper.ToText());
+  HttpResponse r = Post("/event-log-v2", wrapper.ToText(),
+                        wrapper.event == "q_sdk_action_data" ? kStopLogTimeoutSeconds : 0);
   if (!r.isTransportOk) throw std::runtime_error(wrapper.event + " not delivered: " + r.error);
   std::string answer = WithoutControls(r.body);
   if (answer.empty()) throw std::runtime_error(wrapper.event + " not delivered: empty answer");
