@@ -170,10 +170,10 @@ void QuorvelPopupForceUpdate::ButtonUpdate() {
 void QuorvelPopupForceUpdate::ButtonCancel() { gameObject().SetActive(false); }
 
 void CorePopupForceUpdate::Init() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  QuorvelMain::OnInitComplete().Subscribe([] { OnInitComplete(); });
+  // Registered once; a second call replaces the first registration.
+  static int id = 0;
+  QuorvelMain::OnInitComplete().Unsubscribe(id);
+  id = QuorvelMain::OnInitComplete().Subscribe([] { OnInitComplete(); });
   Debug::Log("CorePopupForceUpdate init complete");
 }
 

@@ -17,10 +17,10 @@ std::string Text(double v) {
 }  // namespace
 
 void QuorvelManager::Init() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QuorvelMain::OnInitComplete().Subscribe([] { QLogger::Core().Log("QuorvelSDK initialization..."); });
+  // Registered once; a second call replaces the first registration.
+  static int id = 0;
+  QuorvelMain::OnInitComplete().Unsubscribe(id);
+  id = QuorvelMain::OnInitComplete().Subscribe([] { QLogger::Core().Log("QuorvelSDK initialization..."); });
 }
 
 void QuorvelManager::Awake() { ClaimSingleInstance(this, instance); }
@@ -31,12 +31,9 @@ void QuorvelManager::Start() {
   QGameObj* host = QGameObj::Create();
   QPlayerInfoRepo::BeginSession();
   QLogFactory::ResetRun();
-  static bool subscribed = false;
-  if (!subscribed) {
-    subscribed = true;
-    QGameObj::OnGameStop().Subscribe([] { LogSendService::Instance().OnGameStop(); });
-    QGameObj::OnGameContinue().Subscribe([] { LogSendService::Instance().OnGameContinue(); });
-  }
+  stopSubscription_ = QGameObj::OnGameStop().Subscribe([] { LogSendService::Instance().OnGameStop(); });
+  continueSubscription_ =
+      QGameObj::OnGameContinue().Subscribe([] { LogSendService::Instance().OnGameContinue(); });
   LogSendService::Instance().Start();
   QuorvelMain::RegisterDefaultSteps();
   QuorvelMain::Init(host);
@@ -44,6 +41,8 @@ void QuorvelManager::Start() {
 
 void QuorvelManager::OnDestroy() {
   if (instance.get() == this) instance = nullptr;
+  QGameObj::OnGameStop().Unsubscribe(stopSubscription_);
+  QGameObj::OnGameContinue().Unsubscribe(continueSubscription_);
 }
 
 void QuorvelManager::Record(std::string kind, std::vector<std::pair<std::string, std::string>> fields) {

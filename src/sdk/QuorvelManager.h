@@ -56,6 +56,7 @@ class QuorvelManager : public Component {
   static std::string DeviceId();
 
  private:
+  int stopSubscription_ = 0, continueSubscription_ = 0;
   void Record(std::string kind, std::vector<std::pair<std::string, std::string>> fields);
 };
 

@@ -9,6 +9,7 @@
 #include "board/Global.h"
 #include "content/ContentSettings.h"
 #include "content/ContentTestSupport.h"
+#include "content/CorePopupForceUpdate.h"
 #include "content/GameResourcesManager.h"
 #include "content/levels/BuiltInLevels.h"
 #include "content/levels/LevelGenerator.h"
@@ -459,6 +460,37 @@ TEST_F(BootFlowTest, WonLostAndQuitLevelsReachTheWarehouseInTheWireFormat) {
   EXPECT_EQ(sessions[0]["data"]["currentLevel"], 5) << "the current level - 1 after the win";
   EXPECT_EQ(sessions[1]["data"]["currentLevel"], 5);
   EXPECT_FALSE(waitFor("q_sdk_resource_data", 1).empty()) << "the collected coins";
+}
+
+// The experiment answer of the real start-up: the second complete-panel variant and, below the
+// target version, the update popup with its cancel button over the game.
+TEST_F(BootFlowTest, TheExperimentAnswerPicksThePanelVariantAndOffersTheUpdate) {
+  TempDir cfg;
+  std::ofstream(cfg / "exp.json")
+      << R"({"runningAbTesting":"panel","abTestingFields":["LevelCompleteVariant"],
+      "configs":{"LevelCompleteVariant":2,"f_core_popupUpdate_minVersion_android":"0.0.1",
+                 "f_core_popupUpdate_targetVersion_android":"99.0"}})";
+  StartServer({"--experiments", (cfg / "exp.json").string()});
+  Configure(server->Url());
+  CorePopupForceUpdate::shownPopup = nullptr;
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable() && CorePopupForceUpdate::shownPopup; }, 30)) << SceneName();
+  QuorvelPopupForceUpdate* popup = CorePopupForceUpdate::shownPopup.get();
+  EXPECT_TRUE(popup->groupOkCancel->activeSelf()) << "below the target only: update and cancel";
+  EXPECT_FALSE(popup->groupOk->activeSelf());
+  Button* cancel = nullptr;
+  for (Button* b : popup->gameObject().GetComponentsInChildren<Button>())
+    if (b->gameObject().name == "ButtonCancel") cancel = b;
+  ASSERT_TRUE(cancel);
+  cancel->Click();  // the popup lives over every scene, outside the gameplay scene the session presses in
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  auto board = session.CurrentBoard();
+  ASSERT_TRUE(board);
+  Win(*board, "level 1");
+  ASSERT_TRUE(Until([] { return GameManager::instance->completeVariant != 0; }, 5));
+  EXPECT_EQ(GameManager::instance->completeVariant, 2) << "the experiment's variant";
+  CorePopupForceUpdate::shownPopup = nullptr;
 }
 
 // Archive transfers that break off: the built-in levels stand in, at the boot and at the next level.
