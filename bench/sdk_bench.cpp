@@ -46,15 +46,13 @@ void BM_QueueOneLogFromTheMainThread(benchmark::State& state) {
       state.PauseTiming();
       LogSendService::Instance().Drain();
       q->logs.clear();
-      LogSendService::Instance().Reset();
-      LogSendService::Instance().Start();
       state.ResumeTiming();
     }
   }
   QuorvelSdk::ResetForTests();
   DestroyImmediate(&q->gameObject());
 }
-BENCHMARK(BM_QueueOneLogFromTheMainThread);
+BENCHMARK(BM_QueueOneLogFromTheMainThread)->Iterations(50000);
 
 void BM_SerializeABatchOf500(benchmark::State& state) {
   FreshFolder("shelfwise-sdk-bench-batch");
@@ -72,6 +70,25 @@ void BM_SerializeABatchOf500(benchmark::State& state) {
   QuorvelSdk::ResetForTests();
 }
 BENCHMARK(BM_SerializeABatchOf500)->Unit(benchmark::kMillisecond);
+
+// The same batch with every wrapper's own text written from scratch too (that part runs on the
+// builder thread as each log is made, not at the flush).
+void BM_EncodeAndSerializeABatchOf500(benchmark::State& state) {
+  FreshFolder("shelfwise-sdk-bench-batch2");
+  QuorvelSdk::ResetForTests();
+  std::vector<QRecord> records;
+  for (int i = 0; i < 500; ++i)
+    records.push_back(QLogFactory::Level(i % 50 + 1, "normal", LevelStatus::Pass, 30));
+  for (auto _ : state) {
+    std::vector<DataWrapper> wrappers;
+    wrappers.reserve(records.size());
+    for (const auto& r : records) wrappers.push_back(DataWrapper::Of(r));
+    std::string body = BatchText(wrappers);
+    benchmark::DoNotOptimize(body);
+  }
+  QuorvelSdk::ResetForTests();
+}
+BENCHMARK(BM_EncodeAndSerializeABatchOf500)->Unit(benchmark::kMillisecond);
 
 std::string LargestSample() {
   std::string best;

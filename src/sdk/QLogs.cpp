@@ -6,6 +6,7 @@
 #include "platform/formats/Random.h"
 #include "sdk/QConfig.h"
 #include "sdk/QDataPool.h"
+#include "sdk/QJsonText.h"
 #include "sdk/QLogger.h"
 #include "sdk/QRepos.h"
 #include "sdk/QuorvelSettings.h"
@@ -128,7 +129,29 @@ DataWrapper DataWrapper::Of(const QRecord& record) {
   w.packageName = d.packageName;
   w.platform = d.platform;
   w.uuid = record.uuid;
+  w.Encode();
   return w;
+}
+
+void DataWrapper::Encode() { element_ = JsonString(ToText()); }
+
+std::string DataWrapper::ToText() const {
+  // Written by hand: this runs for every log of every batch (DumpJson of the same object is several
+  // times slower). The member order is the one ToJson gives.
+  std::string out;
+  out.reserve(data.size() + data.size() / 8 + 160);
+  out += "{\"data\":";
+  AppendJsonString(out, data);
+  out += ",\"clientSendTime\":";
+  out += std::to_string(clientSendTime);
+  out += ",\"event\":";
+  AppendJsonString(out, event);
+  out += ",\"packageName\":";
+  AppendJsonString(out, packageName);
+  out += ",\"platform\":";
+  AppendJsonString(out, platform);
+  out += '}';
+  return out;
 }
 
 Json DataWrapper::ToJson() const {
@@ -138,8 +161,6 @@ Json DataWrapper::ToJson() const {
               {"packageName", packageName},
               {"platform", platform}};
 }
-
-std::string DataWrapper::ToText() const { return DumpJson(ToJson()); }
 
 std::optional<DataWrapper> DataWrapper::FromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
@@ -156,14 +177,19 @@ std::optional<DataWrapper> DataWrapper::FromJson(const Json& j) {
   if (!record || !record->is_object() || !record->contains("uuid") || !(*record)["uuid"].is_string())
     return std::nullopt;
   w.uuid = (*record)["uuid"].get<std::string>();
+  w.Encode();
   return w;
 }
 
 std::string BatchText(const std::vector<DataWrapper>& wrappers) {
-  std::string out = "[";
+  size_t size = 2 + wrappers.size();
+  for (const auto& w : wrappers) size += w.BatchElement().size();
+  std::string out;
+  out.reserve(size);
+  out += '[';
   for (size_t i = 0; i < wrappers.size(); ++i) {
     if (i) out += ',';
-    out += DumpJson(Json(wrappers[i].ToText()));
+    out += wrappers[i].BatchElement().empty() ? JsonString(wrappers[i].ToText()) : wrappers[i].BatchElement();
   }
   out += ']';
   return out;

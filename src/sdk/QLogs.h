@@ -38,9 +38,16 @@ struct DataWrapper {
   static DataWrapper Of(const QRecord& record);
   Json ToJson() const;
   std::string ToText() const;
+  // The wrapper as one element of a batch (its text as a JSON string), written once when the wrapper
+  // is made, so a flush only joins them.
+  const std::string& BatchElement() const { return element_; }
   // A wrapper read back from the data pool; nullopt when it is not one.
   static std::optional<DataWrapper> FromJson(const Json& j);
   bool operator==(const DataWrapper& o) const { return uuid == o.uuid && data == o.data; }
+
+ private:
+  std::string element_;
+  void Encode();
 };
 
 // The body of "/batch/event-log-v2".

@@ -4,6 +4,7 @@
 #include "sdk/LogSendService.h"
 #include "sdk/QConfig.h"
 #include "sdk/QDataPool.h"
+#include "sdk/QJsonText.h"
 #include "sdk/QLogs.h"
 #include "sdk/QRepos.h"
 #include "sdk/QuorvelManager.h"
@@ -270,4 +271,22 @@ TEST_F(SdkTest, WithoutAWarehouseLogsWaitAndAreStoredAtTheStop) {
   auto stored = QDataPool::Instance().Get(LogSendService::kStoreKey);
   ASSERT_TRUE(stored && stored->is_array());
   EXPECT_EQ(stored->size(), 101u);
+}
+
+TEST(QJsonTextTest, WritesWhatTheJsonWriterWritesAndReplacesBadBytes) {
+  const std::string cases[] = {
+      "plain",
+      "quote \" backslash \\ slash /",
+      std::string("controls \n\r\t\b\f \x01 \x1f end"),
+      "utf-8 \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+      "bad \xC3 lone \xFF \xED\xA0\x80 surrogate \xF4\x90\x80\x80 high \xE2\x82 cut",
+      std::string("nul \0 inside", 12),
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text);
+    std::string written = JsonString(text);
+    auto back = ParseJsonChecked(written);
+    ASSERT_TRUE(back && back->is_string()) << written;
+    EXPECT_EQ(back->get<std::string>(), ParseJsonChecked(DumpJson(Json(text)))->get<std::string>());
+  }
 }
