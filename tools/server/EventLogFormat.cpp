@@ -186,7 +186,9 @@ std::string CheckWrapper(const Json& w, WarehouseEvent* out) {
     if (auto p = CheckMember(*data, m); !p.empty()) return p;
   for (const auto& m : kind->second)
     if (auto p = CheckMember(*data, m); !p.empty()) return p;
-  for (const auto& [name, value] : data->items()) {
+  for (const auto& item : data->items()) {
+    const std::string& name = item.key();
+    const Json& value = item.value();
     bool known =
         std::any_of(Common().begin(), Common().end(), [&](const Member& m) { return name == m.name; }) ||
         std::any_of(kind->second.begin(), kind->second.end(),
