@@ -30,6 +30,7 @@ std::unique_ptr<Instance> Start() {
   options.contentDir = content;
   options.publicUrl = "http://127.0.0.1:8080";
   options.remoteConfig = sw::Json{{"coins", 5}};
+  options.logRequests = false;
   options.adminToken = "fuzz-admin-token";  // the operator's routes are reached with this one
   auto instance = std::make_unique<Instance>();
   instance->server = std::make_unique<sw::server::StudioServer>(options);

@@ -30,8 +30,11 @@ void AdsManager::Start() {
 
 Routine AdsManager::StartUp() {
   while (!Connectivity::IsReachable()) co_await NextFrame{};
-  // CONSENT CALL SITE: the consent form's "can request ads" answer is checked here once the consent
-  // adapter exists ("Primary ads: consent does not allow ad requests" and no start when it says no).
+  // The consent answer: ads may be requested unless the player refused them.
+  if (MediationAdSdk::Consent() == false) {
+    Debug::Log("Primary ads: consent does not allow ad requests");
+    co_return;
+  }
   // The desktop primary SDK has one adapter, which is always ready.
   Debug::LogVerbose("Primary ads adapter desktop: ready");
   isInit = true;

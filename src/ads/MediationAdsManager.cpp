@@ -7,8 +7,12 @@
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/device/Connectivity.h"
 #include "platform/store/Prefs.h"
+#include "sdk/QuorvelManager.h"
 #include "services/Toast.h"
+#include "services/analytics/AdRevenue.h"
+#include "services/analytics/AttributionManager.h"
 #include "services/analytics/GameAnalyzer.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 
@@ -62,8 +66,7 @@ void MediationAdsManager::ApplyAdditionalConsent(const std::string& s) {
 Routine MediationAdsManager::StartUp() {
   while (!Connectivity::IsReachable()) co_await NextFrame{};
   ApplyAdditionalConsent(Prefs::GetString("IABTCF_AddtlConsent"));
-  // PUBLISHER-SDK CALL SITE: the publisher SDK's device id becomes the user id once that SDK exists.
-  MediationAdSdk::SetUserId(std::string());
+  MediationAdSdk::SetUserId(QuorvelManager::DeviceId());
   Service<MediationAdListener>::Register(this);
   MediationAdSdk::Init(TestingMode::IsOn() ? appKeyTesting : appKeyLive);
 }
@@ -72,7 +75,7 @@ void MediationAdsManager::LogEvent(const std::string& suffix,
                                    const std::vector<std::pair<std::string, std::string>>& params) {
   std::string name = eventPrefix + suffix;
   GameAnalyzer::LogTheEvent(name);
-  // PRODUCT-ANALYTICS CALL SITE: the wrapper's CustomEvent(name, params) goes here once it exists.
+  ProductAnalyticsManager::Custom(name, params);
 }
 
 void MediationAdsManager::LoadRewardedAd() {
@@ -90,8 +93,14 @@ void MediationAdsManager::OnInitCompleted() {
 }
 
 void MediationAdsManager::OnImpression(const AdInfo& info) {
-  // ATTRIBUTION CALL SITE: an impression with revenue (info.revenue, AdLocation) is reported to the
-  // attribution and product-analytics wrappers once they exist.
+  if (info.revenue <= 0) return;
+  AdImpression impression{info.adNetwork, info.adUnit,  info.instanceName, AdLocation,
+                          info.precision, info.country, info.revenue,      std::nullopt};
+  // The lifetime revenue of this device, kept with the other ad settings.
+  double ltv = static_cast<double>(Prefs::GetFloat("Ad_Lifetime_Revenue")) + info.revenue;
+  Prefs::SetFloat("Ad_Lifetime_Revenue", static_cast<float>(ltv));
+  impression.lifetimeRevenue = ltv;
+  AdRevenue::Report(impression, Prefs::GetInt("CurrentLevel"));
 }
 
 void MediationAdsManager::OnAvailable(const AdInfo& info) {
@@ -134,7 +143,7 @@ void MediationAdsManager::OnShowFailed(const AdError& e, const AdInfo& info) {
 void MediationAdsManager::OnRewarded(const std::string&, const AdInfo& info) {
   if (!isRVEvenetSubscribed) return;
   LogEvent("_RewardAd_RewardSuccess", {{"Network", info.adNetwork}});
-  // ATTRIBUTION CALL SITE: "af_rewarded_displayed" goes to the attribution wrapper once it exists.
+  AttributionManager::Event("af_rewarded_displayed");
   rewarded_ = true;
   Answer(request_, true);
   LoadRewardedAd();
@@ -175,7 +184,7 @@ void MediationAdsManager::ShowRewardedVideo(const std::string& AdCallLocation,
     Answer(req, true);
     return;
   }
-  // ATTRIBUTION CALL SITE: "af_rewarded_show" goes to the attribution wrapper once it exists.
+  AttributionManager::Event("af_rewarded_show");
   if (MediationAdSdk::IsRewardedVideoAvailable()) {
     MediationAdSdk::ShowRewardedVideo(AdCallLocation);
     return;

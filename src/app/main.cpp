@@ -16,6 +16,7 @@
 #include "platform/Scene.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
+#include "sdk/QuorvelSdk.h"
 
 namespace {
 // Options of the content services (see content/ContentSettings.h); each takes one value.
@@ -147,5 +148,6 @@ int main(int argc, char** argv) {
     status = sw::PlayGame(levelNo);
   }
   sw::Application::Shutdown();
+  sw::QuorvelSdk::Shutdown();  // the quit handler did it when the host existed; a no-op then
   return status;
 }

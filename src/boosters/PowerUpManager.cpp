@@ -31,8 +31,10 @@
 #include "play/MoveObjectWithAnimation.h"
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
+#include "sdk/QuorvelManager.h"
 #include "services/DeveloperMode.h"
 #include "services/Toast.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 
@@ -263,8 +265,8 @@ void PowerUpManager::BoosterPress(int w, bool isClickSound) {
   Kind k = KindOf(w);
   bool dev = DeveloperMode::isDeveloperMode;
   if (CurrentLevel() == k.activeLevel && Prefs::GetInt(k.info.lockKey) == 0) {
-    // PUBLISHER-SDK CALL SITE: the property log (k.info.propertyName, "Booster",
-    // k.info.propertyPriority, the level) goes to the publisher SDK once it exists.
+    if (QuorvelManager* q = QuorvelManager::instance.get())
+      q->QuorvelPropertyLog(k.info.propertyName, "Booster", k.info.propertyPriority, CurrentLevel());
     TeachingFocus(k.button, b.teachingArrow, false);
     Prefs::SetInt(k.info.lockKey, 1);
     Global::isStopDrag = false;
@@ -302,8 +304,8 @@ void PowerUpManager::BoosterPress(int w, bool isClickSound) {
 void PowerUpManager::PowerUpUseLog(const std::string& eventName, const std::string& kind) {
   std::string n = std::to_string(CurrentLevel());
   BoardFeedback::LogEvent(eventName, {{"Level_No", n}});
-  // PRODUCT-ANALYTICS CALL SITE: the wrapper's CustomEvent(eventName, Level_No) and
-  // LevelCustomEvent("Level_No_" + n, Booster = kind) go here once it exists.
+  ProductAnalyticsManager::Custom(eventName, {{"Level_No", n}});
+  ProductAnalyticsManager::LevelCustom("Level_No_" + n, {{"Booster", kind}});
 }
 
 void PowerUpManager::InGamePowerupUse() {

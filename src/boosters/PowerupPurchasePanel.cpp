@@ -15,6 +15,7 @@
 #include "play/BoosterTable.h"
 #include "play/PanelAnimation.h"
 #include "services/RemoteValues.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 
@@ -29,7 +30,7 @@ void LogPurchase(const std::string& name, const char* by) {
   std::vector<std::pair<std::string, std::string>> p{{"Level_No", std::to_string(Level())},
                                                      {"PurchasedBy", by}};
   BoardFeedback::LogEvent(ev, p);
-  // PRODUCT-ANALYTICS CALL SITE: the wrapper's CustomEvent(ev, p) goes here once it exists.
+  ProductAnalyticsManager::Custom(ev, p);
 }
 }  // namespace
 

@@ -5,10 +5,8 @@
 
 #include "platform/Log.h"
 
-#if __has_include("services/analytics/GameAnalyzer.h")
 #include "services/analytics/GameAnalyzer.h"
-#define SHELFWISE_HAS_GAME_ANALYZER 1
-#endif
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 namespace {
@@ -21,7 +19,6 @@ std::vector<ContentEvent>& Record() {
 // The one place where content events leave for the analytics services.
 void Deliver(const ContentEvent& event) {
   try {
-#ifdef SHELFWISE_HAS_GAME_ANALYZER
     std::vector<Parameter> params;
     for (const auto& p : event.facadeParams) {
       if (auto* s = std::get_if<std::string>(&p.value))
@@ -33,9 +30,7 @@ void Deliver(const ContentEvent& event) {
       GameAnalyzer::LogTheEvent(event.name);
     else
       GameAnalyzer::LogTheEvent(event.name, params);
-#endif
-    // PRODUCT-ANALYTICS CALL SITE: ProductAnalyticsManager::CustomEvent(event.name,
-    // event.productParams) goes here once the wrapper exists (when event.toProduct).
+    if (event.toProduct) ProductAnalyticsManager::Custom(event.name, event.productParams);
   } catch (const std::exception& e) {
     Debug::LogError(std::string("Analytics event ") + event.name + " failed: " + e.what());
   }

@@ -8,6 +8,8 @@
 #include "platform/store/Prefs.h"
 
 #if __has_include("services/analytics/GameAnalyzer.h")
+#include "sdk/QuorvelManager.h"
+#include "services/analytics/AppAnalytics.h"
 #include "services/analytics/GameAnalyzer.h"
 #define SHELFWISE_HAS_GAME_ANALYZER 1
 #endif
@@ -78,8 +80,7 @@ void RemoteConfigManager::OnDestroy() {
 
 void RemoteConfigManager::GetAllRemoteData() {
   Debug::LogVerbose("Get All Remote Data Called");
-  // APP-ANALYTICS USER ID CALL SITE: in live mode the app-analytics user id becomes the publisher
-  // SDK's device id here, once the SDK host exists.
+  if (!isTesting()) AppAnalytics::SetUserId(QuorvelManager::DeviceId());
   FetchDataAsync();
 }
 

@@ -94,6 +94,7 @@ void Erase(uint64_t id) {
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {
+  *error = std::current_exception();
   try {
     throw;
   } catch (const std::exception& e) {

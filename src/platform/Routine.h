@@ -17,6 +17,7 @@
 // and ends it. Lambdas with captures must not be routines (their captures die first): pass values as
 // parameters, or use Wait().
 #include <coroutine>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -63,6 +64,8 @@ class Routine {
   struct promise_type {
     detail::WaitState wait;
     std::shared_ptr<bool> done = std::make_shared<bool>(false);
+    // The exception that ended the routine, if one did (it is also logged).
+    std::shared_ptr<std::exception_ptr> error = std::make_shared<std::exception_ptr>();
     Component* owner = nullptr;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -93,6 +96,11 @@ class Routine {
     if (handle_) handle_.destroy();
   }
   Handle Release() { return std::exchange(handle_, {}); }
+  // Where the routine's ending exception will be kept; read it once the routine has finished (a
+  // parent that awaited it uses this to tell a failed child from one that ran to its end).
+  std::shared_ptr<std::exception_ptr> ErrorSlot() const {
+    return handle_ ? handle_.promise().error : std::make_shared<std::exception_ptr>();
+  }
 
  private:
   explicit Routine(Handle h) : handle_(h) {}

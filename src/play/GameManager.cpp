@@ -20,9 +20,11 @@
 #include "play/LevelPanels.h"
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
+#include "sdk/QuorvelManager.h"
 #include "services/DeveloperMode.h"
 #include "services/InGameCurrency.h"
 #include "services/LocalizationManager.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 namespace {
@@ -427,6 +429,7 @@ void GameManager::LevelFailed(const std::string& flag) {
   BoardFeedback::Play("levelFaild");
   if (Global::isStopDrag) return;
   BoardFeedback::LogEvent("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});
+  ProductAnalyticsManager::Custom("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});
   Global::isStopDrag = true;
   levelResult = flag;
   lastFailFlag = flag;
@@ -447,15 +450,19 @@ void GameManager::LevelCompletePanelOpen() {
     if (!self) return;
     GameManager* gm = self.get();
     int variant = 1;
-    if (gm->getLevelCompleteVariant) try {
+    try {
+      if (gm->getLevelCompleteVariant)
         variant = gm->getLevelCompleteVariant();
-      } catch (...) {
-        Debug::LogError("complete-panel variant lookup failed; showing variant 1");
-      }
+      else if (QuorvelManager* q = QuorvelManager::instance.get())
+        variant = q->GetLevelCompleteVariant();
+    } catch (...) {
+      Debug::LogError("complete-panel variant lookup failed; showing variant 1");
+    }
     gm->completeVariant = variant == 1 ? 1 : 2;
-    BoardFeedback::LogEvent("Level_Complete_Panel_Show_Variant",
-                            {{"Level_No", std::to_string(CurrentLevelNumber())},
-                             {"ShowVariant", std::to_string(gm->completeVariant)}});
+    EventParams shown{{"Level_No", std::to_string(CurrentLevelNumber())},
+                      {"ShowVariant", std::to_string(gm->completeVariant)}};
+    BoardFeedback::LogEvent("Level_Complete_Panel_Show_Variant", shown);
+    ProductAnalyticsManager::Custom("Level_Complete_Panel_Show_Variant", shown);
     GameObject* show =
         gm->completeVariant == 1 ? gm->levelComplatePanel.get() : gm->levelComplatePanelVariant.get();
     GameObject* hide =

@@ -8,9 +8,10 @@
 #include "play/LevelFlow.h"
 #include "play/LevelPanels.h"
 #include "play/PanelAnimation.h"
+#include "sdk/QuorvelManager.h"
 #include "services/AudioManager.h"
 #include "services/GamePreferences.h"
-#include "services/analytics/QuorvelManager.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 
@@ -157,8 +158,11 @@ void GameManager::LevelQuitClick() {
   quitStep = QuitStep::Leaving;
   int level = CurrentLevel();
   BoardFeedback::LogEvent("Level_Quit", {{"Level_No", std::to_string(level)}});
+  ProductAnalyticsManager::Custom("Level_Quit", {{"Level_No", std::to_string(level)}});
+  ProductAnalyticsManager::Progression("failed", std::to_string(level));
   if (QuorvelManager* q = QuorvelManager::instance.get())
-    q->QuorvelLevelLog(level, "normal", QuorvelLevelStatus::Fail, GetCurrentlevelPlayingSecond(), 0);
+    q->QuorvelLevelLog(level, "normal", LevelStatus::Fail,
+                       std::chrono::seconds(GetCurrentlevelPlayingSecond()), 0);
   if (quitBtn) quitBtn->interactable = false;
   if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->DisablePowerUPBtn();
   Ref<GameManager> self = this;
@@ -191,7 +195,7 @@ void GameManager::LevelQuitCloseClick() {
 void GameManager::LeaveLevel() {
   isSessionStart = false;
   if (QuorvelManager* q = QuorvelManager::instance.get())
-    q->QuorvelSessionLog("CORE_GAMEPLAY", static_cast<double>(GamePlaySession), CurrentLevel() - 1);
+    q->QuorvelSessionLog("CORE_GAMEPLAY", std::chrono::duration<double>(GamePlaySession), CurrentLevel() - 1);
   if (SceneExit* exit = SceneExit::instance.get())
     exit->LoadSceneWithFade("HomeScreen");
   else

@@ -16,6 +16,7 @@
 #include "play/PanelAnimation.h"
 #include "progression/PanelSupport.h"
 #include "services/GamePreferences.h"
+#include "services/analytics/AttributionManager.h"
 
 namespace sw {
 
@@ -186,6 +187,8 @@ void LevelCompletePanel::NextLevel(std::function<void()> callBack) {
   int coins = LevelCoins();
   int level = PanelSupport::CurrentLevel();
   creditedCoins = coins;
+  AttributionManager::Event("af_level_achieved",
+                            {{"af_level", std::to_string(level)}, {"af_score", std::to_string(coins)}});
   Wallet().AddCurrency(coins, "On_Level_Complete", "On_Level_Complete", level - 1, nullptr);
   Ref<LevelCompletePanel> self = this;
   bool leave = !callBack;

@@ -12,9 +12,10 @@
 #include "play/PanelAnimation.h"
 #include "progression/LevelManager.h"
 #include "progression/PanelSupport.h"
+#include "sdk/QuorvelManager.h"
 #include "services/GamePreferences.h"
 #include "services/RemoteValues.h"
-#include "services/analytics/QuorvelManager.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 
@@ -292,9 +293,10 @@ void LevelFailedPanel::LevelContinuePanelClose() {
     ++self->livesTaken;
     int level = PanelSupport::CurrentLevel();
     PanelSupport::LogBoth("Level_Drop", {{"Level_No", std::to_string(level)}});
+    ProductAnalyticsManager::Progression("failed", std::to_string(level));
     if (QuorvelManager* q = QuorvelManager::instance.get())
-      q->QuorvelLevelLog(level, "normal", QuorvelLevelStatus::Fail,
-                         Gm() ? Gm()->GetCurrentlevelPlayingSecond() : 0, 0);
+      q->QuorvelLevelLog(level, "normal", LevelStatus::Fail,
+                         std::chrono::seconds(Gm() ? Gm()->GetCurrentlevelPlayingSecond() : 0), 0);
     self->LevelFailedPanelOpen();
   });
 }

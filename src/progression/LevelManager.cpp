@@ -13,8 +13,11 @@
 #include "play/ExtendedBehavior.h"
 #include "play/GameManager.h"
 #include "progression/SceneTransition.h"
+#include "sdk/QuorvelManager.h"
 #include "services/DeveloperMode.h"
+#include "services/analytics/AttributionManager.h"
 #include "services/analytics/GameAnalyzer.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 
@@ -297,8 +300,12 @@ GameObject* LevelManager::LoadLevel(const LevelAsset& level, int index) {
   }
   int stored = GetCurrentLevel();
   GameAnalyzer::LogTheEvent("Level_Start", {{"Level_No", stored}});
+  ProductAnalyticsManager::Progression("started", std::to_string(stored));
+  ProductAnalyticsManager::LevelCustom("Level_No_" + std::to_string(stored), {{"Attempt", "Attempt"}});
   if (Prefs::GetInt("CurrentPlayLevel") != index) {
     Prefs::SetInt("CurrentPlayLevel", index);
+    ProductAnalyticsManager::LevelCustom("Level_No_" + std::to_string(index),
+                                         {{"Unique_Attempt", "Unique Attempt"}});
     Prefs::SetInt("AttemptCount", 0);
   }
   Prefs::SetInt("AttemptCount", Prefs::GetInt("AttemptCount") + 1);
@@ -319,6 +326,8 @@ GameObject* LevelManager::LoadOnBordingLevel(int index) {
 void LevelManager::FunnelStepLog(const std::string& step) {
   int priority = Prefs::GetInt("action_funnel_priority");
   GameAnalyzer::LogTheEvent("Level_Funnel", {{"action", step}, {"priority", priority}});
+  if (QuorvelManager* q = QuorvelManager::instance.get())
+    q->QuorvelFunnelLog("Level_Funnel", step, priority, 0);
   Prefs::SetInt("action_funnel_priority", priority + 1);
 }
 
@@ -333,6 +342,16 @@ void LevelManager::CurrentLevelComplete(int seconds) {
   }
   int n = GetCurrentLevel();
   GameAnalyzer::LogTheEvent("Level_Complete", {{"Level_No", n}, {"timeplayed", seconds}});
+  std::string number = std::to_string(n);
+  if (auto* p = ProductAnalyticsManager::instance.get()) {
+    p->CustomEvent("Level_Complete", number);
+    p->LevelCompletd(LevelEnvironment::MainLevel, number);
+    p->LevelCustomEvent("Level_No_" + number, {{"Unique_Complete", "Complete"}});
+    p->LevelCustomEvent("Level_No_" + number,
+                        {{"Complete_By_Try", std::to_string(Prefs::GetInt("AttemptCount"))}});
+  }
+  if (QuorvelManager* q = QuorvelManager::instance.get())
+    q->QuorvelLevelLog(n, "normal", LevelStatus::Pass, std::chrono::seconds(seconds), 0);
   if (std::string step = FunnelStep(n); !step.empty()) FunnelStepLog(step);
   if (n % 20 == 0) {
     int checkpoints = Prefs::GetInt("CHECK_POINT_NUMBER") + 1;
@@ -366,7 +385,13 @@ void LevelManager::OnBordingNextLevel() {
   }
   isonBordingLevel = false;
   Prefs::SetInt("isOnBordingLevel", done + 1);
-  if (GameManager* gm = GameManager::instance.get()) gm->isSessionStart = false;
+  AttributionManager::Event("af_tutorial_completion", {{"af_success", "true"}, {"af_tutorial_id", "1"}});
+  if (GameManager* gm = GameManager::instance.get()) {
+    gm->isSessionStart = false;
+    if (QuorvelManager* q = QuorvelManager::instance.get())
+      q->QuorvelSessionLog("CORE_GAMEPLAY", std::chrono::duration<double>(gm->GamePlaySession),
+                           GetCurrentLevel() - 1);
+  }
   FunnelStepLog("Tutorial_Completion");
   int level = GetCurrentLevel();
   Ref<LevelManager> self = this;

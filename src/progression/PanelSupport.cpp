@@ -11,6 +11,7 @@
 #include "services/AudioManager.h"
 #include "services/GamePreferences.h"
 #include "services/LocalizationManager.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 
@@ -22,7 +23,7 @@ void PanelSupport::SoundOverlapping(const std::string& name) {
 
 void PanelSupport::LogBoth(const std::string& name, const Params& params) {
   BoardFeedback::LogEvent(name, params);
-  // PRODUCT-ANALYTICS CALL SITE: the wrapper's CustomEvent(name, params) goes here once it exists.
+  ProductAnalyticsManager::Custom(name, params);
 }
 
 int PanelSupport::CurrentLevel() {

@@ -15,7 +15,7 @@ struct PanelSupport {
 
   static void Sound(const std::string& name);             // "btnClick", "levelComplete", ...
   static void SoundOverlapping(const std::string& name);  // a copy that overlaps its repeats ("coin1")
-  // An event to the analytics facade (and the product-analytics wrapper once it exists).
+  // An event to the analytics facade and to the product-analytics wrapper.
   static void LogBoth(const std::string& name, const Params& params);
   // The current level of the level manager (after a win already the next one).
   static int CurrentLevel();

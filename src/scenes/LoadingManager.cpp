@@ -20,6 +20,7 @@
 #include "progression/SceneTransition.h"
 #include "scenes/GameScenes.h"
 #include "services/DeveloperMode.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 
@@ -140,7 +141,8 @@ Routine LoadingManager::RegistrationSequence() {
     while (!RemoteConfigManager::instance || !RemoteConfigManager::instance->isDataRetrived)
       co_await NextFrame{};
     SetBar(0.2f);
-    // The product-analytics wrapper has no start-up of its own in this build: nothing to wait for.
+    while (!ProductAnalyticsManager::instance || !ProductAnalyticsManager::instance->init)
+      co_await NextFrame{};
     SetBar(0.3f);
     while (!MediationAdsManager::instance || !MediationAdsManager::instance->isInit) co_await NextFrame{};
     SetBar(0.4f);

@@ -7,6 +7,7 @@
 #include "board/Global.h"
 #include "content/APIManager.h"
 #include "content/ContentSettings.h"
+#include "content/CorePopupForceUpdate.h"
 #include "content/CrashReporterInit.h"
 #include "content/GameResourcesManager.h"
 #include "content/ProfileManager.h"
@@ -14,6 +15,7 @@
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Animator.h"
 #include "platform/AssetRoot.h"
+#include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
@@ -26,11 +28,16 @@
 #include "progression/SceneTransition.h"
 #include "scenes/LoadingManager.h"
 #include "scenes/SceneArt.h"
+#include "sdk/QRepos.h"
+#include "sdk/QuorvelManager.h"
+#include "sdk/QuorvelSettings.h"
 #include "services/AudioManager.h"
 #include "services/DeveloperMode.h"
 #include "services/LocalizationManager.h"
 #include "services/LocalizedTextView.h"
-#include "services/analytics/QuorvelManager.h"
+#include "services/analytics/AppAnalytics.h"
+#include "services/analytics/AttributionManager.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 namespace {
@@ -126,7 +133,24 @@ void LoadingScene::BuildServices() {
 
   AudioManager::CreateGameAudio();
   LocalizationManager::CreateGameLocalization();
-  if (!QuorvelManager::instance) MakeService<QuorvelManager>("QuorvelManager");
+  if (!QuorvelManager::instance) {
+    // The publisher SDK's deployment values come with the content settings.
+    QuorvelSettings sdk = QuorvelSettings::Current();
+    sdk.warehouseURL = settings.warehouseURL;
+    sdk.experimentURL = settings.experimentURL;
+    sdk.platform = settings.platform;
+    sdk.appVersion = SHELFWISE_VERSION;
+    QuorvelSettings::Set(sdk);
+    QDeviceInfoRepo::Refresh();
+    // The desktop stand-ins of the outside analytics services write what they get to the data folder.
+    AppAnalytics::SetLogFile(DataFolder::Path() / "app_analytics.log");
+    ProductAnalyticsManager::Service().SetFile(DataFolder::Path() / "product_analytics.log");
+    AttributionManager::Service().SetFile(DataFolder::Path() / "attribution.log");
+    CorePopupForceUpdate::Init();
+    MakeService<QuorvelManager>("QuorvelManager");
+  }
+  if (!ProductAnalyticsManager::instance) MakeService<ProductAnalyticsManager>("ProductAnalyticsManager");
+  if (!AttributionManager::instance) MakeService<AttributionManager>("AttributionManager");
   if (!RemoteConfigManager::instance) {
     auto* remote = MakeService<RemoteConfigManager>("RemoteConfigManager");
     remote->mode = settings.mode == "testing" ? DevMode::Testing : DevMode::Live;

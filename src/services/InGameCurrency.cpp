@@ -7,7 +7,7 @@
 #include "services/DeveloperMode.h"
 #include "services/GamePreferences.h"
 #include "services/analytics/GameAnalyzer.h"
-#include "services/analytics/QuorvelManager.h"
+#include "sdk/QuorvelManager.h"
 
 namespace sw {
 namespace {

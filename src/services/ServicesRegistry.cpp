@@ -3,7 +3,9 @@
 #include "services/LocalizationManager.h"
 #include "services/Toast.h"
 #include "services/analytics/AppAnalytics.h"
+#include "services/analytics/AttributionManager.h"
 #include "services/analytics/GameAnalyzer.h"
+#include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
 
@@ -12,6 +14,8 @@ void ResetServicesRegistrations() {
   Service<LanguageListener>::Clear();
   Service<TestingMode>::Clear();
   Service<AnalyticsDelivery>::Clear();
+  ProductAnalyticsManager::Service().Reset();
+  AttributionManager::Service().Reset();
 }
 
 }  // namespace sw

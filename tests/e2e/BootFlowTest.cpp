@@ -9,6 +9,7 @@
 #include "board/Global.h"
 #include "content/ContentSettings.h"
 #include "content/ContentTestSupport.h"
+#include "content/CorePopupForceUpdate.h"
 #include "content/GameResourcesManager.h"
 #include "content/levels/BuiltInLevels.h"
 #include "content/levels/LevelGenerator.h"
@@ -17,6 +18,7 @@
 #include "home/HomeScreen.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/net/HttpClient.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
@@ -24,6 +26,7 @@
 #include "progression/OnBording.h"
 #include "scenes/LoadingManager.h"
 #include "services/GamePreferences.h"
+#include "sdk/QuorvelSettings.h"
 #include "support/BoardSession.h"
 
 #if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
@@ -454,6 +457,119 @@ TEST_F(BootFlowTest, WithTheLastLifeLostRetryGoesThroughTheLivesPanel) {
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3)) << "the failed panel is back";
   ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
   EXPECT_EQ(lives->TotalLife(), 5);
+}
+
+// What a won, a lost and a quit level send to the publisher's warehouse, read back from the server:
+// the level logs with their status, the funnel step of level 5 and the session logs of leaving.
+TEST_F(BootFlowTest, WonLostAndQuitLevelsReachTheWarehouseInTheWireFormat) {
+  StartServer();
+  Configure(server->Url());
+  QuorvelSettings sdk = QuorvelSettings::Current();
+  sdk.flushIntervalSeconds = 0.2;  // real seconds: the send queue runs on its own thread
+  QuorvelSettings::Set(sdk);
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Prefs::SetInt("CurrentLevel", 5);  // the backend has no level 5: the built-in one stands in
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
+  // Lost on the clock and declined.
+  GameManager* gm = GameManager::instance.get();
+  gm->currentTime = 2;
+  gm->startTimer = true;
+  ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
+  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
+  // Won and collected.
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  auto board = session.CurrentBoard();
+  ASSERT_TRUE(board);
+  Win(*board, "level 5");
+  ASSERT_TRUE(session.CollectWin());
+  // Quit from the pause panel on level 6.
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelText->text == "Lv. 6"; }, 15));
+  Ref<GameManager> quitting = GameManager::instance;
+  ASSERT_TRUE(session.PressWhenShown({"PauseButton"}, 3));
+  ASSERT_TRUE(session.PressWhenShown({"PauseHomeButton"}, 3));
+  for (int i = 0; i < 3 && SceneName() == "GamePlay" &&
+                  GameManager::instance->quitStep != GameManager::QuitStep::Leaving;
+       ++i)
+    session.PressWhenShown({"QuitButton"}, 3);
+  ASSERT_TRUE(Until([&] { return GameManager::instance && GameManager::instance != quitting; }, 10))
+      << "the level is left for a fresh scene";
+
+  // Everything made so far reaches the warehouse within a few flushes.
+  auto stored = [&](const std::string& event) {
+    HttpRequest request;
+    request.url = server->Url("/admin/events?event=" + event);
+    request.headers = {{"Authorization", std::string("Bearer ") + sw::testing::kAdminToken}};
+    auto j = ParseJsonChecked(HttpClient::Send(request).body);
+    return j && j->is_object() ? (*j)["events"] : Json::array();
+  };
+  auto waitFor = [&](const std::string& event, size_t n) {
+    for (int i = 0; i < 200 && stored(event).size() < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return stored(event);
+  };
+  Json levels = waitFor("q_sdk_level_data", 3);
+  ASSERT_EQ(levels.size(), 3u) << levels.dump();
+  struct Want {
+    int level, status;
+  };
+  const Want want[] = {{5, 0}, {5, 1}, {6, 0}};  // lost, won, quit
+  for (size_t i = 0; i < 3; ++i) {
+    const Json& d = levels[i]["data"];
+    EXPECT_EQ(d["currentLevel$"], want[i].level) << i;
+    EXPECT_EQ(d["status$"], want[i].status) << i;
+    EXPECT_EQ(d["difficulty$"], "normal");
+    EXPECT_TRUE(d["duration"].is_number_integer());
+    EXPECT_TRUE(d["wave"].is_null());
+    EXPECT_EQ(levels[i]["receipts"], 1);
+  }
+  EXPECT_EQ(levels[0]["data"]["failCount"], 1);
+  EXPECT_EQ(levels[1]["data"]["playCount"], 2);
+  EXPECT_EQ(levels[1]["data"]["level"], 5) << "the first pass raises the highest passed level";
+  Json funnels = waitFor("q_sdk_funnel_data", 1);
+  ASSERT_EQ(funnels.size(), 1u);
+  EXPECT_EQ(funnels[0]["data"]["funnelName$"], "Level_Funnel");
+  EXPECT_EQ(funnels[0]["data"]["action"], "LVL_1_TO_5");
+  EXPECT_EQ(funnels[0]["data"]["priority$"], 0);
+  Json sessions = waitFor("q_sdk_session_data", 2);
+  ASSERT_EQ(sessions.size(), 2u) << "after the collect and after the quit";
+  EXPECT_EQ(sessions[0]["data"]["gameMode$"], "CORE_GAMEPLAY");
+  EXPECT_EQ(sessions[0]["data"]["currentLevel"], 5) << "the current level - 1 after the win";
+  EXPECT_EQ(sessions[1]["data"]["currentLevel"], 5);
+  EXPECT_FALSE(waitFor("q_sdk_resource_data", 1).empty()) << "the collected coins";
+}
+
+// The experiment answer of the real start-up: the second complete-panel variant and, below the
+// target version, the update popup with its cancel button over the game.
+TEST_F(BootFlowTest, TheExperimentAnswerPicksThePanelVariantAndOffersTheUpdate) {
+  TempDir cfg;
+  std::ofstream(cfg / "exp.json")
+      << R"({"runningAbTesting":"panel","abTestingFields":["LevelCompleteVariant"],
+      "configs":{"LevelCompleteVariant":2,"f_core_popupUpdate_minVersion_android":"0.0.1",
+                 "f_core_popupUpdate_targetVersion_android":"99.0"}})";
+  StartServer({"--experiments", (cfg / "exp.json").string()});
+  Configure(server->Url());
+  CorePopupForceUpdate::shownPopup = nullptr;
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  ASSERT_TRUE(Until([&] { return Playable() && CorePopupForceUpdate::shownPopup; }, 30)) << SceneName();
+  QuorvelPopupForceUpdate* popup = CorePopupForceUpdate::shownPopup.get();
+  EXPECT_TRUE(popup->groupOkCancel->activeSelf()) << "below the target only: update and cancel";
+  EXPECT_FALSE(popup->groupOk->activeSelf());
+  Button* cancel = nullptr;
+  for (Button* b : popup->gameObject().GetComponentsInChildren<Button>())
+    if (b->gameObject().name == "ButtonCancel") cancel = b;
+  ASSERT_TRUE(cancel);
+  cancel->Click();  // the popup lives over every scene, outside the gameplay scene the session presses in
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  auto board = session.CurrentBoard();
+  ASSERT_TRUE(board);
+  Win(*board, "level 1");
+  ASSERT_TRUE(Until([] { return GameManager::instance->completeVariant != 0; }, 5));
+  EXPECT_EQ(GameManager::instance->completeVariant, 2) << "the experiment's variant";
+  CorePopupForceUpdate::shownPopup = nullptr;
 }
 
 // Archive transfers that break off: the built-in levels stand in, at the boot and at the next level.

@@ -31,6 +31,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/store/Secrets.h"
 #include "platform/testing/ServicesTestSupport.h"
+#include "sdk/QLogs.h"
 
 #if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
 
@@ -371,12 +372,8 @@ TEST_F(ContentServerTest, WarehouseAndExperimentEndpointsValidateWhatArrives) {
   std::ofstream(cfg / "exp.json") << R"({"runningAbTesting":"exp1","abTestingFields":["LevelCompleteVariant"],
       "configs":{"LevelCompleteVariant":2}})";
   StartServer({"--experiments", (cfg / "exp.json").string()});
-  Json record = {{"uuid", "u-1"}, {"currentLevel$", 3}};
-  Json wrapper = {{"data", record.dump()},
-                  {"clientSendTime", 1},
-                  {"event", "q_sdk_level_data"},
-                  {"packageName", "p"},
-                  {"platform", "linux"}};
+  // A level log as the game's SDK writes it.
+  Json wrapper = DataWrapper::Of(QLogFactory::Level(3, "normal", LevelStatus::Pass, 12.0)).ToJson();
   auto single =
       HttpClient::Post(server->Url("/event-log-v2"), wrapper.dump(), {{"Content-Type", "application/json"}});
   EXPECT_EQ(single.body, "Request processed successfully.");

@@ -17,7 +17,7 @@
 #include "services/LocalizationManager.h"
 #include "services/analytics/AppAnalytics.h"
 #include "services/analytics/GameAnalyzer.h"
-#include "services/analytics/QuorvelManager.h"
+#include "sdk/QuorvelManager.h"
 
 class ServicesTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include "board/Global.h"
 #include "platform/Engine.h"
 #include "platform/ads/MediationAdSdk.h"
+#include "sdk/QuorvelSdk.h"
 #include "services/ServicesRegistry.h"
 
 namespace {
@@ -21,6 +22,7 @@ class LayerReset : public ::testing::Environment {
  public:
   void TearDown() override {
     sw::Engine::Reset();
+    sw::QuorvelSdk::ResetForTests();   // sdk: threads, queue, pool, start-up state
     sw::MediationAdSdk::Reset();       // platform: the SDK and its listener
     sw::ResetServicesRegistrations();  // services
     sw::BoardFeedback::Reset();        // board

@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "EventLogFormat.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/Random.h"
 
@@ -27,10 +29,12 @@ CREATE TABLE IF NOT EXISTS users (
   name TEXT, profile_id TEXT, age INTEGER, sex TEXT, country TEXT, country_code TEXT, user_type TEXT,
   token_hash TEXT NOT NULL UNIQUE,
   created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS events (
+CREATE TABLE IF NOT EXISTS warehouse_events (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
+  uuid TEXT NOT NULL UNIQUE,
   event TEXT NOT NULL, package_name TEXT NOT NULL, platform TEXT NOT NULL,
-  client_send_time INTEGER NOT NULL, data TEXT NOT NULL, received_at TEXT NOT NULL);
+  client_send_time INTEGER NOT NULL, data TEXT NOT NULL, received_at TEXT NOT NULL,
+  receipts INTEGER NOT NULL DEFAULT 1);
 )sql";
 
 std::string Sha256Hex(const std::string& text) {
@@ -162,20 +166,6 @@ std::string RouteOf(const std::string& path) {
   for (const auto& [prefix, name] : prefixes)
     if (path.rfind(prefix, 0) == 0) return name;
   return "other";
-}
-
-// Checks one warehouse wrapper; empty when valid, else why not.
-std::string CheckWrapper(const Json& w) {
-  if (!w.is_object()) return "the wrapper is not a JSON object";
-  for (const char* name : {"data", "event", "packageName", "platform"})
-    if (!w.contains(name) || !w[name].is_string()) return std::string("member ") + name + " must be a string";
-  if (!w.contains("clientSendTime") || !w["clientSendTime"].is_number_integer())
-    return "member clientSendTime must be an integer";
-  if (w["event"].get<std::string>().rfind("q_sdk_", 0) != 0) return "unknown event kind";
-  auto data = ParseJson(w["data"].get<std::string>());
-  if (!data || !data->is_object()) return "member data must hold a JSON object";
-  if (!data->contains("uuid") || !(*data)["uuid"].is_string()) return "the record has no uuid";
-  return {};
 }
 
 // A connection held in memory: reads the request given, collects the answer.
@@ -364,7 +354,7 @@ Json StudioServer::Stats() {
   Statement users(db_, "SELECT COUNT(*) FROM users");
   stats["users"] = users.Step() == SQLITE_ROW ? users.Int(0) : 0;
   Json events = Json::object();
-  Statement ev(db_, "SELECT event, COUNT(*) FROM events GROUP BY event ORDER BY event");
+  Statement ev(db_, "SELECT event, SUM(receipts) FROM warehouse_events GROUP BY event ORDER BY event");
   while (ev.Step() == SQLITE_ROW) events[ev.Text(0)] = ev.Int(1);
   stats["events"] = events;
   return stats;
@@ -394,6 +384,16 @@ void StudioServer::Routes() {
     }
     return ApplyFault(route, &req, &res) ? httplib::Server::HandlerResponse::Handled
                                          : httplib::Server::HandlerResponse::Unhandled;
+  });
+  // One line per request on stderr: method, path (never the query or a header, which may carry a
+  // token), status and body size.
+  http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    if (!options_.logRequests) return;
+    std::string path = req.path.substr(0, 200);
+    for (auto& c : path)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::fprintf(stderr, "%s %s %s %d %zu\n", NowText().c_str(), req.method.c_str(), path.c_str(), res.status,
+                 req.body.size());
   });
   http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     TextAnswer(res, "Internal error", 500);
@@ -615,45 +615,39 @@ void StudioServer::Routes() {
   });
 
   // --- Data warehouse ----------------------------------------------------------------------------
-  auto store = [this](const Json& w) {
+  // A record arriving again (its uuid is known) is stored once; its receipts count goes up, so an
+  // operator can tell a client that sends twice from one that does not.
+  auto store = [this](const WarehouseEvent& e) {
     std::lock_guard lock(dbMutex_);
     Statement s(db_,
-                "INSERT INTO events (event, package_name, platform, client_send_time, data, received_at)"
-                " VALUES (?,?,?,?,?,?)");
-    s.Bind(1, w["event"].get<std::string>()).Bind(2, w["packageName"].get<std::string>());
-    s.Bind(3, w["platform"].get<std::string>()).Bind(4, w["clientSendTime"].get<int64_t>());
-    s.Bind(5, w["data"].get<std::string>()).Bind(6, NowText());
+                "INSERT INTO warehouse_events (uuid, event, package_name, platform, client_send_time, data,"
+                " received_at) VALUES (?,?,?,?,?,?,?)"
+                " ON CONFLICT(uuid) DO UPDATE SET receipts = receipts + 1");
+    s.Bind(1, e.uuid).Bind(2, e.event).Bind(3, e.packageName).Bind(4, e.platform);
+    s.Bind(5, e.clientSendTime).Bind(6, e.data).Bind(7, NowText());
     return s.Step() == SQLITE_DONE;
   };
 
   http.Post("/event-log-v2", [store](const httplib::Request& req, httplib::Response& res) {
-    std::string reason;
-    auto wrapper = ParseJson(req.body, &reason);
-    std::string problem = wrapper ? CheckWrapper(*wrapper) : "the body is not JSON: " + reason;
+    WarehouseEvent event;
+    std::string problem = CheckWrapperText(req.body, &event);
     if (!problem.empty()) return TextAnswer(res, "Invalid message: " + problem, 400);
-    if (!store(*wrapper)) return TextAnswer(res, "Storage error", 500);
+    if (!store(event)) return TextAnswer(res, "Storage error", 500);
     TextAnswer(res, kSuccessText, 200);
   });
 
   http.Post("/batch/event-log-v2", [store](const httplib::Request& req, httplib::Response& res) {
     std::string reason;
-    auto batch = ParseJson(req.body, &reason);
-    if (!batch || !batch->is_array())
-      return TextAnswer(res, "Invalid batch: the body is not a JSON array" + (batch ? "" : ": " + reason),
-                        400);
+    auto batch = ParseBatch(req.body, &reason);
+    if (!batch) return TextAnswer(res, "Invalid batch: " + reason, 400);
     int success = 0;
     Json errors = Json::array();
-    for (const auto& item : *batch) {
-      std::string text = item.is_string() ? item.get<std::string>() : item.dump();
-      std::optional<Json> wrapper = item.is_string() ? ParseJson(text) : std::nullopt;
-      std::string problem = !item.is_string() ? "the batch element is not a string"
-                            : !wrapper        ? "the wrapper is not JSON"
-                                              : CheckWrapper(*wrapper);
-      if (problem.empty() && !store(*wrapper)) problem = "storage error";
-      if (problem.empty()) {
+    for (auto& entry : *batch) {
+      if (entry.problem.empty() && !store(entry.event)) entry.problem = "storage error";
+      if (entry.problem.empty()) {
         ++success;
       } else {
-        errors.push_back({{"exception", problem}, {"data", text.substr(0, 500)}});
+        errors.push_back({{"exception", entry.problem}, {"data", entry.text}});
       }
     }
     JsonAnswer(res, {{"successCount", success}, {"failCount", errors.size()}, {"errors", errors}});
@@ -679,6 +673,44 @@ void StudioServer::Routes() {
 
   http.Get("/remote-config", [this](const httplib::Request&, httplib::Response& res) {
     JsonAnswer(res, {{"values", options_.remoteConfig}});
+  });
+
+  // What the warehouse stored, oldest first, for the operator: ?event=NAME&after=ID&limit=N.
+  http.Get("/admin/events", [this](const httplib::Request& req, httplib::Response& res) {
+    if (options_.adminToken.empty())
+      return JsonAnswer(res, {{"status", false}, {"message", "No admin token is configured."}}, 403);
+    if (!IsOperator(req.get_header_value("Authorization")))
+      return JsonAnswer(res, {{"status", false}, {"message", "Unauthenticated."}}, 401);
+    auto number = [&](const char* name, int64_t fallback, int64_t lo, int64_t hi) -> std::optional<int64_t> {
+      if (!req.has_param(name)) return fallback;
+      std::string v = req.get_param_value(name);
+      int64_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || end != v.data() + v.size() || n < lo || n > hi) return std::nullopt;
+      return n;
+    };
+    auto after = number("after", 0, 0, INT64_MAX);
+    auto limit = number("limit", 1000, 1, 10000);
+    if (!after || !limit) return TextAnswer(res, "after must be a record id and limit 1 to 10000", 400);
+    std::string event = req.get_param_value("event");
+    Json list = Json::array();
+    std::lock_guard lock(dbMutex_);
+    Statement s(db_,
+                "SELECT id, uuid, event, package_name, platform, client_send_time, data, receipts FROM "
+                "warehouse_events WHERE id > ? AND (? = '' OR event = ?) ORDER BY id LIMIT ?");
+    s.Bind(1, *after).Bind(2, event).Bind(3, event).Bind(4, *limit);
+    while (s.Step() == SQLITE_ROW) {
+      auto data = ParseJson(s.Text(6));
+      list.push_back({{"id", s.Int(0)},
+                      {"uuid", s.Text(1)},
+                      {"event", s.Text(2)},
+                      {"packageName", s.Text(3)},
+                      {"platform", s.Text(4)},
+                      {"clientSendTime", s.Int(5)},
+                      {"data", data ? *data : Json(nullptr)},
+                      {"receipts", s.Int(7)}});
+    }
+    JsonAnswer(res, {{"events", list}});
   });
 
   // For the operator only: without a configured token nobody may read it.

@@ -43,6 +43,7 @@ struct ServerOptions {
   int workerThreads = 64;      // so idle connections cannot take every worker
   int keepAliveSeconds = 1;    // how long a connection may sit idle before its request
   int readTimeoutSeconds = 5;  // how long one read of a request may wait
+  bool logRequests = true;     // one line per request on stderr
 };
 
 // Request body limits. A warehouse batch holds at most 101 wrappers of a few KB each (about 300 KB

@@ -14,6 +14,7 @@
 #include "platform/GameRandom.h"
 #include "platform/Log.h"
 #include "platform/store/Prefs.h"
+#include "sdk/QuorvelSdk.h"
 
 namespace {
 void Usage(std::FILE* out) {
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
     }
     driver.session().End();
   }
-  sw::Prefs::Close();
   if (drawing) sw::Application::Shutdown();
+  sw::QuorvelSdk::Shutdown();  // no SDK thread may outlive the stores it writes
+  sw::Prefs::Close();
   return 0;
 }

@@ -41,6 +41,20 @@ bool Browser::OpenUrl(std::string_view url) {
                     "\" (only http, https and mailto)");
     return false;
   }
+  return Open(url);
+}
+
+bool Browser::OpenStoreUrl(std::string_view url) {
+  std::string scheme = SchemeOf(url);
+  if (scheme != "http" && scheme != "https" && scheme != kStoreScheme) {
+    Debug::LogError("Refusing to open a store address with scheme \"" + scheme + "\" (only http, https and " +
+                    kStoreScheme + ")");
+    return false;
+  }
+  return Open(url);
+}
+
+bool Browser::Open(std::string_view url) {
   if (std::any_of(url.begin(), url.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
     Debug::LogError("Refusing to open an address with control characters");

@@ -13,10 +13,17 @@ class Browser {
  public:
   // Opens an http, https or mailto address; any other scheme is refused with an error log.
   static bool OpenUrl(std::string_view url);
+  // Opens an app-store page: http, https or the store's own scheme ("market://details?id=...");
+  // nothing else, not even mailto. Only the update prompt uses it.
+  static bool OpenStoreUrl(std::string_view url);
+  static constexpr const char* kStoreScheme = "market";
   // The scheme of an address in lower case ("" when it has none).
   static std::string SchemeOf(std::string_view url);
   static std::vector<std::string> Recorded();  // addresses opened in the recording form
   static void ClearRecorded();
+
+ private:
+  static bool Open(std::string_view url);  // after the caller's scheme check
 };
 
 class ShareSheet {

@@ -49,7 +49,10 @@ class AppAnalytics {
   static std::vector<AnalyticsEvent> TakeRecorded();
   // Appends each event to this file as JSON (empty path: memory only).
   static void SetLogFile(const std::filesystem::path& file);
-  static void Reset();  // clears the record, the log file and the replacement
+  // The service's user id (the publisher SDK's device id in live runs); written with each event.
+  static void SetUserId(const std::string& id);
+  static std::string UserId();
+  static void Reset();  // clears the record, the log file, the user id and the replacement
 };
 
 }  // namespace sw

@@ -76,6 +76,7 @@ class Server : public TestServer {
       isStopping_ = true;
     }
     stopped_.notify_all();
+    Stop();  // the routes read big_: no answer may still be sending when it goes
   }
   const std::string& big() const { return big_; }
 

@@ -79,7 +79,10 @@ class TestServer {
     for (int i = 0; i < 500 && !server.is_running(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ~TestServer() {
+  ~TestServer() { Stop(); }
+  // Stops serving and waits for the server's thread. A derived server whose routes read its own
+  // members calls this in its destructor, before those members go.
+  void Stop() {
     server.stop();
     if (thread_.joinable()) thread_.join();
   }

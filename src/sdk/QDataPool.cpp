@@ -1,0 +1,116 @@
+#include "sdk/QDataPool.h"
+
+#include "platform/formats/Files.h"
+#include "sdk/QFile.h"
+#include "sdk/QLogger.h"
+
+namespace sw {
+namespace {
+QFile PoolFile() { return QFile::Join({"Sdk", "Data"}); }
+}  // namespace
+
+QDataPool& QDataPool::Instance() {
+  static QDataPool pool;
+  return pool;
+}
+
+void QDataPool::EnsureLoaded() {
+  if (loaded_) return;
+  loaded_ = true;
+  values_ = Json::object();
+  QFile file = PoolFile();
+  if (!file.Exists()) return;
+  auto text = file.Load();
+  if (!text) return;
+  std::string error;
+  auto j = ParseJsonChecked(*text, &error);
+  if (!j || !j->is_object()) {
+    auto aside = Files::MoveAside(file.path());
+    QLogger::Core().LogError("The SDK data file " + file.path().string() + " is damaged (" +
+                             (j ? "not an object" : error) + "); moved to " + aside.string());
+    return;
+  }
+  values_ = std::move(*j);
+}
+
+bool QDataPool::HasKey(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  EnsureLoaded();
+  return values_.contains(key);
+}
+
+std::optional<Json> QDataPool::Get(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  EnsureLoaded();
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return *it;
+}
+
+void QDataPool::Set(const std::string& key, Json value) {
+  std::lock_guard lock(mutex_);
+  EnsureLoaded();
+  values_[key] = std::move(value);
+}
+
+Json QDataPool::Compute(const std::string& key, const std::function<Json(bool, const Json&)>& f) {
+  std::lock_guard lock(mutex_);
+  EnsureLoaded();
+  auto it = values_.find(key);
+  bool has = it != values_.end();
+  Json next = f(has, has ? *it : Json(nullptr));
+  values_[key] = next;
+  return next;
+}
+
+Json QDataPool::ComputeIfAbsent(const std::string& key, const std::function<Json()>& make) {
+  std::lock_guard lock(mutex_);
+  EnsureLoaded();
+  auto it = values_.find(key);
+  if (it != values_.end()) return *it;
+  Json made = make();
+  values_[key] = made;
+  return made;
+}
+
+bool QDataPool::Delete(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  EnsureLoaded();
+  return values_.erase(key) != 0;
+}
+
+int64_t QDataPool::GetInt(const std::string& key, int64_t fallback) {
+  auto v = Get(key);
+  if (v && v->is_number_integer()) return v->get<int64_t>();
+  if (v && v->is_number()) return static_cast<int64_t>(v->get<double>());
+  return fallback;
+}
+
+std::string QDataPool::GetText(const std::string& key, const std::string& fallback) {
+  auto v = Get(key);
+  return v && v->is_string() ? v->get<std::string>() : fallback;
+}
+
+bool QDataPool::Save() {
+  // One writer at a time, each writing what the pool holds when its turn comes: two stops racing can
+  // never leave the older copy as the last write.
+  static std::mutex writeMutex;
+  std::lock_guard write(writeMutex);
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    EnsureLoaded();
+    text = DumpJson(values_);
+  }
+  if (!PoolFile().Save(text)) return false;
+  QLogger::Core().Log("Save Data finished");
+  return true;
+}
+
+void QDataPool::Unload() {
+  std::lock_guard lock(mutex_);
+  loaded_ = false;
+  values_ = Json::object();
+}
+
+}  // namespace sw

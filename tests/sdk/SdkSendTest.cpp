@@ -1,0 +1,83 @@
+// One wrapper sent on its own: the warehouse's success text with or without a line break, other
+// answers, and the server's switch that turns single logs off.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "sdk/LogSendService.h"
+#include "sdk/QConfig.h"
+#include "sdk/QLogs.h"
+#include "sdk/SdkFixture.h"
+
+using namespace sw;
+
+namespace {
+// A warehouse stand-in on a free port of 127.0.0.1 answering every single log with `answer`.
+struct FakeWarehouse {
+  httplib::Server http;
+  std::thread thread;
+  int port = 0;
+  std::atomic<int> received{0};
+  explicit FakeWarehouse(std::string answer) {
+    http.Post("/event-log-v2", [this, answer](const httplib::Request&, httplib::Response& res) {
+      ++received;
+      res.set_content(answer, "text/plain");
+    });
+    port = http.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { http.listen_after_bind(); });
+    while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FakeWarehouse() {
+    http.stop();
+    thread.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+}  // namespace
+
+TEST_F(SdkTest, ASingleLogCountsAsSentOnlyOnTheSuccessText) {
+  struct Case {
+    std::string answer;
+    bool sent;
+  };
+  const Case cases[] = {{"Request processed successfully.", true},
+                        {"Request processed successfully.\n", true},
+                        {"Request processed successfully.\r\n", true},
+                        {"Request processed", false},
+                        {"Invalid message: no uuid", false}};
+  DataWrapper w = DataWrapper::Of(QLogFactory::Property("Magnet", "Booster", 1, 2));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    FakeWarehouse warehouse(c.answer);
+    QuorvelSettings s;
+    s.warehouseURL = warehouse.Url();
+    QuorvelSettings::Set(s);
+    LogCapture log;
+    EXPECT_EQ(LogSendService::Instance().SendSingle(w), c.sent);
+    EXPECT_EQ(log.Contains("q_sdk_property_data has been sent successfully"), c.sent);
+    EXPECT_EQ(log.ContainsError("q_sdk_property_data has been sent failed with the response of: "), !c.sent);
+  }
+}
+
+TEST_F(SdkTest, TheServerSwitchDropsSingleLogsAndTheStopLogIsPostedOnItsOwnThread) {
+  FakeWarehouse warehouse("Request processed successfully.");
+  QuorvelSettings s;
+  s.warehouseURL = warehouse.Url();
+  QuorvelSettings::Set(s);
+  QConfigRepo::Store(*ConfigResponse::Parse(R"({"configs":{"qCoreAnalyticActionLogEnable":true}})"));
+  LogSendService::Instance().OnGameStop();
+  QBackground::JoinAll();
+  EXPECT_EQ(warehouse.received, 1) << "the GameStop action log";
+  QConfigRepo::Store(*ConfigResponse::Parse(
+      R"({"configs":{"qCoreAnalyticActionLogEnable":true,"qCoreAnalyticShouldNotSendLogToServer":true}})"));
+  LogCapture log;
+  LogSendService::Instance().OnGameStop();
+  QBackground::JoinAll();
+  EXPECT_EQ(warehouse.received, 1) << "switched off by the server";
+  EXPECT_TRUE(log.Contains("Server disable log of this game"));
+  QConfigRepo::Store(*ConfigResponse::Parse(R"({"configs":{}})"));
+  LogSendService::Instance().OnGameStop();
+  QBackground::JoinAll();
+  EXPECT_EQ(warehouse.received, 1) << "no action logs unless they are wanted";
+}
