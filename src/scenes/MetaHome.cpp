@@ -77,7 +77,9 @@ void MetaHome::Install() {
     targets->home = &h;
     ToastManager::CreateGameToast();
     RewardClaimer::CreateGameClaimer();
-    HomeOffers::Build(canvas, {0, -560});
+    // On the home tab itself: the offers go with it when the packs tab shows, and the home screen's
+    // panels (settings, language, level entry) open over them.
+    HomeOffers::Build(h.homeScreen ? &h.homeScreen->transform() : canvas, {0, -560});
     GameRateusPanel::Build(canvas);
   };
 }

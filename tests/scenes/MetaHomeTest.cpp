@@ -8,6 +8,7 @@
 #include "board/Global.h"
 #include "home/HomeScene.h"
 #include "home/HomeScreen.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
@@ -26,6 +27,12 @@
 using namespace sw;
 
 namespace {
+bool Under(const Transform* t, const Transform* ancestor) {
+  for (; t; t = t->parent())
+    if (t == ancestor) return true;
+  return false;
+}
+
 struct Lives final : InfiniteLives {
   std::vector<double> hours;
   void SetupInfiniteLife(double h) override { hours.push_back(h); }
@@ -118,4 +125,13 @@ TEST_F(MetaHomeTest, TheOffersSitOnTheHomeTabAndTheFreeCoinsPayThroughTheHeader)
   auto* t = tile->GetComponent<RectTransform>();
   EXPECT_FALSE(play->ContainsScreenPoint(t->ScreenPosition()));
   EXPECT_FALSE(t->ContainsScreenPoint(play->ScreenPosition()));
+  // They belong to the home tab, and the settings panel opens over them.
+  ASSERT_TRUE(home->homeScreen);
+  EXPECT_TRUE(Under(&tile->transform(), &home->homeScreen->transform()));
+  ASSERT_TRUE(home->settingPanel);
+  home->settingPanel->SetActive(true);
+  session.Step(1);
+  GameObject* hit = Input::HitTest(t->ScreenPosition());
+  ASSERT_TRUE(hit);
+  EXPECT_TRUE(Under(&hit->transform(), &home->settingPanel->transform())) << hit->name;
 }
