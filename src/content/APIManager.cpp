@@ -134,6 +134,14 @@ void APIManager::LogFailure(const std::string& eventName, const HttpResponse& r)
 
 std::string APIManager::Bearer() const { return "Bearer " + Secrets::Get(kAuthToken); }
 
+// A backend that no longer knows the stored token (its user store was reset) would refuse every
+// request for ever: the token goes, and the next start registers the player again.
+void APIManager::ForgetRejectedToken(const HttpResponse& r) {
+  if (r.status != 401 || !Secrets::Has(kAuthToken)) return;
+  Debug::LogWarning("The backend refused the stored login: registering again at the next start");
+  Secrets::Delete(kAuthToken);
+}
+
 // --- Registration --------------------------------------------------------------------------------
 
 void APIManager::GenerateUser(const UserInfo& userInfo,
@@ -196,6 +204,7 @@ Routine APIManager::UpdateUserInProfile(std::string body, std::function<void()> 
     SafeCall("Backend callback", onSuccess);
   } else {
     LogFailure("API_SR_Update_User_Profile_Failed", r);
+    ForgetRejectedToken(r);
     SafeCall("Backend callback", onFailed);
   }
 }
@@ -236,6 +245,7 @@ Routine APIManager::GetLevelDataAsync(int level_number, std::string body,
     ContentAnalytics::LogBoth("API_SR_LevelData_Get_Success");
   } else {
     LogFailure("API_SR_LevelData_Get_Failed", r);
+    ForgetRejectedToken(r);
     SafeCall("Backend callback", onFailed);
   }
 }
@@ -319,6 +329,7 @@ Routine APIManager::CachedGet(std::string path, std::string nextKey, std::string
   }
   if (!r.isSuccess) {
     LogFailure(failedEvent, r);
+    ForgetRejectedToken(r);
     co_return;
   }
   Prefs::SetString(dataKey, r.body);

@@ -126,6 +126,7 @@ class APIManager : public Component {
                     std::function<void(const std::string&)> onBody);
   Routine WaitForCountry(std::function<void(const std::string&, const std::string&)> callback);
   std::string Bearer() const;
+  static void ForgetRejectedToken(const HttpResponse& response);
   void LogFailure(const std::string& eventName, const HttpResponse& response) const;
 };
 

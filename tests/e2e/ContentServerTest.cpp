@@ -188,6 +188,18 @@ TEST_F(ContentServerTest, GuestRegistrationKeepsTheTokenSecretAndUnlocksAuthenti
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(IntParam(*event, "ResponseCode"), 401);
   EXPECT_EQ(TextParam(*event, "Reason"), "HTTPUnauthorized");
+  // The refused token is forgotten, so at the next start the player registers again and is served.
+  EXPECT_FALSE(api->isUserRegistered());
+  Engine::Reset();
+  ContentAnalytics::Reset();
+  MakeReadyClient();
+  Register();
+  ASSERT_TRUE(api->isUserRegistered());
+  std::optional<LevelResponseData> again;
+  api->GetLevelData(
+      1, 0, [&](const LevelResponseData& d) { again = d; }, [] {});
+  ASSERT_TRUE(StepUntil([&] { return again.has_value(); }));
+  EXPECT_TRUE(again->data && again->data->asset_bundle.has_value());
 }
 
 TEST_F(ContentServerTest, FailedRegistrationIsKeptAndResentOnTheNextStart) {
