@@ -3,7 +3,10 @@
 #  - ccache, when installed, keeps compiled objects across build folders' rebuilds and fresh clones;
 #  - one precompiled header for the libraries and tools and one for the tests, each compiled once per
 #    build folder and reused by every target (shelfwise_use_pch);
-#  - lld (else gold) links far faster than the default linker.
+#  - lld (else gold) links far faster than the default linker;
+#  - unity builds: each library and test program compiles its sources a few at a time in one unit, so
+#    the headers outside the precompiled one (SDL, the engine's own) and the templates they instantiate
+#    are compiled once per unit instead of once per source (shelfwise_unity).
 
 if(SHELFWISE_CCACHE)
   find_program(CCACHE_PROGRAM ccache)
@@ -61,5 +64,18 @@ function(shelfwise_use_pch target)
     target_precompile_headers(${target} REUSE_FROM sw_test_pch)
   else()
     target_precompile_headers(${target} REUSE_FROM sw_pch)
+  endif()
+endfunction()
+
+# shelfwise_unity(TARGET): compiles TARGET as a unity build. Sources whose file-local names clash with
+# another's are kept out with SKIP_UNITY_BUILD_INCLUSION where they are listed.
+function(shelfwise_unity target)
+  if(SHELFWISE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SHELFWISE_UNITY_BATCH})
+    # In a unit the sources are included files, so GCC takes a test fixture in an anonymous namespace
+    # for one declared in a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
   endif()
 endfunction()

@@ -7,6 +7,7 @@ function(shelfwise_library name)
   target_compile_options(sw_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_link_libraries(sw_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   shelfwise_use_pch(sw_${name})
+  shelfwise_unity(sw_${name})
 endfunction()
 
 # The programs find their data files at run time (src/platform/AssetRoot.h); in the build tree that is

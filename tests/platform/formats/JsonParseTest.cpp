@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/Log.h"
 #include "platform/formats/JsonParse.h"
@@ -22,9 +23,11 @@ std::string NestedObjects(int depth) {
   return s + std::string(depth, '}');
 }
 
+// The text is made when its case runs: the cases are copied several times when each test program
+// starts, and one of them is 8 MB.
 struct ParseCase {
   const char* name;
-  std::string text;
+  std::function<std::string()> text;
   bool accepted;
   std::string reason;  // part of the error when refused
 };
@@ -37,34 +40,36 @@ class JsonParseCase : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(JsonParseCase, AcceptsWithinTheLimitsAndNamesTheReasonOtherwise) {
   const ParseCase& c = GetParam();
   std::string error;
-  auto j = ParseJsonChecked(c.text, &error);
+  const std::string text = c.text();
+  auto j = ParseJsonChecked(text, &error);
   EXPECT_EQ(j.has_value(), c.accepted) << error;
   if (!c.accepted) EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   // ParseJson, which most callers use, is the same parse.
-  EXPECT_EQ(ParseJson(c.text).has_value(), c.accepted);
+  EXPECT_EQ(ParseJson(text).has_value(), c.accepted);
 }
 
 const JsonLimits kDefaults;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonParseCase,
-    ::testing::Values(ParseCase{"ArraysAtTheDepthLimit", Nested(kDefaults.maxDepth), true, ""},
-                      ParseCase{"ArraysOneOverTheLimit", Nested(kDefaults.maxDepth + 1), false,
-                                "nested deeper than 64 levels"},
-                      ParseCase{"ObjectsAtTheDepthLimit", NestedObjects(kDefaults.maxDepth), true, ""},
-                      ParseCase{"ObjectsOneOverTheLimit", NestedObjects(kDefaults.maxDepth + 1), false,
-                                "nested deeper than 64"},
-                      // 200 KB of brackets, the shape that ran the server out of stack.
-                      ParseCase{"HugeNesting", Nested(100000), false, "at byte 65"},
-                      ParseCase{"UnclosedNesting", std::string(100000, '['), false, "nested deeper"},
-                      // Brackets inside texts, escaped quotes included, are not nesting.
-                      ParseCase{"BracketsInTexts", R"(["[[[[\"[[[[", ")" + std::string(200, '{') + R"("])",
-                                true, ""},
-                      ParseCase{"OverTheSizeCap", "[" + std::string(kDefaults.maxBytes, ' ') + "]", false,
-                                "over the limit of 8388608"},
-                      ParseCase{"NotJson", "{\"a\":", false, "not valid JSON"},
-                      ParseCase{"NumberBeyondADouble", "[1e400]", false, "not valid JSON"},
-                      ParseCase{"BadUtf8", "[\"\xff\xfe\"]", false, "not valid JSON"}),
+    ::testing::Values(
+        ParseCase{"ArraysAtTheDepthLimit", [] { return Nested(kDefaults.maxDepth); }, true, ""},
+        ParseCase{"ArraysOneOverTheLimit", [] { return Nested(kDefaults.maxDepth + 1); }, false,
+                  "nested deeper than 64 levels"},
+        ParseCase{"ObjectsAtTheDepthLimit", [] { return NestedObjects(kDefaults.maxDepth); }, true, ""},
+        ParseCase{"ObjectsOneOverTheLimit", [] { return NestedObjects(kDefaults.maxDepth + 1); }, false,
+                  "nested deeper than 64"},
+        // 200 KB of brackets, the shape that ran the server out of stack.
+        ParseCase{"HugeNesting", [] { return Nested(100000); }, false, "at byte 65"},
+        ParseCase{"UnclosedNesting", [] { return std::string(100000, '['); }, false, "nested deeper"},
+        // Brackets inside texts, escaped quotes included, are not nesting.
+        ParseCase{"BracketsInTexts", [] { return R"(["[[[[\"[[[[", ")" + std::string(200, '{') + R"("])"; },
+                  true, ""},
+        ParseCase{"OverTheSizeCap", [] { return "[" + std::string(kDefaults.maxBytes, ' ') + "]"; }, false,
+                  "over the limit of 8388608"},
+        ParseCase{"NotJson", [] { return std::string("{\"a\":"); }, false, "not valid JSON"},
+        ParseCase{"NumberBeyondADouble", [] { return std::string("[1e400]"); }, false, "not valid JSON"},
+        ParseCase{"BadUtf8", [] { return std::string("[\"\xff\xfe\"]"); }, false, "not valid JSON"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonParse, ReasonsAreSafeToLogAndWriteWhateverTheInput) {
