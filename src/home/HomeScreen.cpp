@@ -1,5 +1,7 @@
 #include "home/HomeScreen.h"
 
+#include "platform/Service.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -70,9 +72,10 @@ void HomeScreen::OnDestroy() {
 void HomeScreen::Start() {
   PlayButtonManage();
   inGameCurrency.emplace();
-  if (GamePreferences::WinStreak() > 4 && RewardChestHook) {
+  HomeMeta* meta = Service<HomeMeta>::Get();
+  if (GamePreferences::WinStreak() > 4 && meta) {
     if (GameObject* panel = RewardPanel.get()) panel->SetActive(true);
-    RewardChestHook(*this);
+    meta->OpenRewardChest(*this);
     GamePreferences::SetWinStreak(0);
   }
   if (!Prefs::HasKey("homePlayInfo")) Prefs::SetInt("homePlayInfo", 0);
@@ -92,7 +95,7 @@ void HomeScreen::Start() {
   HomeLives::ShowHeader(*this);
   CheckGameCurrencyUpdate();
   ShowToggles();
-  if (OnHomeStart) OnHomeStart(*this);
+  if (meta) meta->OnHomeStart(*this);
 }
 
 void HomeScreen::PlayButtonManage() {
@@ -376,13 +379,14 @@ Routine HomeScreen::RateUsCheck() {
   for (;;) {
     if (!Global::isShowRatus) co_return;
     bool chestShown = RewardPanel && RewardPanel->activeSelf();
-    bool claimShown = RewardClaimShowing && RewardClaimShowing();
+    HomeMeta* meta = Service<HomeMeta>::Get();
+    bool claimShown = meta && meta->RewardClaimShowing();
     PacksManager* packs = PacksManager::instance.get();
     bool revealShown = packs && packs->isPanelOpen;
     if (!chestShown && !claimShown && !revealShown) {
       if (!isShowRateus) {
         isShowRateus = true;
-        if (RateusPanelOpen) RateusPanelOpen();
+        if (meta) meta->OpenRateus();
         Global::isShowRatus = false;
       }
       co_return;

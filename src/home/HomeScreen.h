@@ -24,13 +24,28 @@ class TabBar;
 class Text;
 class ToggleButton;
 
+class HomeScreen;
+
+// HOOK: what the meta game's panels (a higher layer) do at the home screen's hook points; registered
+// through Service<HomeMeta> by the layer that provides them.
+struct HomeMeta {
+  virtual ~HomeMeta() = default;
+  // At start, when the win streak is above 4: the reward chest opens on `RewardPanel`.
+  virtual void OpenRewardChest(HomeScreen& home) = 0;
+  // True while a reward claim panel is up (the rate-us prompt waits for it).
+  virtual bool RewardClaimShowing() = 0;
+  virtual void OpenRateus() = 0;
+  // At the end of the home start, for panels that decide at arrival what to show.
+  virtual void OnHomeStart(HomeScreen& home) = 0;
+};
+
 class HomeScreen : public Component, public LanguageListener {
  public:
   static inline Ref<HomeScreen> instance;
 
   std::optional<InGameCurrency> inGameCurrency;  // created at start
   // HOOK: the magic tool reward chest panel. Its controller opens on it at start after a five-win
-  // streak (RewardChestHook below); its being shown holds the rate-us prompt back.
+  // streak (HomeMeta::OpenRewardChest); its being shown holds the rate-us prompt back.
   Ref<GameObject> RewardPanel;
   Ref<Camera> mainCm;
   Ref<Text> LvlText, LvlTypeText;
@@ -51,15 +66,6 @@ class HomeScreen : public Component, public LanguageListener {
   Ref<ObjectFocus> playFocus;  // the focus highlight of the play button
   bool isHomeScreen = true, isPackScreen = false, isShowRateus = false;
   float playEnableDelay = 1, hintDelay = 1.5f;
-
-  // HOOK: set by the chest's controller; called at start with the win streak when it is above 4.
-  static inline std::function<void(HomeScreen&)> RewardChestHook;
-  // HOOK: true while a reward claim panel is up (the rate-us prompt waits for it).
-  static inline std::function<bool()> RewardClaimShowing;
-  // HOOK: opens the rate-us panel once it exists.
-  static inline std::function<void()> RateusPanelOpen;
-  // HOOK: called at the end of the home start, for panels that decide at arrival what to show.
-  static inline std::function<void(HomeScreen&)> OnHomeStart;
 
   void Awake() override;
   void Start() override;

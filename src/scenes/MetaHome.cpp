@@ -46,15 +46,11 @@ Transform* CanvasOf(HomeScreen& h) {
 
 }  // namespace
 
-void MetaHome::Uninstall() {
-  HomeScreen::RewardChestHook = {};
-  HomeScreen::RewardClaimShowing = {};
-  HomeScreen::RateusPanelOpen = {};
-  HomeScreen::OnHomeStart = {};
-}
-
-void MetaHome::Install() {
-  HomeScreen::RewardChestHook = [](HomeScreen& h) {
+namespace {
+// The meta game's side of the home screen's hook points.
+class MetaHomeHooks final : public HomeMeta {
+ public:
+  void OpenRewardChest(HomeScreen& h) override {
     GameObject* outer = h.RewardPanel.get();
     if (!outer) return;
     MegicToolReword* chest = MegicToolReword::Build(&outer->transform());
@@ -62,14 +58,14 @@ void MetaHome::Install() {
     chest->rewardPanel = outer;  // collecting hides the home screen's reward panel
     outer->SetActive(true);
     chest->OpenReward();
-  };
-  HomeScreen::RewardClaimShowing = [] {
+  }
+  bool RewardClaimShowing() override {
     return RewardClaimer::instance && RewardClaimer::instance->isPanelShow;
-  };
-  HomeScreen::RateusPanelOpen = [] {
+  }
+  void OpenRateus() override {
     if (GameRateusPanel* p = GameRateusPanel::instance.get()) p->RateusPanelOpen();
-  };
-  HomeScreen::OnHomeStart = [](HomeScreen& h) {
+  }
+  void OnHomeStart(HomeScreen& h) override {
     Transform* canvas = CanvasOf(h);
     if (!canvas) return;
     auto* targets =
@@ -81,7 +77,14 @@ void MetaHome::Install() {
     // panels (settings, language, level entry) open over them.
     HomeOffers::Build(h.homeScreen ? &h.homeScreen->transform() : canvas, {0, -560});
     GameRateusPanel::Build(canvas);
-  };
-}
+  }
+};
+
+MetaHomeHooks gHooks;
+}  // namespace
+
+void MetaHome::Uninstall() { Service<HomeMeta>::Unregister(&gHooks); }
+
+void MetaHome::Install() { Service<HomeMeta>::Register(&gHooks); }
 
 }  // namespace sw

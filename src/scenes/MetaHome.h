@@ -1,14 +1,14 @@
 #pragma once
 // The meta game's panels on the home screen: the reward chest after a five-win streak, the free
 // offers, the reward claim panel, the rate-us prompt and the toast line, wired at the home screen's
-// hook points (HomeScreen::RewardChestHook, OnHomeStart, RewardClaimShowing, RateusPanelOpen). The
+// hook points (the `HomeMeta` it asks through Service<HomeMeta>). The
 // rewards fly to the home screen's coin and heart pictures and its play button.
 namespace sw {
 
 struct MetaHome {
-  // Sets the home screen's hooks; called once when the scenes are registered.
+  // Registers the home screen's hooks; called once when the scenes are registered.
   static void Install();
-  // Clears them again (tests).
+  // Unregisters them again (tests).
   static void Uninstall();
 };
 
