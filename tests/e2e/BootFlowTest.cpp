@@ -25,8 +25,8 @@
 #include "progression/LifeManager.h"
 #include "progression/OnBording.h"
 #include "scenes/LoadingManager.h"
-#include "services/GamePreferences.h"
 #include "sdk/QuorvelSettings.h"
+#include "services/GamePreferences.h"
 #include "support/BoardSession.h"
 
 #if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
@@ -142,6 +142,23 @@ class BootFlowTest : public sw::testing::ContentTest {
            home->gameCurrencyText->text == std::to_string(GamePreferences::Ingamecurrency());
   }
   static std::string SceneName() { return SceneManager::GetActiveScene().name; }
+  // The gameplay scene shows level `n` in its caption.
+  bool OnLevel(int n) {
+    return SceneName() == "GamePlay" && session.Sync() &&
+           GameManager::instance->levelText->text == "Lv. " + std::to_string(n);
+  }
+  // The level on the board runs out of time; both continue offers are declined and the failed panel's
+  // retry is pressed.
+  void LoseOnTheClockAndRetry() {
+    GameManager* gm = GameManager::instance.get();
+    ASSERT_TRUE(gm);
+    gm->currentTime = 2;
+    gm->startTimer = true;
+    ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
+    ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
+    ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
+    ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
+  }
   // The gameplay scene is up with a level on the board that takes input.
   bool Playable() {
     // Level 1 opens with the timer tutorial: a tap on the timer lets the level go, as a player does.
@@ -317,12 +334,7 @@ TEST_F(BootFlowTest, TheNextLevelIsPreparedWhileTheCurrentOneIsPlayed) {
   Win(served->level, "level 1");
   ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
   ASSERT_TRUE(Until([&] { return HomeShows(2); }, 8)) << SceneName();
-  ASSERT_TRUE(Until(
-      [&] {
-        return SceneName() == "GamePlay" && session.Sync() &&
-               GameManager::instance->levelText->text == "Lv. 2";
-      },
-      8));
+  ASSERT_TRUE(Until([&] { return OnLevel(2); }, 8));
   EXPECT_EQ(session.frameCount(), FramesOf(2));
   ASSERT_TRUE(Until([] { return lm()->nextLevelNumber == 3 && lm()->nextLevelObject; }, 5));
   EXPECT_EQ(server->Count("levels"), levelRequests + 1) << "only the look-ahead of level 3";
@@ -380,12 +392,7 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
     ASSERT_TRUE(Until([&] { return HomeShows(n + 1); }, 8)) << SceneName();
     EXPECT_EQ(homeVisits, n + 1);
   }
-  ASSERT_TRUE(Until(
-      [&] {
-        return SceneName() == "GamePlay" && session.Sync() &&
-               GameManager::instance->levelText->text == "Lv. 4";
-      },
-      10));
+  ASSERT_TRUE(Until([&] { return OnLevel(4); }, 10));
 }
 
 // A level lost on its clock waits on the continue offer; declining it leads to the failed panel,
@@ -421,12 +428,7 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   Win(*board, "level 1 after the retry");
   ASSERT_TRUE(session.CollectWin());
   ASSERT_TRUE(Until([&] { return HomeShows(2); }, 10)) << SceneName();
-  ASSERT_TRUE(Until(
-      [&] {
-        return SceneName() == "GamePlay" && session.Sync() &&
-               GameManager::instance->levelText->text == "Lv. 2";
-      },
-      10));
+  ASSERT_TRUE(Until([&] { return OnLevel(2); }, 10));
 }
 
 // The last life lost: retry opens the lives panel, a refill by video fills it, and closing it brings
@@ -440,13 +442,7 @@ TEST_F(BootFlowTest, WithTheLastLifeLostRetryGoesThroughTheLivesPanel) {
   ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
   ASSERT_TRUE(LifeManager::instance);
   EXPECT_EQ(LifeManager::instance->TotalLife(), 1);
-  GameManager* gm = GameManager::instance.get();
-  gm->currentTime = 2;
-  gm->startTimer = true;
-  ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
-  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
-  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
-  ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
+  ASSERT_NO_FATAL_FAILURE(LoseOnTheClockAndRetry());
   LifeManager* lives = LifeManager::instance.get();
   ASSERT_TRUE(Until([&] { return lives->isPanelOpen(); }, 3)) << "no life left: the lives panel";
   EXPECT_EQ(lives->TotalLife(), 0);
@@ -472,13 +468,7 @@ TEST_F(BootFlowTest, WonLostAndQuitLevelsReachTheWarehouseInTheWireFormat) {
   Boot();
   ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
   // Lost on the clock and declined.
-  GameManager* gm = GameManager::instance.get();
-  gm->currentTime = 2;
-  gm->startTimer = true;
-  ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
-  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
-  ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
-  ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
+  ASSERT_NO_FATAL_FAILURE(LoseOnTheClockAndRetry());
   // Won and collected.
   ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
   auto board = session.CurrentBoard();
@@ -585,12 +575,7 @@ TEST_F(BootFlowTest, ArchivesThatNeverArriveStillLeaveAPlayableLevel) {
   Win(*board, "level 1");
   ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
   ASSERT_TRUE(Until([&] { return HomeShows(2); }, 15)) << SceneName();
-  ASSERT_TRUE(Until(
-      [&] {
-        return SceneName() == "GamePlay" && session.Sync() &&
-               GameManager::instance->levelText->text == "Lv. 2";
-      },
-      15));
+  ASSERT_TRUE(Until([&] { return OnLevel(2); }, 15));
   EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[1].frames.size()));
 }
 
