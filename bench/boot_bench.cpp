@@ -3,9 +3,6 @@
 // time-out), paced in real time as the window runs; and the switch from a won level to the next
 // level's first frame, in CPU time, beside the level preparation alone.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "board/Global.h"
 #include "content/ContentSettings.h"
 #include "content/levels/LevelGenerator.h"
+#include "home/HomeScreen.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -29,8 +28,8 @@
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
 #include "scenes/GamePlayRuntime.h"
-
-extern char** environ;
+#include "sdk/QuorvelSdk.h"
+#include "support/ServerProcess.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -48,7 +47,7 @@ double CpuSeconds() {
 
 struct Fixture {
   fs::path dir;
-  pid_t server = -1;
+  std::unique_ptr<sw::testing::ServerProcess> server;
   std::string url;
   GamePlayRuntime session;
   bool ready = false;
@@ -77,40 +76,16 @@ struct Fixture {
   }
   ~Fixture() {
     session.End();
-    StopServer();
+    server.reset();
     Prefs::Close();
     Secrets::Close();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
   void StartServer() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string content = (dir / "out").string();
-    std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0", "--content", content};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn(&server, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string line;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(fds[0]);
-    auto colon = line.rfind(':');
-    if (colon != std::string::npos) url = "http://127.0.0.1:" + line.substr(colon + 1);
-  }
-  void StopServer() {
-    if (server > 0) {
-      ::kill(server, SIGTERM);
-      ::waitpid(server, nullptr, 0);
-      server = -1;
-    }
+    server = std::make_unique<sw::testing::ServerProcess>(
+        std::vector<std::string>{"--content", (dir / "out").string()}, false);
+    if (server->port() > 0) url = server->Url();
   }
   // A player past the onboarding at level 1, in a data folder of `name`.
   void UseFolder(const std::string& name, const std::string& backend) {
@@ -136,14 +111,22 @@ struct Fixture {
     return SceneManager::GetActiveScene().name == "GamePlay" && gm && session.Sync() &&
            session.LiveItemCount() > 0 && !Global::isStopDrag;
   }
+  // The home screen, where the boot lands, takes the play press.
+  bool HomeInteractive() {
+    HomeScreen* home = HomeScreen::instance.get();
+    return SceneManager::GetActiveScene().name == "HomeScreen" && home && home->playBtn &&
+           home->playBtn->IsInteractable();
+  }
   // Boots and steps the engine at 60 updates a second of real time, as the window does; the wall
-  // seconds until the first interactive frame (negative when it never came).
-  double BootPaced(double limitSeconds) {
+  // seconds until the first interactive frame (negative when it never came): the home screen's, or
+  // with `toLevel` the level's, play pressed on the home screen and the start panel as a player does.
+  double BootPaced(double limitSeconds, bool toLevel = false) {
     session.BeginGame(GamePlayRuntime::Options{});
     auto start = std::chrono::steady_clock::now();
     double virtualTime = 0;
-    while (!Interactive()) {
+    while (toLevel ? !Interactive() : !HomeInteractive()) {
       if (virtualTime > limitSeconds) return -1;
+      if (toLevel && session.PressPlayOnHome()) continue;
       session.Step(1);
       virtualTime += 1.0 / 60;
       auto due = start + std::chrono::duration<double>(virtualTime);
@@ -153,20 +136,27 @@ struct Fixture {
   }
 };
 
+// Each benchmark joins the SDK's threads when it ends: none may outlive the stores it writes, and a
+// thread still running at exit would abort the program.
+struct SdkThreadsJoined {
+  ~SdkThreadsJoined() { QuorvelSdk::Shutdown(); }
+};
+
 Fixture& F() {
   static Fixture f;
   return f;
 }
 
 void BM_BootToFirstInteractiveFrame_LocalServerWarmData(benchmark::State& state) {
+  SdkThreadsJoined joined;
   Fixture& f = F();
   if (!f.ready) return state.SkipWithError("no content or server");
   f.UseFolder("warm", f.url);
-  if (f.BootPaced(20) < 0) return state.SkipWithError("the warm-up boot did not reach the level");
+  if (f.BootPaced(20) < 0) return state.SkipWithError("the warm-up boot did not reach the home screen");
   double wall = 0;
   for (auto _ : state) {
     double s = f.BootPaced(20);
-    if (s < 0) return state.SkipWithError("the boot did not reach the level");
+    if (s < 0) return state.SkipWithError("the boot did not reach the home screen");
     state.SetIterationTime(s);
     wall += s;
   }
@@ -180,13 +170,14 @@ BENCHMARK(BM_BootToFirstInteractiveFrame_LocalServerWarmData)
     ->Unit(benchmark::kMillisecond);
 
 void BM_BootToFirstInteractiveFrame_ServerDown(benchmark::State& state) {
+  SdkThreadsJoined joined;
   Fixture& f = F();
   if (!f.ready) return state.SkipWithError("no content");
   f.UseFolder("down", "http://127.0.0.1:9");
   double wall = 0;
   for (auto _ : state) {
     double s = f.BootPaced(60);
-    if (s < 0) return state.SkipWithError("the boot did not reach the level");
+    if (s < 0) return state.SkipWithError("the boot did not reach the home screen");
     state.SetIterationTime(s);
     wall += s;
   }
@@ -203,10 +194,11 @@ BENCHMARK(BM_BootToFirstInteractiveFrame_ServerDown)
 // From the won level's scene to the first frame of the next level's fresh scene: the background
 // build, the activation and the placement, in CPU seconds (the fade's own waits are not work).
 void BM_SceneSwitchToNextLevel(benchmark::State& state) {
+  SdkThreadsJoined joined;
   Fixture& f = F();
   if (!f.ready) return state.SkipWithError("no content or server");
   f.UseFolder("switch", f.url);
-  if (f.BootPaced(20) < 0) return state.SkipWithError("the boot did not reach the level");
+  if (f.BootPaced(20, true) < 0) return state.SkipWithError("the boot did not reach the level");
   for (auto _ : state) {
     Ref<GameManager> old = GameManager::instance;
     double t0 = CpuSeconds();
@@ -227,10 +219,11 @@ BENCHMARK(BM_SceneSwitchToNextLevel)->UseManualTime()->Iterations(30)->Unit(benc
 // The level preparation alone: the prepared level placed on the board as it stands, and its first
 // frame.
 void BM_LevelPreparationAlone(benchmark::State& state) {
+  SdkThreadsJoined joined;
   Fixture& f = F();
   if (!f.ready) return state.SkipWithError("no content or server");
   f.UseFolder("alone", f.url);
-  if (f.BootPaced(20) < 0) return state.SkipWithError("the boot did not reach the level");
+  if (f.BootPaced(20, true) < 0) return state.SkipWithError("the boot did not reach the level");
   LevelManager* lm = LevelManager::instance.get();
   if (!lm || !lm->assetLevelObject) return state.SkipWithError("no prepared level");
   LevelAsset level = *lm->assetLevelObject;

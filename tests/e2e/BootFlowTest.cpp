@@ -14,7 +14,7 @@
 #include "content/levels/BuiltInLevels.h"
 #include "content/levels/LevelGenerator.h"
 #include "content/levels/LevelSolver.h"
-#include "e2e/ServerProcess.h"
+#include "support/ServerProcess.h"
 #include "home/HomeScreen.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"

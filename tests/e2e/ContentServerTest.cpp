@@ -17,7 +17,7 @@
 #include "content/ProfileManager.h"
 #include "content/RemoteConfigManager.h"
 #include "content/levels/LevelGenerator.h"
-#include "e2e/ServerProcess.h"
+#include "support/ServerProcess.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/ServerProcess.h"
+#include "support/ServerProcess.h"
 #include "platform/formats/JsonParse.h"
 #include "platform/testing/ServicesTestSupport.h"
 

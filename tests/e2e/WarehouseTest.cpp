@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "e2e/ServerProcess.h"
+#include "support/ServerProcess.h"
 #include "platform/Engine.h"
 #include "platform/net/HttpClient.h"
 #include "sdk/LogSendService.h"

@@ -1,5 +1,5 @@
 #pragma once
-// shelfwise-server as a child process of a test, on a free port of 127.0.0.1.
+// shelfwise-server as a child process of a test or a benchmark, on a free port of 127.0.0.1.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
