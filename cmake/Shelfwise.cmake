@@ -42,3 +42,14 @@ function(shelfwise_asset_markers)
     file(GENERATE OUTPUT ${dir}/shelfwise-assets CONTENT "${PROJECT_SOURCE_DIR}/assets\n")
   endforeach()
 endfunction()
+
+# shelfwise_hot_sources(FILE...): the search code the tests run millions of times (the level model,
+# the solver, the generator) is compiled with -O1 in the sanitized test builds, which otherwise spend
+# most of their run time in it unoptimised. The checks stay on; such files leave the unity units and
+# the precompiled header (built unoptimised).
+function(shelfwise_hot_sources)
+  if(SHELFWISE_SANITIZE OR SHELFWISE_TSAN)
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O1
+                                SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()

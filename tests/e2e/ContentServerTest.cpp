@@ -504,8 +504,9 @@ TEST_F(ContentServerTest, BodiesOverTheRouteLimitGet413) {
       {"/batch/event-log-v2", padded('[', 2 << 20, ']'), 413},
       {"/batch/event-log-v2", padded('[', 600 << 10, ']'), 200},  // a full queue of big wrappers fits
       {"/kapigateway/abtestingservice/sdk-request/get-config", R"({"packageName":"p","properties":{}})", 200},
-      // Without a length a body could grow without bound.
-      {"/batch/event-log-v2", padded('[', 2 << 20, ']'), 411, true},
+      // Without a length a body could grow without bound. Small enough to sit in the socket's buffers:
+      // the server answers at the headers, and a client still writing would see a broken pipe.
+      {"/batch/event-log-v2", padded('[', 64 << 10, ']'), 411, true},
       {"/event-log-v2", "{}", 411, true},
   };
   for (const auto& c : cases) {
