@@ -52,7 +52,10 @@ void BM_PrefsWriteInMemory(benchmark::State& state) {
   {
     PrefsStore store(dir / "prefs.db");
     int i = 0;
-    for (auto _ : state) store.SetInt("key_" + std::to_string(i++ % 10000), i);
+    for (auto _ : state) {
+      int n = i++;
+      store.SetInt("key_" + std::to_string(n % 10000), n);
+    }
   }
   fs::remove_all(dir);
 }

@@ -53,8 +53,8 @@ uint32_t Pack(Color c) {
 // ---------------------------------------------------------------- Sprite
 
 float Sprite::AlphaAt(float u, float v) const {
-  if (!texture || !texture->surface) return 0;
-  SDL_Surface* s = texture->surface;
+  if (!texture || !texture->Pixels()) return 0;
+  SDL_Surface* s = texture->Pixels();
   int px = x + std::clamp(static_cast<int>(u * w), 0, w - 1);
   int py = y + std::clamp(static_cast<int>((1 - v) * h), 0, h - 1);
   const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + py * s->pitch;
@@ -106,11 +106,11 @@ std::shared_ptr<Sprite> Sprite::FromPixels(const std::string& name, int w, int h
   return SpriteFromSurface(name, s);
 }
 
-std::shared_ptr<Sprite> Sprite::RoundedRect(const std::string& name, int w, int h, int radius, Color fill,
-                                            Color outline, int outlineWidth, bool gradient) {
-  w = std::max(w, 1), h = std::max(h, 1);
-  radius = std::clamp(radius, 0, std::min(w, h) / 2);
+namespace {
+SDL_Surface* DrawRoundedRect(int w, int h, int radius, Color fill, Color outline, int outlineWidth,
+                             bool gradient) {
   SDL_Surface* s = NewRgba(w, h);
+  if (!s) return nullptr;
   for (int py = 0; py < h; ++py) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + py * s->pitch);
     for (int px = 0; px < w; ++px) {
@@ -136,7 +136,22 @@ std::shared_ptr<Sprite> Sprite::RoundedRect(const std::string& name, int w, int 
       row[px] = Pack(c);
     }
   }
-  auto sp = SpriteFromSurface(name, s);
+  return s;
+}
+}  // namespace
+
+// Drawn when first shown (Texture::make): most shapes belong to panels that stay closed.
+std::shared_ptr<Sprite> Sprite::RoundedRect(const std::string& name, int w, int h, int radius, Color fill,
+                                            Color outline, int outlineWidth, bool gradient) {
+  w = std::max(w, 1), h = std::max(h, 1);
+  radius = std::clamp(radius, 0, std::min(w, h) / 2);
+  auto tex = std::make_shared<Texture>();
+  tex->make = [=] { return DrawRoundedRect(w, h, radius, fill, outline, outlineWidth, gradient); };
+  auto sp = std::make_shared<Sprite>();
+  sp->name = name;
+  sp->texture = tex;
+  sp->w = w;
+  sp->h = h;
   sp->borderLeft = sp->borderRight = sp->borderTop = sp->borderBottom = radius + outlineWidth;
   return sp;
 }
@@ -151,12 +166,12 @@ std::shared_ptr<Sprite> Sprite::White() {
 }
 
 bool Sprite::SavePng(const std::string& path) const {
-  if (!texture || !texture->surface) return false;
+  if (!texture || !texture->Pixels()) return false;
   SDL_Surface* part = NewRgba(w, h);
   SDL_Rect src{x, y, w, h};
-  SDL_SetSurfaceBlendMode(texture->surface, SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(texture->surface, &src, part, nullptr);
-  SDL_SetSurfaceBlendMode(texture->surface, SDL_BLENDMODE_BLEND);
+  SDL_SetSurfaceBlendMode(texture->Pixels(), SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(texture->Pixels(), &src, part, nullptr);
+  SDL_SetSurfaceBlendMode(texture->Pixels(), SDL_BLENDMODE_BLEND);
   bool ok = IMG_SavePNG(part, path.c_str()) == 0;
   SDL_FreeSurface(part);
   if (!ok) Debug::LogError("could not write '" + path + "'");

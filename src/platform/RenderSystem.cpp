@@ -181,8 +181,17 @@ Texture::~Texture() {
   if (surface) SDL_FreeSurface(surface);
 }
 
+SDL_Surface* Texture::Pixels() const {
+  if (!surface && make) {
+    auto once = std::move(make);
+    make = nullptr;
+    surface = once();
+  }
+  return surface;
+}
+
 SDL_Texture* Texture::Upload() {
-  if (!gRenderer || !surface) return nullptr;
+  if (!gRenderer || !Pixels()) return nullptr;
   gpuLastFrame = gFrame;
   if (gpu && gpuGeneration == gGeneration) return gpu;
   gpu = SDL_CreateTextureFromSurface(gRenderer, surface);
@@ -197,7 +206,7 @@ SDL_Texture* Texture::Upload() {
 
 const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH, int w, int h,
                                          uint32_t tint) {
-  if (!gRenderer || !gIsSoftware || !surface || w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return nullptr;
+  if (!gRenderer || !gIsSoftware || !Pixels() || w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return nullptr;
   if (int64_t(w) * h > kMaxSizedPixels) return nullptr;
   for (auto& c : sized) {
     if (c.srcX != srcX || c.srcY != srcY || c.srcW != srcW || c.srcH != srcH || c.w != w || c.h != h ||
@@ -207,6 +216,13 @@ const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH,
     if (IsCurrent(c)) return &c;
     if (gFrame == c.firstFrame) return nullptr;  // seen on one frame only, so far
     FreeSized(c);
+    // A new size of a region mostly means the camera or the layout changed: its copies at sizes not
+    // drawn on this frame or the last are let go now, not kSizedKeepFrames later (a full-screen
+    // picture's old copy would otherwise double its memory for that long).
+    for (auto& old : sized)
+      if (&old != &c && old.srcX == srcX && old.srcY == srcY && old.srcW == srcW && old.srcH == srcH &&
+          old.lastFrame + 1 < gFrame)
+        FreeSized(old);
     return MakeSized(surface, c) ? &c : nullptr;
   }
   SizedCopy c{srcX, srcY, srcW, srcH, w, h, tint};
@@ -556,7 +572,7 @@ struct Batch {
 
 Batch NewBatch(const Texture& tex) {
   Batch b;
-  b.texW = tex.surface->w, b.texH = tex.surface->h;
+  b.texW = tex.Pixels()->w, b.texH = tex.Pixels()->h;
   return b;
 }
 
@@ -573,7 +589,7 @@ void DrawTriangles(Texture* owner, const Batch& b) {
       bool plain = d.w == bl.src.w && d.h == bl.src.h && tint == 0xffffffff;
       if (plain && gTarget) {
         Texture::SizedCopy asIs{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
-        DrawSized(asIs, d, owner->surface);
+        DrawSized(asIs, d, owner->Pixels());
         ++gDrawCalls;
         continue;
       }
@@ -586,7 +602,7 @@ void DrawTriangles(Texture* owner, const Batch& b) {
         // Not kept (yet): into the surface through a passing copy, as the renderer itself would,
         // without the renderer holding the whole picture for it.
         Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
-        if (gTarget && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->surface, once, false)) {
+        if (gTarget && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->Pixels(), once, false)) {
           DrawSized(once, d);
           FreeSized(once);
           ++gDrawCalls;
@@ -646,7 +662,7 @@ struct UvRect {
   float u0, v0, u1, v1;
 };
 UvRect UvOf(const Sprite& s) {
-  SDL_Surface* surf = s.texture->surface;
+  SDL_Surface* surf = s.texture->Pixels();
   return {s.x / float(surf->w), s.y / float(surf->h), (s.x + s.w) / float(surf->w),
           (s.y + s.h) / float(surf->h)};
 }
@@ -728,7 +744,7 @@ Rect LocalSpriteRect(const Sprite* s, Vector2 size) {
 }
 
 void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
-  if (!r->sprite || !r->sprite->texture || !r->sprite->texture->surface) return;
+  if (!r->sprite || !r->sprite->texture || !r->sprite->texture->Pixels()) return;
   const Sprite& s = *r->sprite;
   Affine2 m = w2s * r->transform().LocalToWorld();
   bool sliced = r->drawMode == SpriteDrawMode::Sliced;
@@ -762,7 +778,7 @@ void DrawSpriteRenderer(SpriteRenderer* r, const Affine2& w2s) {
 }
 
 void DrawTextTexture(const std::shared_ptr<Texture>& tex, const Affine2& m, Rect box, Color color) {
-  if (!tex || !tex->surface) return;
+  if (!tex || !tex->Pixels()) return;
   Batch v = NewBatch(*tex);
   PushRect(v, m, box, 0, 0, 1, 1, ToSdl(color));
   DrawTriangles(tex.get(), v);
@@ -777,7 +793,7 @@ void DrawWorldText(Text* t, const Affine2& w2s) {
   auto tex = TextTexture(*t, px, 0, t->alignment);
   if (!tex) return;
   float scale = t->fontSize * unitsPerPx / px;  // local units per rendered pixel (before the object's scale)
-  float w = tex->surface->w * scale, h = tex->surface->h * scale;
+  float w = tex->Pixels()->w * scale, h = tex->Pixels()->h * scale;
   int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
   float x = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
   float y = row == 0 ? -h : row == 1 ? -h / 2 : 0;
@@ -851,7 +867,7 @@ void DrawImage(Image* img, const UiEntry& e) {
   c.a *= e.alpha;
   if (c.a <= 0.001f) return;
   const Sprite* s = img->sprite ? img->sprite.get() : Sprite::White().get();
-  if (!s->texture || !s->texture->surface) return;
+  if (!s->texture || !s->texture->Pixels()) return;
   Rect r = e.rect;
   if (img->preserveAspect && s->h > 0 && r.height > 0) {
     float aspect = s->w / float(s->h);
@@ -923,7 +939,7 @@ void DrawUiText(Text* t, const UiEntry& e) {
                       std::max(1, static_cast<int>(e.rect.height * k)));
   auto tex = TextTexture(*t, px, maxW, t->alignment);
   if (!tex) return;
-  float w = tex->surface->w / k, h = tex->surface->h / k;
+  float w = tex->Pixels()->w / k, h = tex->Pixels()->h / k;
   int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
   const Rect& r = e.rect;
   float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
@@ -1001,30 +1017,40 @@ GameObject* UiHitTest(Vector2 screen) {
 
 // ---------------------------------------------------------------- Sprite::Emoji, Text::PreferredSize
 
-std::shared_ptr<Sprite> Sprite::Emoji(const std::string& name, const std::string& utf8, int px) {
+namespace {
+SDL_Surface* DrawEmoji(const std::string& name, const std::string& utf8, int size) {
   TTF_Font* f = OpenFace("NotoColorEmoji", {}, kEmojiStrike);
-  if (!f) return nullptr;
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
   // The face keeps each glyph it drew (some 70 KB apiece at its one strike); a picture is made once,
   // so its glyph is let go at once (setting the outline empties the face's glyph cache).
-  TTF_SetFontOutline(f, 0);
+  if (f) TTF_SetFontOutline(f, 0);
   if (!s) {
     Debug::LogError("emoji '" + name + "' could not be drawn: " + TTF_GetError());
     return nullptr;
   }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(s);
-  int size = std::max(8, px);
+  if (!rgba) return nullptr;
   float k = size / float(std::max(rgba->w, rgba->h));
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_FillRect(out, nullptr, 0);
-  int w = static_cast<int>(rgba->w * k), h = static_cast<int>(rgba->h * k);
-  SDL_Rect dst{(size - w) / 2, (size - h) / 2, w, h};
-  SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_NONE);
-  SDL_BlitScaled(rgba, nullptr, out, &dst);
+  if (out) {
+    SDL_FillRect(out, nullptr, 0);
+    int w = static_cast<int>(rgba->w * k), h = static_cast<int>(rgba->h * k);
+    SDL_Rect dst{(size - w) / 2, (size - h) / 2, w, h};
+    SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(rgba, nullptr, out, &dst);
+  }
   SDL_FreeSurface(rgba);
+  return out;
+}
+}  // namespace
+
+// The picture is drawn when it is first shown (Texture::make); only the font is looked for now.
+std::shared_ptr<Sprite> Sprite::Emoji(const std::string& name, const std::string& utf8, int px) {
+  if (!OpenFace("NotoColorEmoji", {}, kEmojiStrike)) return nullptr;
+  int size = std::max(8, px);
   auto tex = std::make_shared<Texture>();
-  tex->surface = out;
+  tex->make = [name, utf8, size] { return DrawEmoji(name, utf8, size); };
   auto sp = std::make_shared<Sprite>();
   sp->name = name;
   sp->texture = tex;

@@ -8,6 +8,7 @@
 // for a while are dropped, so a camera or window change rebuilds them and a size that changes every frame (a
 // tween) never gets one.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct SDL_Surface;
@@ -16,7 +17,11 @@ struct SDL_Texture;
 namespace sw {
 
 struct Texture {
-  SDL_Surface* surface = nullptr;  // RGBA32, owned
+  // RGBA32, owned. A picture drawn in code may be made on first use instead: `make` draws it the first
+  // time `Pixels()` is asked, so pictures of panels that never open cost neither time nor memory.
+  mutable SDL_Surface* surface = nullptr;
+  mutable std::function<SDL_Surface*()> make;
+  SDL_Surface* Pixels() const;
   SDL_Texture* gpu = nullptr;      // made on first draw for the attached renderer
   uint64_t gpuGeneration = 0;
   uint64_t gpuLastFrame = 0;  // software renderer: a copy unused for a while is let go

@@ -7,6 +7,7 @@
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
 #include "platform/RenderSystem.h"
+#include "platform/Texture.h"
 
 using namespace sw;
 
@@ -296,4 +297,64 @@ TEST_F(RenderTest, PicturesKeptAtTheirSizeLookAsTheFirstFrameDrewThem) {
       }
     }
   }
+}
+
+TEST_F(RenderTest, PicturesDrawnInCodeAreMadeWhenFirstShown) {
+  Engine::Reset();
+  Offscreen out(160, 120, true);
+  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+  cam->orthographicSize = 0.6f;  // 100 px per unit
+  cam->backgroundColor = {0, 0, 0, 1};
+  struct Case {
+    const char* what;
+    SpritePtr sprite;
+  };
+  Case cases[] = {{"shape", Sprite::RoundedRect("panel", 60, 40, 8, {0.2f, 0.8f, 0.3f, 1})},
+                  {"emoji", Sprite::Emoji("apple", "\xF0\x9F\x8D\x8E", 64)}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.sprite);
+    auto* go = GameObject::Create(c.what);
+    go->AddComponent<SpriteRenderer>()->sprite = c.sprite;
+    go->SetActive(false);  // a closed panel's picture
+    for (int i = 0; i < 3; ++i) RenderSystem::DrawFrame();
+    EXPECT_EQ(c.sprite->texture->surface, nullptr) << "made before it was ever shown";
+    EXPECT_GT(c.sprite->w, 0);  // its size is known without its pixels
+    go->SetActive(true);
+    Step();
+    RenderSystem::DrawFrame();
+    ASSERT_NE(c.sprite->texture->surface, nullptr);
+    EXPECT_EQ(c.sprite->texture->surface->w, c.sprite->w);
+    EXPECT_FALSE(Near(out.Pixel(80, 60), {0, 0, 0, 1})) << "nothing drawn where the picture is";
+    Destroy(go);
+    Step();
+  }
+}
+
+TEST_F(RenderTest, ANewSizeOfAPictureLetsItsOldSizeGoAtOnce) {
+  Engine::Reset();
+  Offscreen out(160, 120, true);
+  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+  cam->orthographicSize = 1;
+  auto* r = GameObject::Create("disc")->AddComponent<SpriteRenderer>();
+  r->sprite = Sprite::Circle("disc", 40, {0.9f, 0.5f, 0.1f, 0.8f});
+  r->transform().SetLocalScale({1.3f, 1.3f, 1});
+  Step();
+  auto kept = [&] {
+    int n = 0;
+    for (const auto& c : r->sprite->texture->sized) n += (c.pixels || c.texture) ? 1 : 0;
+    return n;
+  };
+  for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
+  EXPECT_EQ(kept(), 1);
+  cam->orthographicSize = 1.4f;  // the camera changes: every picture gets a new size
+  for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
+  EXPECT_EQ(kept(), 1) << "the old size is still held beside the new one";
+  // Two renderers of one picture at two sizes, both on screen, keep both.
+  auto* twin = GameObject::Create("twin")->AddComponent<SpriteRenderer>();
+  twin->sprite = r->sprite;
+  twin->transform().SetPosition({0.5f, 0, 0});
+  Step();
+  for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
+  EXPECT_EQ(kept(), 2);
 }

@@ -149,7 +149,7 @@ TEST_F(HudLooksTest, TheRevealPanelTitleStandsOutFromTheCard) {
 TEST_F(HudLooksTest, TheCoinIsARoundGoldCoin) {
   SpritePtr coin = DefaultItemPack::Get("coin");
   ASSERT_TRUE(coin && coin->texture);
-  SDL_Surface* s = coin->texture->surface;
+  SDL_Surface* s = coin->texture->Pixels();
   ASSERT_NE(s, nullptr);
   auto at = [&](float u, float v) {
     int x = coin->x + std::clamp(static_cast<int>(u * coin->w), 0, coin->w - 1);
