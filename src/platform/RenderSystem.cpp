@@ -39,6 +39,8 @@ std::unordered_set<Texture*> gUploaded;     // textures with a copy in the softw
 constexpr int64_t kMaxSizedPixels = 4096 * 4096;
 // Frames a sized copy is kept after its last use; a size seen only once goes after a couple.
 constexpr uint64_t kSizedKeepFrames = 90, kPendingKeepFrames = 2, kSweepEvery = 30;
+// A copy this large (a quarter of a 540x960 screen) is not kept beside a newer size of its picture.
+constexpr int64_t kLargeCopyPixels = 540 * 960 / 4;
 
 bool IsCurrent(const Texture::SizedCopy& c) {
   return (c.texture || c.pixels) && c.generation == gGeneration && gRenderer;
@@ -216,12 +218,13 @@ const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH,
     if (IsCurrent(c)) return &c;
     if (gFrame == c.firstFrame) return nullptr;  // seen on one frame only, so far
     FreeSized(c);
-    // A new size of a region mostly means the camera or the layout changed: its copies at sizes not
-    // drawn on this frame or the last are let go now, not kSizedKeepFrames later (a full-screen
-    // picture's old copy would otherwise double its memory for that long).
+    // A new size of a large region mostly means the camera or the window changed: its large copies at
+    // sizes not drawn on this frame or the last are let go now, not kSizedKeepFrames later (the
+    // wallpaper's old copy would otherwise double its memory for that long). Small ones stay for a
+    // size that comes back (a pulse).
     for (auto& old : sized)
       if (&old != &c && old.srcX == srcX && old.srcY == srcY && old.srcW == srcW && old.srcH == srcH &&
-          old.lastFrame + 1 < gFrame)
+          int64_t(old.w) * old.h >= kLargeCopyPixels && old.lastFrame + 1 < gFrame)
         FreeSized(old);
     return MakeSized(surface, c) ? &c : nullptr;
   }

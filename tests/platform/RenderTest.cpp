@@ -331,30 +331,40 @@ TEST_F(RenderTest, PicturesDrawnInCodeAreMadeWhenFirstShown) {
   }
 }
 
-TEST_F(RenderTest, ANewSizeOfAPictureLetsItsOldSizeGoAtOnce) {
-  Engine::Reset();
-  Offscreen out(160, 120, true);
-  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
-  cam->orthographicSize = 1;
-  auto* r = GameObject::Create("disc")->AddComponent<SpriteRenderer>();
-  r->sprite = Sprite::Circle("disc", 40, {0.9f, 0.5f, 0.1f, 0.8f});
-  r->transform().SetLocalScale({1.3f, 1.3f, 1});
-  Step();
-  auto kept = [&] {
-    int n = 0;
-    for (const auto& c : r->sprite->texture->sized) n += (c.pixels || c.texture) ? 1 : 0;
-    return n;
+TEST_F(RenderTest, ANewSizeOfALargePictureLetsItsOldSizeGoAtOnce) {
+  struct Case {
+    float scale;
+    int keptAfterTheChange;
+  } cases[] = {
+      {16, 1},   // a wallpaper, more than a quarter of the screen: its old size goes
+      {1.3f, 2}, // a small picture keeps its old size a while, for a size that comes back (a pulse)
   };
-  for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
-  EXPECT_EQ(kept(), 1);
-  cam->orthographicSize = 1.4f;  // the camera changes: every picture gets a new size
-  for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
-  EXPECT_EQ(kept(), 1) << "the old size is still held beside the new one";
-  // Two renderers of one picture at two sizes, both on screen, keep both.
-  auto* twin = GameObject::Create("twin")->AddComponent<SpriteRenderer>();
-  twin->sprite = r->sprite;
-  twin->transform().SetPosition({0.5f, 0, 0});
-  Step();
-  for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
-  EXPECT_EQ(kept(), 2);
+  for (const auto& k : cases) {
+    SCOPED_TRACE("scale " + std::to_string(k.scale));
+    Engine::Reset();
+    Offscreen out(160, 120, true);
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->orthographicSize = 1;  // 60 px per unit: the disc is 24 px times its scale
+    auto* r = GameObject::Create("disc")->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::Circle("disc", 40, {0.9f, 0.5f, 0.1f, 0.8f});
+    r->transform().SetLocalScale({k.scale, k.scale, 1});
+    Step();
+    auto kept = [&] {
+      int n = 0;
+      for (const auto& c : r->sprite->texture->sized) n += (c.pixels || c.texture) ? 1 : 0;
+      return n;
+    };
+    for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
+    EXPECT_EQ(kept(), 1);
+    cam->orthographicSize = 1.4f;  // the camera changes: every picture gets a new size
+    for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
+    EXPECT_EQ(kept(), k.keptAfterTheChange);
+    // A second renderer of the picture at another size, both on screen: both sizes stay.
+    auto* twin = GameObject::Create("twin")->AddComponent<SpriteRenderer>();
+    twin->sprite = r->sprite;
+    twin->transform().SetLocalScale({k.scale * 0.9f, k.scale * 0.9f, 1});
+    Step();
+    for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
+    EXPECT_EQ(kept(), k.keptAfterTheChange + 1);
+  }
 }
