@@ -63,7 +63,9 @@ ToggleButton* ToggleRow(const std::string& name, Transform* parent, Vector2 pos,
   auto* label = Ui("Label", T(row), {-40, 0}, {360, 110});
   Keyed(label, key, 56, kInk, Color::clear())->alignment = TextAnchor::MiddleLeft;
   auto* sw = Ui(name, T(row), {250, 0}, {200, 110});
-  Pic(sw, Sprite::White(), Color::clear(), true)->preserveAspect = false;
+  Image* area = Pic(sw, Sprite::White(), Color::clear(), true);
+  area->preserveAspect = false;
+  area->isHitArea = true;
   auto* on = Ui("ToggleOn", T(sw), {0, 0}, {200, 110});
   Pic(on, SwitchOn());
   Pic(Ui("Knob", T(on), {45, 0}, {90, 90}), Sprite::Circle("knob", 90, Color::white()));
@@ -372,7 +374,9 @@ void HomeScene::Build(const HomeTemplate& v) {
   for (int i = 0; i < 2; ++i) {
     const TabSpec& s = specs[i];
     auto* b = Ui(s.name, T(footer), {s.x, 0}, {400, 190});
-    Pic(b, Sprite::White(), Color::clear(), true)->preserveAspect = false;
+    Image* area = Pic(b, Sprite::White(), Color::clear(), true);
+    area->preserveAspect = false;
+    area->isHitArea = true;
     auto* selected = Ui("Selected", T(b), {0, 20}, {130, 130});
     Pic(selected, Emoji(std::string("tab") + s.name, s.emoji));
     auto* unselected = Ui("Unselected", T(b), {0, 20}, {110, 110});

@@ -392,7 +392,7 @@ bool Graphic::BlocksPresses() const {
   // What cannot be seen takes no press: a faded-out message left in place must not catch presses meant
   // for what lies under it.
   constexpr float kInvisible = 1.f / 255;
-  if (!raycastTarget || color.a < kInvisible) return false;
+  if (!raycastTarget || (color.a < kInvisible && !isHitArea)) return false;
   return !CanvasGroup::AnyBlocksOff(&transform()) && InheritedAlpha() >= kInvisible;
 }
 

@@ -198,6 +198,9 @@ class Graphic : public Component {
   Canvas* GetComponentInParentCanvas() const;  // the canvas this graphic is drawn by, if any
   Color color = Color::white();
   bool raycastTarget = true;
+  // A clear graphic that takes presses all the same: the press area of a tab or a switch. Under a
+  // group faded out it takes none, like any other.
+  bool isHitArea = false;
   void Awake() override;
   RectTransform* rectTransform() const;
   float InheritedAlpha() const;  // product of CanvasGroup alphas above

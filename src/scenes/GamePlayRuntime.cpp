@@ -377,6 +377,48 @@ GamePlayRuntime::DragOutcome GamePlayRuntime::DragWorld(Vector2 from, Vector2 to
   return FinishDrag(d, from, to, nullptr);
 }
 
+// Where a press on a button of the screen UI goes: its centre, and whether the hit test there reaches
+// that button (or a child of it), as a player's finger would.
+GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2* at) {
+  auto* b = go->GetComponent<Button>();
+  auto* rt = go->GetComponent<RectTransform>();
+  Canvas* canvas = go->GetComponentInParent<Canvas>();
+  if (!b || !rt || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay) return PressLands::NotScreenUi;
+  if (!go->activeInHierarchy()) return PressLands::No;
+  Rect r = rt->rect();
+  *at = rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
+  GameObject* hit = Input::HitTest(*at);
+  Button* reached = nullptr;
+  for (Transform* t = hit ? &hit->transform() : nullptr; t && !reached; t = t->parent())
+    reached = t->gameObject().GetComponent<Button>();
+  if (reached == b) return PressLands::Yes;
+  Debug::Log("press: '" + go->name + "' takes no press at its centre (it goes to " +
+             (hit ? "'" + hit->name + "'" : std::string("nothing")) + ")");
+  return PressLands::No;
+}
+
+bool GamePlayRuntime::PressOnScreen(const std::string& name) {
+  GameObject* go = SceneManager::GetActiveScene().Find(name);
+  if (!go) go = SceneManager::KeptScene().Find(name);
+  Vector2 at;
+  if (!go || ScreenPress(go, &at) != PressLands::Yes) return false;
+  Input::PointerDown(0, at);
+  Step(1);
+  Input::PointerUp(0, at);
+  Step(1);
+  return true;
+}
+
+bool GamePlayRuntime::PressOnScreenWhenShown(const std::string& name, float maxSeconds) {
+  auto lands = [&] {
+    GameObject* go = SceneManager::GetActiveScene().Find(name);
+    if (!go) go = SceneManager::KeptScene().Find(name);
+    Vector2 at;
+    return go && ScreenPress(go, &at) == PressLands::Yes;
+  };
+  return AdvanceUntil(lands, maxSeconds) && PressOnScreen(name);
+}
+
 bool GamePlayRuntime::Press(const std::string& name) {
   GameObject* go = SceneManager::GetActiveScene().Find(name);
   if (!go) go = SceneManager::KeptScene().Find(name);  // the fade, the purchase and lives panels

@@ -80,6 +80,15 @@ class GamePlayRuntime {
   void PointerUp(Vector2 world, int finger = 0);
   // Presses a named object: a button is clicked, anything else gets a press and release on it.
   bool Press(const std::string& objectName);
+  // Presses a named button of the screen UI as a player's finger would: down and up at its centre
+  // through the input's hit test. False, with nothing pressed, when the press would not reach it
+  // (something covers it, it cannot be seen, it is not on a screen canvas).
+  bool PressOnScreen(const std::string& objectName);
+  // The same once a press would reach it (a panel popping in, a button fading in), within maxSeconds.
+  bool PressOnScreenWhenShown(const std::string& objectName, float maxSeconds);
+  enum class PressLands { Yes, No, NotScreenUi };
+  // Whether a press at the centre of a screen UI button reaches it; `at` is that centre.
+  static PressLands ScreenPress(GameObject* button, Vector2* at);
   // Waits (game updates) until one of the named objects is shown (and, for a button, interactable);
   // its name, or empty when none was within maxSeconds.
   std::string WaitUntilShown(const std::vector<std::string>& names, float maxSeconds);

@@ -230,17 +230,20 @@ TEST_F(HomeScreenTest, SwitchesStoreInvertedAndLogEachWay) {
                {"SoundToggle", "Sound", "Sound"},
                {"VibrationToggle", "Vibrate", "Vibration"}};
   Visit(3);
+  // Opened and switched where a player's finger would press, through the hit test.
+  ASSERT_TRUE(session.PressOnScreen("SettingsButton"));
+  session.Advance(0.6f);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.toggle);
     auto* t = Find(c.toggle)->GetComponent<ToggleButton>();
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->isOn());
-    ASSERT_TRUE(session.Press(c.toggle));
+    ASSERT_TRUE(session.PressOnScreen(c.toggle));
     EXPECT_EQ(Prefs::GetInt(c.key), 1) << "off is stored as 1";
     EXPECT_FALSE(t->isOn());
     EXPECT_TRUE(t->offLook->activeSelf());
     EXPECT_TRUE(Logged(std::string("Home_Setting_") + c.what + "_Off"));
-    ASSERT_TRUE(session.Press(c.toggle));
+    ASSERT_TRUE(session.PressOnScreen(c.toggle));
     EXPECT_EQ(Prefs::GetInt(c.key), 0);
     EXPECT_TRUE(t->isOn());
     EXPECT_TRUE(Logged(std::string("Home_Setting_") + c.what + "_On"));
@@ -293,21 +296,22 @@ TEST_F(HomeScreenTest, LikeShareAndPrivacyGoThroughTheDevice) {
   RemoteValues::instance.reset();
 }
 
+// The tabs are pressed where a player's finger would press them, through the hit test.
 TEST_F(HomeScreenTest, TheOpenTabDoesNothingTheOtherSwitchesContentAndHeader) {
   Visit(3);
   int clicks = Clicks();
-  ASSERT_TRUE(session.Press("HomeTabButton"));
+  ASSERT_TRUE(session.PressOnScreen("HomeTabButton"));
   EXPECT_EQ(Clicks(), clicks) << "no sound for the tab that is open";
   EXPECT_TRUE(Find("HomeTab")->activeSelf());
-  ASSERT_TRUE(session.Press("PacksTabButton"));
+  ASSERT_TRUE(session.PressOnScreen("PacksTabButton"));
   EXPECT_EQ(Clicks(), clicks + 1);
   EXPECT_TRUE(Logged("Home_PackList_Click"));
   EXPECT_TRUE(Find("PacksTab")->activeSelf());
   EXPECT_FALSE(Find("HomeTab")->activeSelf());
   EXPECT_FALSE(home()->livesHeader->activeSelf()) << "the header goes with the home tab";
-  ASSERT_TRUE(session.Press("PacksTabButton"));
+  ASSERT_TRUE(session.PressOnScreen("PacksTabButton"));
   EXPECT_EQ(Clicks(), clicks + 1);
-  ASSERT_TRUE(session.Press("HomeTabButton"));
+  ASSERT_TRUE(session.PressOnScreen("HomeTabButton"));
   EXPECT_TRUE(Find("HomeTab")->activeSelf());
   EXPECT_FALSE(Find("PacksTab")->activeSelf());
   EXPECT_TRUE(home()->livesHeader->activeSelf());

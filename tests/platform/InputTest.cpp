@@ -112,11 +112,15 @@ TEST_F(InputTest, UiThatCannotBeSeenTakesNoPress) {
     float imageAlpha, groupAlpha;
     bool blocks;
     bool reachesItem;
+    bool hitArea = false;  // a clear press area on purpose (a tab)
   };
   for (Case c : {Case{1, 1, true, false}, Case{0, 1, true, true}, Case{1, 0, true, true},
-                 Case{1, 1, false, true}, Case{0.05f, 0.5f, true, false}}) {
-    SCOPED_TRACE(testing::Message() << c.imageAlpha << " " << c.groupAlpha << " " << c.blocks);
+                 Case{1, 1, false, true}, Case{0.05f, 0.5f, true, false}, Case{0, 1, true, false, true},
+                 Case{0, 0, true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.imageAlpha << " " << c.groupAlpha << " " << c.blocks << " "
+                                    << c.hitArea);
     image->color.a = c.imageAlpha;
+    image->isHitArea = c.hitArea;
     group->alpha = c.groupAlpha;
     group->blocksRaycasts = c.blocks;
     log.clear();

@@ -367,19 +367,17 @@ TEST_F(LevelPanelsTest, RetryReplaysTheLevelWithThePreSelectedBoostersAndHomeGoe
   Prefs::SetInt("AddTimePowerUp", 1);
   Prefs::SetInt("MagicPowerUp", 1);
   LevelFailedPanel* panel = LoseByNoMove();
-  for (int i = 0; i < 2; ++i) {
-    session.Press("ContinueCloseButton");
-    session.Advance(0.1f);
-  }
+  // Declined twice (the offer, then the life warning) where a player presses.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(session.PressOnScreenWhenShown("ContinueCloseButton", 2)) << i;
   session.Advance(1);
   ASSERT_TRUE(Shown("LevelFailedPanel"));
   EXPECT_TRUE(Shown("PlayWithBoostersButton"));
-  ASSERT_TRUE(session.Press("AddTimeSelectButton"));
-  ASSERT_TRUE(session.Press("MagicSelectButton"));
+  ASSERT_TRUE(session.PressOnScreenWhenShown("AddTimeSelectButton", 2));
+  ASSERT_TRUE(session.PressOnScreenWhenShown("MagicSelectButton", 2));
   EXPECT_TRUE(Global::isAddTimerPowerUp && Global::isAddMagicPowerUp);
   EXPECT_TRUE(panel->t_Selector->activeSelf());
   GameObject* copy = LevelManager::instance->currentLevel.get();
-  ASSERT_TRUE(session.Press("RetryButton"));
+  ASSERT_TRUE(session.PressOnScreenWhenShown("RetryButton", 2));
   session.Press("RetryButton");
   session.Advance(0.5f);
   EXPECT_NE(LevelManager::instance->currentLevel.get(), copy) << "the level is placed again";
@@ -394,12 +392,10 @@ TEST_F(LevelPanelsTest, RetryReplaysTheLevelWithThePreSelectedBoostersAndHomeGoe
   session.Advance(3);
   Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = false;
   LoseByNoMove();
-  for (int i = 0; i < 2; ++i) {
-    session.Press("ContinueCloseButton");
-    session.Advance(0.1f);
-  }
+  // Declined twice (the offer, then the life warning) where a player presses.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(session.PressOnScreenWhenShown("ContinueCloseButton", 2)) << i;
   session.Advance(1);
-  ASSERT_TRUE(session.Press("FailedHomeButton"));
+  ASSERT_TRUE(session.PressOnScreenWhenShown("FailedHomeButton", 2));
   session.Advance(0.5f);
   EXPECT_EQ(exits->requests, 1);
   EXPECT_EQ(exits->requested, "HomeScreen");

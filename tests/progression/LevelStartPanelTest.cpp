@@ -165,7 +165,8 @@ TEST_F(LevelStartPanelTest, AtItsLevelTheAddTimeTileIsTaughtUnlockedChosenAndSpe
   Open();
   EXPECT_TRUE(Focused(panel->addTimeBtn));
   EXPECT_TRUE(Global::isStopDrag);
-  ASSERT_TRUE(session.Press("StartAddTimeButton"));
+  // The taught tile takes the player's press through the dim around it.
+  ASSERT_TRUE(session.PressOnScreenWhenShown("StartAddTimeButton", 1));
   EXPECT_EQ(Prefs::GetInt("addTimeLock"), 1);
   EXPECT_TRUE(Global::isAddTimerPowerUp);
   EXPECT_FALSE(Global::isStopDrag);
