@@ -12,6 +12,17 @@ SpritePtr ItemPackPictures::For(int packId, int itemIndex) {
   return p->Picture(packId - 1, itemIndex);
 }
 
+namespace {
+// A pack's picture in the place of the template's, at the template picture's world width: packs ship
+// their pictures at any pixel size, and the shelf's slots are laid out for the item's size.
+SpritePtr AtSizeOf(const SpritePtr& picture, const SpritePtr& current) {
+  if (!current || current->w <= 0 || picture->w <= 0) return picture;
+  auto s = std::make_shared<Sprite>(*picture);
+  s->pixelsPerUnit = current->pixelsPerUnit * static_cast<float>(picture->w) / current->w;
+  return s;
+}
+}  // namespace
+
 void ItemReferance::Awake() {
   // A missing item-pack service, or a pack beyond the loaded ones, keeps the template's sprite.
   SpritePtr s = ItemPackPictures::For(PackID, ItemIndex);
@@ -19,10 +30,10 @@ void ItemReferance::Awake() {
   // The pack picture is the item's identity: a hidden item keeps its cover and shows the good only
   // through its mask.
   if (isHiddenItem) {
-    if (auto* m = gameObject().GetComponentInChildren<SpriteMask>(true)) m->sprite = std::move(s);
+    if (auto* m = gameObject().GetComponentInChildren<SpriteMask>(true)) m->sprite = AtSizeOf(s, m->sprite);
     return;
   }
-  if (auto* r = GetComponent<SpriteRenderer>()) r->sprite = std::move(s);
+  if (auto* r = GetComponent<SpriteRenderer>()) r->sprite = AtSizeOf(s, r->sprite);
 }
 
 std::string ItemReferance::IdentityName() const {

@@ -341,13 +341,16 @@ TEST_F(RealBoard, PackOnePicturesKeepEveryKindAndHiddenCovers) {
     ASSERT_GE(item->ItemIndex, 0);
     ASSERT_LT(item->ItemIndex, static_cast<int>(pack.size()));
     const SpritePtr& picture = pack[item->ItemIndex];
+    // The pack's 8 px pictures take the item's world size, whatever their pixels.
     if (item->isHiddenItem) {
       ++hidden;
       ASSERT_TRUE(m && m->sprite);
-      EXPECT_EQ(m->sprite, picture) << "a hidden item's pack picture goes to its mask";
+      EXPECT_EQ(m->sprite->texture, picture->texture) << "a hidden item's pack picture goes to its mask";
+      EXPECT_NEAR(m->sprite->size().x, r->sprite->size().x, 1e-3f) << "the mask covers the cover";
       EXPECT_EQ(r->sprite->name, "gift") << "a hidden item keeps its cover";
     } else {
-      EXPECT_EQ(r->sprite, picture);
+      EXPECT_EQ(r->sprite->texture, picture->texture);
+      EXPECT_NEAR(r->sprite->size().x, DefaultItemPack::kItemSize, 1e-3f);
     }
   }
   EXPECT_EQ(items, level->level.ItemCount());
