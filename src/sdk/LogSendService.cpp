@@ -20,12 +20,13 @@ std::string WithoutControls(const std::string& text) {
   return out;
 }
 
-HttpResponse Post(const std::string& path, std::string body, double timeoutSeconds = 0) {
+HttpResponse Post(const std::string& path, std::string body, double timeoutSeconds = 0,
+                  const std::function<bool()>& stop = {}) {
   QuorvelSettings s = QuorvelSettings::Current();
   if (s.warehouseURL.empty()) throw std::runtime_error("no data-warehouse address is set");
   return HttpClient::Post(s.warehouseURL + path, std::move(body),
                           {{"Content-Type", "application/json; charset=utf-8"}},
-                          timeoutSeconds > 0 ? timeoutSeconds : s.requestTimeoutSeconds);
+                          timeoutSeconds > 0 ? timeoutSeconds : s.requestTimeoutSeconds, stop);
 }
 
 // The stop's own log goes out while the program may be ending: it must not hold the exit long.
@@ -73,8 +74,10 @@ void LogSendService::Stop() {
   std::lock_guard life(lifeMutex_);
   if (!started_) return;
   started_ = false;
+  stopping_ = true;
   if (flusher_) flusher_->Cancel();
   flusher_.reset();
+  stopping_ = false;  // only the flush the stop met is given up
   {
     std::lock_guard lock(buildMutex_);
     stopBuilder_ = true;
@@ -135,7 +138,9 @@ size_t LogSendService::Flush() {
   if (snapshot.empty()) return 0;
   std::string body = BatchText(snapshot);
   try {
-    HttpResponse r = Post("/batch/event-log-v2", std::move(body));
+    // A stop abandons a batch under way (a warehouse that never answers must not hold the quit for
+    // the request's timeout): its wrappers stay queued, and stored, for the next start.
+    HttpResponse r = Post("/batch/event-log-v2", std::move(body), 0, [this] { return stopping_.load(); });
     if (!r.isSuccess)
       throw std::runtime_error("batch of " + std::to_string(snapshot.size()) + " logs not delivered: " +
                                (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error));

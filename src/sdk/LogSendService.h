@@ -34,7 +34,7 @@ class LogSendService {
   void Enqueue(const DataWrapper& wrapper);
   // Starts the builder and the repeating flush (idempotent); reloads the stored queue first.
   void Start();
-  // Stops both threads (waiting for a send under way); the queue stays.
+  // Stops both threads; a batch under way is abandoned within about a second (it stays queued).
   void Stop();
   // Waits until every submitted record has been made and queued.
   void Drain();
@@ -73,6 +73,7 @@ class LogSendService {
   std::thread builder_;
   std::mutex lifeMutex_;
   bool started_ = false;
+  std::atomic<bool> stopping_{false};  // a flush under way gives up its batch
 };
 
 }  // namespace sw

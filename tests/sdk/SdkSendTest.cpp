@@ -81,3 +81,38 @@ TEST_F(SdkTest, TheServerSwitchDropsSingleLogsAndTheStopLogIsPostedOnItsOwnThrea
   QBackground::JoinAll();
   EXPECT_EQ(warehouse.received, 1) << "no action logs unless they are wanted";
 }
+
+TEST_F(SdkTest, AStopGivesUpABatchTheWarehouseNeverAnswersAndKeepsItsLogs) {
+  // A warehouse that takes the batch and does not answer until the test lets it go.
+  httplib::Server http;
+  std::atomic<bool> entered{false}, release{false};
+  http.Post("/batch/event-log-v2", [&](const httplib::Request&, httplib::Response& res) {
+    entered = true;
+    for (int i = 0; i < 6000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    res.set_content(R"({"failCount":0})", "application/json");
+  });
+  int port = http.bind_to_any_port("127.0.0.1");
+  std::thread server([&] { http.listen_after_bind(); });
+  while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  QuorvelSettings s;
+  s.warehouseURL = "http://127.0.0.1:" + std::to_string(port);
+  s.requestTimeoutSeconds = 60;
+  s.flushIntervalSeconds = 0.05;
+  QuorvelSettings::Set(s);
+  auto& send = LogSendService::Instance();
+  send.Start();
+  send.Submit([] { return QLogFactory::Funnel("F", "s", 0, 1); });
+  send.Drain();
+  send.Poke();
+  for (int i = 0; i < 1000 && !entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(entered) << "the batch never reached the warehouse";
+  auto started = std::chrono::steady_clock::now();
+  send.Stop();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // Far from the request's 60 s: the quit must not wait for a warehouse that hangs.
+  EXPECT_LT(seconds, 15) << "the stop waited for the batch's answer";
+  EXPECT_EQ(send.WaitingCount(), 1u) << "the abandoned batch's log stays queued for the next start";
+  release = true;
+  http.stop();
+  server.join();
+}

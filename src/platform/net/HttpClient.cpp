@@ -9,19 +9,26 @@ namespace {
 struct ProgressRelay {
   net_detail::Transfer* transfer;
   const std::function<void(float)>* progress;
+  const std::function<bool()>* stop;
   float last = -1.0f;
+  bool stopped = false;
 };
 }  // namespace
 
-HttpResponse HttpClient::Send(const HttpRequest& request, const std::function<void(float)>& progress) {
+HttpResponse HttpClient::Send(const HttpRequest& request, const std::function<void(float)>& progress,
+                              const std::function<bool()>& stop) {
   net_detail::Transfer transfer(request);
   std::string error;
   if (!transfer.Setup(error)) {
     transfer.FinishWithoutTransfer(error);
     return transfer.Response();
   }
-  ProgressRelay relay{&transfer, &progress};
-  if (progress) {
+  if (stop && stop()) {
+    transfer.FinishWithoutTransfer("Request stopped");
+    return transfer.Response();
+  }
+  ProgressRelay relay{&transfer, &progress, &stop};
+  if (progress || stop) {
     // Chain our own reporter after the transfer's: it reads the percentage the transfer computed.
     curl_easy_setopt(transfer.Handle(), CURLOPT_XFERINFODATA, &relay);
     curl_easy_setopt(
@@ -29,19 +36,27 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::function<vo
         +[](void* p, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) -> int {
           auto* r = static_cast<ProgressRelay*>(p);
           r->transfer->OnProgress(total, now);
-          float v = r->transfer->Progress();
-          if (v != r->last) {
-            r->last = v;
-            try {
-              (*r->progress)(v);
-            } catch (...) {
-              return 1;  // abort the transfer rather than let the error cross curl
+          try {
+            if (*r->stop && (*r->stop)()) {
+              r->stopped = true;
+              return 1;
             }
+            float v = r->transfer->Progress();
+            if (*r->progress && v != r->last) {
+              r->last = v;
+              (*r->progress)(v);
+            }
+          } catch (...) {
+            return 1;  // abort the transfer rather than let the error cross curl
           }
           return 0;
         });
   }
   CURLcode code = curl_easy_perform(transfer.Handle());
+  if (relay.stopped) {
+    transfer.FinishWithoutTransfer("Request stopped");
+    return transfer.Response();
+  }
   transfer.Finish(code);
   return transfer.Response();
 }
@@ -54,14 +69,14 @@ HttpResponse HttpClient::Get(const std::string& url, double timeoutSeconds) {
 }
 
 HttpResponse HttpClient::Post(const std::string& url, std::string body, HttpHeaders headers,
-                              double timeoutSeconds) {
+                              double timeoutSeconds, const std::function<bool()>& stop) {
   HttpRequest r;
   r.method = HttpMethod::Post;
   r.url = url;
   r.body = std::move(body);
   r.headers = std::move(headers);
   r.timeoutSeconds = timeoutSeconds;
-  return Send(r);
+  return Send(r, {}, stop);
 }
 
 }  // namespace sw

@@ -10,11 +10,14 @@ namespace sw {
 
 class HttpClient {
  public:
-  // Runs the request; `progress` (percent) is called on this thread as data arrives.
-  static HttpResponse Send(const HttpRequest& request, const std::function<void(float)>& progress = {});
+  // Runs the request; `progress` (percent) is called on this thread as data arrives. `stop` is asked
+  // while the request runs (as data moves, and about once a second while nothing does): true
+  // abandons it, which then fails with the error "Request stopped".
+  static HttpResponse Send(const HttpRequest& request, const std::function<void(float)>& progress = {},
+                           const std::function<bool()>& stop = {});
   static HttpResponse Get(const std::string& url, double timeoutSeconds = 60.0);
   static HttpResponse Post(const std::string& url, std::string body, HttpHeaders headers = {},
-                           double timeoutSeconds = 60.0);
+                           double timeoutSeconds = 60.0, const std::function<bool()>& stop = {});
 };
 
 }  // namespace sw
