@@ -409,16 +409,6 @@ bool GamePlayRuntime::PressOnScreen(const std::string& name) {
   return true;
 }
 
-bool GamePlayRuntime::PressOnScreenWhenShown(const std::string& name, float maxSeconds) {
-  auto lands = [&] {
-    GameObject* go = SceneManager::GetActiveScene().Find(name);
-    if (!go) go = SceneManager::KeptScene().Find(name);
-    Vector2 at;
-    return go && ScreenPress(go, &at) == PressLands::Yes;
-  };
-  return AdvanceUntil(lands, maxSeconds) && PressOnScreen(name);
-}
-
 bool GamePlayRuntime::Press(const std::string& name) {
   GameObject* go = SceneManager::GetActiveScene().Find(name);
   if (!go) go = SceneManager::KeptScene().Find(name);  // the fade, the purchase and lives panels
@@ -458,22 +448,66 @@ bool GamePlayRuntime::PressPlayOnHome() {
   if (scene.name != "HomeScreen") return false;
   SceneTransition* fade = SceneTransition::Instance.get();
   if (fade && (fade->isTransitioning() || fade->isCovering())) return false;
-  for (const char* name : {"StartPlayButton", "PlayButton"}) {
+  // Pressed as a player's finger would, through the hit test: a prompt over the home screen (the
+  // rating prompt) is closed first, as a player closes it.
+  for (const char* name : {"StartPlayButton", "PlayButton", "RateusCloseButton"}) {
     GameObject* go = scene.Find(name);
     if (!go) go = SceneManager::KeptScene().Find(name);
     Button* b = go ? go->GetComponent<Button>() : nullptr;
-    if (b && go->activeInHierarchy() && b->IsInteractable()) {
-      b->Click();
-      Step(1);
-      return true;
+    if (!b || !go->activeInHierarchy() || !b->IsInteractable()) continue;
+    Vector2 at;
+    switch (ScreenPress(go, &at)) {
+      case PressLands::Yes:
+        return PressOnScreen(name);
+      case PressLands::No:
+        continue;
+      case PressLands::NotScreenUi:
+        b->Click();
+        Step(1);
+        return true;
     }
   }
   return false;
 }
 
 bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, float maxSeconds) {
-  std::string shown = WaitUntilShown(names, maxSeconds);
-  return !shown.empty() && Press(shown);
+  // A button of the screen UI is pressed as a player presses it: once a press at its centre would
+  // reach it and it has come to rest (a panel popping in moves its buttons: a press that starts on
+  // one and ends beside it is no click); anything else as Press does.
+  std::string shown;
+  std::vector<std::optional<Vector2>> last(names.size());
+  auto ready = [&] {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const auto& n = names[i];
+      GameObject* go = SceneManager::GetActiveScene().Find(n);
+      if (!go) go = SceneManager::KeptScene().Find(n);
+      Button* b = go ? go->GetComponent<Button>() : nullptr;
+      if (!go || !go->activeInHierarchy() || (b && !b->IsInteractable())) {
+        last[i].reset();
+        continue;
+      }
+      Vector2 at;
+      PressLands lands = b ? ScreenPress(go, &at) : PressLands::NotScreenUi;
+      if (lands == PressLands::No) {
+        last[i].reset();
+        continue;
+      }
+      if (lands == PressLands::Yes) {
+        bool still = last[i] && Vector2::Distance(*last[i], at) < 0.5f;
+        last[i] = at;
+        if (!still) continue;
+      }
+      shown = n;
+      return true;
+    }
+    return false;
+  };
+  if (!AdvanceUntil(ready, maxSeconds)) return false;
+  GameObject* go = SceneManager::GetActiveScene().Find(shown);
+  if (!go) go = SceneManager::KeptScene().Find(shown);
+  Vector2 at;
+  if (go && ScreenPress(go, &at) == PressLands::Yes) return PressOnScreen(shown);
+  return Press(shown);
 }
 
 std::optional<LevelTemplate> GamePlayRuntime::CurrentBoard() const {

@@ -84,15 +84,14 @@ class GamePlayRuntime {
   // through the input's hit test. False, with nothing pressed, when the press would not reach it
   // (something covers it, it cannot be seen, it is not on a screen canvas).
   bool PressOnScreen(const std::string& objectName);
-  // The same once a press would reach it (a panel popping in, a button fading in), within maxSeconds.
-  bool PressOnScreenWhenShown(const std::string& objectName, float maxSeconds);
   enum class PressLands { Yes, No, NotScreenUi };
   // Whether a press at the centre of a screen UI button reaches it; `at` is that centre.
   static PressLands ScreenPress(GameObject* button, Vector2* at);
   // Waits (game updates) until one of the named objects is shown (and, for a button, interactable);
   // its name, or empty when none was within maxSeconds.
   std::string WaitUntilShown(const std::vector<std::string>& names, float maxSeconds);
-  // The same, then clicks it as a player would; false when none was shown in time.
+  // The same, then presses it as a player would (a screen UI button once a press at its centre
+  // reaches it, through the hit test); false when none was shown in time.
   bool PressWhenShown(const std::vector<std::string>& names, float maxSeconds);
   // On the home screen, does what a player does to start the level: presses the play button once it
   // takes presses, then the level start panel's play. True when it pressed something this time.

@@ -544,7 +544,8 @@ TEST_F(BootFlowTest, TheExperimentAnswerPicksThePanelVariantAndOffersTheUpdate) 
   CorePopupForceUpdate::shownPopup = nullptr;
   Prefs::SetInt("isOnBordingLevel", 4);
   Boot();
-  ASSERT_TRUE(Until([&] { return Playable() && CorePopupForceUpdate::shownPopup; }, 30)) << SceneName();
+  // The update offer covers the home screen: the player answers it before play can be pressed.
+  ASSERT_TRUE(Until([&] { return CorePopupForceUpdate::shownPopup != nullptr; }, 30)) << SceneName();
   QuorvelPopupForceUpdate* popup = CorePopupForceUpdate::shownPopup.get();
   EXPECT_TRUE(popup->groupOkCancel->activeSelf()) << "below the target only: update and cancel";
   EXPECT_FALSE(popup->groupOk->activeSelf());
@@ -554,6 +555,7 @@ TEST_F(BootFlowTest, TheExperimentAnswerPicksThePanelVariantAndOffersTheUpdate) 
   ASSERT_TRUE(cancel);
   cancel->Click();  // the popup lives over every scene, outside the gameplay scene the session presses in
   EXPECT_FALSE(popup->gameObject().activeSelf());
+  ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 1");

@@ -368,16 +368,16 @@ TEST_F(LevelPanelsTest, RetryReplaysTheLevelWithThePreSelectedBoostersAndHomeGoe
   Prefs::SetInt("MagicPowerUp", 1);
   LevelFailedPanel* panel = LoseByNoMove();
   // Declined twice (the offer, then the life warning) where a player presses.
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(session.PressOnScreenWhenShown("ContinueCloseButton", 2)) << i;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 2)) << i;
   session.Advance(1);
   ASSERT_TRUE(Shown("LevelFailedPanel"));
   EXPECT_TRUE(Shown("PlayWithBoostersButton"));
-  ASSERT_TRUE(session.PressOnScreenWhenShown("AddTimeSelectButton", 2));
-  ASSERT_TRUE(session.PressOnScreenWhenShown("MagicSelectButton", 2));
+  ASSERT_TRUE(session.PressWhenShown({"AddTimeSelectButton"}, 2));
+  ASSERT_TRUE(session.PressWhenShown({"MagicSelectButton"}, 2));
   EXPECT_TRUE(Global::isAddTimerPowerUp && Global::isAddMagicPowerUp);
   EXPECT_TRUE(panel->t_Selector->activeSelf());
   GameObject* copy = LevelManager::instance->currentLevel.get();
-  ASSERT_TRUE(session.PressOnScreenWhenShown("RetryButton", 2));
+  ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 2));
   session.Press("RetryButton");
   session.Advance(0.5f);
   EXPECT_NE(LevelManager::instance->currentLevel.get(), copy) << "the level is placed again";
@@ -393,9 +393,9 @@ TEST_F(LevelPanelsTest, RetryReplaysTheLevelWithThePreSelectedBoostersAndHomeGoe
   Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = false;
   LoseByNoMove();
   // Declined twice (the offer, then the life warning) where a player presses.
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(session.PressOnScreenWhenShown("ContinueCloseButton", 2)) << i;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 2)) << i;
   session.Advance(1);
-  ASSERT_TRUE(session.PressOnScreenWhenShown("FailedHomeButton", 2));
+  ASSERT_TRUE(session.PressWhenShown({"FailedHomeButton"}, 2));
   session.Advance(0.5f);
   EXPECT_EQ(exits->requests, 1);
   EXPECT_EQ(exits->requested, "HomeScreen");

@@ -166,7 +166,7 @@ TEST_F(LevelStartPanelTest, AtItsLevelTheAddTimeTileIsTaughtUnlockedChosenAndSpe
   EXPECT_TRUE(Focused(panel->addTimeBtn));
   EXPECT_TRUE(Global::isStopDrag);
   // The taught tile takes the player's press through the dim around it.
-  ASSERT_TRUE(session.PressOnScreenWhenShown("StartAddTimeButton", 1));
+  ASSERT_TRUE(session.PressWhenShown({"StartAddTimeButton"}, 1));
   EXPECT_EQ(Prefs::GetInt("addTimeLock"), 1);
   EXPECT_TRUE(Global::isAddTimerPowerUp);
   EXPECT_FALSE(Global::isStopDrag);
