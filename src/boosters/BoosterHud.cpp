@@ -284,14 +284,19 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   pm->lockItem = lock;
   if (wandLook) wandLook->meterLock = lock;
 
-  pm->magnetLock_Msg = LockToast(canvas, "MagnetLockMsg",
-                                 "Magnet unlocks at level " + std::to_string(pm->magnetPowerupActiveLevel));
-  pm->shuffleLock_Msg = LockToast(
-      canvas, "ShuffleLockMsg", "Shuffle unlocks at level " + std::to_string(pm->shufflePowerupActiveLevel));
-  pm->freezeLock_Msg =
-      LockToast(canvas, "FreezeLockMsg",
-                "Time freeze unlocks at level " + std::to_string(pm->timeFreezePowerupActiveLevel));
-  pm->magicLock_Msg = LockToast(canvas, "MagicLockMsg", "Magic unlocks soon");
+  // In the player's language: "Magnet: Unlocks at level 20".
+  auto unlocksAt = [](const char* titleKey, const char* title, int level) {
+    return LocalizationManager::TextOr(titleKey, title) + ": " +
+           LocalizationManager::TextOr("unlocks_at_level", "Unlocks at level") + " " + std::to_string(level);
+  };
+  pm->magnetLock_Msg =
+      LockToast(canvas, "MagnetLockMsg", unlocksAt("magnet_title", "Magnet", pm->magnetPowerupActiveLevel));
+  pm->shuffleLock_Msg =
+      LockToast(canvas, "ShuffleLockMsg", unlocksAt("shuffle_title", "Shuffle", pm->shufflePowerupActiveLevel));
+  pm->freezeLock_Msg = LockToast(canvas, "FreezeLockMsg",
+                                 unlocksAt("freeze_title", "Time Freeze", pm->timeFreezePowerupActiveLevel));
+  pm->magicLock_Msg = LockToast(canvas, "MagicLockMsg",
+                                LocalizationManager::TextOr("magic_lock_msg", "Keep playing to unlock the Magic Wand!"));
 
   // Reveal panel.
   auto* reveal = Ui("NewItemUnlockPanel", canvas, {0, 0}, {1080, 1920});

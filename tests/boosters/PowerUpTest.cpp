@@ -8,6 +8,7 @@
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/Render.h"
 #include "play/ObjectFocus.h"
+#include "services/LocalizationManager.h"
 #include "support/BoardHarness.h"
 
 using namespace sw;
@@ -307,4 +308,26 @@ TEST_F(BoosterTest, DriverViewPressesButtonsAndReportsTheBoosters) {
   EXPECT_TRUE(BoosterDriver::Handle({{"cmd", "purchase"}, {"by", "close"}})["ok"].get<bool>());
   session.Advance(0.6f);
   EXPECT_FALSE(BoosterDriver::State()["purchasePanelOpen"].get<bool>());
+}
+
+TEST_F(BoosterTest, ALockedBoosterSaysWhenItUnlocksInThePlayersLanguage) {
+  struct Case {
+    const char* language;
+    std::string magnet, magic;
+  } cases[] = {
+      {"English", "Magnet: Unlocks at level ", "Keep playing to unlock the Magic Wand!"},
+      {"German", "Magnet: Freigeschaltet ab Level ", "Spiel weiter, um den Zauberstab freizuschalten!"},
+  };
+  ASSERT_TRUE(LocalizationManager::CreateGameLocalization());  // the game's strings table
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Prefs::SetString(LocalizationManager::kSelectedLanguageKey, c.language);
+    Build();
+    auto text = [](CanvasGroup* toast) {
+      sw::Text* t = toast ? toast->gameObject().GetComponentInChildren<sw::Text>(true) : nullptr;
+      return t ? t->text : std::string("<no toast>");
+    };
+    EXPECT_EQ(text(pm()->magnetLock_Msg.get()), c.magnet + std::to_string(pm()->magnetPowerupActiveLevel));
+    EXPECT_EQ(text(pm()->magicLock_Msg.get()), c.magic);
+  }
 }
