@@ -25,10 +25,11 @@ void ObjectFocus::EnableFocus(const std::string& /*message*/, bool arrow) {
       dim->SetActive(true);
     }
   }
+  isArrowShown_ = arrow && animObject;
   if (arrow)
     if (GameObject* pointer = animObject.get()) {
       pointer->SetActive(true);
-      pointer->transform().SetPosition(transform().position());
+      PlaceArrow();
     }
   if (CanvasGroup* group = objectMsg.get()) {
     group->alpha = 0;
@@ -39,7 +40,35 @@ void ObjectFocus::EnableFocus(const std::string& /*message*/, bool arrow) {
   }
 }
 
+void ObjectFocus::LateUpdate() {
+  if (!isArrowShown_ || !layer_) return;
+  if (GameObject* pointer = animObject.get(); pointer && pointer->activeSelf()) PlaceArrow();
+}
+
+void ObjectFocus::PlaceArrow() {
+  GameObject* pointer = animObject.get();
+  if (!pointer) return;
+  // An arrow made on the object itself is placed (and moved) by its own layout.
+  for (Transform* t = pointer->transform().parent(); t; t = t->parent())
+    if (t == &transform()) return;
+  auto* arrowRt = pointer->GetComponent<RectTransform>();
+  auto* ownRt = GetComponent<RectTransform>();
+  if (!arrowRt || !ownRt) {
+    pointer->transform().SetPosition(transform().position());
+    return;
+  }
+  // Screen UI is laid out by its rectangles, not its transforms: the arrow's pivot goes onto the
+  // object's pivot on screen, through the arrow's own scale of canvas units to pixels.
+  Affine2 m = arrowRt->CanvasMatrix();
+  Vector2 origin = m.Apply({0, 0}), unitX = m.Apply({1, 0}), unitY = m.Apply({0, 1});
+  float kx = Vector2::Distance(origin, unitX), ky = Vector2::Distance(origin, unitY);
+  if (kx <= 0 || ky <= 0) return;
+  Vector2 d = ownRt->ScreenPosition() - origin;
+  arrowRt->anchoredPosition = arrowRt->anchoredPosition + Vector2{d.x / kx, d.y / ky};
+}
+
 void ObjectFocus::DisableFocus() {
+  isArrowShown_ = false;
   if (Canvas* canvas = layer_.get()) {
     // Off at once (the component itself goes at the end of the update).
     canvas->overrideSorting = false;

@@ -21,9 +21,13 @@ class ObjectFocus : public Component {
   // Puts the object back in its place and hides the arrow and the dimming.
   void DisableFocus();
   bool isFocused() const { return static_cast<bool>(layer_); }
+  // The arrow stays on the object while it moves (a panel popping in carries its buttons along).
+  void LateUpdate() override;
 
  private:
+  void PlaceArrow();
   Ref<Canvas> layer_;  // the lifting layer while focused
+  bool isArrowShown_ = false;
 };
 
 }  // namespace sw

@@ -148,6 +148,12 @@ TEST_F(LevelStartPanelTest, ANewPlayerSeesLockedBoostersOneOfEachAndTheHighlight
   EXPECT_FALSE(panel->addTime_unlock->activeSelf());
   EXPECT_FALSE(panel->playeWithPowerUpBtn->gameObject().activeSelf());
   EXPECT_TRUE(Focused(panel->playBtn));
+  // The pointing hand sits on the highlighted button, not where the panel began its pop-in.
+  GameObject* pointer = SceneManager::GetActiveScene().Find("StartFocusPointer");
+  ASSERT_TRUE(pointer && pointer->activeInHierarchy());
+  Vector2 hand = pointer->GetComponent<RectTransform>()->ScreenPosition();
+  Vector2 play = panel->playBtn->GetComponent<RectTransform>()->ScreenPosition();
+  EXPECT_LT(Vector2::Distance(hand, play), 2.f) << hand.x << "," << hand.y << " vs " << play.x << "," << play.y;
   ASSERT_TRUE(session.Press("StartAddTimeButton"));
   EXPECT_FALSE(Global::isAddTimerPowerUp) << "a locked booster cannot be chosen";
   EXPECT_TRUE(panel->sameMsg->activeSelf());
