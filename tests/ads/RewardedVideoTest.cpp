@@ -13,15 +13,14 @@
 #include "platform/store/Prefs.h"
 #include "services/Toast.h"
 #include "services/analytics/AppAnalytics.h"
+#include "support/FreshStore.h"
 
 using namespace sw;
 
 class RewardedVideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("shelfwise-ads-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestScratchFolder("ads");
     std::filesystem::remove_all(dir_);
     DataFolder::Set(dir_);
     Prefs::Open(dir_ / "prefs.db");

@@ -48,6 +48,10 @@ class LoadingFlowTest : public ::testing::Test {
     Connectivity::SetRecordedReachable(true);
     Secrets::Delete("AUTH_TOKEN");
     Secrets::Close();
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::temp_directory_path() /
+                                ("shelfwise-loading-secrets-" + std::to_string(::getpid()) + ".json"),
+                            ec);
     store_.reset();
   }
   // No backend, no geolocation: the boot goes straight from the network check to LoadGameData.

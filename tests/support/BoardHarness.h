@@ -17,13 +17,12 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "support/BoardSession.h"
+#include "support/FreshStore.h"
 
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dataDir_ = std::filesystem::temp_directory_path() /
-               ("shelfwise-board-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dataDir_ = TestScratchFolder("board");
     std::filesystem::remove_all(dataDir_);
     sw::DataFolder::Set(dataDir_);
     sw::Prefs::Open(dataDir_ / "prefs.db");
