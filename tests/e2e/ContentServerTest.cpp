@@ -518,6 +518,33 @@ TEST_F(ContentServerTest, BodiesOverTheRouteLimitGet413) {
   }
 }
 
+TEST_F(ContentServerTest, WithExitWithParentTheServerEndsWithTheProcessThatStartedIt) {
+  // A shell starts the server in the background, prints its id and ends, as a crashed test would.
+  std::string command = std::string("sh -c '") + SHELFWISE_SERVER_BIN +
+                        " --port 0 --exit-with-parent >/dev/null 2>&1 & echo $!; sleep 0.5'";
+  FILE* shell = ::popen(command.c_str(), "r");
+  ASSERT_TRUE(shell);
+  int pid = 0;
+  ASSERT_EQ(std::fscanf(shell, "%d", &pid), 1);
+  ::pclose(shell);  // the shell has ended
+  ASSERT_GT(pid, 0);
+  // Ended: no such process, or one that is only waiting to be reaped.
+  auto ended = [pid] {
+    if (::kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+  };
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = ended();
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!gone) ::kill(pid, SIGKILL);
+  EXPECT_TRUE(gone) << "the server outlived the process that started it";
+}
+
 TEST_F(ContentServerTest, IdleConnectionsDoNotHoldUpOtherRequests) {
   StartServer();
   std::vector<int> idle;

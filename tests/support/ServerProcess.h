@@ -29,7 +29,7 @@ class ServerProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0"};
+    std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0", "--exit-with-parent"};
     if (withAdminToken) argv.insert(argv.end(), {"--admin-token", kAdminToken});
     argv.insert(argv.end(), extra.begin(), extra.end());
     std::vector<char*> args;

@@ -1,4 +1,8 @@
 // shelfwise-server [options]: serves the game's outside services on 127.0.0.1 (see docs/server-api.md).
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,7 @@ const char* kUsage =
     "  --delay ROUTE=MS         wait before answering ROUTE\n"
     "  --fail ROUTE=STATUS      answer ROUTE with STATUS\n"
     "  --drop ROUTE             break off ROUTE's answer after a few bytes\n"
+    "  --exit-with-parent       stop when the process that started this one ends (tests, scripts)\n"
     "  --admin-token TOKEN      the operator's token for GET /admin/stats (Authorization: Bearer TOKEN);\n"
     "                           the environment variable SHELFWISE_ADMIN_TOKEN sets it without showing\n"
     "                           it to other users of the machine. Without a token /admin/stats answers 403.\n"
@@ -68,6 +73,8 @@ int main(int argc, char** argv) {
   sw::server::ServerOptions options;
   if (const char* token = std::getenv("SHELFWISE_ADMIN_TOKEN")) options.adminToken = token;
   std::vector<std::string> args(argv + 1, argv + argc);
+  const pid_t parent = ::getppid();
+  bool exitWithParent = false;
   auto fail = [](const std::string& message) {
     std::fprintf(stderr, "shelfwise-server: %s\n%s", message.c_str(), kUsage);
     return 2;
@@ -77,6 +84,10 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::printf("%s", kUsage);
       return 0;
+    }
+    if (a == "--exit-with-parent") {
+      exitWithParent = true;
+      continue;
     }
     if (i + 1 >= args.size()) return fail(a + " needs a value");
     const std::string& v = args[++i];
@@ -136,6 +147,14 @@ int main(int argc, char** argv) {
   gServer = &server;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  // A test that crashes must not leave its server holding the test run's pipes.
+  if (exitWithParent) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) {
+      std::fprintf(stderr, "shelfwise-server: cannot follow the parent process: %s\n", std::strerror(errno));
+      return 1;
+    }
+    if (::getppid() != parent) return 0;  // it ended before the watch was set: nobody to serve
+  }
   server.Listen();
   gServer = nullptr;
   return 0;
