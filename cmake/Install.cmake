@@ -42,8 +42,8 @@ set(shelfwise_font_packages "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-e
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # SDL_mixer is loaded at run time, so dpkg-shlibdeps cannot see it.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, ${shelfwise_font_packages}")
+  # SDL_mixer and libcurl are loaded at run time, so dpkg-shlibdeps cannot see them.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libcurl4, ${shelfwise_font_packages}")
 else()
   # The same libraries by name, as Debian 12 ships them.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/Transfer.h"
 
 namespace sw {
@@ -30,8 +31,8 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::function<vo
   ProgressRelay relay{&transfer, &progress, &stop};
   if (progress || stop) {
     // Chain our own reporter after the transfer's: it reads the percentage the transfer computed.
-    curl_easy_setopt(transfer.Handle(), CURLOPT_XFERINFODATA, &relay);
-    curl_easy_setopt(
+    net_detail::Curl()->easy_setopt(transfer.Handle(), CURLOPT_XFERINFODATA, &relay);
+    net_detail::Curl()->easy_setopt(
         transfer.Handle(), CURLOPT_XFERINFOFUNCTION,
         +[](void* p, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) -> int {
           auto* r = static_cast<ProgressRelay*>(p);
@@ -52,7 +53,7 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::function<vo
           return 0;
         });
   }
-  CURLcode code = curl_easy_perform(transfer.Handle());
+  CURLcode code = net_detail::Curl()->easy_perform(transfer.Handle());
   if (relay.stopped) {
     transfer.FinishWithoutTransfer("Request stopped");
     return transfer.Response();

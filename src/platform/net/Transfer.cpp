@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/formats/Files.h"
+#include "platform/net/CurlLibrary.h"
 
 namespace sw {
 
@@ -84,6 +85,9 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+// The loaded library; only asked for once Setup has loaded it (a handle or a header list exists).
+const CurlLibrary& C() { return *Curl(); }
+
 bool HasLineBreak(std::string_view s) {
   return s.find('\r') != std::string_view::npos || s.find('\n') != std::string_view::npos ||
          s.find('\0') != std::string_view::npos;
@@ -91,22 +95,18 @@ bool HasLineBreak(std::string_view s) {
 
 }  // namespace
 
-void EnsureCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 Transfer::Transfer(HttpRequest request) : request_(std::move(request)) {}
 
 Transfer::~Transfer() {
-  if (easy_) curl_easy_cleanup(easy_);
-  if (headerList_) curl_slist_free_all(headerList_);
+  if (easy_) C().easy_cleanup(easy_);
+  if (headerList_) C().slist_free_all(headerList_);
   if (fd_ >= 0) ::close(fd_);
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
 }
 
 bool Transfer::Setup(std::string& error) {
-  EnsureCurl();
+  if (!Curl(&error)) return false;
   std::string lower = request_.url.substr(0, 8);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {
@@ -117,54 +117,54 @@ bool Transfer::Setup(std::string& error) {
     error = "the address contains a line break";
     return false;
   }
-  easy_ = curl_easy_init();
+  easy_ = C().easy_init();
   if (!easy_) {
-    error = "curl_easy_init failed";
+    error = "the network library could not make a transfer";
     return false;
   }
-  curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Shelfwise/0.1");
-  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
-  curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS,
+  C().easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
+  C().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  C().easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  C().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+  C().easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
+  C().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  C().easy_setopt(easy_, CURLOPT_USERAGENT, "Shelfwise/0.1");
+  C().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+  C().easy_setopt(easy_, CURLOPT_TIMEOUT_MS,
                    static_cast<long>(std::max(0.0, request_.timeoutSeconds) * 1000));
-  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
+  C().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(std::max(0.0, request_.connectTimeoutSeconds) * 1000));
   if (request_.lowSpeedBytesPerSecond > 0 && request_.lowSpeedSeconds > 0) {
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, request_.lowSpeedBytesPerSecond);
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
+    C().easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, request_.lowSpeedBytesPerSecond);
+    C().easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
                      std::max(1L, static_cast<long>(request_.lowSpeedSeconds + 0.5)));
   }
   if (uint64_t cap = BodyCap(); cap > 0)
-    curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, BodyThunk);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, HeaderThunk);
-  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, ProgressThunk);
-  curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    C().easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
+  C().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, BodyThunk);
+  C().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  C().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, HeaderThunk);
+  C().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  C().easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, ProgressThunk);
+  C().easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+  C().easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
 
   switch (request_.method) {
     case HttpMethod::Get:
-      curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+      C().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
       break;
     case HttpMethod::Head:
-      curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+      C().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
       break;
     case HttpMethod::Post:
     case HttpMethod::Put:
-      curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
-      curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
-      if (request_.method == HttpMethod::Put) curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, "PUT");
+      C().easy_setopt(easy_, CURLOPT_POST, 1L);
+      C().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+      C().easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
+      if (request_.method == HttpMethod::Put) C().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, "PUT");
       break;
     case HttpMethod::Delete:
-      curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, "DELETE");
+      C().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, "DELETE");
       break;
   }
 
@@ -175,12 +175,12 @@ bool Transfer::Setup(std::string& error) {
     }
     // curl drops "Name:" with nothing after it; "Name;" is its way to send an empty value.
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    headerList_ = curl_slist_append(headerList_, line.c_str());
+    headerList_ = C().slist_append(headerList_, line.c_str());
   }
   // Without this curl waits for a "100 Continue" before sending larger bodies.
   if (request_.method == HttpMethod::Post || request_.method == HttpMethod::Put)
-    headerList_ = curl_slist_append(headerList_, "Expect:");
-  if (headerList_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+    headerList_ = C().slist_append(headerList_, "Expect:");
+  if (headerList_) C().easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
 
   if (!request_.downloadPath.empty()) {
     std::error_code ec;
@@ -253,7 +253,7 @@ void Transfer::OnProgress(int64_t total, int64_t now) {
 void Transfer::Finish(int code) {
   auto result = static_cast<CURLcode>(code);
   long status = 0;
-  if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  if (easy_) C().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
   response_.status = status;
   response_.isTransportOk = result == CURLE_OK;
   response_.isSuccess = response_.isTransportOk && status >= 200 && status < 300;
@@ -261,7 +261,7 @@ void Transfer::Finish(int code) {
     if (isOverLimit_ || result == CURLE_FILESIZE_EXCEEDED)
       response_.error = "response larger than " + std::to_string(BodyCap()) + " bytes";
     else
-      response_.error = errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(result));
+      response_.error = errorBuffer_[0] ? std::string(errorBuffer_) : std::string(C().easy_strerror(result));
   } else if (!response_.isSuccess) {
     response_.error = statusLine_.empty() ? "HTTP " + std::to_string(status) : statusLine_;
   }

@@ -53,7 +53,5 @@ class Transfer {
   std::atomic<float> progress_{0.0f};
 };
 
-// Makes sure curl's global state is set up (once per process, thread-safe).
-void EnsureCurl();
 
 }  // namespace sw::net_detail

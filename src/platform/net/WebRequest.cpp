@@ -8,6 +8,7 @@
 
 #include "platform/Log.h"
 #include "platform/UpdateHooks.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/Transfer.h"
 
 namespace sw {
@@ -29,9 +30,9 @@ struct WebRequestEngine {
   static WebRequestEngine& Instance() {
     // Never destroyed: an exit handler stops what is still running, before the hook table goes.
     static WebRequestEngine* engine = [] {
-      net_detail::EnsureCurl();
       auto* e = new WebRequestEngine;
-      e->multi = curl_multi_init();
+      // Without the network library there is no multi handle: every request then fails at its set-up.
+      if (const auto* curl = net_detail::Curl()) e->multi = curl->multi_init();
       UpdateHooks::AddEndOfUpdate([] { WebRequest::PumpAll(); });
       Debug::RemoveListener(-1);  // the log's state must outlive the exit handler
       std::atexit([] { Instance().StopAll(); });
@@ -41,7 +42,7 @@ struct WebRequestEngine {
   }
 
   void StopAll() {
-    for (auto& [easy, request] : active) curl_multi_remove_handle(multi, easy);
+    for (auto& [easy, request] : active) net_detail::Curl()->multi_remove_handle(multi, easy);
     active.clear();  // each transfer removes its unfinished temporary file
     ready.clear();
   }
@@ -74,15 +75,15 @@ struct WebRequestEngine {
     ready.clear();
     if (!active.empty()) {
       int running = 0;
-      curl_multi_perform(multi, &running);
+      net_detail::Curl()->multi_perform(multi, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = net_detail::Curl()->multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         auto it = active.find(msg->easy_handle);
         if (it == active.end()) continue;
         auto request = it->second;
         CURLcode code = msg->data.result;  // read before the handle is removed
-        curl_multi_remove_handle(multi, it->first);
+        net_detail::Curl()->multi_remove_handle(multi, it->first);
         active.erase(it);
         request->impl_->transfer.Finish(code);
         done.push_back(std::move(request));
@@ -214,9 +215,9 @@ void WebRequest::Send() {
     engine.ready.push_back(shared_from_this());
     return;
   }
-  CURLMcode rc = curl_multi_add_handle(engine.multi, impl_->transfer.Handle());
+  CURLMcode rc = net_detail::Curl()->multi_add_handle(engine.multi, impl_->transfer.Handle());
   if (rc != CURLM_OK) {
-    impl_->transfer.FinishWithoutTransfer(curl_multi_strerror(rc));
+    impl_->transfer.FinishWithoutTransfer(net_detail::Curl()->multi_strerror(rc));
     engine.ready.push_back(shared_from_this());
     return;
   }
@@ -228,7 +229,7 @@ void WebRequest::Abort() {
   auto& engine = WebRequestEngine::Instance();
   auto it = engine.active.find(impl_->transfer.Handle());
   if (it == engine.active.end()) return;  // already finished, delivery pending
-  curl_multi_remove_handle(engine.multi, it->first);
+  net_detail::Curl()->multi_remove_handle(engine.multi, it->first);
   auto self = it->second;
   engine.active.erase(it);
   impl_->transfer.FinishWithoutTransfer("Request aborted");

@@ -301,3 +301,23 @@ TEST(HttpClient, BlockingRequestsFromSeveralThreads) {
   EXPECT_EQ(timeout.status, 0);
   EXPECT_NE(timeout.error.find("timed out"), std::string::npos);
 }
+
+// The network library is mapped by the first request, not at start: runs that send nothing never
+// load it nor what it brings.
+TEST(HttpClient, TheNetworkLibraryIsLoadedByTheFirstRequest) {
+  auto mapped = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.find("libcurl") != std::string::npos) return true;
+    return false;
+  };
+  const auto* run = ::testing::UnitTest::GetInstance();
+  if (run->successful_test_count() + run->failed_test_count() > 0 && mapped())
+    GTEST_SKIP() << "an earlier test of this process has sent a request";  // ctest runs each alone
+  EXPECT_FALSE(mapped()) << "loaded before anything was sent";
+  Server server;
+  HttpResponse r = HttpClient::Get(server.Url("/ok"), 5);
+  EXPECT_TRUE(r.isSuccess) << r.error;
+  EXPECT_TRUE(mapped());
+}
