@@ -28,6 +28,11 @@ void NewItemCollectAnimation::NewItemCollectPanelOpen(const std::string& message
     itemImg->gameObject().SetActive(true);
     itemImg->transform().SetLocalPosition(itemRestPosition);
     itemImg->transform().SetLocalScale({1, 1, 1});
+    // Back in its place in the card after an earlier flight.
+    if (auto* rt = itemImg->GetComponent<RectTransform>()) {
+      if (!hasRestAnchor_) restAnchor_ = rt->anchoredPosition, hasRestAnchor_ = true;
+      rt->anchoredPosition = restAnchor_;
+    }
   }
   ItemMoveFrom = target;
   CallBack = std::move(callBack);
@@ -62,11 +67,15 @@ void NewItemCollectAnimation::MoveItems() {
   Image* img = itemImg.get();
   if (!img) return done();
   Transform* t = &img->transform();
-  Vector3 to = t->position();
-  if (GameObject* target = ItemMoveFrom.get()) to = target->transform().position();
   auto seq = Tween::Sequence();
-  seq.Append(Tween::Move(t, to, 0.5f).SetEase(Ease::InBack))
-      .Join(Tween::Scale(t, 1.f, 0.5f))
+  GameObject* target = ItemMoveFrom.get();
+  auto* rt = img->GetComponent<RectTransform>();
+  auto* targetRt = target ? target->GetComponent<RectTransform>() : nullptr;
+  if (rt && targetRt)  // screen UI flies by its rectangle to the booster's button
+    seq.Append(Tween::MoveOnScreen(rt, targetRt, 0.5f).SetEase(Ease::InBack));
+  else
+    seq.Append(Tween::Move(t, target ? target->transform().position() : t->position(), 0.5f).SetEase(Ease::InBack));
+  seq.Join(Tween::Scale(t, 1.f, 0.5f))
       .Append(Tween::Scale(t, 0.f, 0.2f))
       .OnComplete(done)
       .SetUpdate(true);

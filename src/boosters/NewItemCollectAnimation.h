@@ -31,6 +31,8 @@ class NewItemCollectAnimation : public Component {
 
  private:
   void BindClaim();  // the claim button calls OnClaim (bound again at every opening)
+  Vector2 restAnchor_;  // the picture's place in the card, taken at the first opening
+  bool hasRestAnchor_ = false;
 };
 
 }  // namespace sw

@@ -48,18 +48,7 @@ void RevealPanel::MoveItems() {
   auto* targetRt = ItemMoveFrom ? ItemMoveFrom->GetComponent<RectTransform>() : nullptr;
   auto seq = Tween::Sequence();
   if (rt && targetRt) {
-    // Screen UI is placed by its anchored position: the flight goes there, from the screen distance
-    // to the target in the canvas units of the thing's parent.
-    Affine2 m = rt->CanvasMatrix();
-    float k = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
-    Vector3 scale = t->localScale();
-    float unit = k > 0 && scale.x != 0 ? k / scale.x : 1;
-    Vector2 from = rt->anchoredPosition;
-    Vector2 to = from + (targetRt->ScreenPosition() - rt->ScreenPosition()) * (1 / unit);
-    Ref<RectTransform> r = rt;
-    seq.Append(Tween::Value(thing, 0, 1, 0.5f, [r, from, to](float f) {
-                 if (r) r->anchoredPosition = from + (to - from) * f;
-               }).SetEase(Ease::InBack));
+    seq.Append(Tween::MoveOnScreen(rt, targetRt, 0.5f).SetEase(Ease::InBack));
   } else {
     Vector3 to = ItemMoveFrom ? ItemMoveFrom->transform().position() : t->position();
     seq.Append(Tween::Move(t, to, 0.5f).SetEase(Ease::InBack));

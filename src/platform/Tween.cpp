@@ -6,6 +6,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Render.h"
 #include "platform/Time.h"
 
 namespace sw {
@@ -436,6 +437,22 @@ TweenHandle Tween::Value(Object* target, float from, float to, float d, std::fun
     if (onValue) onValue(from + (to - from) * u);
   };
   return TweenHandle(c);
+}
+TweenHandle Tween::MoveOnScreen(RectTransform* rt, const RectTransform* target, float d) {
+  if (!rt) return Value(nullptr, 0, 1, d, {});
+  Vector2 from = rt->anchoredPosition, to = from;
+  if (target) {
+    // Screen pixels per canvas unit of rt's parent: the canvas matrix's scale without rt's own.
+    Affine2 m = rt->CanvasMatrix();
+    float k = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    float own = rt->transform().localScale().x;
+    float unit = k > 0 && own != 0 ? k / own : 1;
+    to = from + (target->ScreenPosition() - rt->ScreenPosition()) * (1 / unit);
+  }
+  Ref<RectTransform> r = rt;
+  return Value(&rt->gameObject(), 0, 1, d, [r, from, to](float f) {
+    if (r) r->anchoredPosition = from + (to - from) * f;
+  });
 }
 TweenHandle Tween::Sequence() {
   auto c = NewCore(nullptr, 0);

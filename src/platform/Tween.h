@@ -87,6 +87,8 @@ class TweenHandle {
   std::shared_ptr<detail::TweenCore> core_;
 };
 
+class RectTransform;
+
 class Tween {
  public:
   // Transform tweens; the target is the transform's object.
@@ -100,6 +102,10 @@ class Tween {
   static TweenHandle Rotate(Transform* t, float degrees, float duration);  // world z angle
   static TweenHandle LocalRotate(Transform* t, float degrees, float duration);
   static TweenHandle PunchScale(Transform* t, Vector3 punch, float duration);
+  // Screen UI is laid out by its rectangle, not its transform: moves `rt` by its anchored position
+  // until its pivot lies on `target`'s pivot on screen (the distance as it is when the tween is
+  // made). The target is rt's object.
+  static TweenHandle MoveOnScreen(RectTransform* rt, const RectTransform* target, float duration);
 
   // Generic tweens on any object (it is the target: the tween dies with it).
   static TweenHandle Float(Object* target, std::function<float()> get, std::function<void(float)> set,

@@ -110,7 +110,13 @@ TEST_F(BoosterTest, TeachingAtTheUnlockLevelIsFreeAndStoresTheUnlock) {
   EXPECT_TRUE(BoosterHud::revealPanel->gameObject().activeSelf());
   EXPECT_TRUE(pm()->shuffleUnlockObject->activeSelf());  // not its level: stays locked
   BoosterHud::revealPanel->claimButton->Click();
-  session.Advance(1.5f);
+  // The closing (0.2 s), then the flight (0.5 s): the picture ends on the magnet's button.
+  session.Advance(0.75f);
+  auto* picture = BoosterHud::revealPanel->itemImg->GetComponent<RectTransform>();
+  Vector2 at = picture->ScreenPosition();
+  Vector2 button = pm()->magnetBtn->GetComponent<RectTransform>()->ScreenPosition();
+  EXPECT_LT(Vector2::Distance(at, button), 3.f) << at.x << "," << at.y << " vs " << button.x << "," << button.y;
+  session.Advance(0.75f);
   EXPECT_FALSE(BoosterHud::revealPanel->gameObject().activeSelf());
   EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());
   EXPECT_TRUE(pm()->magnetBtn->GetComponent<ObjectFocus>()->isFocused());
