@@ -3,12 +3,14 @@
 #include "board/DefaultItemPack.h"
 #include "board/Palette.h"
 #include "play/PanelAnimation.h"
+#include "progression/PanelLooks.h"
 #include "services/LocalizationManager.h"
 #include "services/LocalizedTextView.h"
 
 namespace sw {
 
 namespace {
+using PanelLooks::Pic;
 constexpr Color kWoodDark{0.47f, 0.28f, 0.14f, 1};
 
 SpritePtr CardPicture() {
@@ -20,15 +22,6 @@ SpritePtr InnerPicture() {
   static SpritePtr s = SlicedBorders(
       Sprite::RoundedRect("metaInner", 128, 128, 30, Palette::kCream, {0.8f, 0.62f, 0.4f, 1}, 4), 34);
   return s;
-}
-Image* Pic(GameObject* go, SpritePtr s, Color c = Color::white(), bool raycast = false) {
-  auto* im = go->AddComponent<Image>();
-  im->sprite = std::move(s);
-  im->color = c;
-  im->type = im->sprite && im->sprite->borderLeft > 0 ? ImageType::Sliced : ImageType::Simple;
-  im->preserveAspect = im->type == ImageType::Simple;
-  im->raycastTarget = raycast;
-  return im;
 }
 Color Darker(Color c) { return {c.r * 0.62f, c.g * 0.62f, c.b * 0.62f, 1}; }
 }  // namespace

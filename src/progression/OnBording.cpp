@@ -31,6 +31,22 @@ TweenHandle FadeGroup(WorldFadeGroup* g, float to, float seconds) {
       .SetUpdate(true);
 }
 
+// The black overlay's alpha (its sprite's colour), on real time.
+TweenHandle FadeOverlay(GameObject* o, float to, float seconds) {
+  Ref<GameObject> overlay = o;
+  return Tween::Float(
+             o,
+             [overlay] {
+               auto* r = overlay ? overlay->GetComponent<SpriteRenderer>() : nullptr;
+               return r ? r->color.a : 0.f;
+             },
+             [overlay](float a) {
+               if (auto* r = overlay ? overlay->GetComponent<SpriteRenderer>() : nullptr) r->color.a = a;
+             },
+             to, seconds)
+      .SetUpdate(true);
+}
+
 // The guided slot of a frame, or none.
 ItemDropSlot* SlotOf(FrameMatch3* f, int column) {
   if (!f || column < 0 || column >= kFrameSlots) return nullptr;
@@ -106,21 +122,9 @@ void OnBording::LevelTutorialsEnable() {
       self->GuidanceStep();
       return;
     }
-    Ref<GameObject> overlay = o;
-    Tween::Float(
-        o,
-        [overlay] {
-          auto* r = overlay ? overlay->GetComponent<SpriteRenderer>() : nullptr;
-          return r ? r->color.a : 0.f;
-        },
-        [overlay](float a) {
-          if (auto* r = overlay ? overlay->GetComponent<SpriteRenderer>() : nullptr) r->color.a = a;
-        },
-        kOverlayAlpha, 0.2f)
-        .SetUpdate(true)
-        .OnComplete([self] {
-          if (self && self->isTutorialActive) self->GuidanceStep();
-        });
+    FadeOverlay(o, kOverlayAlpha, 0.2f).OnComplete([self] {
+      if (self && self->isTutorialActive) self->GuidanceStep();
+    });
   });
 }
 
@@ -271,20 +275,9 @@ void OnBording::LevelTutorialsDisable() {
   if (GameObject* o = blackOverlay.get()) {
     Ref<GameObject> overlay = o;
     Tween::Kill(o);
-    Tween::Float(
-        o,
-        [overlay] {
-          auto* r = overlay ? overlay->GetComponent<SpriteRenderer>() : nullptr;
-          return r ? r->color.a : 0.f;
-        },
-        [overlay](float a) {
-          if (auto* r = overlay ? overlay->GetComponent<SpriteRenderer>() : nullptr) r->color.a = a;
-        },
-        0, 0.1f)
-        .SetUpdate(true)
-        .OnComplete([overlay] {
-          if (overlay) overlay->SetActive(false);
-        });
+    FadeOverlay(o, 0, 0.1f).OnComplete([overlay] {
+      if (overlay) overlay->SetActive(false);
+    });
   }
   if (WorldFadeGroup* msg = msgObject.get()) {
     Tween::Kill(msg);

@@ -22,6 +22,7 @@
 #include "services/GamePreferences.h"
 #include "services/LocalizationManager.h"
 #include "support/FreshStore.h"
+#include "support/LocalTime.h"
 
 using namespace sw;
 using namespace std::chrono_literals;
@@ -39,17 +40,7 @@ class ScriptedVideo : public RewardedVideo {
   }
 };
 
-DeviceClock::TimePoint LocalTime(int y, int mo, int d, int h, int mi, int s = 0) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-}
+using sw::testing::LocalTime;
 
 }  // namespace
 

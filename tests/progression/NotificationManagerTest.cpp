@@ -13,23 +13,14 @@
 #include "platform/store/Prefs.h"
 #include "progression/NotificationManager.h"
 #include "support/FreshStore.h"
+#include "support/LocalTime.h"
 
 using namespace sw;
 using namespace std::chrono_literals;
 
 namespace {
 
-DeviceClock::TimePoint LocalTime(int y, int mo, int d, int h, int mi, int s = 0) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-}
+using sw::testing::LocalTime;
 
 int64_t Ms(DeviceClock::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
