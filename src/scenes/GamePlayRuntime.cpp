@@ -377,6 +377,21 @@ GamePlayRuntime::DragOutcome GamePlayRuntime::DragWorld(Vector2 from, Vector2 to
   return FinishDrag(d, from, to, nullptr);
 }
 
+namespace {
+// A named object of the active scene, or else of the kept one (the fade, the purchase and lives panels).
+GameObject* FindInScenes(const std::string& name) {
+  GameObject* go = SceneManager::GetActiveScene().Find(name);
+  return go ? go : SceneManager::KeptScene().Find(name);
+}
+}  // namespace
+
+void GamePlayRuntime::TapScreen(Vector2 at) {
+  Input::PointerDown(0, at);
+  Step(1);
+  Input::PointerUp(0, at);
+  Step(1);
+}
+
 // Where a press on a button of the screen UI goes: its centre, and whether the hit test there reaches
 // that button (or a child of it), as a player's finger would.
 GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2* at) {
@@ -398,20 +413,15 @@ GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2
 }
 
 bool GamePlayRuntime::PressOnScreen(const std::string& name) {
-  GameObject* go = SceneManager::GetActiveScene().Find(name);
-  if (!go) go = SceneManager::KeptScene().Find(name);
+  GameObject* go = FindInScenes(name);
   Vector2 at;
   if (!go || ScreenPress(go, &at) != PressLands::Yes) return false;
-  Input::PointerDown(0, at);
-  Step(1);
-  Input::PointerUp(0, at);
-  Step(1);
+  TapScreen(at);
   return true;
 }
 
 bool GamePlayRuntime::Press(const std::string& name) {
-  GameObject* go = SceneManager::GetActiveScene().Find(name);
-  if (!go) go = SceneManager::KeptScene().Find(name);  // the fade, the purchase and lives panels
+  GameObject* go = FindInScenes(name);
   if (!go) return false;
   if (auto* b = go->GetComponent<Button>()) {
     b->Click();
@@ -430,8 +440,7 @@ std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& name
   std::string shown;
   auto find = [&] {
     for (const auto& n : names) {
-      GameObject* go = SceneManager::GetActiveScene().Find(n);
-      if (!go) go = SceneManager::KeptScene().Find(n);
+      GameObject* go = FindInScenes(n);
       Button* b = go ? go->GetComponent<Button>() : nullptr;
       if (go && go->activeInHierarchy() && (!b || b->IsInteractable())) {
         shown = n;
@@ -451,14 +460,14 @@ bool GamePlayRuntime::PressPlayOnHome() {
   // Pressed as a player's finger would, through the hit test: a prompt over the home screen (the
   // rating prompt) is closed first, as a player closes it.
   for (const char* name : {"StartPlayButton", "PlayButton", "RateusCloseButton"}) {
-    GameObject* go = scene.Find(name);
-    if (!go) go = SceneManager::KeptScene().Find(name);
+    GameObject* go = FindInScenes(name);
     Button* b = go ? go->GetComponent<Button>() : nullptr;
     if (!b || !go->activeInHierarchy() || !b->IsInteractable()) continue;
     Vector2 at;
     switch (ScreenPress(go, &at)) {
       case PressLands::Yes:
-        return PressOnScreen(name);
+        TapScreen(at);
+        return true;
       case PressLands::No:
         continue;
       case PressLands::NotScreenUi:
@@ -475,12 +484,12 @@ bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, floa
   // reach it and it has come to rest (a panel popping in moves its buttons: a press that starts on
   // one and ends beside it is no click); anything else as Press does.
   std::string shown;
+  std::optional<Vector2> shownAt;  // where to press it, for screen UI
   std::vector<std::optional<Vector2>> last(names.size());
   auto ready = [&] {
     for (size_t i = 0; i < names.size(); ++i) {
       const auto& n = names[i];
-      GameObject* go = SceneManager::GetActiveScene().Find(n);
-      if (!go) go = SceneManager::KeptScene().Find(n);
+      GameObject* go = FindInScenes(n);
       Button* b = go ? go->GetComponent<Button>() : nullptr;
       if (!go || !go->activeInHierarchy() || (b && !b->IsInteractable())) {
         last[i].reset();
@@ -496,18 +505,17 @@ bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, floa
         bool still = last[i] && Vector2::Distance(*last[i], at) < 0.5f;
         last[i] = at;
         if (!still) continue;
+        shownAt = at;
       }
       shown = n;
       return true;
     }
     return false;
   };
-  if (!AdvanceUntil(ready, maxSeconds)) return false;
-  GameObject* go = SceneManager::GetActiveScene().Find(shown);
-  if (!go) go = SceneManager::KeptScene().Find(shown);
-  Vector2 at;
-  if (go && ScreenPress(go, &at) == PressLands::Yes) return PressOnScreen(shown);
-  return Press(shown);
+  if (!AdvanceUntil(ready, maxSeconds)) return false;  // the last check held: nothing moved since
+  if (!shownAt) return Press(shown);
+  TapScreen(*shownAt);
+  return true;
 }
 
 std::optional<LevelTemplate> GamePlayRuntime::CurrentBoard() const {

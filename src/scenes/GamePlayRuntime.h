@@ -85,6 +85,8 @@ class GamePlayRuntime {
   // (something covers it, it cannot be seen, it is not on a screen canvas).
   bool PressOnScreen(const std::string& objectName);
   enum class PressLands { Yes, No, NotScreenUi };
+  // A press and release at a screen point (pixels from the bottom-left), an update after each.
+  void TapScreen(Vector2 at);
   // Whether a press at the centre of a screen UI button reaches it; `at` is that centre.
   static PressLands ScreenPress(GameObject* button, Vector2* at);
   // Waits (game updates) until one of the named objects is shown (and, for a button, interactable);
