@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "boosters/PowerUpManager.h"
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
@@ -43,8 +42,6 @@ int PlayLevel(const std::string& file) {
     if (!exit || exit->requests == handled) return;
     handled = exit->requests;
     if (GameManager* gm = GameManager::instance.get()) gm->isSessionStart = true;
-    if (PowerUpManager* pm = PowerUpManager::instance.get(); pm && pm->isPowerUpBtnDisabled)
-      pm->EnablePowerUPBtn();
     std::string again;
     if (!session.PlaceFile(file, &again)) Debug::LogError(again);
   });

@@ -43,7 +43,7 @@ Json BoosterDriver::State() {
   return s;
 }
 
-Json BoosterDriver::Handle(const Json& command) {
+Json BoosterDriver::Handle(const Json& command, const Press& press) {
   PowerUpManager* pm = PowerUpManager::instance.get();
   std::string cmd = command.value("cmd", "");
   if (cmd == "booster") {
@@ -56,18 +56,22 @@ Json BoosterDriver::Handle(const Json& command) {
                                     : nullptr;
     if (name != "magnet" && name != "shuffle" && name != "freeze" && name != "magic")
       return {{"ok", false}, {"error", "name must be magnet, shuffle, freeze or magic"}};
+    Json answer = {{"ok", true}};
     if (b && b->gameObject().activeInHierarchy()) {
-      b->Click();
+      answer = press(&b->gameObject());
+      if (!answer.value("ok", false)) return answer;
     } else if (!b) {
-      // No buttons in this scene: the press itself.
+      // No buttons in this scene: the press itself, and the answer says so.
       if (name == "magnet") pm->MagnetPowerUpClick(true);
       if (name == "shuffle") pm->ShufflePowerUpClick(true);
       if (name == "freeze") pm->FreezePowerUpClick(true);
       if (name == "magic") pm->MagicPowerupUse();
+      answer["bypassed"] = "no " + name + " button in this scene: the booster's press was called directly";
     } else {
       return {{"ok", false}, {"error", "the " + name + " button is hidden (locked)"}};
     }
-    return {{"ok", true}, {"state", State()}};
+    answer["state"] = State();
+    return answer;
   }
   if (cmd == "purchase") {
     PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
@@ -79,8 +83,7 @@ Json BoosterDriver::Handle(const Json& command) {
                 : by == "close" ? pp->closeBtn.get()
                                 : nullptr;
     if (!b) return {{"ok", false}, {"error", "by must be coin, video or close"}};
-    b->Click();
-    return {{"ok", true}};
+    return press(&b->gameObject());
   }
   if (cmd == "video") {
     // The simulated rewarded video: how the next ones behave, and the close button of the one showing.

@@ -120,6 +120,8 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   completeVariant = 0;
   alertSoundCount = 0;
   Global::isStopDrag = false;
+  // The last level's end switched the booster buttons off; this level takes presses again.
+  if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->LevelPlaced();
   LevelSequence* lm = LevelSequence::instance.get();
   // Nothing of the last level stays on the HUD: its label and, once the new items have registered
   // (on the next update), the progress counter of this level.

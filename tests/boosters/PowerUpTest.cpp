@@ -115,7 +115,8 @@ TEST_F(BoosterTest, TeachingAtTheUnlockLevelIsFreeAndStoresTheUnlock) {
   auto* picture = BoosterHud::revealPanel->itemImg->GetComponent<RectTransform>();
   Vector2 at = picture->ScreenPosition();
   Vector2 button = pm()->magnetBtn->GetComponent<RectTransform>()->ScreenPosition();
-  EXPECT_LT(Vector2::Distance(at, button), 3.f) << at.x << "," << at.y << " vs " << button.x << "," << button.y;
+  EXPECT_LT(Vector2::Distance(at, button), 3.f)
+      << at.x << "," << at.y << " vs " << button.x << "," << button.y;
   session.Advance(0.75f);
   EXPECT_FALSE(BoosterHud::revealPanel->gameObject().activeSelf());
   EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());
@@ -300,18 +301,24 @@ TEST_F(BoosterTest, DriverViewPressesButtonsAndReportsTheBoosters) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
   session.Advance(0.6f);
-  Json a = BoosterDriver::Handle({{"cmd", "booster"}, {"name", "freeze"}});
+  // Pressed as the driver presses them: a player's finger through the input's hit test.
+  auto press = [&](GameObject* go) {
+    auto r = session.PressAsPlayer(go);
+    return r.pressed ? Json{{"ok", true}} : Json{{"ok", false}, {"error", r.reason}};
+  };
+  auto Handle = [&](const Json& c) { return BoosterDriver::Handle(c, press); };
+  Json a = Handle({{"cmd", "booster"}, {"name", "freeze"}});
   ASSERT_TRUE(a["ok"].get<bool>()) << a.dump();
   EXPECT_TRUE(a["state"]["isFreezeTime"].get<bool>());
   EXPECT_EQ(a["state"]["FreezePowerUp"], 0);
   EXPECT_EQ(a["state"]["badges"]["freeze"], "+");
-  EXPECT_FALSE(BoosterDriver::Handle({{"cmd", "booster"}, {"name", "rocket"}})["ok"].get<bool>());
-  EXPECT_FALSE(BoosterDriver::Handle({{"cmd", "purchase"}, {"by", "coin"}})["ok"].get<bool>());
+  EXPECT_FALSE(Handle({{"cmd", "booster"}, {"name", "rocket"}})["ok"].get<bool>());
+  EXPECT_FALSE(Handle({{"cmd", "purchase"}, {"by", "coin"}})["ok"].get<bool>());
   Prefs::SetInt("MagnetPowerUp", 0);
-  BoosterDriver::Handle({{"cmd", "booster"}, {"name", "magnet"}});
+  Handle({{"cmd", "booster"}, {"name", "magnet"}});
   session.Advance(0.6f);
   EXPECT_TRUE(BoosterDriver::State()["purchasePanelOpen"].get<bool>());
-  EXPECT_TRUE(BoosterDriver::Handle({{"cmd", "purchase"}, {"by", "close"}})["ok"].get<bool>());
+  EXPECT_TRUE(Handle({{"cmd", "purchase"}, {"by", "close"}})["ok"].get<bool>());
   session.Advance(0.6f);
   EXPECT_FALSE(BoosterDriver::State()["purchasePanelOpen"].get<bool>());
 }
