@@ -67,7 +67,7 @@ void FillBackground() {
 
 // The region scaled as the software renderer itself would (its linear stretch) and tinted as its
 // colour and alpha modulation would (each channel times the tint's over 255), once.
-bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
+bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c) {
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!out) return false;
   SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
@@ -105,7 +105,9 @@ bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
   c.generation = gGeneration;
   if (gTarget) {
     SDL_SetSurfaceBlendMode(out, mode);
-    if (!c.isOpaque && isKept) SDL_SetSurfaceRLE(out, 1);  // encoding pays off from the second copy
+    // Encoded whether kept or passing: the encoded blit blends a little differently, and a picture's
+    // first frame at a size must look as the frames after it.
+    if (!c.isOpaque) SDL_SetSurfaceRLE(out, 1);
     c.pixels = out;
     return true;
   }
@@ -602,10 +604,10 @@ void DrawTriangles(Texture* owner, const Batch& b) {
           ++gDrawCalls;
           continue;
         }
-        // Not kept (yet): into the surface through a passing copy, as the renderer itself would,
-        // without the renderer holding the whole picture for it.
+        // Not kept (yet): through a passing copy made as a kept one is, so the next frames, drawn
+        // from the kept copy, show the same pixels; the renderer does not hold the whole picture for it.
         Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
-        if (gTarget && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->Pixels(), once, false)) {
+        if (gIsSoftware && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->Pixels(), once)) {
           DrawSized(once, d);
           FreeSized(once);
           ++gDrawCalls;
