@@ -1,6 +1,8 @@
 #include "home/HomeScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "board/DefaultItemPack.h"
 #include "home/GoodsPackUnlockAnimation.h"
@@ -138,7 +140,17 @@ HomeTemplate HomeTemplate::Load(const std::string& path) {
   }
   try {
     const Json& j = *parsed;
-    v.privacyPolicyUrl = j.value("privacyPolicyUrl", v.privacyPolicyUrl);
+    // A page of the asset folder: a path that would leave it keeps the shipped one.
+    std::string page = j.value("privacyPage", v.privacyPage);
+    std::filesystem::path rel(page);
+    bool inside =
+        !page.empty() && rel.is_relative() &&
+        std::none_of(rel.begin(), rel.end(), [](const std::filesystem::path& part) { return part == ".."; });
+    if (inside)
+      v.privacyPage = page;
+    else
+      Debug::LogError("home scene template " + path +
+                      ": privacyPage must name a file inside the asset folder");
     if (auto c = j.value("Canvas", Json::object()); c.is_object()) {
       if (c.contains("referenceResolution") && c["referenceResolution"].size() == 2)
         v.referenceResolution = {c["referenceResolution"][0].get<float>(),
@@ -194,7 +206,7 @@ void HomeScene::Build(const HomeTemplate& v) {
   auto* homeGo = GameObject::Create("HomeScreen");
   auto* home = homeGo->AddComponent<HomeScreen>();
   home->mainCm = cam;
-  home->privacyPolicyUrl = v.privacyPolicyUrl;
+  home->privacyPage = AssetRoot::Path(v.privacyPage);
   Ref<HomeScreen> h = home;
 
   auto* wall = Stretched("Wallpaper", ct);
@@ -444,18 +456,22 @@ void HomeScene::Build(const HomeTemplate& v) {
     });
     // The switch flips its own look on a click; the home screen then shows the stored value.
     auto* lang = SettingsButton("LanguageButton", in, {-180, -120}, kGlobe, "language", OrangeButton());
+    home->languageBtn = &lang->gameObject();
     lang->AddListener([h] {
       if (h) h->LanguagePanelOpen();
     });
     auto* like = SettingsButton("LikeButton", in, {180, -120}, kThumb, "rate_us", OrangeButton());
+    home->likeBtn = &like->gameObject();
     like->AddListener([h] {
       if (h) h->GameLike();
     });
     auto* share = SettingsButton("ShareButton", in, {-180, -300}, kShare, "share", GreenButton());
+    home->shareBtn = &share->gameObject();
     share->AddListener([h] {
       if (h) h->GameShare();
     });
     auto* privacy = SettingsButton("PrivacyButton", in, {180, -300}, kShield, "privacy", GreenButton());
+    home->privacyBtn = &privacy->gameObject();
     privacy->AddListener([h] {
       if (h) h->GamePrivacy();
     });

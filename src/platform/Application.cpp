@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "platform/device/Device.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -205,6 +206,8 @@ bool Application::Init(const AppOptions& options) {
   if (options.headless) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // A run without a window records what it would open or share instead of handing it to the desktop.
+    Device::SetMode(DeviceMode::Recording);
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kAnswered = "ShowRateus";
 // The trigger level the prompt last asked at: it asks once per trigger level.
 constexpr const char* kAskedAt = "RateusAskedLevel";
+constexpr float kRateY = -150, kFeedbackY = -320;  // the answers' places on the card
 }  // namespace
 
 void GameRateusPanel::Awake() { instance = this; }
@@ -49,9 +50,33 @@ Routine GameRateusPanel::WaitAndOpen(std::function<bool()> blocked) {
   RateusPanelOpen();
 }
 
+std::string GameRateusPanel::RateLink() {
+  std::string link = RemoteValues::instance ? RemoteValues::instance->GetValue("android_rateUsLink") : "";
+  std::string scheme = Browser::SchemeOf(link);
+  return scheme == "https" || scheme == "http" ? link : std::string();
+}
+
+bool GameRateusPanel::CanRate() const { return Browser::CanOpen() && !RateLink().empty(); }
+
+bool GameRateusPanel::CanSendFeedback() const {
+  return Browser::CanOpen() && IsPlainAddress(feedbackAddress);
+}
+
 void GameRateusPanel::RateusPanelOpen() {
+  // A prompt whose answers could open nothing here would only be closed: it does not ask.
+  if (!CanRate() && !CanSendFeedback()) {
+    Debug::Log("rate us: neither a rate address nor a feedback address can be opened here");
+    return;
+  }
   GameAnalyzer::LogTheEvent("Rateus_Dialog_Open");
   Prefs::SetInt(kAskedAt, GamePreferences::CurrentLevel());
+  bool rate = CanRate();
+  if (GameObject* b = rateButton.get()) b->SetActive(rate);
+  if (GameObject* b = feedbackButton.get()) {
+    b->SetActive(CanSendFeedback());
+    // Alone, it takes the rate button's place under the message.
+    if (auto* rt = b->GetComponent<RectTransform>()) rt->anchoredPosition.y = rate ? kFeedbackY : kRateY;
+  }
   if (GameObject* p = removeAdsPanel.get()) p->SetActive(true);
   isPanelShow = true;
 }
@@ -76,9 +101,9 @@ void GameRateusPanel::Rateus() {
   GameAnalyzer::LogTheEvent("Rateus_Panel_Rateus_Click");
   Prefs::SetInt(kAnswered, 1);
   CloseThen([] {
-    std::string link = RemoteValues::instance ? RemoteValues::instance->GetValue("android_rateUsLink") : "";
-    // The address comes from remote configuration: only a web address is opened (Browser refuses the rest).
-    if (link.empty() || (Browser::SchemeOf(link) != "https" && Browser::SchemeOf(link) != "http")) {
+    // The address comes from remote configuration: only a web address is opened.
+    std::string link = RateLink();
+    if (link.empty()) {
       Debug::LogError("rate us: no web address in android_rateUsLink");
       return;
     }
@@ -136,16 +161,18 @@ GameRateusPanel* GameRateusPanel::Build(Transform* canvas) {
   MetaUi::Keyed(CreateUiObject("Message", ct, {0, 30}, {740, 170}), "rate_msg", 50, Palette::kInk);
   Ref<GameRateusPanel> r = p;
   Button* rate =
-      MetaUi::KeyedButton("RateusButton", ct, {0, -150}, {520, 140}, "rate", Palette::kOrange, [r] {
+      MetaUi::KeyedButton("RateusButton", ct, {0, kRateY}, {520, 140}, "rate", Palette::kOrange, [r] {
         if (r) r->Rateus();
       });
-  Button* feedback = MetaUi::KeyedButton("FeedbackButton", ct, {0, -320}, {520, 130}, "feedback",
+  Button* feedback = MetaUi::KeyedButton("FeedbackButton", ct, {0, kFeedbackY}, {520, 130}, "feedback",
                                          {0.18f, 0.5f, 0.16f, 1}, [r] {
                                            if (r) r->FeedBack();
                                          });
   Button* close = MetaUi::CloseButton("RateusCloseButton", ct, size, [r] {
     if (r) r->RateusPanelClose();
   });
+  p->rateButton = &rate->gameObject();
+  p->feedbackButton = &feedback->gameObject();
   if (auto* anim = card->GetComponent<PanelAnimation>()) {
     anim->clickable = {rate, feedback, close};
     anim->closeBtn = &close->gameObject();

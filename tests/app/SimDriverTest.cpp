@@ -230,3 +230,28 @@ TEST_F(SimDriverTest, SolveAnswersForEveryBoardShapeAndItsMovesPlayToTheWin) {
     if (file != bare) EXPECT_TRUE(frameGone) << "a falling shelf left the board on the way";
   }
 }
+
+// The settings' links in a headless run: nothing reaches the desktop, `events` tells what would have.
+TEST_F(SimDriverTest, EventsTellWhatTheGameWouldOpenOrShare) {
+  session.End();
+  Driven d;
+  d.Run({{"cmd", "prefs.set"}, {"key", "homePlayInfo"}, {"value", 1}});  // no first-visit hint
+  ASSERT_TRUE(d.Run({{"cmd", "boot"}, {"level", 3}})["ok"]);
+  d.Run({{"cmd", "advance"}, {"seconds", 34}});  // no server: the loading scene gives up after 30 s
+  ASSERT_EQ(d.Run({{"cmd", "home"}})["scene"], "HomeScreen");
+  ASSERT_TRUE(d.Run({{"cmd", "press"}, {"name", "SettingsButton"}})["ok"]);
+  d.Run({{"cmd", "advance"}, {"seconds", 1}});
+  d.Run({{"cmd", "events"}});
+  // No remote configuration: no rate link and no share text, so only the privacy page is offered.
+  Json share = d.Run({{"cmd", "press"}, {"name", "ShareButton"}});
+  EXPECT_FALSE(share["ok"].get<bool>());
+  EXPECT_NE(share["error"].get<std::string>().find("not shown"), std::string::npos) << share.dump();
+  ASSERT_TRUE(d.Run({{"cmd", "press"}, {"name", "PrivacyButton"}})["ok"]);
+  Json ev = d.Run({{"cmd", "events"}});
+  ASSERT_EQ(ev["opened"].size(), 1u) << ev.dump();
+  std::string page = ev["opened"][0];
+  EXPECT_EQ(page.rfind("file://", 0), 0u) << page;
+  EXPECT_NE(page.find("/legal/privacy.html"), std::string::npos) << page;
+  EXPECT_EQ(ev["shared"], Json::array());
+  EXPECT_EQ(d.Run({{"cmd", "events"}})["opened"], Json::array()) << "each once";
+}

@@ -55,11 +55,12 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
                          "' --prefix " + Q(prefix));
   ASSERT_EQ(installed.status, 0) << installed.output;
 
-  for (const char* f : {"bin/shelfwise", "bin/shelfwise-sim", "bin/shelfwise-server", "bin/shelfwise-pack",
-                        "bin/shelfwise-levelgen", "share/shelfwise/scenes/gameplay.json",
-                        "share/shelfwise/strings/strings.json", "share/shelfwise/sounds/sounds.json",
-                        "share/shelfwise/sounds/coin1.wav", "share/applications/shelfwise.desktop",
-                        "share/icons/hicolor/256x256/apps/shelfwise.png"})
+  for (const char* f :
+       {"bin/shelfwise", "bin/shelfwise-sim", "bin/shelfwise-server", "bin/shelfwise-pack",
+        "bin/shelfwise-levelgen", "share/shelfwise/scenes/gameplay.json",
+        "share/shelfwise/strings/strings.json", "share/shelfwise/sounds/sounds.json",
+        "share/shelfwise/sounds/coin1.wav", "share/shelfwise/legal/privacy.html",
+        "share/applications/shelfwise.desktop", "share/icons/hicolor/256x256/apps/shelfwise.png"})
     EXPECT_TRUE(fs::exists(prefix / f)) << f;
   EXPECT_TRUE(IsPng(prefix / "share/icons/hicolor/256x256/apps/shelfwise.png"));
   EXPECT_NE(ReadAll(prefix / "share/applications/shelfwise.desktop").find("Icon=shelfwise"),

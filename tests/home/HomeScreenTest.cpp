@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "services/LocalizationManager.h"
 #include "services/LocalizedTextView.h"
 #include "services/RemoteValues.h"
+#include "services/Toast.h"
 #include "support/FreshStore.h"
 
 using namespace sw;
@@ -255,19 +257,31 @@ TEST_F(HomeScreenTest, SwitchesStoreInvertedAndLogEachWay) {
   EXPECT_TRUE(Find("MusicToggle")->GetComponent<ToggleButton>()->isOn());
 }
 
+namespace {
+struct Remote final : RemoteValues {
+  std::map<std::string, std::string> values;
+  std::string GetValue(const std::string& key) const override {
+    auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+  }
+};
+// The toast line, as the game's toast manager shows it.
+struct ToastLines final : Toast {
+  std::vector<std::string> lines;
+  ToastLines() { Service<Toast>::Register(this); }
+  ~ToastLines() override { Service<Toast>::Unregister(this); }
+  void ShowToast(const std::string& text) override { lines.push_back(text); }
+};
+}  // namespace
+
 // The settings' links go through the device: the rate link and the share text come from remote
-// configuration, the privacy page from the scene template; only web addresses are opened.
+// configuration, the privacy page is a file shipped with the game; only web addresses and that page
+// are opened, and a share says where the text went.
 TEST_F(HomeScreenTest, LikeShareAndPrivacyGoThroughTheDevice) {
-  struct Remote final : RemoteValues {
-    std::map<std::string, std::string> values;
-    std::string GetValue(const std::string& key) const override {
-      auto it = values.find(key);
-      return it == values.end() ? std::string() : it->second;
-    }
-  };
   Device::SetMode(DeviceMode::Recording);
   Browser::ClearRecorded();
   ShareSheet::ClearRecorded();
+  ToastLines toast;
   Visit(3);
   auto* remote = GameObject::Create("Remote")->AddComponent<Remote>();
   RemoteValues::instance = remote;
@@ -277,14 +291,17 @@ TEST_F(HomeScreenTest, LikeShareAndPrivacyGoThroughTheDevice) {
   ASSERT_TRUE(session.Press("LikeButton"));
   ASSERT_TRUE(session.Press("ShareButton"));
   ASSERT_TRUE(session.Press("PrivacyButton"));
+  ASSERT_TRUE(std::filesystem::is_regular_file(home()->privacyPage)) << home()->privacyPage;
+  EXPECT_EQ(home()->privacyPage.filename(), "privacy.html");
   EXPECT_EQ(Browser::Recorded(),
-            (std::vector<std::string>{"https://store.example/app/shelfwise", home()->privacyPolicyUrl}));
-  EXPECT_FALSE(home()->privacyPolicyUrl.empty());
+            (std::vector<std::string>{"https://store.example/app/shelfwise",
+                                      Browser::FileAddress(std::filesystem::absolute(home()->privacyPage))}));
   ASSERT_EQ(ShareSheet::Recorded().size(), 1u);
   EXPECT_EQ(ShareSheet::Recorded()[0].subject, "Download");
   EXPECT_NE(ShareSheet::Recorded()[0].text.find("Sort the shelves with me!"), std::string::npos);
   EXPECT_NE(ShareSheet::Recorded()[0].text.find("https://store.example/app/shelfwise"), std::string::npos);
   EXPECT_TRUE(log.Contains("Share result: Recorded, selected app: "));
+  EXPECT_EQ(toast.lines, std::vector<std::string>{"share_copied"});
   for (const char* e :
        {"Home_Setting_RateUs_Click", "Home_Setting_Share_Click", "Home_Setting_PrivacyAndPolicy_Click"})
     EXPECT_TRUE(Logged(e)) << e;
@@ -294,6 +311,56 @@ TEST_F(HomeScreenTest, LikeShareAndPrivacyGoThroughTheDevice) {
   ASSERT_TRUE(session.Press("LikeButton"));
   EXPECT_EQ(Browser::Recorded().size(), 2u);
   RemoteValues::instance.reset();
+}
+
+// A settings button with nothing to open (or share) here is hidden when the panel opens, and the
+// others close up in the grid.
+TEST_F(HomeScreenTest, SettingsButtonsWithNothingToOpenAreHidden) {
+  Device::SetMode(DeviceMode::Recording);
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> remote;
+    bool pageShipped;
+    std::vector<std::string> shown;  // in grid order
+  } cases[] = {
+      {"everything configured",
+       {{"android_rateUsLink", "https://store.example/app"}, {"android_shareContent", "Come and sort!"}},
+       true,
+       {"LanguageButton", "LikeButton", "ShareButton", "PrivacyButton"}},
+      {"no rate link, a share text",
+       {{"android_shareContent", "Come and sort!"}},
+       true,
+       {"LanguageButton", "ShareButton", "PrivacyButton"}},
+      {"a rate link that is no web page",
+       {{"android_rateUsLink", "file:///etc/passwd"}},
+       true,
+       {"LanguageButton", "PrivacyButton"}},
+      {"nothing configured, no page", {}, false, {"LanguageButton"}},
+  };
+  const Vector2 places[] = {{-180, -120}, {180, -120}, {-180, -300}, {180, -300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Visit(3);
+    auto* remote = GameObject::Create("Remote")->AddComponent<Remote>();
+    remote->values = c.remote;
+    RemoteValues::instance = remote;
+    if (!c.pageShipped) home()->privacyPage = "/nonexistent/privacy.html";
+    home()->SettingPanelOpen();
+    session.Advance(0.6f);
+    std::vector<std::string> shown;
+    for (const char* name : {"LanguageButton", "LikeButton", "ShareButton", "PrivacyButton"})
+      if (Find(name)->activeInHierarchy()) shown.push_back(name);
+    EXPECT_EQ(shown, c.shown);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      Vector2 at = Find(shown[i])->GetComponent<RectTransform>()->anchoredPosition;
+      EXPECT_EQ(at.x, places[i].x) << shown[i];
+      EXPECT_EQ(at.y, places[i].y) << shown[i];
+      Vector2 centre;
+      EXPECT_EQ(GamePlayRuntime::ScreenPress(Find(shown[i]), &centre), GamePlayRuntime::PressLands::Yes)
+          << shown[i] << " takes a finger's press";
+    }
+    RemoteValues::instance.reset();
+  }
 }
 
 // The tabs are pressed where a player's finger would press them, through the hit test.

@@ -197,6 +197,38 @@ TEST_F(MetaPanelsTest, TheRateLinkOpensOnlyAsAWebAddress) {
   }
 }
 
+// Each answer shows only when it can open something here; with neither the prompt does not ask.
+TEST_F(MetaPanelsTest, TheRateUsAnswersShowOnlyWhenTheyCanOpenSomething) {
+  struct Case {
+    const char* what;
+    std::string link, address;
+    bool shown, rate, feedback;
+  } cases[] = {
+      {"both", "https://play.example/app", "feedback@shelfwise.example", true, true, true},
+      {"no rate link", "", "feedback@shelfwise.example", true, false, true},
+      {"a rate link that is no web page, no address", "file:///etc/passwd", "", false, false, false},
+      {"a rate link, an address that adds parts", "https://play.example/app", "a@b.example?cc=c@d.example",
+       true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prefs::SetInt("ShowRateus", 0);
+    Prefs::DeleteKey("RateusAskedLevel");
+    remote->values["android_rateUsLink"] = c.link;
+    GameRateusPanel* p = HomeVisitWithRateus(4);
+    p->feedbackAddress = c.address;
+    Open(p);
+    EXPECT_EQ(Shown(p), c.shown);
+    EXPECT_EQ(p->isPanelShow, c.shown);
+    if (!c.shown) {
+      EXPECT_FALSE(Prefs::HasKey("RateusAskedLevel")) << "not asked: a later visit may ask";
+      continue;
+    }
+    EXPECT_EQ(p->rateButton->activeSelf(), c.rate);
+    EXPECT_EQ(p->feedbackButton->activeSelf(), c.feedback);
+  }
+}
+
 // ---------------------------------------------------------------- the magic tool chest
 
 TEST_F(MetaPanelsTest, TheChestOpensOnTheFifthStraightWinAndPaysOnceForTheStreak) {

@@ -20,6 +20,8 @@
 #include "platform/Time.h"
 #include "platform/Widgets.h"
 #include "platform/ads/MediationAdSdk.h"
+#include "platform/device/Device.h"
+#include "platform/device/Shell.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
@@ -129,6 +131,8 @@ SimDriver::SimDriver(int fps) {
   // Rewarded videos run the full mediation path against the simulated SDK, so `video` can steer them.
   MediationAdSdk::Reset();
   MediationAdSdk::simulated = true;
+  // Nothing is handed to the desktop: what would be opened or shared is recorded for `events`.
+  Device::SetMode(DeviceMode::Recording);
   GamePlayRuntime::Options o;
   o.fps = fps;
   // The gameplay scene builds the booster buttons and meter and wires the rewarded-video service.
@@ -454,10 +458,21 @@ Json SimDriver::Execute(const Json& c) {
       vib.push_back(session_.vibrations[i]);
     for (size_t i = eventsSeen_; i < session_.events.size(); ++i)
       ev.push_back({{"name", session_.events[i].first}, {"params", session_.events[i].second}});
+    // What the game handed to the desktop (recorded headless): addresses opened, texts shared.
+    Json opened = Json::array(), shared = Json::array();
+    auto addresses = Browser::Recorded();
+    auto texts = ShareSheet::Recorded();
+    for (size_t i = std::min(openedSeen_, addresses.size()); i < addresses.size(); ++i)
+      opened.push_back(addresses[i]);
+    for (size_t i = std::min(sharedSeen_, texts.size()); i < texts.size(); ++i)
+      shared.push_back({{"subject", texts[i].subject}, {"text", texts[i].text}});
+    openedSeen_ = addresses.size();
+    sharedSeen_ = texts.size();
     soundsSeen_ = session_.sounds.size();
     vibrationsSeen_ = session_.vibrations.size();
     eventsSeen_ = session_.events.size();
-    return {{"ok", true}, {"log", logs}, {"sounds", sounds}, {"vibrations", vib}, {"analytics", ev}};
+    return {{"ok", true},      {"log", logs},      {"sounds", sounds}, {"vibrations", vib},
+            {"analytics", ev}, {"opened", opened}, {"shared", shared}};
   }
   if (cmd == "quit") {
     quit_ = true;
