@@ -19,6 +19,8 @@
 #include "platform/formats/JsonRecord.h"
 #include "play/ObjectFocus.h"
 #include "play/PanelAnimation.h"
+#include "play/ScrollController.h"
+#include "play/SwipeManager.h"
 #include "progression/LevelPlayPanel.h"
 #include "services/AudioManager.h"
 #include "services/LanguageSelectionPanel.h"
@@ -205,6 +207,20 @@ void HomeScene::Build(const HomeTemplate& v) {
 
   auto* homeGo = GameObject::Create("HomeScreen");
   auto* home = homeGo->AddComponent<HomeScreen>();
+  {
+    // Swiping across the screen switches the tabs.
+    auto* swipe = homeGo->AddComponent<SwipeManager>();
+    Ref<HomeScreen> hs = home;
+    swipe->SwipeBegan.AddListener([hs] {
+      if (hs) hs->TabSwipeBegan();
+    });
+    swipe->LeftSwipe.AddListener([hs] {
+      if (hs) hs->TabSwipe(true);
+    });
+    swipe->RightSwipe.AddListener([hs] {
+      if (hs) hs->TabSwipe(false);
+    });
+  }
   home->mainCm = cam;
   home->privacyPage = AssetRoot::Path(v.privacyPage);
   Ref<HomeScreen> h = home;
@@ -354,6 +370,10 @@ void HomeScene::Build(const HomeTemplate& v) {
   GridLayout::Arrange(content->GetComponent<RectTransform>(), {310, 380}, {35, 35}, 3, {30, 30});
   auto* scroll = view->AddComponent<ScrollRect>();
   scroll->content = content->GetComponent<RectTransform>();
+  // The list opens at its bottom, where the packs still to come are.
+  auto* start = view->AddComponent<ScrollController>();
+  start->viewport = view->GetComponent<RectTransform>();
+  start->content = content->GetComponent<RectTransform>();
   packsTab->SetActive(false);
 
   // ------------------------------------------------ header (lives and coins) and settings button

@@ -9,6 +9,7 @@
 #include "board/Global.h"
 #include "home/HomeLives.h"
 #include "home/PacksManager.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Tween.h"
@@ -327,6 +328,33 @@ void HomeScreen::PackScreenOpen() {
   Log("Home_PackList_Click");
   Click();
   bar->Select(1);
+}
+
+void HomeScreen::TabSwipeBegan() {
+  swipeOnContent_ = false;
+  if (Input::touchCount() == 0) return;
+  GameObject* hit = Input::HitTest(Input::GetTouch(0).position);
+  if (!hit || hit->name == "Wallpaper") {
+    swipeOnContent_ = true;
+    return;
+  }
+  PacksManager* packs = PacksManager::instance.get();
+  for (Transform* t = &hit->transform(); t; t = t->parent()) {
+    GameObject* g = &t->gameObject();
+    if (g == homeScreen.get() || (packs && g == packs->packsTab.get())) {
+      swipeOnContent_ = true;
+      return;
+    }
+  }
+}
+
+void HomeScreen::TabSwipe(bool toPacks) {
+  if (!swipeOnContent_) return;
+  swipeOnContent_ = false;
+  if (toPacks)
+    PackScreenOpen();
+  else
+    HomeScreenOpen();
 }
 
 // ---------------------------------------------------------------- reward feedback

@@ -94,6 +94,11 @@ class HomeScreen : public Component, public LanguageListener {
 
   void HomeScreenOpen();
   void PackScreenOpen();
+  // Swipes across the screen switch tabs as the footer does: a left swipe brings the packs in, a
+  // right one the home tab. Only a swipe that starts on a tab's content (or the wallpaper) counts,
+  // not one on a panel, the header or the footer (the scene's SwipeManager raises these).
+  void TabSwipeBegan();
+  void TabSwipe(bool toPacks);
 
   void CoinAddEffect();
   void LivesAddEffect();
@@ -116,6 +121,7 @@ class HomeScreen : public Component, public LanguageListener {
   void SpawnEffect(const std::function<GameObject*(Transform*)>& effect, Transform* parent);
   void Punch(GameObject* target);
   Ref<Canvas> playLift_;
+  bool swipeOnContent_ = false;  // the swipe being made began on a tab's content
 };
 
 }  // namespace sw

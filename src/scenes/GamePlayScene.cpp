@@ -27,6 +27,7 @@
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
 #include "play/ScreenZoom.h"
+#include "play/SpriteClick.h"
 #include "progression/LevelManager.h"
 #include "progression/LevelPanelsView.h"
 #include "progression/OnBording.h"
@@ -178,6 +179,14 @@ void BuildOnBording(GameObject* camGo, OnBording* ob) {
   r->sortingOrder = OnBording::kOverlayOrder;
   overlay->transform().SetLocalPosition({0, 0, 0});
   overlay->transform().SetLocalScale({5000, 5000, 1});  // 200 world units each way
+  // A press on the dimmed screen (anywhere but the goods drawn above it) shows the move again.
+  overlay->AddComponent<BoxCollider2D>();
+  auto* press = overlay->AddComponent<SpriteClick>();
+  press->clickAs = SpriteClick::ClickType::Collider;
+  Ref<OnBording> tutorial = ob;
+  press->OnClick.AddListener([tutorial] {
+    if (tutorial) tutorial->PointOutMove();
+  });
   overlay->SetActive(false);
   ob->blackOverlay = overlay;
 

@@ -5,21 +5,26 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "home/GoodsPackUnlockAnimation.h"
 #include "home/HomeScene.h"
 #include "home/HomeScreen.h"
 #include "home/PacksManager.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "platform/device/Device.h"
 #include "platform/device/Shell.h"
+#include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
+#include "platform/testing/ServicesTestSupport.h"
 #include "play/ObjectFocus.h"
 #include "scenes/GamePlayRuntime.h"
 #include "scenes/GamePlayScene.h"
@@ -361,6 +366,68 @@ TEST_F(HomeScreenTest, SettingsButtonsWithNothingToOpenAreHidden) {
     }
     RemoteValues::instance.reset();
   }
+}
+
+// A swipe across the screen switches tabs as the footer does; one that starts on a panel, or goes up
+// or down, does not.
+TEST_F(HomeScreenTest, ASwipeAcrossTheScreenSwitchesTabs) {
+  Visit(3);
+  auto swipe = [&](Vector2 from, Vector2 to) {
+    Input::PointerDown(0, from);
+    session.Step(1);
+    for (int i = 1; i <= 6; ++i) {
+      Input::PointerMove(0, from + (to - from) * (i / 6.f));
+      session.Step(1);
+    }
+    Input::PointerUp(0, to);
+    session.Step(1);
+    session.Advance(0.6f);  // the tab's fade
+    return home()->footer->current;
+  };
+  EXPECT_EQ(swipe({420, 600}, {120, 600}), 1) << "left: the packs come in";
+  EXPECT_TRUE(Find("PacksTab")->activeSelf());
+  EXPECT_TRUE(Logged("Home_PackList_Click"));
+  EXPECT_EQ(swipe({270, 300}, {270, 700}), 1) << "up: no tab change";
+  EXPECT_EQ(swipe({120, 600}, {420, 600}), 0) << "right: back home";
+  EXPECT_TRUE(Find("HomeTab")->activeSelf());
+  EXPECT_EQ(swipe({270, 600}, {250, 600}), 0) << "too short to be a swipe";
+  home()->SettingPanelOpen();
+  session.Advance(0.6f);
+  EXPECT_EQ(swipe({420, 600}, {120, 600}), 0) << "a swipe over the settings panel";
+}
+
+// The packs list opens at its bottom, where the packs still to come are.
+TEST_F(HomeScreenTest, ThePacksListOpensAtItsBottom) {
+  std::stringstream text;
+  text << std::ifstream(HomeTemplate::DefaultPath()).rdbuf();
+  Json values = Json::parse(text.str());
+  Json packs = values["Packs"];
+  for (int i = 9; i <= 16; ++i)
+    packs.push_back({{"packName", "pack_" + std::to_string(i)}, {"packUnlockLevel", 10 * i}});
+  values["Packs"] = packs;
+  sw::testing::TempDir dir;
+  const std::string file = (dir / "home.json").string();
+  std::ofstream(file) << values.dump();
+  session.End();
+  GamePreferences::SetCurrentLevel(3);
+  Prefs::SetInt("homePlayInfo", 1);
+  GamePlayRuntime::Options o;
+  o.buildScene = [file](GamePlayRuntime&) { HomeScene::Build(HomeTemplate::Load(file)); };
+  session.Begin(o);
+  session.Advance(1.6f);
+  auto* list = Find("PacksScroll")->GetComponent<ScrollRect>();
+  ASSERT_TRUE(list);
+  home()->PackScreenOpen();
+  session.Advance(0.6f);
+  ASSERT_GT(list->maxOffset().y, 0) << "sixteen packs do not fit";
+  EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 0);
+  // Scrolled by the player, it stays where it was left when the tab opens again.
+  list->SetOffset({0, 0});
+  home()->HomeScreenOpen();
+  session.Advance(0.6f);
+  home()->PackScreenOpen();
+  session.Advance(0.6f);
+  EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 1);
 }
 
 // The tabs are pressed where a player's finger would press them, through the hit test.
