@@ -2,6 +2,7 @@
 
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
+#include "platform/Scene.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
 #include "play/BoosterTable.h"
@@ -100,14 +101,24 @@ Json BoosterDriver::Handle(const Json& command, const Press& press) {
       return {{"ok", false}, {"error", std::string("bad video setting: ") + e.what()}};
     }
     bool closed = false;
+    Json answer = {{"ok", true}};
     if (command.value("close", false) && MediationAdSdk::IsShowing()) {
-      MediationAdSdk::CloseVideo();
-      closed = true;
+      // The video's own close button, pressed as a player presses it.
+      GameObject* close = SceneManager::GetActiveScene().Find("RewardedVideoClose");
+      if (!close) close = SceneManager::KeptScene().Find("RewardedVideoClose");
+      if (close) {
+        answer = press(close);
+        if (!answer.value("ok", false)) return answer;
+      } else {
+        MediationAdSdk::CloseVideo();
+        answer["bypassed"] = "the video shows no close button: it was closed directly";
+      }
+      closed = !MediationAdSdk::IsShowing();
     }
-    return {{"ok", true},
-            {"simulated", MediationAdSdk::simulated},
-            {"showing", MediationAdSdk::IsShowing()},
-            {"closed", closed}};
+    answer["simulated"] = MediationAdSdk::simulated;
+    answer["showing"] = MediationAdSdk::IsShowing();
+    answer["closed"] = closed;
+    return answer;
   }
   return {{"ok", false}, {"error", "unknown booster command"}};
 }

@@ -255,3 +255,30 @@ TEST_F(SimDriverTest, EventsTellWhatTheGameWouldOpenOrShare) {
   EXPECT_EQ(ev["shared"], Json::array());
   EXPECT_EQ(d.Run({{"cmd", "events"}})["opened"], Json::array()) << "each once";
 }
+
+// The purchase panel's buttons and the video's close button are pressed as a finger would press
+// them, and the video covers the board while it plays.
+TEST_F(SimDriverTest, ThePurchaseAndTheVideoAreAnsweredThroughTheirButtons) {
+  session.End();
+  Driven d;
+  d.Run({{"cmd", "prefs.set"}, {"key", "magnetLock"}, {"value", 1}});
+  d.Run({{"cmd", "prefs.set"}, {"key", "MagnetPowerUp"}, {"value", 0}});
+  ASSERT_TRUE(
+      d.Run({{"cmd", "place"}, {"file", kLevels + "level-01-first-shelves.json"}, {"level", 3}})["ok"]);
+  d.Run({{"cmd", "advance"}, {"seconds", 1}});
+  ASSERT_TRUE(d.Run({{"cmd", "booster"}, {"name", "magnet"}})["ok"]);
+  d.Run({{"cmd", "advance"}, {"seconds", 1}});
+  ASSERT_TRUE(d.Run({{"cmd", "state"}})["boosters"]["purchasePanelOpen"].get<bool>());
+  Json bought = d.Run({{"cmd", "purchase"}, {"by", "video"}});
+  ASSERT_TRUE(bought["ok"].get<bool>()) << bought.dump();
+  d.Run({{"cmd", "advance"}, {"seconds", 1}});
+  ASSERT_TRUE(d.Run({{"cmd", "state"}})["video"]["showing"].get<bool>());
+  Json under = d.Run({{"cmd", "booster"}, {"name", "shuffle"}});
+  EXPECT_FALSE(under["ok"].get<bool>()) << "the video covers the booster bar: " << under.dump();
+  d.Run({{"cmd", "advance"}, {"seconds", 5}});  // watched to the reward
+  Json closed = d.Run({{"cmd", "video"}, {"close", true}});
+  ASSERT_TRUE(closed["ok"].get<bool>()) << closed.dump();
+  EXPECT_TRUE(closed["closed"].get<bool>());
+  EXPECT_FALSE(closed.contains("bypassed"));
+  EXPECT_FALSE(closed["showing"].get<bool>());
+}
