@@ -121,29 +121,47 @@ const std::string kLevels = SHELFWISE_SOURCE_DIR "/assets/levels/";
 
 TEST_F(SimDriverTest, APlaceAfterAWinGivesTheBoosterButtonsBack) {
   session.End();
-  Driven d;
-  ASSERT_TRUE(d.Run({{"cmd", "prefs.set"}, {"key", "magnetLock"}, {"value", 1}})["ok"].get<bool>());
+  struct Case {
+    const char* what;
+    int level;
+    bool unlocked;  // else this level reveals the magnet and teaches it
+  } cases[] = {{"the magnet unlocked before", 3, true}, {"the level that reveals the magnet", 2, false}};
   const std::string file = kLevels + "level-01-first-shelves.json";
-  ASSERT_TRUE(d.Run({{"cmd", "place"}, {"file", file}, {"level", 3}})["ok"].get<bool>());
-  d.Run({{"cmd", "advance"}, {"seconds", 1}});
-  Json line = d.Run({{"cmd", "solve"}});
-  ASSERT_TRUE(line["ok"].get<bool>()) << line.dump();
-  for (Json move : line["moves"]) {
-    move["cmd"] = "drag";
-    ASSERT_TRUE(d.Run(move)["moved"].get<bool>()) << move.dump();
-  }
-  d.Run({{"cmd", "advance"}, {"seconds", 3}});
-  Json won = d.Run({{"cmd", "state"}});
-  ASSERT_EQ(won["result"], "won");
-  ASSERT_TRUE(won["boosters"]["buttonsDisabled"].get<bool>()) << "a win switches the buttons off";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driven d;
+    d.Run({{"cmd", "prefs.set"}, {"key", "magnetLock"}, {"value", c.unlocked ? 1 : 0}});
+    d.Run({{"cmd", "prefs.set"}, {"key", "MagnetPowerUp"}, {"value", 1}});
+    // A won level first (the one before, where no booster is revealed).
+    ASSERT_TRUE(d.Run({{"cmd", "place"}, {"file", file}, {"level", c.unlocked ? c.level : 1}})["ok"]);
+    d.Run({{"cmd", "advance"}, {"seconds", 1}});
+    Json line = d.Run({{"cmd", "solve"}});
+    ASSERT_TRUE(line["ok"].get<bool>()) << line.dump();
+    for (Json move : line["moves"]) {
+      move["cmd"] = "drag";
+      ASSERT_TRUE(d.Run(move)["moved"].get<bool>()) << move.dump();
+    }
+    d.Run({{"cmd", "advance"}, {"seconds", 3}});
+    Json won = d.Run({{"cmd", "state"}});
+    ASSERT_EQ(won["result"], "won");
+    ASSERT_TRUE(won["boosters"]["buttonsDisabled"].get<bool>()) << "a win switches the buttons off";
 
-  ASSERT_TRUE(d.Run({{"cmd", "place"}, {"file", file}, {"level", 3}})["ok"].get<bool>());
-  d.Run({{"cmd", "advance"}, {"seconds", 1}});
-  Json next = d.Run({{"cmd", "state"}});
-  EXPECT_FALSE(next["boosters"]["buttonsDisabled"].get<bool>());
-  Json magnet = d.Run({{"cmd", "booster"}, {"name", "magnet"}});
-  ASSERT_TRUE(magnet["ok"].get<bool>()) << magnet.dump();
-  EXPECT_TRUE(magnet["state"]["isMagnetuse"].get<bool>()) << "the magnet takes the press";
+    ASSERT_TRUE(d.Run({{"cmd", "place"}, {"file", file}, {"level", c.level}})["ok"]);
+    d.Run({{"cmd", "advance"}, {"seconds", 1}});
+    if (!c.unlocked) {
+      ASSERT_TRUE(d.Run({{"cmd", "press"}, {"name", "ClaimButton"}})["ok"]) << "the reveal";
+      d.Run({{"cmd", "advance"}, {"seconds", 2.5}});
+    }
+    Json next = d.Run({{"cmd", "state"}});
+    EXPECT_FALSE(next["boosters"]["buttonsDisabled"].get<bool>());
+    Json magnet = d.Run({{"cmd", "booster"}, {"name", "magnet"}});
+    ASSERT_TRUE(magnet["ok"].get<bool>()) << magnet.dump();
+    EXPECT_TRUE(magnet["state"]["isMagnetuse"].get<bool>()) << "the magnet takes the press";
+    d.Run({{"cmd", "advance"}, {"seconds", 6}});
+    Json after = d.Run({{"cmd", "state"}});
+    EXPECT_EQ(after["liveItems"], 15);
+    EXPECT_FALSE(after["isStopDrag"].get<bool>()) << "the board plays on";
+  }
 }
 
 // A booster pressed through the driver is a player's press: it does nothing a finger could not do.
