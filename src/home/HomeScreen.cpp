@@ -273,7 +273,7 @@ void HomeScreen::GameShare() {
   Click();
   ShareSheet::ShareText("Download", Remote("android_shareContent"), Remote("android_rateUsLink"),
                         [](const std::string& result, const std::string& app) {
-                          Debug::Log("Share result: " + result + ", selected app: " + app);
+                          Debug::LogVerbose("Share result: " + result + ", selected app: " + app);
                         });
 }
 

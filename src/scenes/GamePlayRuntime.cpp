@@ -407,8 +407,8 @@ GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2
   for (Transform* t = hit ? &hit->transform() : nullptr; t && !reached; t = t->parent())
     reached = t->gameObject().GetComponent<Button>();
   if (reached == b) return PressLands::Yes;
-  Debug::Log("press: '" + go->name + "' takes no press at its centre (it goes to " +
-             (hit ? "'" + hit->name + "'" : std::string("nothing")) + ")");
+  Debug::LogVerbose("press: '" + go->name + "' takes no press at its centre (it goes to " +
+                    (hit ? "'" + hit->name + "'" : std::string("nothing")) + ")");
   return PressLands::No;
 }
 
