@@ -119,7 +119,7 @@ std::string RedactJson(std::string_view t) {
         ++ve;
       std::string quote = std::string(level, '\\') + '"';
       out.append(t.substr(copied, p - copied));
-      out += quote + Mask(t.substr(p, ve - p), kind) + quote;
+      out += quote + std::string(kMark) + quote;  // a number id is short: none of it stays
       copied = i = ve;
       continue;
     }
@@ -187,6 +187,7 @@ std::string RedactCredentials(std::string_view t) {
     if (!bearer || (i > 0 && std::isalnum(static_cast<unsigned char>(t[i - 1])))) continue;
     size_t vs = SkipSpaces(t, i + 7), ve = vs;
     while (ve < t.size() && IsTokenChar(t[ve])) ++ve;
+    while (ve > vs && t[ve - 1] == '.') --ve;  // the end of a sentence
     if (ve == vs) continue;
     out.append(t.substr(copied, vs - copied));
     out += kMark;

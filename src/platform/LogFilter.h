@@ -14,7 +14,7 @@
 // device_id and Device-Id are all "deviceid"):
 //   ids     deviceid advertisingid adid gaid idfa idfv accountid userid useruniqueid customeruserid
 //           playerid installationid: the first 4 characters stay (enough to match a player's report,
-//           too few to identify anyone): "a4b0…(redacted)"
+//           too few to identify anyone): "a4b0…(redacted)"; of a shorter value or a number, none
 //   secrets authorization cookie, and every name ending in token, password, passwd, secret, apikey,
 //           privatekey or starting with encryptionkey: nothing stays, "(redacted)"
 // A value cut off by the end of the line (a truncated answer) is redacted to the end.
