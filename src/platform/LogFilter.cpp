@@ -47,8 +47,12 @@ std::string Mask(std::string_view value, Kind kind) {
   return std::string(kMark);
 }
 
-bool Masked(std::string_view value) {
-  return value.find(kMark.substr(0, kMark.size() - 1)) != std::string_view::npos;
+// A value redacted already (a line that quotes a logged line): exactly one of Mask's results, whose
+// closing parenthesis may have ended the value's scan.
+bool Masked(std::string_view t, size_t vs, size_t ve) {
+  std::string_view v = t.substr(vs, ve < t.size() && t[ve] == ')' ? ve + 1 - vs : ve - vs);
+  std::string tail = std::string(kEllipsis) + std::string(kMark);
+  return v == kMark || (v.size() == 4 + tail.size() && v.substr(4) == tail);
 }
 
 size_t BackslashesBefore(std::string_view t, size_t pos, size_t floor = 0) {
@@ -103,7 +107,7 @@ std::string RedactJson(std::string_view t) {
       }
       size_t close = ve == std::string_view::npos ? t.size() : ve - level;
       std::string_view value = t.substr(vs, close - vs);
-      if (!value.empty() && !Masked(value)) {
+      if (!value.empty() && !Masked(t, vs, close)) {
         out.append(t.substr(copied, vs - copied));
         out += Mask(value, kind);
         copied = close;
@@ -163,7 +167,7 @@ std::string RedactPairs(std::string_view t) {
       while (ve < t.size() && !EndsValue(t[ve])) ++ve;
     }
     std::string_view value = t.substr(vs, ve - vs);
-    if (value.empty() || Masked(value)) continue;
+    if (value.empty() || Masked(t, vs, ve)) continue;
     out.append(t.substr(copied, vs - copied));
     out += Mask(value, kind);
     copied = ve;

@@ -90,6 +90,7 @@ TEST(LogFilter, EveryIdAndTokenInTheGamesRealLinesIsRedacted) {
          {kDevice, kAccount, kAdvertising, kIdFv, "9f2c4be1d07a4c55", "48151623", "123456"})
       EXPECT_EQ(out.find(secret), std::string::npos) << secret << " in " << out;
     for (auto& k : c.kept) EXPECT_NE(out.find(k), std::string::npos) << k << " not in " << out;
+    EXPECT_EQ(LogFilter::Redact(out), out) << "a line that quotes a logged line is not marked twice";
   }
 }
 
