@@ -115,7 +115,7 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
   bool won = PlayToWin(session, [&](size_t i, size_t n) {
     if (i + 1 == n / 2) shot(tag + "-playing.png");
   });
-  Debug::Log(tag + (won ? ": won" : ": not won"));
+  Debug::LogVerbose(tag + (won ? ": won" : ": not won"));
   // The complete panel: its buttons come up after a moment, and collect leaves for the next level.
   session.WaitUntilShown({"CollectButton", "CollectButtonVariant"}, 8);
   session.Advance(0.6f);
@@ -134,7 +134,7 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
   }
   session.Advance(0.5f);
   shot("home-level-" + std::to_string(next) + ".png");
-  Debug::Log("home: level " + std::to_string(next));
+  Debug::LogVerbose("home: level " + std::to_string(next));
   if (!PlayFromHome(session, next)) {
     Debug::LogError("demo: level " + std::to_string(next) + " did not open");
     session.End();
@@ -142,7 +142,7 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
   }
   session.Advance(1.2f);
   shot("level-" + std::to_string(next) + "-start.png");
-  Debug::Log("level-" + std::to_string(next) + ": open");
+  Debug::LogVerbose("level-" + std::to_string(next) + ": open");
   session.End();
   return shots;
 }

@@ -34,7 +34,7 @@ int PlayLevel(const std::string& file) {
     session.End();
     return 1;
   }
-  Debug::Log("playing " + file);
+  Debug::LogVerbose("playing " + file);
   // One level file has no sequence to go on with: leaving its result panel plays it again.
   int handled = 0;
   int status = Application::Run([&] {

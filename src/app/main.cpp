@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
     sw::Application::Shutdown();
     return 2;
   }
+  // The one line a start writes without --verbose: what an operator asks first about a report.
+  sw::Debug::Log(std::string("Shelfwise ") + SHELFWISE_VERSION + ", data " + sw::DataFolder::Path().string() +
+                 ", backend " + sw::ContentSettings::Current().BackendText());
   int status = 0;
   if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
     // With a server: the game itself, from its loading scene to the second level.

@@ -37,7 +37,7 @@ void BoardFeedback::ShowRewardedVideo(const std::string& placement, std::functio
     SafeCall("board feedback rewarded video", [&] { v->ShowRewardedVideo(placement, done); });
     return;
   }
-  Debug::Log("rewarded video unavailable: " + placement);
+  Debug::LogVerbose("rewarded video unavailable: " + placement);
   SafeCall("board feedback rewarded video", done, false);
 }
 void BoardFeedback::ServicePlay(const std::string& sound) {

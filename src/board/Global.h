@@ -25,7 +25,7 @@ struct Global {
     float ratio = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 0;
     char text[32];
     std::snprintf(text, sizeof text, "%g", ratio);
-    Debug::Log(std::string("IS IPHONE OR PAD === ") + text);
+    Debug::LogVerbose(std::string("IS IPHONE OR PAD === ") + text);
     isIPhone = height > 0 && ratio < 0.6f;
   }
 

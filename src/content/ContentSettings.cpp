@@ -65,6 +65,12 @@ void ContentSettings::UseServer(const std::string& baseUrl) {
   experimentURL = base;
 }
 
+std::string ContentSettings::BackendText() const {
+  if (mode == "testing" && !API_MainTestingURL.empty()) return API_MainTestingURL;
+  if (mode != "testing" && !remoteConfigURL.empty()) return "live, address from " + remoteConfigURL;
+  return "none (built-in levels)";
+}
+
 bool ContentSettings::ApplyArguments(int argc, char** argv) {
   std::vector<std::string> options;
   for (int i = 1; i < argc; ++i) options.emplace_back(argv[i]);

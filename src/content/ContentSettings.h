@@ -55,6 +55,9 @@ struct ContentSettings {
   static std::optional<ContentSettings> LoadFile(const std::string& path);
   // Points every address at one server ("http://127.0.0.1:PORT").
   void UseServer(const std::string& baseUrl);
+  // The backend the game will talk to, as the start line names it: the test backend's address, where
+  // live mode finds its address, or that there is none.
+  std::string BackendText() const;
 };
 
 }  // namespace sw

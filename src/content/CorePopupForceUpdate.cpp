@@ -174,7 +174,7 @@ void CorePopupForceUpdate::Init() {
   static int id = 0;
   QuorvelMain::OnInitComplete().Unsubscribe(id);
   id = QuorvelMain::OnInitComplete().Subscribe([] { OnInitComplete(); });
-  Debug::Log("CorePopupForceUpdate init complete");
+  Debug::LogVerbose("CorePopupForceUpdate init complete");
 }
 
 void CorePopupForceUpdate::OnInitComplete() {
@@ -200,8 +200,8 @@ Routine CorePopupForceUpdate::Check() {
     popup->ShowOkOnly();
   popup->UpdateUI(DeviceLocale::SystemLanguage(), QuorvelPopupForceUpdateLanguage::Load());
   shownPopup = popup;
-  Debug::Log(cmpMin > 0 ? "Forced update: below the minimum version"
-                        : "Update offered: below the target version");
+  Debug::LogVerbose(cmpMin > 0 ? "Forced update: below the minimum version"
+                               : "Update offered: below the target version");
 }
 
 }  // namespace sw

@@ -301,7 +301,7 @@ void HomeScreen::GameShare() {
   Click();
   ShareSheet::ShareText("Download", ShareMessage(), GameRateusPanel::RateLink(),
                         [](const std::string& result, const std::string& app) {
-                          Debug::Log("Share result: " + result + ", selected app: " + app);
+                          Debug::LogVerbose("Share result: " + result + ", selected app: " + app);
                           // The desktop's share is a copy: the player is told where the text went.
                           Toast::Show(result == "Failed" ? "share_failed" : "share_copied");
                         });

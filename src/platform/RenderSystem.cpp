@@ -1188,7 +1188,7 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
   if (!ok)
     Debug::LogError("screenshot '" + path + "' failed: " + SDL_GetError());
   else
-    Debug::Log("screenshot saved: " + path);
+    Debug::LogVerbose("screenshot saved: " + path);
   if (s) SDL_FreeSurface(s);
   return ok;
 }

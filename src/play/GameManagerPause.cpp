@@ -173,7 +173,7 @@ void GameManager::LevelQuitClick() {
     if (LifeKeeper* lives = LifeKeeper::instance.get())
       lives->CutLife();
     else
-      Debug::Log("no lives controller: leaving the level takes no life");
+      Debug::LogVerbose("no lives controller: leaving the level takes no life");
     GamePreferences::SetWinStreak(0);
     gm->LeaveLevel();
   });

@@ -65,7 +65,7 @@ bool GameRateusPanel::CanSendFeedback() const {
 void GameRateusPanel::RateusPanelOpen() {
   // A prompt whose answers could open nothing here would only be closed: it does not ask.
   if (!CanRate() && !CanSendFeedback()) {
-    Debug::Log("rate us: neither a rate address nor a feedback address can be opened here");
+    Debug::LogVerbose("rate us: neither a rate address nor a feedback address can be opened here");
     return;
   }
   GameAnalyzer::LogTheEvent("Rateus_Dialog_Open");

@@ -138,7 +138,7 @@ void LevelFailedPanel::ClosePart(GameObject* part, std::function<void()> then) {
 // ---------------------------------------------------------------- the continue offer
 
 void LevelFailedPanel::LevelContinuePanelOpen(const std::string& flag) {
-  Debug::Log("LevelFaild Log :" + flag);
+  Debug::LogVerbose("LevelFaild Log :" + flag);
   Flag = flag;
   std::string titleKey;
   Show(addTimeWithContinue, false);
@@ -149,7 +149,7 @@ void LevelFailedPanel::LevelContinuePanelOpen(const std::string& flag) {
     titleKey = "time_up";
   } else {
     int n = Pm() ? Pm()->FindEmptySlote() : 0;
-    Debug::Log("Empty Slote :" + std::to_string(n));
+    Debug::LogVerbose("Empty Slote :" + std::to_string(n));
     isShuffle = n > 3;
     Show(isShuffle ? shuffleWithContinue : magnetWithContinue, true);
     titleKey = "no_more_space";
@@ -289,7 +289,7 @@ void LevelFailedPanel::LevelContinuePanelClose() {
     if (LifeKeeper* lives = LifeKeeper::instance.get())
       lives->CutLife();
     else
-      Debug::Log("no lives controller: the declined level takes no life");
+      Debug::LogVerbose("no lives controller: the declined level takes no life");
     ++self->livesTaken;
     int level = PanelSupport::CurrentLevel();
     PanelSupport::LogBoth("Level_Drop", {{"Level_No", std::to_string(level)}});

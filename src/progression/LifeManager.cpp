@@ -145,7 +145,7 @@ void LifeManager::OnApplicationFocus(bool focused) {
   CheckForInfiniteLife();
   if (!focused || !isInit) return;
   ShowLives();
-  Debug::Log(std::string("isTotal Life :") + (Prefs::HasKey(kStoredTimeKey) ? "True" : "False"));
+  Debug::LogVerbose(std::string("isTotal Life :") + (Prefs::HasKey(kStoredTimeKey) ? "True" : "False"));
   CatchUp();
 }
 
@@ -333,9 +333,9 @@ void LifeManager::SetupInfiniteLife(double hours) {
   TimePoint base = old && *old > now ? *old : now;
   endTimeforInfiniteLife = base + add;
   std::string newText = CultureDateTime::Format(endTimeforInfiniteLife);
-  Debug::Log("UPDATE INFINITE LIFE total hours " + std::to_string(hours));
-  Debug::Log("UPDATE INFINITE LIFE End Time === " + oldText);
-  Debug::Log("UPDATE INFINITE LIFE Next Time To End === " + newText);
+  Debug::LogVerbose("UPDATE INFINITE LIFE total hours " + std::to_string(hours));
+  Debug::LogVerbose("UPDATE INFINITE LIFE End Time === " + oldText);
+  Debug::LogVerbose("UPDATE INFINITE LIFE Next Time To End === " + newText);
   Prefs::SetString(kInfiniteEndKey, newText);
   ShowInfiniteLook(true);
   hasInfiniteLife = true;
@@ -343,17 +343,17 @@ void LifeManager::SetupInfiniteLife(double hours) {
 }
 
 void LifeManager::CheckForInfiniteLife() {
-  Debug::Log("CheckForInfiniteLife 1");
+  Debug::LogVerbose("CheckForInfiniteLife 1");
   if (!Prefs::HasKey(kHasInfiniteKey)) {
     ShowInfiniteLook(false);
     hasInfiniteLife = false;
     Prefs::DeleteKey(kInfiniteEndKey);
-    Debug::Log("CheckForInfiniteLife 5");
+    Debug::LogVerbose("CheckForInfiniteLife 5");
     return;
   }
   std::string endText = Prefs::GetString(kInfiniteEndKey);
-  Debug::Log("CheckForInfiniteLife 2");
-  Debug::Log("CheckForInfiniteLife INFINITE LIFE TIME === " + endText);
+  Debug::LogVerbose("CheckForInfiniteLife 2");
+  Debug::LogVerbose("CheckForInfiniteLife INFINITE LIFE TIME === " + endText);
   if (endText.empty()) return;
   auto end = CultureDateTime::TryParse(endText);
   if (!end || DeviceClock::Now() >= *end) {
@@ -362,13 +362,13 @@ void LifeManager::CheckForInfiniteLife() {
     hasInfiniteLife = false;
     Prefs::DeleteKey(kHasInfiniteKey);
     Prefs::DeleteKey(kInfiniteEndKey);
-    Debug::Log("CheckForInfiniteLife 3");
+    Debug::LogVerbose("CheckForInfiniteLife 3");
     return;
   }
   endTimeforInfiniteLife = *end;
   hasInfiniteLife = true;
   ShowInfiniteLook(true);
-  Debug::Log("CheckForInfiniteLife 4");
+  Debug::LogVerbose("CheckForInfiniteLife 4");
 }
 
 // ---------------------------------------------------------------- lives panel

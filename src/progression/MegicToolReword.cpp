@@ -68,7 +68,7 @@ void MegicToolReword::OpenReward() {
   }
   if (Text* t = r2_text.get()) t->text = "+1";
   MetaRewards::AddBoosterCount(b.countKey, 1);
-  Debug::Log(std::string("MAGIC TOOL REWARD ") + b.countKey);
+  Debug::LogVerbose(std::string("MAGIC TOOL REWARD ") + b.countKey);
 }
 
 void MegicToolReword::RewordClaim() {

@@ -410,7 +410,7 @@ GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2
   if (reached == b) return PressLands::Yes;
   std::string why = "'" + go->name + "' takes no press at its centre (it goes to " +
                     (hit ? "'" + hit->name + "'" : std::string("nothing")) + ")";
-  Debug::Log("press: " + why);
+  Debug::LogVerbose("press: " + why);
   if (reason) *reason = why;
   return PressLands::No;
 }

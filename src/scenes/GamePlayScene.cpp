@@ -261,7 +261,7 @@ void SceneExitRequests::OnDestroy() {
 }
 
 void SceneExitRequests::LoadSceneWithFade(const std::string& sceneName) {
-  Debug::Log("scene requested: " + sceneName);
+  Debug::LogVerbose("scene requested: " + sceneName);
   requested = sceneName;
   ++requests;
   if (SceneTransition* fade = SceneTransition::Instance.get()) fade->LoadSceneWithFade(sceneName);

@@ -66,7 +66,7 @@ void LoadingManager::Start() {
     };
   }
   StartCoroutine(ConnectionCheck());
-  Debug::Log("Network Type: " + NetworkTypeChecker::GetNetworkType());
+  Debug::LogVerbose("Network Type: " + NetworkTypeChecker::GetNetworkType());
 }
 
 Routine LoadingManager::ConnectionCheck() {
@@ -149,7 +149,7 @@ Routine LoadingManager::RegistrationSequence() {
   }
   while (!APIManager::instance || !APIManager::instance->isUserRegistered()) co_await NextFrame{};
   SetBar(0.8f);
-  Debug::Log("Level load call in starting...");
+  Debug::LogVerbose("Level load call in starting...");
   StartLevelPreparation();
   while (!FirstLevelPrepared()) co_await NextFrame{};
   SetBar(1);
@@ -160,7 +160,7 @@ Routine LoadingManager::RegistrationSequence() {
 Routine LoadingManager::TimeOut() {
   co_await RealSeconds{timeOutSeconds};
   isTimeOut = true;
-  Debug::Log("30 seconds elapsed. Loading scene...");
+  Debug::LogVerbose("30 seconds elapsed. Loading scene...");
   if (!FirstLevelPrepared()) {
     // The backend has had its 30 seconds: no further wait for the registration.
     StartLevelPreparation(true);

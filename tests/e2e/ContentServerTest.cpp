@@ -1,6 +1,7 @@
 // The content services against a real shelfwise-server on a free port, with archives built by
 // shelfwise-pack (and, once, by the openssl and zip command-line tools).
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -468,6 +469,39 @@ TEST_F(ContentServerTest, PacksAskedForInUnlockOrderAllLoad) {
   resources->LoadPackResources(1);  // here already: not fetched again
   for (int i = 0; i < 10; ++i) Engine::Step(1.f / 60);
   EXPECT_EQ(server->Count("files"), 2);
+}
+
+TEST_F(ContentServerTest, TheRequestLogHasALinePerRequestAndNoToken) {
+  TempDir logs;
+  fs::path log = logs.path() / "server.log";
+  {  // the server's stderr, its request log, into a file: the child keeps what it was started with
+    int saved = ::dup(2), file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    StartServer();
+    ::dup2(saved, 2);
+    ::close(saved);
+  }
+  MakeReadyClient();
+  Register();
+  std::string token = Secrets::Get("AUTH_TOKEN");
+  ASSERT_EQ(token.size(), 64u);
+  // The token in the header, as the game sends it, and in the query, as a careless client might.
+  HttpRequest request;
+  request.url = server->Url("/api/v1/resources/0?token=" + token + "&password=hunter2");
+  request.headers = {{"Authorization", "Bearer " + token}};
+  request.timeoutSeconds = 5;
+  EXPECT_EQ(HttpClient::Send(request).status, 200);
+  EXPECT_EQ(server->Stats().status, 200);
+  server.reset();  // stopped: every line is written
+  std::string text = Files::ReadText(log).value_or("");
+  for (const std::string& secret :
+       {token, std::string(kAdminToken), std::string("hunter2"), std::string("Bearer")})
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in\n" << text;
+  for (const char* line :
+       {" POST /api/v1/users/register 200 ", " GET /api/v1/resources/0 200 ", " GET /admin/stats 200 "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
 }
 
 TEST_F(ContentServerTest, StatsAnswerOnlyTheOperator) {

@@ -45,7 +45,7 @@ fs::path TempDir(const std::string& tag) {
 
 TEST(GameProgram, HeadlessScreenshotAfterSeconds) {
   fs::path dir = TempDir("shot");
-  auto r = RunGame("--headless --data '" + (dir / "data").string() + "' --screenshot '" +
+  auto r = RunGame("--headless --verbose --data '" + (dir / "data").string() + "' --screenshot '" +
                    (dir / "a.png").string() + "' --after 1.5");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(IsPng(dir / "a.png")) << r.output;
@@ -59,7 +59,7 @@ TEST(GameProgram, HeadlessScreenshotAfterSeconds) {
 
 TEST(GameProgram, DemoWritesItsScreenshots) {
   fs::path dir = TempDir("demo");
-  auto r = RunGame("--demo --data '" + (dir / "data").string() + "' --out '" + dir.string() + "'");
+  auto r = RunGame("--demo --verbose --data '" + (dir / "data").string() + "' --out '" + dir.string() + "'");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("level-1: won"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("level-11: won"), std::string::npos) << r.output;

@@ -8,6 +8,7 @@
 #include "sdk/LogSendService.h"
 #include "sdk/QConfig.h"
 #include "sdk/QLogs.h"
+#include "sdk/QRepos.h"
 #include "sdk/SdkFixture.h"
 
 using namespace sw;
@@ -115,4 +116,39 @@ TEST_F(SdkTest, AStopGivesUpABatchTheWarehouseNeverAnswersAndKeepsItsLogs) {
   release = true;
   http.stop();
   server.join();
+}
+
+TEST_F(SdkTest, TheSentRecordsAndTheExperimentRequestAreLoggedWithoutTheIds) {
+  httplib::Server http;
+  http.Post("/event-log-v2", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("Request processed successfully.", "text/plain");
+  });
+  http.Post("/kapigateway/abtestingservice/sdk-request/get-config",
+            [](const httplib::Request&, httplib::Response& res) {
+              res.set_content(R"({"runningAbTesting":null,"configs":{}})", "application/json");
+            });
+  int port = http.bind_to_any_port("127.0.0.1");
+  std::thread server([&] { http.listen_after_bind(); });
+  while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  QuorvelSettings s;
+  s.warehouseURL = s.experimentURL = "http://127.0.0.1:" + std::to_string(port);
+  QuorvelSettings::Set(s);
+  QDeviceInfoRepo::SetAdvertisingId("371c09ed-b689-464f-88ba-03e7f43815f8");
+  LogCapture log;
+  DataWrapper record = DataWrapper::Of(QLogFactory::Level(3, "normal", LevelStatus::Pass, 42));
+  LogSendService::Instance().Enqueue(record);
+  EXPECT_TRUE(LogSendService::Instance().SendSingle(record));
+  QConfigRepo::UpdateFromWeb();
+  http.stop();
+  server.join();
+  EXPECT_TRUE(log.Contains("Sending message: q_sdk_level_data"));
+  EXPECT_TRUE(log.Contains("Config request: "));
+  const QDeviceInfo device = QDeviceInfoRepo::Get();
+  for (const std::string& id : {QPlayerInfoRepo::AccountId(), QPlayerInfoRepo::DeviceId(), device.deviceId,
+                                device.advertisingId, device.idFv}) {
+    ASSERT_GE(id.size(), 8u) << "every id is set, so a leak would show";
+    for (const auto& line : log.Lines())
+      EXPECT_EQ(line.text.find(id), std::string::npos) << id << " in " << line.text;
+  }
+  for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("<color"), std::string::npos) << line.text;
 }

@@ -106,7 +106,7 @@ bool Browser::Open(std::string_view url) {
     Debug::LogError("Cannot open " + std::string(url) + ": " + error);
     return false;
   }
-  Debug::Log("Opened " + std::string(url));
+  Debug::LogVerbose("Opened " + std::string(url));
   return true;
 }
 
@@ -146,7 +146,7 @@ bool ShareSheet::ShareText(std::string_view subject, std::string_view text, std:
     Report(onResult, "Failed", "");
     return false;
   }
-  Debug::Log("Copied the shared text to the clipboard");
+  Debug::LogVerbose("Copied the shared text to the clipboard");
   Report(onResult, "Shared", "clipboard");
   return true;
 }

@@ -228,7 +228,7 @@ struct PrefsStore::Impl {
       isLastCommitFailed = true;
       return false;
     }
-    if (isLastCommitFailed) Debug::Log("Settings saved to " + file.string() + " again");
+    if (isLastCommitFailed) Debug::LogVerbose("Settings saved to " + file.string() + " again");
     isLastCommitFailed = false;
     pending.clear();
     isPendingDeleteAll = false;
