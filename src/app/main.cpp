@@ -120,6 +120,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "shelfwise: %s (shelfwise --help lists the options)\n", error.c_str());
     return 2;
   }
+  // One game per data folder: a second one would overwrite the first one's settings and SDK data
+  // with its own (the last writer wins), and rotate its log.
+  if (long holder = 0; !sw::DataFolder::LockForThisProcess(&holder)) {
+    std::string text = "the game is already running with the data folder " +
+                       sw::DataFolder::Current().string() +
+                       (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                       "; only one game can use a data folder at a time";
+    std::fprintf(stderr, "shelfwise: %s\n", text.c_str());
+    if (!options.headless && !demo) sw::Application::ShowNotice("Shelfwise", "Shelfwise is already running.");
+    return 1;
+  }
   // The log goes to the data folder too, so a player can send it in after the fact.
   auto logFile = sw::DataFolder::Path() / kLogName;
   if (!sw::Debug::OpenLogFile(logFile))

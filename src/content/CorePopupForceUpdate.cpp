@@ -57,8 +57,9 @@ Text* MakeButton(const std::string& name, Transform* parent, Vector2 at, Color c
 int CorePopupForceUpdate::CompareVersion(const std::string& v1, const std::string& v2) {
   auto a = Split(v1), b = Split(v2);
   if (a.empty() || b.empty()) return 0;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    auto x = WholeNumber(a[i]), y = WholeNumber(b[i]);
+  // A part one version does not have counts as 0: 1.2 is 1.2.0, so 1.2.5 is newer than 1.2.
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    auto x = i < a.size() ? WholeNumber(a[i]) : 0LL, y = i < b.size() ? WholeNumber(b[i]) : 0LL;
     if (!x || !y) return -1;
     if (*x != *y) return *x > *y ? 1 : -1;
   }

@@ -311,6 +311,10 @@ int Application::Run(std::function<void()> perUpdate) {
   return 0;
 }
 
+void Application::ShowNotice(const std::string& title, const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+}
+
 void Application::Shutdown() {
   if (gInit) Engine::SendApplicationQuit();  // when Run was not used (headless driver, demos)
   Engine::Reset();

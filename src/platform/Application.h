@@ -44,6 +44,9 @@ class Application {
   // One update and one drawn frame of dt seconds (headless driver and tests).
   static void Frame(float dt);
   static bool Screenshot(const std::string& path);
+  // A message box with an OK button, for a player who started the game without a terminal (shown only
+  // for windowed runs; nothing appears where no display can be opened). Works before Init.
+  static void ShowNotice(const std::string& title, const std::string& text);
 };
 
 }  // namespace sw

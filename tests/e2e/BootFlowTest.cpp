@@ -296,6 +296,28 @@ TEST_F(BootFlowTest, WithoutABackendTheBuiltInLevelIsPlayableSoonAfterTheTimeOut
   }
 }
 
+// The registration answers long after the pack manager's first 5 s of frames: the pack list is still
+// fetched, once the registration is done.
+TEST_F(BootFlowTest, ThePackListArrivesHoweverLongTheRegistrationTakes) {
+  StartServer({"--delay", "register=1500"});
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  auto listed = [] { return GameResourcesManager::instance && GameResourcesManager::instance->packResorces; };
+  // Real time for the delayed answer; the virtual clock runs far ahead of it meanwhile.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!listed() && std::chrono::steady_clock::now() < until) {
+    session.Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(GameResourcesManager::instance);
+  EXPECT_GT(GameResourcesManager::instance->elapsedTime, GameResourcesManager::instance->waitTime)
+      << "the registration came before the pack manager's 5 s";
+  ASSERT_TRUE(listed()) << "no pack list after a slow registration";
+  EXPECT_EQ(GameResourcesManager::instance->packResorces->size(), 1u);
+  EXPECT_EQ(server->Count("resources"), 1);
+}
+
 // The time-out and the end of the waits may meet in one update: the held scene opens once.
 TEST_F(BootFlowTest, TheTimeOutDoesNotOpenTheSceneASecondTime) {
   StartServer();

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "EventLogFormat.h"
+#include "LingeringServer.h"
+#include "RequestLog.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/Random.h"
 
@@ -207,7 +209,7 @@ size_t BodyLimitOf(const std::string& route) {
 }
 
 // The server with its request processing reachable in-process.
-class InProcessServer : public httplib::Server {
+class InProcessServer : public LingeringServer {
  public:
   std::string Answer(std::string_view request) {
     MemoryStream stream(request);
@@ -229,6 +231,7 @@ StudioServer::StudioServer(ServerOptions options)
   // The largest body any route takes; smaller per-route limits are checked before the body is read.
   // Set here, so a request answered in-process (Dispatch) meets the same limit as one from a socket.
   http_->set_payload_max_length(kBatchBodyLimit);
+  if (options_.logRequests) log_ = std::make_unique<RequestLog>(2);
 }
 
 StudioServer::~StudioServer() {
@@ -350,6 +353,7 @@ Json StudioServer::Stats() {
     std::lock_guard lock(statsMutex_);
     stats["requests"] = Json(requestCounts_);
   }
+  stats["logLinesDropped"] = log_ ? log_->Dropped() : 0;
   std::lock_guard lock(dbMutex_);
   Statement users(db_, "SELECT COUNT(*) FROM users");
   stats["users"] = users.Step() == SQLITE_ROW ? users.Int(0) : 0;
@@ -369,6 +373,14 @@ void StudioServer::Routes() {
       std::lock_guard lock(statsMutex_);
       ++requestCounts_[route];
     }
+    // The library hands header values out as C strings, which end at a NUL byte: "Bearer TOKEN\0junk"
+    // would read as the token alone. Such a value is no token at all.
+    auto [first, last] = req.headers.equal_range("Authorization");
+    for (auto it = first; it != last; ++it)
+      if (it->second.find('\0') != std::string::npos) {
+        TextAnswer(res, "Bad Request: the Authorization header holds a NUL byte", 400);
+        return httplib::Server::HandlerResponse::Handled;
+      }
     // The body is not read yet: a declared length over the route's limit is refused unread. The
     // library reads a chunked body whole whatever its size, so bodies must come with a length.
     if (req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
@@ -388,12 +400,13 @@ void StudioServer::Routes() {
   // One line per request on stderr: method, path (never the query or a header, which may carry a
   // token), status and body size.
   http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    if (!options_.logRequests) return;
+    if (!log_) return;
     std::string path = req.path.substr(0, 200);
     for (auto& c : path)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    std::fprintf(stderr, "%s %s %s %d %zu\n", NowText().c_str(), req.method.c_str(), path.c_str(), res.status,
-                 req.body.size());
+    // Handed to the log's own thread: a log nobody reads must not hold up the answers.
+    log_->Write(NowText() + " " + req.method + " " + path + " " + std::to_string(res.status) + " " +
+                std::to_string(req.body.size()));
   });
   http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     TextAnswer(res, "Internal error", 500);

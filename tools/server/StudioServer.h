@@ -21,6 +21,8 @@ struct sqlite3;
 
 namespace sw::server {
 
+class RequestLog;
+
 struct Fault {
   int delayMs = 0;
   int failStatus = 0;  // answer with this status instead
@@ -43,7 +45,7 @@ struct ServerOptions {
   int workerThreads = 64;      // so idle connections cannot take every worker
   int keepAliveSeconds = 1;    // how long a connection may sit idle before its request
   int readTimeoutSeconds = 5;  // how long one read of a request may wait
-  bool logRequests = true;     // one line per request on stderr
+  bool logRequests = true;     // one line per request on stderr (see RequestLog: never waits for it)
 };
 
 // Request body limits. A warehouse batch holds at most 101 wrappers of a few KB each (about 300 KB
@@ -86,6 +88,7 @@ class StudioServer {
   std::map<std::string, int> requestCounts_;
   Json index_ = Json::object();
   int port_ = 0;
+  std::unique_ptr<RequestLog> log_;  // when options_.logRequests
 };
 
 }  // namespace sw::server

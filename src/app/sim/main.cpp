@@ -78,6 +78,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!data.empty()) sw::DataFolder::Set(data);
+  if (long holder = 0; !sw::DataFolder::LockForThisProcess(&holder)) {
+    std::fprintf(stderr, "shelfwise-sim: a game is already running with the data folder %s%s\n",
+                 sw::DataFolder::Current().c_str(),
+                 holder > 0 ? (" (process " + std::to_string(holder) + ")").c_str() : "");
+    return 1;
+  }
   if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
   if (!sw::ContentSettings::ApplyOptions(content)) return 2;
   sw::Random::InitState(seed);

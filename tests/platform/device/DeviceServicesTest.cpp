@@ -219,6 +219,22 @@ TEST(AdvertisingId, StablePerDataFolder) {
   { std::ofstream(b / AdvertisingId::kFileName) << "damaged"; }
   DataFolder::Set(b.path() / "sub");
   EXPECT_NE(AdvertisingId::Get(), other);
+  // A damaged file is kept aside, not overwritten by the new id.
+  TempDir c;
+  { std::ofstream(c / AdvertisingId::kFileName) << "damaged"; }
+  DataFolder::Set(c.path());
+  LogCapture log;
+  std::string fresh = AdvertisingId::Get();
+  EXPECT_TRUE(IsGuid(fresh));
+  EXPECT_TRUE(log.ContainsError("Advertising id file " + (c / AdvertisingId::kFileName).string() +
+                                " is damaged; moved it to "));
+  int aside = 0;
+  for (const auto& e : std::filesystem::directory_iterator(c.path()))
+    if (e.path().filename().string().rfind(std::string(AdvertisingId::kFileName) + ".damaged-", 0) == 0) {
+      ++aside;
+      EXPECT_EQ(Files::ReadText(e.path()), std::optional<std::string>("damaged"));
+    }
+  EXPECT_EQ(aside, 1);
   DataFolder::Reset();
 }
 
