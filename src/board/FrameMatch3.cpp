@@ -280,7 +280,7 @@ void FrameMatch3::CheckForMatch() {
   // This match clears the board (the three are still listed).
   if (LiveItemCount() <= kFrameSlots) {
     Global::isStopDrag = true;
-    if (gm) gm->LevelFailPanelCloseForceFully();
+    if (gm) gm->LastMatchMade();
     if (pm) pm->DisablePowerUPBtn();
   }
   BoardFeedback::Vibrate(75);

@@ -281,7 +281,7 @@ void PowerUpManager::OnMagicAnimationComplete() {
   StopMagicPulse();
   isUseMagicPowerup = false;
   SetMagicFill(0);
-  Global::isStopDrag = false;
+  ReleaseInput();
   isMagicUse = false;
   EnablePowerUPBtn();
 }

@@ -116,6 +116,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   seconds = intTime % 60;
   ShowTime();
   levelResult.clear();
+  winClosing_ = false;
   lastFailFlag.clear();
   completeVariant = 0;
   alertSoundCount = 0;
@@ -201,7 +202,7 @@ void GameManager::Update() {
   float dt = Time::deltaTime;
   LevelBoosters* pm = LevelBoosters::instance.get();
   bool frozen = pm && pm->IsFreezeTime();
-  if (startTimer && !Global::isStopDrag && !frozen && !isLevelOnBording) {
+  if (startTimer && !Global::isStopDrag && !frozen && !isLevelOnBording && !IsLevelDecided()) {
     levelPlayTime += dt;
     currentTime -= dt;
     intTime = static_cast<int>(currentTime);
@@ -396,6 +397,11 @@ void GameManager::RemoveItemReferance() {
 
 void GameManager::CheckLevelComplated() {
   if (!GoodsItemsObject.empty()) return;
+  // A level already lost stays lost (a continue clears the loss and asks again); a win already on
+  // its way is not started twice.
+  if (IsLevelDecided() && (levelResult != "won" || winClosing_)) return;
+  levelResult = "won";
+  startTimer = false;
   LevelSequence* lm = LevelSequence::instance.get();
   if (isLevelOnBording) {
     if (LevelTutorial* ob = LevelTutorial::instance.get()) ob->LevelTutorialsDisable();
@@ -404,9 +410,10 @@ void GameManager::CheckLevelComplated() {
     Wait(this, 1.f, [lmRef] {
       if (lmRef) lmRef->OnBordingNextLevel();
     });
-    levelResult = "won";
+    winClosing_ = true;
     return;
   }
+  winClosing_ = true;
   Ref<GameManager> self = this;
   Wait(this, 0.2f, [self] {
     if (!self) return;
@@ -425,6 +432,8 @@ void GameManager::CheckLevelComplated() {
 }
 
 void GameManager::LevelFailed(const std::string& flag) {
+  // A level has one outcome: a win on its way (or an earlier loss) is not lost again.
+  if (IsLevelDecided()) return;
   Debug::LogVerbose("Level failed panel open...");
   BoardFeedback::Play("levelFaild");
   if (Global::isStopDrag) return;
@@ -440,6 +449,13 @@ void GameManager::LevelFailed(const std::string& flag) {
 
 void GameManager::LevelFailPanelCloseForceFully() {
   if (levelFailedMain) levelFailedMain->SetActive(false);
+}
+
+void GameManager::LastMatchMade() {
+  if (IsLevelDecided()) return;
+  levelResult = "won";
+  startTimer = false;
+  LevelFailPanelCloseForceFully();
 }
 
 void GameManager::LevelCompletePanelOpen() {
@@ -489,9 +505,10 @@ void GameManager::TimerAddAnimation() {
   auto finish = [self] {
     if (!self) return;
     self->currentTime += 60;
+    if (self->addTimer) self->addTimer->SetActive(false);
+    if (self->IsLevelDecided()) return;  // the board was emptied meanwhile
     self->startTimer = true;
     Global::isStopDrag = false;
-    if (self->addTimer) self->addTimer->SetActive(false);
   };
   GameObject* badge = addTimer.get();
   if (!badge) {

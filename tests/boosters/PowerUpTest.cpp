@@ -81,6 +81,37 @@ TEST_F(BoosterTest, MagnetTakesBothFrontCopiesAndOneFromBehind) {
   EXPECT_TRUE(S(0, 0)->isSlotEmpty);
 }
 
+TEST_F(BoosterTest, AMagnetThatEmptiesTheBoardWithTheClockNearlyOutWinsAndNothingLosesItAfter) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","apple"]]}])");
+  session.Advance(0.6f);
+  GameManager* gm = GameManager::instance.get();
+  gm->startTimer = true;
+  gm->currentTime = 0.55f;  // the magnet holds the clock; once it ends 0.05 s would lose the level
+  pm()->MagnetPowerUpClick(true);
+  ASSERT_TRUE(pm()->isMagnetuse);
+  session.Advance(4);
+  EXPECT_EQ(gm->levelResult, "won");
+  EXPECT_EQ(gm->lastFailFlag, "");
+  EXPECT_FALSE(Logged("Level_Failed"));
+  EXPECT_FALSE(gm->levelFailedMain->activeSelf());
+  EXPECT_TRUE(gm->levelComplatePanel->activeSelf());
+  EXPECT_GT(gm->currentTime, 0.5f);
+  int completes = 0;
+  for (auto& [n, p] : session.events) completes += n == "Level_Complete_Panel_Show_Variant";
+  EXPECT_EQ(completes, 1);
+  // Decided: a late loss or a second win test changes nothing.
+  gm->LevelFailed("time");
+  gm->CheckLevelComplated();
+  session.Advance(1);
+  EXPECT_EQ(gm->levelResult, "won");
+  EXPECT_FALSE(gm->levelFailedMain->activeSelf());
+  completes = 0;
+  for (auto& [n, p] : session.events) completes += n == "Level_Complete_Panel_Show_Variant";
+  EXPECT_EQ(completes, 1);
+}
+
 TEST_F(BoosterTest, ConflictsRefuseAPressButStillStartTheTimer) {
   Unlock();
   Build();
@@ -115,7 +146,8 @@ TEST_F(BoosterTest, TeachingAtTheUnlockLevelIsFreeAndStoresTheUnlock) {
   auto* picture = BoosterHud::revealPanel->itemImg->GetComponent<RectTransform>();
   Vector2 at = picture->ScreenPosition();
   Vector2 button = pm()->magnetBtn->GetComponent<RectTransform>()->ScreenPosition();
-  EXPECT_LT(Vector2::Distance(at, button), 3.f) << at.x << "," << at.y << " vs " << button.x << "," << button.y;
+  EXPECT_LT(Vector2::Distance(at, button), 3.f)
+      << at.x << "," << at.y << " vs " << button.x << "," << button.y;
   session.Advance(0.75f);
   EXPECT_FALSE(BoosterHud::revealPanel->gameObject().activeSelf());
   EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());

@@ -204,9 +204,10 @@ TEST_F(GamePlayTest, WinShowsTheCompletePanelOfTheChosenVariantAfterItsDelays) {
     session.Advance(0.6f);
     ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
     EXPECT_TRUE(Global::isStopDrag) << "the last match locks input at once";
-    session.AdvanceUntil([&] { return gm()->levelResult == "won"; }, 1);
+    EXPECT_EQ(gm()->levelResult, "won") << "the last match decides the level";
+    session.Advance(0.85f);
     EXPECT_FALSE(Shown("LevelComplatePanel") || Shown("LevelComplatePanelVariant"));
-    session.Advance(0.55f);
+    session.Advance(0.1f);  // 0.9 s after the match
     EXPECT_EQ(Shown("LevelComplatePanel"), variant == 1) << variant;
     EXPECT_EQ(Shown("LevelComplatePanelVariant"), variant != 1) << variant;
     ASSERT_FALSE(session.events.empty());
