@@ -378,7 +378,8 @@ void FrameMatch3::FrameLockedCountDecrease() {
 }
 
 void FrameMatch3::WatchRVForUnlockFrame() {
-  if (Global::isStopDrag) return;
+  // A lock at count 0 is opening already: a video would only hold the board.
+  if (Global::isStopDrag || !isFrameBlocked || lockedCount <= 0) return;
   Debug::LogVerbose("Watch RV video for unlock frame");
   Ref<FrameMatch3> self = this;
   auto show = [self] {

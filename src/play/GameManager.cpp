@@ -202,7 +202,7 @@ void GameManager::Update() {
   float dt = Time::deltaTime;
   LevelBoosters* pm = LevelBoosters::instance.get();
   bool frozen = pm && pm->IsFreezeTime();
-  if (startTimer && !Global::isStopDrag && !frozen && !isLevelOnBording && !IsLevelDecided()) {
+  if (startTimer && !IsGameHeld() && !frozen && !isLevelOnBording && !IsLevelDecided()) {
     levelPlayTime += dt;
     currentTime -= dt;
     intTime = static_cast<int>(currentTime);
@@ -252,6 +252,8 @@ void GameManager::Update() {
   }
   if (isSessionStart) GamePlaySession += dt;
 }
+
+bool GameManager::IsGameHeld() { return Global::isStopDrag || BoardFeedback::IsRewardedVideoPlaying(); }
 
 RoutineId GameManager::StartRepeatingAlert(GameManager* gm) {
   Ref<GameManager> self = gm;

@@ -111,6 +111,9 @@ class GameManager : public BoardLevel {
   void LevelFailPanelCloseForceFully() override;
   // The board's last match: the level is won (its failed panel goes) unless it was already decided.
   void LastMatchMade() override;
+  // True while something holds the level clock and the board: a panel, a booster at work, the
+  // pause, a rewarded video being watched.
+  static bool IsGameHeld();
   // True once the level has its outcome (won, or lost until a continue takes the loss back).
   bool IsLevelDecided() const { return !levelResult.empty(); }
   // Locks input and, half a second later, shows the complete panel of the chosen variant.
