@@ -122,8 +122,10 @@ void PowerUpManager::MagicPowerupUse() {
     return;
   }
   if (!isUseMagicPowerup) return;
+  bool busy = isMagicUse;
   MagicPowerUpClick();
-  sliderFillCount += 3;
+  // Only a wand that fires makes the next charge longer: a refused press costs nothing.
+  if (!busy && isMagicUse) sliderFillCount += 3;
 }
 
 void PowerUpManager::MagicPowerUpClick() {

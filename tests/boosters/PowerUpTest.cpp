@@ -262,7 +262,7 @@ TEST_F(BoosterTest, FreezeStopsTheTimerAndCountsDownFromTen) {
   EXPECT_LT(GameManager::instance->currentTime, t0);
 }
 
-TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndGrowsByThree) {
+TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndARefusedPressCostsNothing) {
   Unlock();
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
@@ -282,12 +282,18 @@ TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndGrowsByThree) {
   EXPECT_TRUE(pm()->isUseMagicPowerup);
   pm()->MagicSliderRestart();
   EXPECT_TRUE(pm()->isUseMagicPowerup);
-  // Pressed while a shuffle runs: no wand, but the next charge needs three more steps.
+  // Refused presses (a shuffle runs; the wand already fires) cost nothing: the charge stays and the
+  // next charge is no longer.
   pm()->isShuffling = true;
   pm()->MagicPowerupUse();
   EXPECT_FALSE(pm()->isMagicUse);
   EXPECT_TRUE(pm()->isUseMagicPowerup);
-  EXPECT_EQ(pm()->sliderFillCount, 8);
+  EXPECT_EQ(pm()->sliderFillCount, 5);
+  pm()->isShuffling = false;
+  pm()->isMagicUse = true;
+  pm()->MagicPowerupUse();
+  EXPECT_EQ(pm()->sliderFillCount, 5);
+  pm()->isMagicUse = false;
 }
 
 TEST_F(BoosterTest, WandRepaintsOtherKindsIntoTheFrontKindAndMatches) {
@@ -304,6 +310,7 @@ TEST_F(BoosterTest, WandRepaintsOtherKindsIntoTheFrontKindAndMatches) {
   EXPECT_TRUE(pm()->isMagicUse);
   EXPECT_EQ(pm()->m_itemName, "apple");
   ASSERT_EQ(pm()->tempIRef.size(), 6u);
+  EXPECT_EQ(pm()->sliderFillCount, 8) << "a wand that fires makes the next charge three steps longer";
   session.Advance(3);
   EXPECT_FALSE(pm()->isMagicUse);
   // Every pear and kiwi became an apple; whole rows of apples matched away.
