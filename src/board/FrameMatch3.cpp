@@ -286,6 +286,7 @@ void FrameMatch3::CheckForMatch() {
   BoardFeedback::Vibrate(75);
   for (int c = 0; c < kFrameSlots; ++c) {
     if (ItemDropSlot* s = slot(c)) s->isSlotEmpty = true;
+    if (auto* anim = items[c]->GetComponent<Animator>(); anim && anim->HasState("hit")) anim->Play("hit");
     ItemDestroyAnim(items[c]);
   }
   if (reg) reg->FrameLockedCheck();
