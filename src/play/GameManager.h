@@ -152,12 +152,13 @@ class GameManager : public BoardLevel {
   Ref<GameObject> pausePanel;  // carries a PanelAnimation in its children
   Ref<Image> music_img, sound_img, vibration_img;
   SpritePtr musicOn, musicOff, soundOn, soundOff, vibrationOn, vibrationOff;
-  Ref<GameObject> levelQuitPanel;   // carries a PanelAnimation in its children
-  Ref<GameObject> lifeLoseObject;   // "a life will be lost"
-  Ref<GameObject> eventLoseObject;  // "the win streak will be lost"
-  Ref<Button> quitBtn;              // the quit panel's confirm button
-  Ref<Text> levelQuitCoin;          // "-" and the level's coins that leaving forfeits
-  Ref<Text> winStreakCount;         // streak + "/5"
+  Ref<GameObject> levelQuitPanel;    // carries a PanelAnimation in its children
+  Ref<GameObject> lifeLoseObject;    // "a life will be lost"
+  Ref<GameObject> eventLoseObject;   // "the win streak will be lost"
+  Ref<Button> quitBtn;               // the quit panel's confirm button
+  Ref<Text> levelQuitCoin;           // "-" and the level's coins that leaving forfeits
+  Ref<GameObject> levelQuitCoinRow;  // that row (with its coin), hidden when no coin is lost
+  Ref<Text> winStreakCount;          // streak + "/5"
   Ref<Image> levelQuitEventSliderFill;
   float levelQuitEventSliderWidth = 0;  // full width of that fill
   // What the quit panel's confirm button does now: the streak warning first when there is a

@@ -257,7 +257,9 @@ void LevelFailedPanel::OnDeclineClick() {
 
 void LevelFailedPanel::OpenLifeAndRewordLose() {
   PanelSupport::Sound("btnClick");
-  SetText(rewordedCoinLose, "-" + std::to_string(Gm() ? Gm()->Levelcoin : 0));
+  int coinsLost = Gm() ? Gm()->Levelcoin : 0;
+  SetText(rewordedCoinLose, "-" + std::to_string(coinsLost));
+  Show(rewordedCoinLoseRow, coinsLost > 0);  // no red "-0" when there is nothing to lose
   Show(addTimeWithContinue, false);
   Show(shuffleWithContinue, false);
   Show(magnetWithContinue, false);

@@ -248,6 +248,7 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   p->rewordedCoinLose = IconAmount("CoinLose", T(life), {200, 80}, kCoin, 70, 300);
   p->rewordedCoinLose->color = kRed;
   p->rewordedCoinLose->outlineColor = Color::white();
+  p->rewordedCoinLoseRow = &p->rewordedCoinLose->transform().parent()->gameObject();
   Keyed(Ui("Msg", T(life), {0, -100}, {740, 150}), "lose_life_msg", 48, kInk, Color::clear());
   life->SetActive(false);
   p->loseLife = life;
@@ -414,6 +415,7 @@ void BuildPauseAndQuit(GameManager* gm, Transform* canvas, Vector3 scale) {
   gm->levelQuitCoin = IconAmount("QuitCoin", T(life), {200, 110}, kCoin, 70, 300);
   gm->levelQuitCoin->color = kRed;
   gm->levelQuitCoin->outlineColor = Color::white();
+  gm->levelQuitCoinRow = &gm->levelQuitCoin->transform().parent()->gameObject();
   Keyed(Ui("Msg", T(life), {0, -100}, {740, 180}), "lose_life_msg", 50, kInk, Color::clear());
   gm->lifeLoseObject = life;
   auto* ev = Ui("EventLoseObject", qin, {0, 200}, {760, 460});
