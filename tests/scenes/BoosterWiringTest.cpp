@@ -16,6 +16,7 @@
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/DataFolder.h"
+#include "platform/GameRandom.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -212,6 +213,45 @@ TEST_F(BoosterWiringTest, APaidFreezeHoldsWithThePauseLikeTheLevelClock) {
   session.Advance(2);
   EXPECT_LT(pm()->currentFirdgeTime, left - 1);
   EXPECT_FLOAT_EQ(gm()->currentTime, clock) << "still frozen";
+}
+
+TEST_F(BoosterWiringTest, TheFreezesFrostLeavesTheTimersDigitsClear) {
+  Begin();
+  Prefs::SetInt("timeFreezeLock", 1);
+  GameObject* timeText = Find("TimeText");
+  ASSERT_NE(timeText, nullptr);
+  // A UI rectangle on screen: the box around its four corners.
+  auto onScreen = [](RectTransform* rt) {
+    Affine2 m = rt->CanvasMatrix();
+    Rect r = rt->rect();
+    Vector2 c[] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}), m.Apply({r.x, r.y + r.height}),
+                   m.Apply({r.x + r.width, r.y + r.height})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (Vector2 p : c) {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+  };
+  Rect digits = onScreen(timeText->GetComponent<RectTransform>());
+  auto overlaps = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  for (int seed = 1; seed <= 20; ++seed) {  // the flakes fall differently every time
+    SCOPED_TRACE(seed);
+    Random::InitState(seed);
+    Prefs::SetInt("FreezePowerUp", 1);
+    PlaceOneMatch();
+    session.Advance(0.6f);
+    gm()->startTimer = true;
+    pm()->FreezePowerUpClick(true);
+    session.Advance(1.5f);  // the trail has arrived and the frost has settled
+    Ref<GameObject> fx = pm()->currentFreezeParticle;
+    ASSERT_TRUE(fx);
+    for (auto* flake : fx->GetComponentsInChildren<Image>())
+      EXPECT_FALSE(overlaps(onScreen(flake->GetComponent<RectTransform>()), digits))
+          << flake->gameObject().name;
+    pm()->DisableFreezeTime();
+  }
 }
 
 TEST_F(BoosterWiringTest, AChainLockOffersItsVideoOnlyToATapWhileItStillNeedsMatches) {
