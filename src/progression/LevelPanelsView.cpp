@@ -403,7 +403,9 @@ void BuildPauseAndQuit(GameManager* gm, Transform* canvas, Vector3 scale) {
   home->AddListener([g] {
     if (g) g->GotoHome();
   });
-  Clickable(c.card, {resume, home, music, sound, vibration});
+  // The switches take presses as soon as the panel shows (a switch pressed twice is only switched
+  // back); resume and home wait for the pop-in.
+  Clickable(c.card, {resume, home});
   c.root->SetActive(false);
   gm->pausePanel = c.root;
 

@@ -396,3 +396,17 @@ TEST_F(HomeScreenTest, RewardFeedbackBurstsOnTheHeaderAndIsGoneTwoSecondsLater) 
 }
 
 }  // namespace
+
+TEST_F(HomeScreenTest, TheSwitchesTakePressesAsSoonAsTheSettingsPanelShows) {
+  for (float after : {0.1f, 0.3f, 1.3f, 2.5f}) {
+    SCOPED_TRACE(after);
+    Visit(3);
+    ASSERT_TRUE(session.PressOnScreen("SettingsButton"));
+    session.Advance(after);
+    ASSERT_TRUE(Find("SettingsPanel")->activeInHierarchy());
+    ASSERT_TRUE(session.PressOnScreen("SoundToggle"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 1) << "the press was ignored";
+    ASSERT_TRUE(session.PressOnScreen("SoundToggle"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 0);
+  }
+}

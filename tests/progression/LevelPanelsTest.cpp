@@ -536,6 +536,22 @@ TEST_F(LevelPanelsTest, TheSwitchesAreStoredInvertedAndHeardAtOnce) {
     EXPECT_EQ(Count(e), 1) << e;
 }
 
+TEST_F(LevelPanelsTest, ThePauseSwitchesTakePressesAsSoonAsThePanelShows) {
+  for (float after : {0.1f, 0.3f, 1.3f}) {
+    SCOPED_TRACE(after);
+    Begin();
+    Place(kWin);
+    ASSERT_TRUE(session.PressOnScreen("PauseButton"));
+    session.Advance(after);
+    ASSERT_TRUE(Shown("PausePanel"));
+    ASSERT_TRUE(session.PressOnScreen("SoundButton"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 1) << "the press was ignored";
+    ASSERT_TRUE(session.PressOnScreen("SoundButton"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 0);
+    session.End();
+  }
+}
+
 TEST_F(LevelPanelsTest, EscAndLostFocusPauseTheLevelAndTheClockStops) {
   Begin();
   Place(kWin, 60);
