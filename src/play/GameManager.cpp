@@ -117,6 +117,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   ShowTime();
   levelResult.clear();
   winClosing_ = false;
+  Global::isBackFromWin = false;  // this attempt has not been won (yet)
   lastFailFlag.clear();
   completeVariant = 0;
   alertSoundCount = 0;
@@ -404,6 +405,7 @@ void GameManager::CheckLevelComplated() {
   if (IsLevelDecided() && (levelResult != "won" || winClosing_)) return;
   levelResult = "won";
   startTimer = false;
+  Global::isBackFromWin = true;
   LevelSequence* lm = LevelSequence::instance.get();
   if (isLevelOnBording) {
     if (LevelTutorial* ob = LevelTutorial::instance.get()) ob->LevelTutorialsDisable();
@@ -457,6 +459,7 @@ void GameManager::LastMatchMade() {
   if (IsLevelDecided()) return;
   levelResult = "won";
   startTimer = false;
+  Global::isBackFromWin = true;
   LevelFailPanelCloseForceFully();
 }
 

@@ -79,9 +79,11 @@ class MetaPanelsTest : public ::testing::Test {
     Global::Reset();
     store_.reset();
   }
-  GameRateusPanel* HomeVisitWithRateus(int level) {
+  // A home visit after a level that was won (or not) with the stored level `level`.
+  GameRateusPanel* HomeVisitWithRateus(int level, bool won = true) {
     GamePreferences::SetCurrentLevel(level);
     Global::isBackToGameplay = true;
+    Global::isBackFromWin = won;
     Global::isShowRatus = false;
     if (GameObject* old = rateusHost.get()) Destroy(old);
     if (GameObject* old = rateusPanel.get()) Destroy(old);
@@ -108,11 +110,27 @@ class MetaPanelsTest : public ::testing::Test {
 
 // ---------------------------------------------------------------- rate us
 
-TEST_F(MetaPanelsTest, RateUsAsksOnlyAfterALevelAtTheTriggerLevels) {
-  for (int level = 1; level <= 17; ++level) {
-    SCOPED_TRACE(level);
-    HomeVisitWithRateus(level);
-    EXPECT_EQ(Global::isShowRatus, level == 4 || level == 11 || level == 16);
+TEST_F(MetaPanelsTest, RateUsAsksOnTheFirstHomeArrivalAfterAWinAtOrPastATriggerLevel) {
+  struct Case {
+    int level;    // stored level on arrival
+    bool won;     // the level played before was won
+    int askedAt;  // the level it last asked at (0: never)
+    bool asks;
+  } cases[] = {
+      {3, true, 0, false},  {4, true, 0, true},    {4, false, 0, false},  // not right after a lost attempt
+      {5, true, 0, true},                                                 // past 4 and not asked yet
+      {5, true, 4, false},  {10, true, 4, false},  {11, true, 5, true},  {12, true, 11, false},
+      {16, true, 11, true}, {17, true, 16, false}, {30, true, 0, true},  {30, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + (c.won ? " won" : " lost") + " asked at " +
+                 std::to_string(c.askedAt));
+    if (c.askedAt)
+      Prefs::SetInt("RateusAskedLevel", c.askedAt);
+    else
+      Prefs::DeleteKey("RateusAskedLevel");
+    HomeVisitWithRateus(c.level, c.won);
+    EXPECT_EQ(Global::isShowRatus, c.asks);
   }
   Global::isBackToGameplay = false;
   GamePreferences::SetCurrentLevel(4);
@@ -136,8 +154,10 @@ TEST_F(MetaPanelsTest, RateUsAppearsOncePerTriggerLevelAndNeverAgainOnceAnswered
   EXPECT_FALSE(Shown(p));
   EXPECT_EQ(Prefs::GetInt("ShowRateus"), 0) << "closing is no answer";
 
-  // Back home again still at level 4 (the level was lost): it does not ask a second time.
+  // Back home again at level 4, or at 5 after the next win: it does not ask a second time.
   HomeVisitWithRateus(4);
+  EXPECT_FALSE(Global::isShowRatus);
+  HomeVisitWithRateus(5);
   EXPECT_FALSE(Global::isShowRatus);
   // Level 11 asks; rating answers it for good.
   p = HomeVisitWithRateus(11);

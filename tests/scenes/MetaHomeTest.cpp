@@ -60,9 +60,9 @@ class MetaHomeTest : public ::testing::Test {
     GamePreferences::SetCurrentLevel(level);
     Prefs::SetInt("homePlayInfo", 1);
     GamePlayRuntime::Options o;
-    // Back from a level or not, as the scene is entered.
+    // Back from a won level or not, as the scene is entered.
     o.buildScene = [this](GamePlayRuntime&) {
-      Global::isBackToGameplay = backFromLevel;
+      Global::isBackToGameplay = Global::isBackFromWin = backFromLevel;
       HomeScene::Build(HomeTemplate::Load());
     };
     session.Begin(o);
