@@ -410,3 +410,28 @@ TEST_F(HomeScreenTest, TheSwitchesTakePressesAsSoonAsTheSettingsPanelShows) {
     EXPECT_EQ(Prefs::GetInt("Sound"), 0);
   }
 }
+
+TEST_F(HomeScreenTest, EachSwitchKeepsWhatThePlayerChoseAcrossVisitsAndRestarts) {
+  // Switched off during the first levels (in the pause panel), before the home screen ever showed:
+  // the home screen's defaults fill in only the switches never set.
+  struct Case {
+    const char* offKey;
+    const char* toggle;
+  } cases[] = {{"Music", "MusicToggle"}, {"Sound", "SoundToggle"}, {"Vibrate", "VibrationToggle"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offKey);
+    for (const char* k : {"Music", "Sound", "Vibrate"}) Prefs::DeleteKey(k);
+    Prefs::SetInt(c.offKey, 1);
+    Visit(3);
+    EXPECT_EQ(Prefs::GetInt(c.offKey), 1);
+    EXPECT_FALSE(Find(c.toggle)->GetComponent<ToggleButton>()->isOn());
+    for (const char* k : {"Music", "Sound", "Vibrate"}) {
+      EXPECT_TRUE(Prefs::HasKey(k)) << k;
+      if (std::string(k) != c.offKey) EXPECT_EQ(Prefs::GetInt(k), 0) << k << " defaults to on";
+    }
+    Restart();
+    Visit(3);
+    EXPECT_EQ(Prefs::GetInt(c.offKey), 1);
+    EXPECT_FALSE(Find(c.toggle)->GetComponent<ToggleButton>()->isOn());
+  }
+}
