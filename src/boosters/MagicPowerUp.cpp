@@ -166,8 +166,8 @@ void PowerUpManager::Magic() {
         m_sprite = identity(ir);
     }
   if (items.empty()) {
-    isUseMagicPowerup = false;
-    SetButtonInteractable(magicBtn.get(), false);
+    // Nothing to repaint: the press is refused and costs nothing; the charge waits for a board with
+    // another kind on it.
     Toast::Show("All objects are same!");
     return;
   }

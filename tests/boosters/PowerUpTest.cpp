@@ -296,6 +296,22 @@ TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndARefusedPressCo
   pm()->isMagicUse = false;
 }
 
+TEST_F(BoosterTest, AWandPressOnABoardOfOneKindIsRefusedAndKeepsTheCharge) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple",null],["apple",null,null]]}])");
+  session.Advance(0.6f);
+  pm()->SetMagicFill(1);
+  pm()->isUseMagicPowerup = true;
+  pm()->MagicPowerupUse();
+  EXPECT_FALSE(pm()->isMagicUse) << "nothing to repaint";
+  EXPECT_TRUE(pm()->isUseMagicPowerup) << "the charge is kept";
+  EXPECT_EQ(pm()->MagicFill(), 1.f);
+  EXPECT_EQ(pm()->sliderFillCount, 5);
+  EXPECT_TRUE(pm()->magicBtn->interactable) << "it can be pressed again";
+  EXPECT_FALSE(Global::isStopDrag);
+}
+
 TEST_F(BoosterTest, WandRepaintsOtherKindsIntoTheFrontKindAndMatches) {
   Unlock();
   Build();
