@@ -205,6 +205,7 @@ struct BoardVideo final : RewardedVideo {
     else if (done)
       done(false);
   }
+  bool IsShowing() const override { return MediationAdSdk::IsShowing(); }
 };
 }  // namespace
 

@@ -499,10 +499,9 @@ void HomeScene::Build(const HomeTemplate& v) {
     close->AddListener([h] {
       if (h) h->SettingPanelClose();
     });
-    Clickable(c.card,
-              {close, lang, like, share, privacy, home->musicToggle->gameObject().GetComponent<Button>(),
-               home->soundToggle->gameObject().GetComponent<Button>(),
-               home->vibrationToggle->gameObject().GetComponent<Button>()});
+    // The switches take presses as soon as the panel shows (a switch pressed twice is only
+    // switched back); the other buttons wait for the pop-in.
+    Clickable(c.card, {close, lang, like, share, privacy});
     c.root->SetActive(false);
     home->settingPanel = c.root;
   }

@@ -59,11 +59,11 @@ void HomeScreen::Awake() {
   instance = this;
   LocalizationManager::AddLanguageListener(this);
   Screen::sleepAllowed = false;
-  if (!Prefs::HasKey("Sound")) {
-    GamePreferences::SetSound(0);
-    GamePreferences::SetMusic(0);
-    GamePreferences::SetVibrate(0);
-  }
+  // Each switch starts on unless the player has set it (a switch set in the pause panel during the
+  // first levels is kept: none is written over because another one was never set).
+  if (!Prefs::HasKey("Sound")) GamePreferences::SetSound(0);
+  if (!Prefs::HasKey("Music")) GamePreferences::SetMusic(0);
+  if (!Prefs::HasKey("Vibrate")) GamePreferences::SetVibrate(0);
 }
 
 void HomeScreen::OnDestroy() {

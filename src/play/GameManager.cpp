@@ -116,6 +116,8 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   seconds = intTime % 60;
   ShowTime();
   levelResult.clear();
+  winClosing_ = false;
+  Global::isBackFromWin = false;  // this attempt has not been won (yet)
   lastFailFlag.clear();
   completeVariant = 0;
   alertSoundCount = 0;
@@ -203,7 +205,7 @@ void GameManager::Update() {
   float dt = Time::deltaTime;
   LevelBoosters* pm = LevelBoosters::instance.get();
   bool frozen = pm && pm->IsFreezeTime();
-  if (startTimer && !Global::isStopDrag && !frozen && !isLevelOnBording) {
+  if (startTimer && !IsGameHeld() && !frozen && !isLevelOnBording && !IsLevelDecided()) {
     levelPlayTime += dt;
     currentTime -= dt;
     intTime = static_cast<int>(currentTime);
@@ -253,6 +255,8 @@ void GameManager::Update() {
   }
   if (isSessionStart) GamePlaySession += dt;
 }
+
+bool GameManager::IsGameHeld() { return Global::isStopDrag || BoardFeedback::IsRewardedVideoPlaying(); }
 
 RoutineId GameManager::StartRepeatingAlert(GameManager* gm) {
   Ref<GameManager> self = gm;
@@ -398,6 +402,12 @@ void GameManager::RemoveItemReferance() {
 
 void GameManager::CheckLevelComplated() {
   if (!GoodsItemsObject.empty()) return;
+  // A level already lost stays lost (a continue clears the loss and asks again); a win already on
+  // its way is not started twice.
+  if (IsLevelDecided() && (levelResult != "won" || winClosing_)) return;
+  levelResult = "won";
+  startTimer = false;
+  Global::isBackFromWin = true;
   LevelSequence* lm = LevelSequence::instance.get();
   if (isLevelOnBording) {
     if (LevelTutorial* ob = LevelTutorial::instance.get()) ob->LevelTutorialsDisable();
@@ -406,9 +416,10 @@ void GameManager::CheckLevelComplated() {
     Wait(this, 1.f, [lmRef] {
       if (lmRef) lmRef->OnBordingNextLevel();
     });
-    levelResult = "won";
+    winClosing_ = true;
     return;
   }
+  winClosing_ = true;
   Ref<GameManager> self = this;
   Wait(this, 0.2f, [self] {
     if (!self) return;
@@ -427,6 +438,8 @@ void GameManager::CheckLevelComplated() {
 }
 
 void GameManager::LevelFailed(const std::string& flag) {
+  // A level has one outcome: a win on its way (or an earlier loss) is not lost again.
+  if (IsLevelDecided()) return;
   Debug::LogVerbose("Level failed panel open...");
   BoardFeedback::Play("levelFaild");
   if (Global::isStopDrag) return;
@@ -442,6 +455,14 @@ void GameManager::LevelFailed(const std::string& flag) {
 
 void GameManager::LevelFailPanelCloseForceFully() {
   if (levelFailedMain) levelFailedMain->SetActive(false);
+}
+
+void GameManager::LastMatchMade() {
+  if (IsLevelDecided()) return;
+  levelResult = "won";
+  startTimer = false;
+  Global::isBackFromWin = true;
+  LevelFailPanelCloseForceFully();
 }
 
 void GameManager::LevelCompletePanelOpen() {
@@ -491,9 +512,10 @@ void GameManager::TimerAddAnimation() {
   auto finish = [self] {
     if (!self) return;
     self->currentTime += 60;
+    if (self->addTimer) self->addTimer->SetActive(false);
+    if (self->IsLevelDecided()) return;  // the board was emptied meanwhile
     self->startTimer = true;
     Global::isStopDrag = false;
-    if (self->addTimer) self->addTimer->SetActive(false);
   };
   GameObject* badge = addTimer.get();
   if (!badge) {

@@ -18,7 +18,8 @@ namespace sw {
 
 namespace {
 constexpr const char* kAnswered = "ShowRateus";
-// The trigger level the prompt last asked at: it asks once per trigger level.
+// The level the prompt last asked at: it asks once per trigger level (again once a later trigger
+// level is reached).
 constexpr const char* kAskedAt = "RateusAskedLevel";
 constexpr float kRateY = -150, kFeedbackY = -320;  // the answers' places on the card
 }  // namespace
@@ -30,11 +31,14 @@ void GameRateusPanel::OnDestroy() {
 }
 
 bool GameRateusPanel::IsEligible() {
-  if (Prefs::GetInt(kAnswered) != 0 || !Global::isBackToGameplay) return false;
+  // Asked on the first home arrival after a win (never right after a lost or left attempt), once
+  // the stored level is at or past a trigger level it has not asked at yet.
+  if (Prefs::GetInt(kAnswered) != 0 || !Global::isBackToGameplay || !Global::isBackFromWin) return false;
   int level = GamePreferences::CurrentLevel();
-  bool trigger =
-      std::find(std::begin(kTriggerLevels), std::end(kTriggerLevels), level) != std::end(kTriggerLevels);
-  return trigger && Prefs::GetInt(kAskedAt) != level;
+  int trigger = 0;
+  for (int t : kTriggerLevels)
+    if (t <= level) trigger = t;
+  return trigger > 0 && Prefs::GetInt(kAskedAt) < trigger;
 }
 
 void GameRateusPanel::Start() {

@@ -1,6 +1,7 @@
 #pragma once
-// The rate-us prompt of the home screen. It asks once per trigger level (the player has come back
-// from a level and the stored current level is 4, 11 or 16) until the player answers it: rating or
+// The rate-us prompt of the home screen. It asks once per trigger level, on the first home arrival
+// after a won level with the stored current level at or past 4, 11 or 16 (a lost or left attempt
+// never brings it up), until the player answers it: rating or
 // sending feedback stores "ShowRateus" = 1 and it never asks again; closing it leaves the later
 // trigger levels to ask. The home screen opens it (RateusPanelOpen) once no other panel is up;
 // WaitAndOpen is that check as a routine.

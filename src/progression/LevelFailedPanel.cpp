@@ -216,7 +216,15 @@ void LevelFailedPanel::ApplyContinue() {
     Show(self->levelContinuePanel, false);
     self->isContinuing = false;
     GameManager* gm = Gm();
-    if (gm) gm->levelResult.clear();  // the same attempt goes on
+    if (gm) {
+      gm->levelResult.clear();  // the same attempt goes on
+      // A match that landed after the loss emptied the board: the attempt goes on into its win.
+      gm->RemoveItemReferance();
+      if (gm->GoodsItemsObject.empty()) {
+        gm->CheckLevelComplated();
+        return;
+      }
+    }
     if (self->Flag == "time") {
       if (gm) gm->TimerAddAnimation();
     } else if (PowerUpManager* pm = Pm()) {
@@ -249,7 +257,9 @@ void LevelFailedPanel::OnDeclineClick() {
 
 void LevelFailedPanel::OpenLifeAndRewordLose() {
   PanelSupport::Sound("btnClick");
-  SetText(rewordedCoinLose, "-" + std::to_string(Gm() ? Gm()->Levelcoin : 0));
+  int coinsLost = Gm() ? Gm()->Levelcoin : 0;
+  SetText(rewordedCoinLose, "-" + std::to_string(coinsLost));
+  Show(rewordedCoinLoseRow, coinsLost > 0);  // no red "-0" when there is nothing to lose
   Show(addTimeWithContinue, false);
   Show(shuffleWithContinue, false);
   Show(magnetWithContinue, false);

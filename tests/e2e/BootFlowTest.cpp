@@ -410,7 +410,9 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
     Win(*left, "level " + std::to_string(n));
     ASSERT_TRUE(
         Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 10));
-    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), n + 1);
+    // The level is decided at its last match; the win is stored by its closing steps 0.4 s later.
+    EXPECT_TRUE(Until([&] { return Prefs::GetInt("CurrentLevel") == n + 1; }, 1))
+        << Prefs::GetInt("CurrentLevel");
     ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
     // Home, with the next level and the coins of this win in the header.
     ASSERT_TRUE(Until([&] { return HomeShows(n + 1); }, 8)) << SceneName();

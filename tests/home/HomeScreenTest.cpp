@@ -530,3 +530,42 @@ TEST_F(HomeScreenTest, RewardFeedbackBurstsOnTheHeaderAndIsGoneTwoSecondsLater) 
 }
 
 }  // namespace
+
+TEST_F(HomeScreenTest, TheSwitchesTakePressesAsSoonAsTheSettingsPanelShows) {
+  for (float after : {0.1f, 0.3f, 1.3f, 2.5f}) {
+    SCOPED_TRACE(after);
+    Visit(3);
+    ASSERT_TRUE(session.PressOnScreen("SettingsButton"));
+    session.Advance(after);
+    ASSERT_TRUE(Find("SettingsPanel")->activeInHierarchy());
+    ASSERT_TRUE(session.PressOnScreen("SoundToggle"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 1) << "the press was ignored";
+    ASSERT_TRUE(session.PressOnScreen("SoundToggle"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 0);
+  }
+}
+
+TEST_F(HomeScreenTest, EachSwitchKeepsWhatThePlayerChoseAcrossVisitsAndRestarts) {
+  // Switched off during the first levels (in the pause panel), before the home screen ever showed:
+  // the home screen's defaults fill in only the switches never set.
+  struct Case {
+    const char* offKey;
+    const char* toggle;
+  } cases[] = {{"Music", "MusicToggle"}, {"Sound", "SoundToggle"}, {"Vibrate", "VibrationToggle"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offKey);
+    for (const char* k : {"Music", "Sound", "Vibrate"}) Prefs::DeleteKey(k);
+    Prefs::SetInt(c.offKey, 1);
+    Visit(3);
+    EXPECT_EQ(Prefs::GetInt(c.offKey), 1);
+    EXPECT_FALSE(Find(c.toggle)->GetComponent<ToggleButton>()->isOn());
+    for (const char* k : {"Music", "Sound", "Vibrate"}) {
+      EXPECT_TRUE(Prefs::HasKey(k)) << k;
+      if (std::string(k) != c.offKey) EXPECT_EQ(Prefs::GetInt(k), 0) << k << " defaults to on";
+    }
+    Restart();
+    Visit(3);
+    EXPECT_EQ(Prefs::GetInt(c.offKey), 1);
+    EXPECT_FALSE(Find(c.toggle)->GetComponent<ToggleButton>()->isOn());
+  }
+}
