@@ -65,7 +65,7 @@ Routine GameResourcesManager::LoadingLevelIterval() {
     elapsedTime += Time::unscaledDeltaTime;
     if (!toldWaiting && elapsedTime >= waitTime) {
       toldWaiting = true;
-      Debug::Log("Pack list: the registration is not done yet; the list is fetched once it is");
+      Debug::LogVerbose("Pack list: the registration is not done yet; the list is fetched once it is");
     }
     co_await NextFrame{};
   }
