@@ -14,6 +14,7 @@
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
+#include "platform/FrameStats.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -126,6 +127,7 @@ void PumpEvents() {
         break;
       }
       case SDL_KEYDOWN:
+        if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) FrameStats::ToggleOverlay();
         if (!e.key.repeat) Input::KeyDown(e.key.keysym.sym);
         break;
       case SDL_KEYUP:
@@ -162,6 +164,9 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
         o.screenshotAfter = f;
       else
         o.quitAfter = f;
+    } else if (a == "--stats") {
+      o.statsPath = value("--stats");
+      if (o.statsPath.empty()) return "--stats needs a file name";
     } else if (a == "--screenshot") {
       o.screenshotPath = value("--screenshot");
       if (o.screenshotPath.empty()) return "--screenshot needs a file name";
@@ -242,6 +247,7 @@ bool Application::Init(const AppOptions& options) {
     return false;
   }
   RenderSystem::Attach(gRenderer, gOffscreen);
+  if (!options.statsPath.empty()) FrameStats::WriteOnFinish(options.statsPath);
   // Headless runs are silent but still record what played; a machine without sound goes silent too.
   if (options.headless)
     AudioDevice::SetSilent(true);
@@ -262,10 +268,12 @@ const AppOptions& Application::options() { return gOptions; }
 void Application::Quit() { gQuit = true; }
 
 void Application::Frame(float dt) {
+  FrameStats::BeginFrame();
   PumpEvents();
   UpdateScreenSize();  // the window's size is the renderer's, whoever set Screen's size meanwhile
   Engine::Step(dt);
   if (gWindow && gRenderer) SDL_RenderPresent(gRenderer);
+  FrameStats::EndFrame();
 }
 
 bool Application::Screenshot(const std::string& path) { return RenderSystem::SaveScreenshot(path); }
@@ -275,6 +283,7 @@ int Application::Run(std::function<void()> perUpdate) {
   const float fixed = 1.f / std::max(1, gOptions.fps);
   bool shot = false;
   auto last = std::chrono::steady_clock::now();
+  const auto started = last;
   while (!gQuit) {
     float dt = fixed;
     if (!gOptions.headless) {
@@ -291,17 +300,18 @@ int Application::Run(std::function<void()> perUpdate) {
     }
     if (perUpdate) perUpdate();
     Frame(dt);
-    if (gOptions.headless) {
-      double t = Time::unscaledTime;
-      if (!gOptions.screenshotPath.empty() && !shot && t + 1e-6 >= gOptions.screenshotAfter) {
-        shot = true;
-        Screenshot(gOptions.screenshotPath);
-        if (gOptions.quitAfter < 0) gQuit = true;
-      }
-      if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
-      if (gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10)
-        gQuit = true;  // never run for ever
+    // Headless on the virtual clock; in a window on the real one (a window never quits by itself
+    // unless asked to).
+    double t = gOptions.headless ? Time::unscaledTime
+                                 : std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!gOptions.screenshotPath.empty() && !shot && t + 1e-6 >= gOptions.screenshotAfter) {
+      shot = true;
+      Screenshot(gOptions.screenshotPath);
+      if (gOptions.headless && gOptions.quitAfter < 0) gQuit = true;
     }
+    if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
+    if (gOptions.headless && gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10)
+      gQuit = true;  // never run for ever
   }
   // Components hear of the end while the objects still exist (stored progress, SDK flushes).
   Engine::SendApplicationQuit();
@@ -310,6 +320,7 @@ int Application::Run(std::function<void()> perUpdate) {
 
 void Application::Shutdown() {
   if (gInit) Engine::SendApplicationQuit();  // when Run was not used (headless driver, demos)
+  FrameStats::Finish();
   Engine::Reset();
   Engine::SetDrawPhase({});
   RenderSystem::ClearCaches();

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/FrameStats.h"
 #include "platform/Log.h"
 #include "platform/Texture.h"
 #include "platform/Time.h"
@@ -1071,6 +1072,66 @@ Vector2 Text::PreferredSize() const {
   return {static_cast<float>(widest), static_cast<float>(lineH * lines.size())};
 }
 
+// ---------------------------------------------------------------- the frame statistics overlay
+
+namespace {
+struct Overlay {
+  std::string text;
+  SDL_Texture* texture = nullptr;
+  uint64_t generation = 0;
+  int w = 0, h = 0, px = 0;
+  void Free() {
+    if (texture && generation == gGeneration && gRenderer) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    text.clear();
+  }
+} gOverlay;
+
+// FrameStats' lines in the play area's top-left corner, light on a dark box; remade when they change.
+void DrawStatsOverlay() {
+  const std::string& text = FrameStats::OverlayText();
+  int px = std::max(12, gView.h / 60);
+  if (text != gOverlay.text || gOverlay.generation != gGeneration || px != gOverlay.px || !gOverlay.texture) {
+    gOverlay.Free();
+    TTF_Font* font = OpenFace("NotoSans-Regular", {}, px);
+    if (!font) return;
+    std::vector<SDL_Surface*> lines;
+    int w = 0, lineH = TTF_FontLineSkip(font);
+    size_t pos = 0;
+    while (pos <= text.size()) {
+      size_t nl = text.find('\n', pos);
+      std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+      SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), {235, 240, 235, 255});
+      if (s) w = std::max(w, s->w);
+      lines.push_back(s);
+      if (nl == std::string::npos) break;
+      pos = nl + 1;
+    }
+    int pad = px / 2, h = lineH * static_cast<int>(lines.size());
+    SDL_Surface* box = SDL_CreateRGBSurfaceWithFormat(0, w + 2 * pad, h + 2 * pad, 32, SDL_PIXELFORMAT_RGBA32);
+    if (box) {
+      SDL_FillRect(box, nullptr, SDL_MapRGBA(box->format, 0, 0, 0, 170));
+      for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i]) continue;
+        SDL_SetSurfaceBlendMode(lines[i], SDL_BLENDMODE_BLEND);
+        SDL_Rect at{pad, pad + static_cast<int>(i) * lineH, lines[i]->w, lines[i]->h};
+        SDL_BlitSurface(lines[i], nullptr, box, &at);
+      }
+      gOverlay.texture = SDL_CreateTextureFromSurface(gRenderer, box);
+      gOverlay.w = box->w, gOverlay.h = box->h;
+      SDL_FreeSurface(box);
+    }
+    for (auto* s : lines)
+      if (s) SDL_FreeSurface(s);
+    if (!gOverlay.texture) return;
+    SDL_SetTextureBlendMode(gOverlay.texture, SDL_BLENDMODE_BLEND);
+    gOverlay.text = text, gOverlay.generation = gGeneration, gOverlay.px = px;
+  }
+  SDL_Rect at{8, 8, gOverlay.w, gOverlay.h};
+  SDL_RenderCopy(gRenderer, gOverlay.texture, nullptr, &at);
+}
+}  // namespace
+
 // ---------------------------------------------------------------- RenderSystem
 
 void RenderSystem::Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget) {
@@ -1148,7 +1209,8 @@ void RenderSystem::DrawFrame() {
         break;
     }
   }
-  FillBackground();                           // nothing was drawn
+  FillBackground();  // nothing was drawn
+  if (FrameStats::overlayShown()) DrawStatsOverlay();
   SDL_RenderSetViewport(gRenderer, nullptr);  // read-backs and the next frame see the whole window
 }
 
@@ -1196,6 +1258,7 @@ SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, 
 }
 
 void RenderSystem::ClearCaches() {
+  gOverlay.Free();
   gTextCache.clear();
   while (!gSizedOwners.empty()) (*gSizedOwners.begin())->DropSized();
   gFonts.CloseAll();
