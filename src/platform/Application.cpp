@@ -302,8 +302,9 @@ int Application::Run(std::function<void()> perUpdate) {
     Frame(dt);
     // Headless on the virtual clock; in a window on the real one (a window never quits by itself
     // unless asked to).
-    double t = gOptions.headless ? Time::unscaledTime
-                                 : std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double t = gOptions.headless
+                   ? Time::unscaledTime
+                   : std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!gOptions.screenshotPath.empty() && !shot && t + 1e-6 >= gOptions.screenshotAfter) {
       shot = true;
       Screenshot(gOptions.screenshotPath);

@@ -147,12 +147,10 @@ std::string FrameStats::ToJson() {
   j["cpuSeconds"] = Round2(s.cpuSeconds);
   j["peakMemoryMiB"] = Round2(s.peakMiB);
   j["memoryMiB"] = Round2(MemoryMiB());
-  j["workMs"] = {{"p50", Round2(s.p50)},   {"p95", Round2(s.p95)},        {"p99", Round2(s.p99)},
-                 {"mean", Round2(s.mean)}, {"over16_7", s.over16},        {"over33_3", s.over33}};
-  j["worst"] = {{"frame", s.worstFrame},
-                {"ms", Round2(s.worst)},
-                {"scene", s.worstScene},
-                {"event", s.worstEvent}};
+  j["workMs"] = {{"p50", Round2(s.p50)},   {"p95", Round2(s.p95)}, {"p99", Round2(s.p99)},
+                 {"mean", Round2(s.mean)}, {"over16_7", s.over16}, {"over33_3", s.over33}};
+  j["worst"] = {
+      {"frame", s.worstFrame}, {"ms", Round2(s.worst)}, {"scene", s.worstScene}, {"event", s.worstEvent}};
   Json events = Json::array();
   for (auto& e : gEvents)
     events.push_back({{"frame", e.frame}, {"at", Round2(e.at)}, {"scene", e.scene}, {"text", e.text}});
@@ -174,11 +172,12 @@ bool FrameStats::Finish() {
     return false;
   }
   char line[320];
-  std::snprintf(line, sizeof line,
-                "frame statistics: %llu frames, p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, worst %.1f ms (%s, %s), "
-                "peak memory %.1f MiB -> %s",
-                static_cast<unsigned long long>(s.frames), s.p50, s.p95, s.p99, s.worst, s.worstScene.c_str(),
-                s.worstEvent.c_str(), s.peakMiB, path.c_str());
+  std::snprintf(
+      line, sizeof line,
+      "frame statistics: %llu frames, p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, worst %.1f ms (%s, %s), "
+      "peak memory %.1f MiB -> %s",
+      static_cast<unsigned long long>(s.frames), s.p50, s.p95, s.p99, s.worst, s.worstScene.c_str(),
+      s.worstEvent.c_str(), s.peakMiB, path.c_str());
   Debug::Log(line);
   return true;
 }

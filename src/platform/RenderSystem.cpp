@@ -1101,14 +1101,16 @@ void DrawStatsOverlay() {
     while (pos <= text.size()) {
       size_t nl = text.find('\n', pos);
       std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-      SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), {235, 240, 235, 255});
+      SDL_Surface* s =
+          line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), {235, 240, 235, 255});
       if (s) w = std::max(w, s->w);
       lines.push_back(s);
       if (nl == std::string::npos) break;
       pos = nl + 1;
     }
     int pad = px / 2, h = lineH * static_cast<int>(lines.size());
-    SDL_Surface* box = SDL_CreateRGBSurfaceWithFormat(0, w + 2 * pad, h + 2 * pad, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* box =
+        SDL_CreateRGBSurfaceWithFormat(0, w + 2 * pad, h + 2 * pad, 32, SDL_PIXELFORMAT_RGBA32);
     if (box) {
       SDL_FillRect(box, nullptr, SDL_MapRGBA(box->format, 0, 0, 0, 170));
       for (size_t i = 0; i < lines.size(); ++i) {
