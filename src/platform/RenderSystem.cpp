@@ -43,6 +43,11 @@ constexpr uint64_t kSizedKeepFrames = 90, kPendingKeepFrames = 2, kSweepEvery = 
 // A copy this large (a quarter of a 540x960 screen) is not kept beside a newer size of its picture.
 constexpr int64_t kLargeCopyPixels = 540 * 960 / 4;
 
+// The largest copy (pixels) made for drawing since the last reset: sized copies, passing copies and
+// what SDL's software renderer makes for a turned picture. Bounded by the screen; for tests.
+int64_t gLargestCopy = 0;
+void NoteCopy(int64_t pixels) { gLargestCopy = std::max(gLargestCopy, pixels); }
+
 bool IsCurrent(const Texture::SizedCopy& c) {
   return (c.texture || c.pixels) && c.generation == gGeneration && gRenderer;
 }
@@ -66,14 +71,89 @@ void FillBackground() {
   SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
 }
 
+// Each channel times the tint's over 255 (as the renderer's colour and alpha modulation); true when
+// every pixel is then opaque.
+bool BakeTint(SDL_Surface* out, uint32_t tint) {
+  const uint32_t tr = tint >> 24, tg = tint >> 16 & 0xff, tb = tint >> 8 & 0xff, ta = tint & 0xff;
+  const bool tinted = tint != 0xffffffff;
+  bool opaque = true;
+  for (int y = 0; y < out->h; ++y) {
+    auto* p = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < out->w; ++x, p += 4) {
+      if (tinted) {
+        p[0] = static_cast<uint8_t>(p[0] * tr / 255);
+        p[1] = static_cast<uint8_t>(p[1] * tg / 255);
+        p[2] = static_cast<uint8_t>(p[2] * tb / 255);
+        p[3] = static_cast<uint8_t>(p[3] * ta / 255);
+      }
+      opaque = opaque && p[3] == 255;
+    }
+  }
+  return opaque;
+}
+
+// The pixels `vis` (of the screen dst is given in) of the region src of `from` stretched over dst,
+// turned by `angle` degrees clockwise about dst's centre after `flip`, as the renderer draws it (linear
+// filtering), clear where the picture does not reach. Untinted. Only `vis` is made, so a picture
+// scaled or zoomed far past the screen costs a screenful at most.
+SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                            SDL_RendererFlip flip, const SDL_Rect& vis) {
+  if (!from || from->format->BytesPerPixel != 4 || vis.w <= 0 || vis.h <= 0 || dst.w <= 0 || dst.h <= 0 ||
+      src.w <= 0 || src.h <= 0)
+    return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, vis.w, vis.h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return nullptr;
+  const double th = angle * 3.14159265358979 / 180, cs = std::cos(th), sn = std::sin(th);
+  const double cx = dst.x + dst.w / 2.0, cy = dst.y + dst.h / 2.0;
+  const double kx = src.w / double(dst.w), ky = src.h / double(dst.h);
+  const auto* in = static_cast<const uint8_t*>(from->pixels);
+  const int pitch = from->pitch, x1 = src.x + src.w - 1, y1 = src.y + src.h - 1;
+  for (int y = 0; y < vis.h; ++y) {
+    auto* o = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+    const double py = vis.y + y + 0.5 - cy;
+    for (int x = 0; x < vis.w; ++x, o += 4) {
+      const double px = vis.x + x + 0.5 - cx;
+      // Back through the turn (clockwise on a screen whose y grows downwards), then the flip.
+      double lx = px * cs + py * sn, ly = -px * sn + py * cs;
+      if (flip & SDL_FLIP_HORIZONTAL) lx = -lx;
+      if (flip & SDL_FLIP_VERTICAL) ly = -ly;
+      lx += dst.w / 2.0, ly += dst.h / 2.0;
+      if (lx < 0 || ly < 0 || lx >= dst.w || ly >= dst.h) {
+        std::memset(o, 0, 4);
+        continue;
+      }
+      const double u = src.x + lx * kx - 0.5, v = src.y + ly * ky - 0.5;
+      const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+      const double fx = u - u0, fy = v - v0;
+      const int xa = std::clamp(u0, src.x, x1), xb = std::clamp(u0 + 1, src.x, x1);
+      const int ya = std::clamp(v0, src.y, y1), yb = std::clamp(v0 + 1, src.y, y1);
+      const uint8_t* p00 = in + ya * pitch + xa * 4;
+      const uint8_t* p10 = in + ya * pitch + xb * 4;
+      const uint8_t* p01 = in + yb * pitch + xa * 4;
+      const uint8_t* p11 = in + yb * pitch + xb * 4;
+      for (int k = 0; k < 4; ++k) {
+        double top = p00[k] + (p10[k] - p00[k]) * fx, bottom = p01[k] + (p11[k] - p01[k]) * fx;
+        o[k] = static_cast<uint8_t>(std::lround(top + (bottom - top) * fy));
+      }
+    }
+  }
+  return out;
+}
+
 // The region scaled as the software renderer itself would (its linear stretch) and tinted as its
 // colour and alpha modulation would (each channel times the tint's over 255), once.
 bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!out) return false;
   SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
+  bool isPart = c.partW > 0 && c.partH > 0;
+  SDL_Surface* out = isPart ? SampleOnScreen(from, src, SDL_FRect{0, 0, float(c.w), float(c.h)}, 0,
+                                             SDL_FLIP_NONE, SDL_Rect{c.partX, c.partY, c.partW, c.partH})
+                            : SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return false;
+  NoteCopy(int64_t(out->w) * out->h);
   int ok = 0;
-  if (c.w == c.srcW && c.h == c.srcH) {
+  if (isPart) {
+    // sampled already
+  } else if (c.w == c.srcW && c.h == c.srcH) {
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetSurfaceBlendMode(from, &mode);
     SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
@@ -86,21 +166,7 @@ bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
     SDL_FreeSurface(out);
     return false;
   }
-  const uint32_t tr = c.tint >> 24, tg = c.tint >> 16 & 0xff, tb = c.tint >> 8 & 0xff, ta = c.tint & 0xff;
-  const bool tinted = c.tint != 0xffffffff;
-  c.isOpaque = true;
-  for (int y = 0; y < out->h; ++y) {
-    auto* p = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
-    for (int x = 0; x < out->w; ++x, p += 4) {
-      if (tinted) {
-        p[0] = static_cast<uint8_t>(p[0] * tr / 255);
-        p[1] = static_cast<uint8_t>(p[1] * tg / 255);
-        p[2] = static_cast<uint8_t>(p[2] * tb / 255);
-        p[3] = static_cast<uint8_t>(p[3] * ta / 255);
-      }
-      c.isOpaque = c.isOpaque && p[3] == 255;
-    }
-  }
+  c.isOpaque = BakeTint(out, c.tint);
   // An opaque copy is a plain copy: no blending per pixel.
   SDL_BlendMode mode = c.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   c.generation = gGeneration;
@@ -207,13 +273,13 @@ SDL_Texture* Texture::Upload() {
   return gpu;
 }
 
-const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH, int w, int h,
-                                         uint32_t tint) {
+const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH, int w, int h, uint32_t tint,
+                                         int partX, int partY, int partW, int partH) {
   if (!gRenderer || !gIsSoftware || !Pixels() || w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return nullptr;
-  if (int64_t(w) * h > kMaxSizedPixels) return nullptr;
+  if (partW > 0 ? int64_t(partW) * partH > kMaxSizedPixels : int64_t(w) * h > kMaxSizedPixels) return nullptr;
   for (auto& c : sized) {
     if (c.srcX != srcX || c.srcY != srcY || c.srcW != srcW || c.srcH != srcH || c.w != w || c.h != h ||
-        c.tint != tint)
+        c.tint != tint || c.partX != partX || c.partY != partY || c.partW != partW || c.partH != partH)
       continue;
     c.lastFrame = gFrame;
     if (IsCurrent(c)) return &c;
@@ -229,7 +295,7 @@ const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH,
         FreeSized(old);
     return MakeSized(surface, c) ? &c : nullptr;
   }
-  SizedCopy c{srcX, srcY, srcW, srcH, w, h, tint};
+  SizedCopy c{srcX, srcY, srcW, srcH, w, h, tint, partX, partY, partW, partH};
   c.firstFrame = c.lastFrame = gFrame;
   sized.push_back(c);
   gSizedOwners.insert(this);
@@ -580,16 +646,157 @@ Batch NewBatch(const Texture& tex) {
   return b;
 }
 
-// Blits that are neither rotated nor flipped draw from the picture's copy at their on-screen size and
-// tint when the renderer is the software one (see Texture.h); the rest as SDL draws them.
+// What the renderer may draw into now: the play area, cut by its clip rectangle (play-area pixels).
+SDL_Rect ClipRect() {
+  SDL_Rect c{0, 0, gView.w, gView.h};
+  if (SDL_RenderIsClipEnabled(gRenderer)) {
+    SDL_Rect r;
+    SDL_RenderGetClipRect(gRenderer, &r);
+    if (!SDL_IntersectRect(&c, &r, &c)) return {0, 0, 0, 0};
+  }
+  return c;
+}
+
+int ToPixel(double v) { return static_cast<int>(std::clamp(v, -1e8, 1e8)); }
+
+// The whole pixels a blit covers on screen (its turned rectangle's bounding box).
+SDL_Rect BoxOf(const Blit& bl) {
+  if (bl.flip == SDL_FLIP_NONE && std::fabs(bl.angle) < 1e-3)
+    return {ToPixel(std::lround(bl.dst.x)), ToPixel(std::lround(bl.dst.y)), ToPixel(std::lround(bl.dst.w)),
+            ToPixel(std::lround(bl.dst.h))};
+  double th = bl.angle * 3.14159265358979 / 180, cs = std::fabs(std::cos(th)), sn = std::fabs(std::sin(th));
+  double hw = bl.dst.w / 2.0, hh = bl.dst.h / 2.0, cx = bl.dst.x + hw, cy = bl.dst.y + hh;
+  double ex = hw * cs + hh * sn, ey = hw * sn + hh * cs;
+  int x0 = ToPixel(std::floor(cx - ex)), y0 = ToPixel(std::floor(cy - ey));
+  return {x0, y0, ToPixel(std::ceil(cx + ex)) - x0, ToPixel(std::ceil(cy + ey)) - y0};
+}
+
+bool IsUniform(Texture& t) {
+  if (t.uniform >= 0) return t.uniform == 1;
+  SDL_Surface* s = t.Pixels();
+  t.uniform = 0;
+  if (!s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0) return false;
+  uint32_t first;
+  std::memcpy(&first, s->pixels, 4);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      uint32_t p;
+      std::memcpy(&p, row + x * 4, 4);
+      if (p != first) return false;
+    }
+  }
+  const auto* b = static_cast<const uint8_t*>(s->pixels);  // R, G, B, A in memory
+  t.uniformPixel = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+  t.uniform = 1;
+  return true;
+}
+
+// A picture of one colour, tinted, over what shows of its rectangle: a fill, whatever its scale.
+void FillUniform(const Texture& t, const Blit& bl, uint32_t tint, const SDL_Rect& vis, bool turned) {
+  auto ch = [&](int shift) {
+    return static_cast<Uint8>((t.uniformPixel >> shift & 0xff) * (tint >> shift & 0xff) / 255);
+  };
+  SDL_Color c{ch(24), ch(16), ch(8), ch(0)};
+  if (c.a == 0) return;
+  FillBackground();
+  SDL_SetRenderDrawBlendMode(gRenderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(gRenderer, c.r, c.g, c.b, c.a);
+  if (!turned) {
+    SDL_RenderFillRect(gRenderer, &vis);
+  } else {
+    // The turned rectangle as two coloured triangles, which the renderer fills inside its clip.
+    double th = bl.angle * 3.14159265358979 / 180, cs = std::cos(th), sn = std::sin(th);
+    double hw = bl.dst.w / 2.0, hh = bl.dst.h / 2.0, cx = bl.dst.x + hw, cy = bl.dst.y + hh;
+    SDL_Vertex v[4];
+    const double corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    for (int i = 0; i < 4; ++i) {
+      double x = corners[i][0], y = corners[i][1];
+      v[i].position = {static_cast<float>(std::clamp(cx + x * cs - y * sn, -1e7, 1e7)),
+                       static_cast<float>(std::clamp(cy + x * sn + y * cs, -1e7, 1e7))};
+      v[i].color = c;
+      v[i].tex_coord = {0, 0};
+    }
+    const int index[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(gRenderer, nullptr, v, 4, index, 6);
+    NoteCopy(int64_t(vis.w) * vis.h);  // the renderer blends through a surface of the clipped box
+  }
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+}
+
+// A turned or flipped picture not wholly on screen: a passing copy of what shows, drawn 1:1.
+void DrawVisiblePart(Texture* owner, const Blit& bl, uint32_t tint, const SDL_Rect& vis) {
+  SDL_Surface* s = SampleOnScreen(owner->Pixels(), bl.src, bl.dst, bl.angle, bl.flip, vis);
+  if (!s) return;
+  NoteCopy(int64_t(vis.w) * vis.h);
+  Texture::SizedCopy c{bl.src.x, bl.src.y, bl.src.w, bl.src.h, vis.w, vis.h, tint};
+  c.isOpaque = BakeTint(s, tint);
+  c.generation = gGeneration;
+  SDL_BlendMode mode = c.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  if (gTarget) {
+    SDL_SetSurfaceBlendMode(s, mode);
+    c.pixels = s;
+    DrawSized(c, vis);
+    SDL_FreeSurface(s);
+    return;
+  }
+  c.texture = SDL_CreateTextureFromSurface(gRenderer, s);
+  SDL_FreeSurface(s);
+  if (!c.texture) return;
+  SDL_SetTextureBlendMode(c.texture, mode);
+  DrawSized(c, vis);
+  SDL_DestroyTexture(c.texture);
+}
+
+// With the software renderer, nothing is drawn that does not land on screen, and no copy is larger
+// than what does (Texture.h): pictures of one colour are fills; a picture partly off screen is copied
+// only where it shows; a turned one not wholly on screen goes through a passing copy of its visible
+// part. Blits wholly on screen that are neither turned nor flipped draw from the picture's copy at
+// their on-screen size and tint; the rest as SDL draws them.
 void DrawTriangles(Texture* owner, const Batch& b) {
   SDL_Texture* tex = nullptr;  // the renderer's copy, made only when a copy needs it
   for (auto& bl : b.blits) {
-    if (owner && bl.flip == SDL_FLIP_NONE && std::fabs(bl.angle) < 1e-3) {
+    uint32_t tint =
+        uint32_t(bl.color.r) << 24 | uint32_t(bl.color.g) << 16 | uint32_t(bl.color.b) << 8 | bl.color.a;
+    bool turned = bl.flip != SDL_FLIP_NONE || std::fabs(bl.angle) >= 1e-3;
+    if (gIsSoftware && owner) {
+      SDL_Rect clip = ClipRect(), box = BoxOf(bl), vis;
+      if (!SDL_IntersectRect(&box, &clip, &vis)) continue;  // nothing of it lands on screen
+      if (IsUniform(*owner)) {
+        FillUniform(*owner, bl, tint, vis, turned);
+        ++gDrawCalls;
+        continue;
+      }
+      bool whole = SDL_RectEquals(&vis, &box);
+      if (turned && !whole) {
+        DrawVisiblePart(owner, bl, tint, vis);
+        ++gDrawCalls;
+        continue;
+      }
+      bool plain = box.w == bl.src.w && box.h == bl.src.h && tint == 0xffffffff;
+      if (!turned && !whole && !plain) {
+        // Partly on screen: only the part that shows is made (and kept, while it stays put).
+        int px = vis.x - box.x, py = vis.y - box.y;
+        const auto* c =
+            owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h, tint, px, py, vis.w, vis.h);
+        Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h,
+                                tint,     px,       py,       vis.w,    vis.h};
+        if (c) {
+          DrawSized(*c, vis);
+        } else if (MakeSized(owner->Pixels(), once, false)) {
+          DrawSized(once, vis);
+          FreeSized(once);
+        }
+        ++gDrawCalls;
+        continue;
+      }
+      // Turned and wholly on screen, SDL scales it into a copy of its size and turns that into one
+      // of its box.
+      if (turned) NoteCopy(int64_t(box.w) * box.h);
+    }
+    if (owner && !turned) {
       SDL_Rect d{static_cast<int>(std::lround(bl.dst.x)), static_cast<int>(std::lround(bl.dst.y)),
                  static_cast<int>(std::lround(bl.dst.w)), static_cast<int>(std::lround(bl.dst.h))};
-      uint32_t tint =
-          uint32_t(bl.color.r) << 24 | uint32_t(bl.color.g) << 16 | uint32_t(bl.color.b) << 8 | bl.color.a;
       bool plain = d.w == bl.src.w && d.h == bl.src.h && tint == 0xffffffff;
       if (plain && gTarget) {
         Texture::SizedCopy asIs{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
@@ -1266,5 +1473,7 @@ void RenderSystem::ClearCaches() {
   gFonts.CloseAll();
 }
 int RenderSystem::drawCallsLastFrame() { return gDrawCalls; }
+int64_t RenderSystem::largestCopyPixels() { return gLargestCopy; }
+void RenderSystem::ResetLargestCopy() { gLargestCopy = 0; }
 
 }  // namespace sw

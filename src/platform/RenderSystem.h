@@ -1,6 +1,7 @@
 #pragma once
 // The drawing backend behind Render.h: owns the SDL renderer's textures, the text cache and the
 // frame. Used by the application loop, the headless driver and benchmarks; game code never needs it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ class RenderSystem {
   static SDL_Surface* RenderTextSurface(const Text& text, float pixelSize, int maxWidthPx);
   static void ClearCaches();
   static int drawCallsLastFrame();
+  // The largest copy of a picture (pixels) made for drawing with the software renderer since the last
+  // reset: kept and passing copies at on-screen size, and the copy SDL makes to turn a picture. Never
+  // more than the screen's pixels (see Texture.h); for tests.
+  static int64_t largestCopyPixels();
+  static void ResetLargestCopy();
 };
 
 }  // namespace sw
