@@ -50,6 +50,10 @@ void Usage() {
       "                            p99, the worst frame with its scene and event, peak memory) to FILE\n"
       "                            when the game ends (docs/stats.md); F3 in a window shows them live\n"
       "  --demo --out DIR          headless demo: plays levels and writes its screenshots to DIR\n"
+      "  --play-session N          headless: the game plays a new player's session by itself (the\n"
+      "                            onboarding when still to play, N levels won from home, then one\n"
+      "                            with the pause panel, lost, retried and won); with --stats, for\n"
+      "                            benchmarks and tests\n"
       "\n"
       "Content services (also read from <data folder>/content.json):\n"
       "  --server URL              one server for every outside service, e.g. shelfwise-server's\n"
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
   std::string level;
   bool testbed = false;
   int levelNo = 0;
+  int sessionLevels = -1;
   for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
     if (rest[i] == "--demo")
       demo = true;
@@ -93,7 +98,15 @@ int main(int argc, char** argv) {
       outDir = rest[++i];
     else if (rest[i] == "--level" && i + 1 < rest.size())
       level = rest[++i];
-    else if (rest[i] == "--testbed")
+    else if (rest[i] == "--play-session" && i + 1 < rest.size()) {
+      try {
+        sessionLevels = std::stoi(rest[++i]);
+      } catch (...) {
+        sessionLevels = -1;
+      }
+      if (sessionLevels < 0 || sessionLevels > 200)
+        error = "--play-session needs a number of levels from 0 to 200";
+    } else if (rest[i] == "--testbed")
       testbed = true;
     else if (rest[i] == "--level-no" && i + 1 < rest.size()) {
       try {
@@ -129,14 +142,16 @@ int main(int argc, char** argv) {
   if (!sw::Debug::OpenLogFile(logFile))
     sw::Debug::LogWarning("cannot write the log file " + logFile.string());
   if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
-  if (demo) options.headless = true;
+  if (demo || sessionLevels >= 0) options.headless = true;
   if (!sw::Application::Init(options)) return 1;
   if (!sw::ContentSettings::ApplyArguments(argc, argv)) {
     sw::Application::Shutdown();
     return 2;
   }
   int status = 0;
-  if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
+  if (sessionLevels >= 0) {
+    status = sw::RunPlaySession(sessionLevels) ? 0 : 1;
+  } else if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
     // With a server: the game itself, from its loading scene to the second level.
     status = sw::RunGameDemo(outDir, levelNo) == sw::kGameDemoShots ? 0 : 1;
   } else if (demo) {
