@@ -692,14 +692,45 @@ bool IsUniform(Texture& t) {
   return true;
 }
 
-// A picture of one colour, tinted, over what shows of its rectangle: a fill, whatever its scale.
-void FillUniform(const Texture& t, const Blit& bl, uint32_t tint, const SDL_Rect& vis, bool turned) {
+SDL_Color UniformColor(const Texture& t, uint32_t tint) {
   auto ch = [&](int shift) {
     return static_cast<Uint8>((t.uniformPixel >> shift & 0xff) * (tint >> shift & 0xff) / 255);
   };
-  SDL_Color c{ch(24), ch(16), ch(8), ch(0)};
+  return {ch(24), ch(16), ch(8), ch(0)};
+}
+
+// x / 255, rounded, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+// A colour blended over a rectangle (play-area pixels) of the surface the renderer draws into, as the
+// renderer's blend mode does; false when the surface is not RGBA32, for the renderer to do it.
+bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
+  if (!gTarget || gTarget->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+  SDL_Rect at{vis.x + gView.x, vis.y + gView.y, vis.w, vis.h}, bounds{0, 0, gTarget->w, gTarget->h};
+  if (!SDL_IntersectRect(&at, &bounds, &at)) return true;
+  SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
+  const uint32_t a = c.a, ia = 255 - a, r = c.r * a, g = c.g * a, b = c.b * a, al = 255 * a;
+  for (int y = at.y; y < at.y + at.h; ++y) {
+    uint8_t* p = static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch + at.x * 4;
+    for (int x = 0; x < at.w; ++x, p += 4) {
+      p[0] = static_cast<uint8_t>(Div255(r + p[0] * ia));
+      p[1] = static_cast<uint8_t>(Div255(g + p[1] * ia));
+      p[2] = static_cast<uint8_t>(Div255(b + p[2] * ia));
+      p[3] = static_cast<uint8_t>(Div255(al + p[3] * ia));
+    }
+  }
+  return true;
+}
+
+// A picture of one colour, tinted, over what shows of its rectangle: a fill, whatever its scale.
+void FillUniform(const Texture& t, const Blit& bl, uint32_t tint, const SDL_Rect& vis, bool turned) {
+  SDL_Color c = UniformColor(t, tint);
   if (c.a == 0) return;
   FillBackground();
+  if (!turned && c.a < 255 && BlendIntoTarget(vis, c)) return;
   SDL_SetRenderDrawBlendMode(gRenderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(gRenderer, c.r, c.g, c.b, c.a);
   if (!turned) {
@@ -762,12 +793,14 @@ void DrawTriangles(Texture* owner, const Batch& b) {
     if (gIsSoftware && owner) {
       SDL_Rect clip = ClipRect(), box = BoxOf(bl), vis;
       if (!SDL_IntersectRect(&box, &clip, &vis)) continue;  // nothing of it lands on screen
-      if (IsUniform(*owner)) {
+      bool whole = SDL_RectEquals(&vis, &box);
+      // One colour: a fill, unless the renderer's own fill would be slower than the kept copy (a
+      // see-through colour not turned, in a window, where SDL blends a fill pixel by pixel).
+      if (IsUniform(*owner) && (gTarget || turned || UniformColor(*owner, tint).a == 255)) {
         FillUniform(*owner, bl, tint, vis, turned);
         ++gDrawCalls;
         continue;
       }
-      bool whole = SDL_RectEquals(&vis, &box);
       if (turned && !whole) {
         DrawVisiblePart(owner, bl, tint, vis);
         ++gDrawCalls;
