@@ -182,8 +182,9 @@ bool RunPlaySession(int levels) {
   GameManager* gm = GameManager::instance.get();
   gm->currentTime = 2;
   gm->startTimer = true;
+  // (A booster taught at this level may have frozen the clock for a while.)
   if (!session.AdvanceUntil(
-          [] { return GameManager::instance && GameManager::instance->levelResult == "time"; }, 5))
+          [] { return GameManager::instance && GameManager::instance->levelResult == "time"; }, 30))
     return done(Fail("level " + std::to_string(n) + " was not lost on its clock"));
   if (!session.PressWhenShown({"ContinueCloseButton"}, 4) ||
       !session.PressWhenShown({"ContinueCloseButton"}, 4) || !session.PressWhenShown({"RetryButton"}, 4))
