@@ -144,6 +144,8 @@ bool RunPlaySession(int levels) {
   o.fps = Application::options().fps;
   o.width = Screen::width();
   o.height = Screen::height();
+  // In a window every update is a whole frame: events, drawing and presenting too.
+  if (!Application::isHeadless()) o.step = [](float dt) { Application::Frame(dt); };
   session.BeginGame(o, 0);
   auto done = [&](bool ok) {
     session.End();

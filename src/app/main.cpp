@@ -50,10 +50,10 @@ void Usage() {
       "                            p99, the worst frame with its scene and event, peak memory) to FILE\n"
       "                            when the game ends (docs/stats.md); F3 in a window shows them live\n"
       "  --demo --out DIR          headless demo: plays levels and writes its screenshots to DIR\n"
-      "  --play-session N          headless: the game plays a new player's session by itself (the\n"
+      "  --play-session N          the game plays a new player's session by itself (the\n"
       "                            onboarding when still to play, N levels won from home, then one\n"
-      "                            with the pause panel, lost, retried and won); with --stats, for\n"
-      "                            benchmarks and tests\n"
+      "                            with the pause panel, lost, retried and won) at full speed, in a\n"
+      "                            window or headless; with --stats, for benchmarks and tests\n"
       "\n"
       "Content services (also read from <data folder>/content.json):\n"
       "  --server URL              one server for every outside service, e.g. shelfwise-server's\n"
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   if (!sw::Debug::OpenLogFile(logFile))
     sw::Debug::LogWarning("cannot write the log file " + logFile.string());
   if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
-  if (demo || sessionLevels >= 0) options.headless = true;
+  if (demo) options.headless = true;
   if (!sw::Application::Init(options)) return 1;
   if (!sw::ContentSettings::ApplyArguments(argc, argv)) {
     sw::Application::Shutdown();

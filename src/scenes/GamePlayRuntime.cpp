@@ -208,7 +208,12 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
 
 void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
-  for (int i = 0; i < updates; ++i) Engine::Step(dt);
+  for (int i = 0; i < updates; ++i) {
+    if (options_.step)
+      options_.step(dt);
+    else
+      Engine::Step(dt);
+  }
   // A retry places the level again through the level manager: follow its new copy.
   if (root_) Sync();
 }
@@ -398,7 +403,8 @@ GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2
   auto* b = go->GetComponent<Button>();
   auto* rt = go->GetComponent<RectTransform>();
   Canvas* canvas = go->GetComponentInParent<Canvas>();
-  if (!b || !rt || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay) return PressLands::NotScreenUi;
+  if (!b || !rt || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay)
+    return PressLands::NotScreenUi;
   if (!go->activeInHierarchy()) return PressLands::No;
   Rect r = rt->rect();
   *at = rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
