@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BoardFile.h"
 #include "app/GameDemo.h"
 #include "app/GameFlow.h"
 #include "app/LevelDemo.h"
@@ -50,6 +51,8 @@ void Usage() {
       "                            p99, the worst frame with its scene and event, peak memory) to FILE\n"
       "                            when the game ends (docs/stats.md); F3 in a window shows them live\n"
       "  --demo --out DIR          headless demo: plays levels and writes its screenshots to DIR\n"
+      "  --board-file FILE         for scripted players: what can be pressed or dragged now, in window\n"
+      "                            pixels, rewritten as it changes (docs/stats.md)\n"
       "  --play-session N          the game plays a new player's session by itself (the\n"
       "                            onboarding when still to play, N levels won from home, then one\n"
       "                            with the pause panel, lost, retried and won) at full speed, in a\n"
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
   bool testbed = false;
   int levelNo = 0;
   int sessionLevels = -1;
+  std::string boardFile;
   for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
     if (rest[i] == "--demo")
       demo = true;
@@ -106,6 +110,8 @@ int main(int argc, char** argv) {
       }
       if (sessionLevels < 0 || sessionLevels > 200)
         error = "--play-session needs a number of levels from 0 to 200";
+    } else if (rest[i] == "--board-file" && i + 1 < rest.size()) {
+      boardFile = rest[++i];
     } else if (rest[i] == "--testbed")
       testbed = true;
     else if (rest[i] == "--level-no" && i + 1 < rest.size()) {
@@ -148,6 +154,7 @@ int main(int argc, char** argv) {
     sw::Application::Shutdown();
     return 2;
   }
+  if (!boardFile.empty()) sw::BoardFile::Install(boardFile);
   int status = 0;
   if (sessionLevels >= 0) {
     status = sw::RunPlaySession(sessionLevels) ? 0 : 1;
