@@ -6,6 +6,7 @@
 #include "board/FrameMatch3.h"
 #include "board/Global.h"
 #include "board/ItemBucket.h"
+#include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
 #include "content/levels/LevelSolver.h"
 #include "platform/Input.h"
@@ -16,6 +17,7 @@
 #include "platform/Widgets.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/JsonRecord.h"
+#include "play/GameManager.h"
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
 #include "scenes/GamePlayRuntime.h"
@@ -50,7 +52,7 @@ Json Buttons() {
     if (!b || !seen.insert(b).second || !b->gameObject().activeInHierarchy() || !b->IsInteractable())
       continue;
     auto* rt = b->GetComponent<RectTransform>();
-    Canvas* canvas = b->GetComponentInParent<Canvas>();
+    Canvas* canvas = b->gameObject().GetComponentInParent<Canvas>();
     if (!rt || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay) continue;
     Rect r = rt->rect();
     Vector2 at = rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
@@ -68,6 +70,12 @@ Json Board() {
   Json out = {{"playable", false}};
   LevelManager* lm = LevelManager::instance.get();
   if (SceneManager::GetActiveScene().name != "GamePlay" || !lm) return out;
+  // The timer tutorial of level 1 waits for a tap on the timer.
+  if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial && gm->levelTimeMain)
+    if (auto* rt = gm->levelTimeMain->GetComponent<RectTransform>()) {
+      Rect r = rt->rect();
+      out["tap"] = WindowPoint(rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2}));
+    }
   GamePlayRuntime view;  // a reader of the level on the board: it builds and steps nothing
   if (!view.Sync() || view.LiveItemCount() == 0 || !view.Settled() || Global::isStopDrag) return out;
   out["playable"] = true;
