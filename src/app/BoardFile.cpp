@@ -1,7 +1,10 @@
 #include "app/BoardFile.h"
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "board/FrameMatch3.h"
 #include "board/Global.h"
@@ -28,6 +31,15 @@ std::string gPath;
 std::string gLast;
 std::chrono::steady_clock::time_point gNext;
 uint64_t gSeq = 0;
+struct Solved {
+  std::mutex mutex;
+  bool done = false;
+  SolveResult line;
+};
+struct {
+  std::string key;
+  std::shared_ptr<Solved> result;
+} gSolving;
 
 // Play-area pixels from the bottom-left to window pixels from the top-left.
 Json WindowPoint(Vector2 play) {
@@ -93,11 +105,26 @@ Json Board() {
   }
   auto board = view.CurrentBoard();
   if (!board) return out;
-  // Solved again only when the board changed.
-  static std::string solvedKey;
-  static SolveResult line;
+  // Solved again only when the board changed, on a thread of its own, so that the search never
+  // lengthens a frame of the game it describes; until its answer comes there is no next move.
   std::string key = view.State()["frames"].dump() + view.State()["buckets"].dump();
-  if (key != solvedKey) solvedKey = key, line = LevelSolver::Solve(*board);
+  if (key != gSolving.key) {
+    gSolving.key = key;
+    auto result = std::make_shared<Solved>();
+    gSolving.result = result;
+    std::thread([level = *board, result] {
+      SolveResult line = LevelSolver::Solve(level);
+      std::lock_guard<std::mutex> lock(result->mutex);
+      result->line = std::move(line);
+      result->done = true;
+    }).detach();
+  }
+  SolveResult line;
+  {
+    std::lock_guard<std::mutex> lock(gSolving.result->mutex);
+    if (!gSolving.result->done) return out;
+    line = gSolving.result->line;
+  }
   if (!line.won() || line.moves.empty()) return out;
   const auto& m = line.moves.front();
   Json from = nullptr;

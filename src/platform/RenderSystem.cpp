@@ -794,9 +794,20 @@ void DrawTriangles(Texture* owner, const Batch& b) {
       SDL_Rect clip = ClipRect(), box = BoxOf(bl), vis;
       if (!SDL_IntersectRect(&box, &clip, &vis)) continue;  // nothing of it lands on screen
       bool whole = SDL_RectEquals(&vis, &box);
-      // One colour: a fill, unless the renderer's own fill would be slower than the kept copy (a
-      // see-through colour not turned, in a window, where SDL blends a fill pixel by pixel).
-      if (IsUniform(*owner) && (gTarget || turned || UniformColor(*owner, tint).a == 255)) {
+      // One colour: a fill. In a window SDL blends a see-through fill pixel by pixel, slower than
+      // copying a kept copy, so one that stays put at one tint draws from its copy; while it changes
+      // (a fade) it is a fill.
+      if (IsUniform(*owner)) {
+        if (!gTarget && !turned && UniformColor(*owner, tint).a < 255) {
+          bool part = !whole;
+          if (const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h, tint,
+                                           part ? vis.x - box.x : 0, part ? vis.y - box.y : 0,
+                                           part ? vis.w : 0, part ? vis.h : 0)) {
+            DrawSized(*c, vis);
+            ++gDrawCalls;
+            continue;
+          }
+        }
         FillUniform(*owner, bl, tint, vis, turned);
         ++gDrawCalls;
         continue;
