@@ -28,6 +28,7 @@ AppOptions gOptions;
 SDL_Window* gWindow = nullptr;
 SDL_Renderer* gRenderer = nullptr;
 SDL_Surface* gOffscreen = nullptr;
+bool gSoftwareWindow = false;  // a window drawn by SDL's software renderer (into the window's surface)
 bool gQuit = false;
 bool gInit = false;
 int gTargetFps = 0;  // 0: the options' fps
@@ -247,7 +248,10 @@ bool Application::Init(const AppOptions& options) {
     Debug::LogError(std::string("renderer could not start: ") + SDL_GetError());
     return false;
   }
-  RenderSystem::Attach(gRenderer, gOffscreen);
+  SDL_RendererInfo info{};
+  gSoftwareWindow =
+      gWindow && SDL_GetRendererInfo(gRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  RenderSystem::Attach(gRenderer, gSoftwareWindow ? SDL_GetWindowSurface(gWindow) : gOffscreen);
   if (!options.statsPath.empty()) FrameStats::WriteOnFinish(options.statsPath);
   // Headless runs are silent but still record what played; a machine without sound goes silent too.
   if (options.headless)
@@ -272,6 +276,8 @@ void Application::Frame(float dt) {
   FrameStats::BeginFrame();
   PumpEvents();
   UpdateScreenSize();  // the window's size is the renderer's, whoever set Screen's size meanwhile
+  // A software renderer in a window draws into the window's surface, which a new size replaces.
+  if (gWindow && gSoftwareWindow) RenderSystem::SetSoftwareTarget(SDL_GetWindowSurface(gWindow));
   Engine::Step(dt);
   if (gWindow && gRenderer) SDL_RenderPresent(gRenderer);
   FrameStats::EndFrame();
@@ -332,6 +338,7 @@ void Application::Shutdown() {
   if (gOffscreen) SDL_FreeSurface(gOffscreen);
   if (gWindow) SDL_DestroyWindow(gWindow);
   gRenderer = nullptr, gOffscreen = nullptr, gWindow = nullptr;
+  gSoftwareWindow = false;
   gInit = false;
   gTargetFps = 0;
   IMG_Quit();

@@ -706,9 +706,19 @@ inline uint32_t Div255(uint32_t x) {
 }
 
 // A colour blended over a rectangle (play-area pixels) of the surface the renderer draws into, as the
-// renderer's blend mode does; false when the surface is not RGBA32, for the renderer to do it.
+// renderer's blend mode does; false when the surface's channels are not whole bytes, for the renderer
+// to do it.
 bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
-  if (!gTarget || gTarget->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+  if (!gTarget) return false;
+  const SDL_PixelFormat* f = gTarget->format;
+  auto byteOf = [](uint32_t mask, int shift) {
+    return mask == 0xffu << shift && shift % 8 == 0 ? shift / 8 : -1;
+  };
+  const int ri = byteOf(f->Rmask, f->Rshift), gi = byteOf(f->Gmask, f->Gshift),
+            bi = byteOf(f->Bmask, f->Bshift);
+  const int ai = f->Amask ? byteOf(f->Amask, f->Ashift) : -2;  // -2: no alpha to keep
+  if (f->BytesPerPixel != 4 || SDL_BYTEORDER != SDL_LIL_ENDIAN || ri < 0 || gi < 0 || bi < 0 || ai == -1)
+    return false;
   SDL_Rect at{vis.x + gView.x, vis.y + gView.y, vis.w, vis.h}, bounds{0, 0, gTarget->w, gTarget->h};
   if (!SDL_IntersectRect(&at, &bounds, &at)) return true;
   SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
@@ -716,10 +726,10 @@ bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
   for (int y = at.y; y < at.y + at.h; ++y) {
     uint8_t* p = static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch + at.x * 4;
     for (int x = 0; x < at.w; ++x, p += 4) {
-      p[0] = static_cast<uint8_t>(Div255(r + p[0] * ia));
-      p[1] = static_cast<uint8_t>(Div255(g + p[1] * ia));
-      p[2] = static_cast<uint8_t>(Div255(b + p[2] * ia));
-      p[3] = static_cast<uint8_t>(Div255(al + p[3] * ia));
+      p[ri] = static_cast<uint8_t>(Div255(r + p[ri] * ia));
+      p[gi] = static_cast<uint8_t>(Div255(g + p[gi] * ia));
+      p[bi] = static_cast<uint8_t>(Div255(b + p[bi] * ia));
+      if (ai >= 0) p[ai] = static_cast<uint8_t>(Div255(al + p[ai] * ia));
     }
   }
   return true;
@@ -1405,6 +1415,10 @@ void RenderSystem::Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget) {
   if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 SDL_Renderer* RenderSystem::renderer() { return gRenderer; }
+
+void RenderSystem::SetSoftwareTarget(SDL_Surface* target) {
+  gTarget = gIsSoftware && target && target->format->BytesPerPixel == 4 ? target : nullptr;
+}
 
 const std::vector<DrawItem>& RenderSystem::BuildDrawList() {
   gDrawList.clear();

@@ -25,6 +25,8 @@ class RenderSystem {
   // surface it draws into, when given, takes the pictures that are kept at their size directly.
   static void Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr);
   static SDL_Renderer* renderer();
+  // The surface the software renderer draws into now (a window's surface changes with its size).
+  static void SetSoftwareTarget(SDL_Surface* target);
   // Builds the sorted draw list of this update (exposed for measurement).
   static const std::vector<DrawItem>& BuildDrawList();
   // Collects what one canvas layer would draw this frame (graphics scrolled out of their RectMask2D
