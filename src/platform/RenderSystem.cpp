@@ -94,10 +94,10 @@ bool BakeTint(SDL_Surface* out, uint32_t tint) {
 
 // The pixels `vis` (of the screen dst is given in) of the region src of `from` stretched over dst,
 // turned by `angle` degrees clockwise about dst's centre after `flip`, as the renderer draws it (linear
-// filtering), clear where the picture does not reach. Untinted. Only `vis` is made, so a picture
-// scaled or zoomed far past the screen costs a screenful at most.
+// filtering), clear where the picture does not reach, tinted as BakeTint does (`opaque`: every pixel
+// is). Only `vis` is made, so a picture scaled or zoomed far past the screen costs a screenful at most.
 SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FRect& dst, double angle,
-                            SDL_RendererFlip flip, const SDL_Rect& vis) {
+                            SDL_RendererFlip flip, const SDL_Rect& vis, uint32_t tint, bool* opaque) {
   if (!from || from->format->BytesPerPixel != 4 || vis.w <= 0 || vis.h <= 0 || dst.w <= 0 || dst.h <= 0 ||
       src.w <= 0 || src.h <= 0)
     return nullptr;
@@ -106,25 +106,51 @@ SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FR
   const double th = angle * 3.14159265358979 / 180, cs = std::cos(th), sn = std::sin(th);
   const double cx = dst.x + dst.w / 2.0, cy = dst.y + dst.h / 2.0;
   const double kx = src.w / double(dst.w), ky = src.h / double(dst.h);
+  const double hx = flip & SDL_FLIP_HORIZONTAL ? -1 : 1, hy = flip & SDL_FLIP_VERTICAL ? -1 : 1;
+  // Back through the turn (clockwise on a screen whose y grows downwards), then the flip: the point
+  // in the picture (lx, ly) moves by (dlx, dly) from one pixel of a row to the next.
+  const double dlx = cs * hx, dly = -sn * hy;
   const auto* in = static_cast<const uint8_t*>(from->pixels);
   const int pitch = from->pitch, x1 = src.x + src.w - 1, y1 = src.y + src.h - 1;
+  const uint32_t tints[4] = {tint >> 24, tint >> 16 & 0xff, tint >> 8 & 0xff, tint & 0xff};
+  const bool tinted = tint != 0xffffffff;
+  bool solid = true;
+  // The pixels x of a row where a + b * x lies in [0, limit), widened by one (checked again below).
+  auto span = [&](double a, double b, double limit, int& lo, int& hi) {
+    if (std::fabs(b) < 1e-12) {
+      if (a < 0 || a >= limit) lo = hi = 0;
+      return;
+    }
+    double e0 = (0 - a) / b, e1 = (limit - a) / b;
+    if (e0 > e1) std::swap(e0, e1);
+    lo = std::max(lo, static_cast<int>(std::clamp(std::floor(e0) - 1, -1.0, double(vis.w))));
+    hi = std::min(hi, static_cast<int>(std::clamp(std::ceil(e1) + 1, -1.0, double(vis.w))));
+  };
   for (int y = 0; y < vis.h; ++y) {
-    auto* o = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
-    const double py = vis.y + y + 0.5 - cy;
-    for (int x = 0; x < vis.w; ++x, o += 4) {
-      const double px = vis.x + x + 0.5 - cx;
-      // Back through the turn (clockwise on a screen whose y grows downwards), then the flip.
-      double lx = px * cs + py * sn, ly = -px * sn + py * cs;
-      if (flip & SDL_FLIP_HORIZONTAL) lx = -lx;
-      if (flip & SDL_FLIP_VERTICAL) ly = -ly;
-      lx += dst.w / 2.0, ly += dst.h / 2.0;
+    auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+    const double px0 = vis.x + 0.5 - cx, py = vis.y + y + 0.5 - cy;
+    const double lx0 = (px0 * cs + py * sn) * hx + dst.w / 2.0,
+                 ly0 = (-px0 * sn + py * cs) * hy + dst.h / 2.0;
+    int lo = 0, hi = vis.w;
+    span(lx0, dlx, dst.w, lo, hi);
+    span(ly0, dly, dst.h, lo, hi);
+    lo = std::max(lo, 0), hi = std::max(hi, lo);
+    solid = solid && lo == 0 && hi == vis.w;
+    std::memset(row, 0, size_t(lo) * 4);
+    std::memset(row + size_t(hi) * 4, 0, size_t(vis.w - hi) * 4);
+    for (int x = lo; x < hi; ++x) {
+      uint8_t* o = row + x * 4;
+      const double lx = lx0 + dlx * x, ly = ly0 + dly * x;
       if (lx < 0 || ly < 0 || lx >= dst.w || ly >= dst.h) {
         std::memset(o, 0, 4);
+        solid = false;
         continue;
       }
-      const double u = src.x + lx * kx - 0.5, v = src.y + ly * ky - 0.5;
-      const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
-      const double fx = u - u0, fy = v - v0;
+      // Linear filtering in whole numbers: weights of 0..256 between the four nearest pixels.
+      const double u = src.x + lx * kx - 0.5 + 65536, v = src.y + ly * ky - 0.5 + 65536;
+      const int ui = static_cast<int>(u), vi = static_cast<int>(v);
+      const int wx = static_cast<int>((u - ui) * 256), wy = static_cast<int>((v - vi) * 256);
+      const int u0 = ui - 65536, v0 = vi - 65536;
       const int xa = std::clamp(u0, src.x, x1), xb = std::clamp(u0 + 1, src.x, x1);
       const int ya = std::clamp(v0, src.y, y1), yb = std::clamp(v0 + 1, src.y, y1);
       const uint8_t* p00 = in + ya * pitch + xa * 4;
@@ -132,11 +158,15 @@ SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FR
       const uint8_t* p01 = in + yb * pitch + xa * 4;
       const uint8_t* p11 = in + yb * pitch + xb * 4;
       for (int k = 0; k < 4; ++k) {
-        double top = p00[k] + (p10[k] - p00[k]) * fx, bottom = p01[k] + (p11[k] - p01[k]) * fx;
-        o[k] = static_cast<uint8_t>(std::lround(top + (bottom - top) * fy));
+        const int top = p00[k] * (256 - wx) + p10[k] * wx, bottom = p01[k] * (256 - wx) + p11[k] * wx;
+        o[k] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
       }
+      if (tinted)
+        for (int k = 0; k < 4; ++k) o[k] = static_cast<uint8_t>(o[k] * tints[k] / 255);
+      solid = solid && o[3] == 255;
     }
   }
+  if (opaque) *opaque = solid;
   return out;
 }
 
@@ -145,9 +175,11 @@ SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FR
 bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
   SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
   bool isPart = c.partW > 0 && c.partH > 0;
-  SDL_Surface* out = isPart ? SampleOnScreen(from, src, SDL_FRect{0, 0, float(c.w), float(c.h)}, 0,
-                                             SDL_FLIP_NONE, SDL_Rect{c.partX, c.partY, c.partW, c.partH})
-                            : SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
+  bool sampledOpaque = false;
+  SDL_Surface* out =
+      isPart ? SampleOnScreen(from, src, SDL_FRect{0, 0, float(c.w), float(c.h)}, 0, SDL_FLIP_NONE,
+                              SDL_Rect{c.partX, c.partY, c.partW, c.partH}, c.tint, &sampledOpaque)
+             : SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!out) return false;
   NoteCopy(int64_t(out->w) * out->h);
   int ok = 0;
@@ -166,7 +198,7 @@ bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
     SDL_FreeSurface(out);
     return false;
   }
-  c.isOpaque = BakeTint(out, c.tint);
+  c.isOpaque = isPart ? sampledOpaque : BakeTint(out, c.tint);
   // An opaque copy is a plain copy: no blending per pixel.
   SDL_BlendMode mode = c.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   c.generation = gGeneration;
@@ -767,11 +799,12 @@ void FillUniform(const Texture& t, const Blit& bl, uint32_t tint, const SDL_Rect
 
 // A turned or flipped picture not wholly on screen: a passing copy of what shows, drawn 1:1.
 void DrawVisiblePart(Texture* owner, const Blit& bl, uint32_t tint, const SDL_Rect& vis) {
-  SDL_Surface* s = SampleOnScreen(owner->Pixels(), bl.src, bl.dst, bl.angle, bl.flip, vis);
+  bool opaque = false;
+  SDL_Surface* s = SampleOnScreen(owner->Pixels(), bl.src, bl.dst, bl.angle, bl.flip, vis, tint, &opaque);
   if (!s) return;
   NoteCopy(int64_t(vis.w) * vis.h);
   Texture::SizedCopy c{bl.src.x, bl.src.y, bl.src.w, bl.src.h, vis.w, vis.h, tint};
-  c.isOpaque = BakeTint(s, tint);
+  c.isOpaque = opaque;
   c.generation = gGeneration;
   SDL_BlendMode mode = c.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   if (gTarget) {

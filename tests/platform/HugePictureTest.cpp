@@ -50,7 +50,8 @@ struct Case {
   bool quadrants;  // else a 4x4 picture of one colour, tinted a half-transparent black
   int pixels;      // the picture's size
   float scale, degrees;
-  Vector2 at;  // world position of its centre
+  Vector2 at;       // world position of its centre
+  float alpha = 1;  // the quadrants' tint: see-through over the background
 };
 }  // namespace
 
@@ -65,6 +66,7 @@ TEST_F(HugePictureTest, WhatLandsOnScreenIsDrawnAndNoCopyOutgrowsTheScreen) {
       {"quadrants scaled by 50 and turned 30 degrees", true, 64, 50, 30, {-0.1f, 0.4f}},
       {"quadrants scaled by 20, their right edge on screen", true, 64, 20, 0, {-5.9f, 0.5f}},
       {"quadrants scaled by 20, turned 30 degrees, a corner on screen", true, 64, 20, 30, {-6.4f, 5.4f}},
+      {"half see-through quadrants scaled by 50, turned 30 degrees", true, 64, 50, 30, {0.1f, 0.2f}, 0.5f},
   };
   for (bool direct : {false, true}) {
     for (const auto& c : cases) {
@@ -81,7 +83,7 @@ TEST_F(HugePictureTest, WhatLandsOnScreenIsDrawnAndNoCopyOutgrowsTheScreen) {
       cam->backgroundColor = {kBackground.r, kBackground.g, kBackground.b, 1};
       auto* r = GameObject::Create("picture")->AddComponent<SpriteRenderer>();
       r->sprite = c.quadrants ? Quadrants(c.pixels) : Sprite::White();
-      r->color = c.quadrants ? Color{1, 1, 1, 1} : Color{0, 0, 0, 0.5f};
+      r->color = c.quadrants ? Color{1, 1, 1, c.alpha} : Color{0, 0, 0, 0.5f};
       r->transform().SetPosition({c.at.x, c.at.y, 0});
       r->transform().SetLocalScale({c.scale, c.scale, 1});
       r->transform().SetRotation(c.degrees);
@@ -111,7 +113,10 @@ TEST_F(HugePictureTest, WhatLandsOnScreenIsDrawnAndNoCopyOutgrowsTheScreen) {
           } else if (inside && !c.quadrants) {
             want = Color3{kBackground.r / 2, kBackground.g / 2, kBackground.b / 2};
           } else if (inside && c.pixels > 4 && std::fabs(lx) > margin && std::fabs(ly) > margin) {
-            want = kQuadrant[(ly < 0 ? 2 : 0) + (lx > 0 ? 1 : 0)];
+            Color3 q = kQuadrant[(ly < 0 ? 2 : 0) + (lx > 0 ? 1 : 0)];
+            want = Color3{q.r * c.alpha + kBackground.r * (1 - c.alpha),
+                          q.g * c.alpha + kBackground.g * (1 - c.alpha),
+                          q.b * c.alpha + kBackground.b * (1 - c.alpha)};
           }
           if (!want) continue;
           auto* p = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
