@@ -24,11 +24,11 @@ constexpr size_t kMaxEvents = 1u << 16;
 std::string gPath;
 std::vector<FrameStats::Frame> gFrames;
 std::vector<FrameStats::Event> gEvents;
-uint64_t gFrameCount = 0;
 int gDepth = 0;
 Clock::time_point gFrameStart, gFirst;
 bool gStarted = false;
 bool gOverlay = false;
+bool gRecording = false;  // frames and events are kept (asked for a file)
 std::string gOverlayText;
 Clock::time_point gOverlayAt;
 float gLastMs = 0, gWindowWorst = 0;
@@ -77,7 +77,10 @@ void RefreshOverlay() {
 }
 }  // namespace
 
-void FrameStats::WriteOnFinish(const std::string& path) { gPath = path; }
+void FrameStats::WriteOnFinish(const std::string& path) {
+  gPath = path;
+  gRecording = gRecording || !path.empty();
+}
 const std::string& FrameStats::outputPath() { return gPath; }
 
 void FrameStats::BeginFrame() {
@@ -88,8 +91,8 @@ void FrameStats::EndFrame() {
   if (gDepth <= 0 || --gDepth > 0) return;
   EnsureStarted();
   float ms = static_cast<float>(Since(gFrameStart) * 1000);
-  ++gFrameCount;
-  if (gFrames.size() < kMaxFrames) gFrames.push_back({ms, static_cast<uint32_t>(gEvents.size() - 1)});
+  if (gRecording && gFrames.size() < kMaxFrames)
+    gFrames.push_back({ms, static_cast<uint32_t>(gEvents.size() - 1)});
   gLastMs = ms;
   gWindowWorst = std::max(gWindowWorst, ms);
   if (gOverlay && Since(gOverlayAt) >= 0.25) RefreshOverlay();
@@ -97,16 +100,17 @@ void FrameStats::EndFrame() {
 
 void FrameStats::Note(const std::string& event) {
   EnsureStarted();
-  if (gEvents.size() >= kMaxEvents) return;
-  gEvents.push_back({gFrameCount, Since(gFirst), SceneManager::GetActiveScene().name, event});
+  if (!gRecording || gEvents.size() >= kMaxEvents) return;
+  gEvents.push_back(
+      {static_cast<uint64_t>(gFrames.size()), Since(gFirst), SceneManager::GetActiveScene().name, event});
 }
 
 void FrameStats::Reset() {
   gFrames.clear();
   gEvents.clear();
-  gFrameCount = 0;
   gDepth = 0;
   gStarted = false;
+  gRecording = false;
   gLastMs = gWindowWorst = 0;
 }
 

@@ -3,7 +3,7 @@
 // the next frame), the scene it ran in and the last notable event before it ("scene activated",
 // "panel opened", "level started"...), and the process's memory. `--stats FILE` writes them when the
 // game ends (docs/stats.md); F3 in a window shows a small overlay with the frame time and memory.
-// Frames are always counted (a few bytes each), so the overlay needs no option.
+// Frames and events are kept from the moment a file is asked for; the overlay needs neither.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +12,8 @@ namespace sw {
 
 class FrameStats {
  public:
-  // Writes the statistics to `path` when the run ends (Finish). Empty: nothing is written.
+  // Writes the statistics to `path` when the run ends (Finish), keeping every frame from now on.
+  // Empty: nothing is written.
   static void WriteOnFinish(const std::string& path);
   static const std::string& outputPath();
   // Around one frame's work; nested calls (the engine's step inside the window's frame) count once.

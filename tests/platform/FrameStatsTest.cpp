@@ -43,6 +43,8 @@ TEST_F(FrameStatsTest, TheWorstFrameIsNamedByTheSceneAndEventItRanInAndTheFileHo
   SceneManager::LoadScene("Board");
   Step();
   FrameStats::Reset();
+  fs::path file = fs::temp_directory_path() / ("frame-stats-" + std::to_string(::getpid()) + ".json");
+  FrameStats::WriteOnFinish(file.string());
   Frame(0);
   FrameStats::Note("level started: 3");
   Frame(0);
@@ -62,8 +64,6 @@ TEST_F(FrameStatsTest, TheWorstFrameIsNamedByTheSceneAndEventItRanInAndTheFileHo
   EXPECT_EQ(s.p99, s.worst) << "nearest rank: the 99th of five frames is the slowest";
   EXPECT_GT(s.peakMiB, 0);
 
-  fs::path file = fs::temp_directory_path() / ("frame-stats-" + std::to_string(::getpid()) + ".json");
-  FrameStats::WriteOnFinish(file.string());
   ASSERT_TRUE(FrameStats::Finish());
   std::ifstream in(file);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
