@@ -138,32 +138,47 @@ SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FR
     solid = solid && lo == 0 && hi == vis.w;
     std::memset(row, 0, size_t(lo) * 4);
     std::memset(row + size_t(hi) * 4, 0, size_t(vis.w - hi) * 4);
+    // The picture's point in 16.16 fixed point (shifted by 65536 pixels, so that it stays positive),
+    // and the bounds of the picture's region in it.
+    constexpr double kOne = 65536;
+    const int64_t u0 = std::llround((src.x + lx0 * kx - 0.5 + 65536) * kOne),
+                  v0 = std::llround((src.y + ly0 * ky - 0.5 + 65536) * kOne);
+    const int64_t du = std::llround(dlx * kx * kOne), dv = std::llround(dly * ky * kOne);
+    const int64_t uMin = std::llround((src.x - 0.5 + 65536) * kOne),
+                  uMax = std::llround((x1 + 0.5 + 65536) * kOne);
+    const int64_t vMin = std::llround((src.y - 0.5 + 65536) * kOne),
+                  vMax = std::llround((y1 + 0.5 + 65536) * kOne);
+    auto* o = reinterpret_cast<uint32_t*>(row);
     for (int x = lo; x < hi; ++x) {
-      uint8_t* o = row + x * 4;
-      const double lx = lx0 + dlx * x, ly = ly0 + dly * x;
-      if (lx < 0 || ly < 0 || lx >= dst.w || ly >= dst.h) {
-        std::memset(o, 0, 4);
+      const int64_t u = u0 + du * x, v = v0 + dv * x;
+      if (u < uMin || v < vMin || u >= uMax || v >= vMax) {
+        o[x] = 0;
         solid = false;
         continue;
       }
-      // Linear filtering in whole numbers: weights of 0..256 between the four nearest pixels.
-      const double u = src.x + lx * kx - 0.5 + 65536, v = src.y + ly * ky - 0.5 + 65536;
-      const int ui = static_cast<int>(u), vi = static_cast<int>(v);
-      const int wx = static_cast<int>((u - ui) * 256), wy = static_cast<int>((v - vi) * 256);
-      const int u0 = ui - 65536, v0 = vi - 65536;
-      const int xa = std::clamp(u0, src.x, x1), xb = std::clamp(u0 + 1, src.x, x1);
-      const int ya = std::clamp(v0, src.y, y1), yb = std::clamp(v0 + 1, src.y, y1);
-      const uint8_t* p00 = in + ya * pitch + xa * 4;
-      const uint8_t* p10 = in + ya * pitch + xb * 4;
-      const uint8_t* p01 = in + yb * pitch + xa * 4;
-      const uint8_t* p11 = in + yb * pitch + xb * 4;
-      for (int k = 0; k < 4; ++k) {
-        const int top = p00[k] * (256 - wx) + p10[k] * wx, bottom = p01[k] * (256 - wx) + p11[k] * wx;
-        o[k] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
+      // Linear filtering in whole numbers, two channels at a time: weights of 0..256 between the
+      // four nearest pixels.
+      const int ui = static_cast<int>(u >> 16) - 65536, vi = static_cast<int>(v >> 16) - 65536;
+      const uint32_t wx = static_cast<uint32_t>(u >> 8) & 0xff, wy = static_cast<uint32_t>(v >> 8) & 0xff;
+      const int xa = std::clamp(ui, src.x, x1), xb = std::clamp(ui + 1, src.x, x1);
+      const int ya = std::clamp(vi, src.y, y1), yb = std::clamp(vi + 1, src.y, y1);
+      const auto* ra = reinterpret_cast<const uint32_t*>(in + ya * pitch);
+      const auto* rb = reinterpret_cast<const uint32_t*>(in + yb * pitch);
+      auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
+        const uint32_t iw = 256 - w;
+        const uint32_t even =
+            ((a & 0x00ff00ffu) * iw + (b & 0x00ff00ffu) * w + 0x00800080u) >> 8 & 0x00ff00ffu;
+        const uint32_t odd =
+            ((a >> 8 & 0x00ff00ffu) * iw + (b >> 8 & 0x00ff00ffu) * w + 0x00800080u) & 0xff00ff00u;
+        return even | odd;
+      };
+      uint32_t p = lerp(lerp(ra[xa], ra[xb], wx), lerp(rb[xa], rb[xb], wx), wy);
+      if (tinted) {
+        auto* c = reinterpret_cast<uint8_t*>(&p);  // R, G, B, A in memory
+        for (int k = 0; k < 4; ++k) c[k] = static_cast<uint8_t>(c[k] * tints[k] / 255);
       }
-      if (tinted)
-        for (int k = 0; k < 4; ++k) o[k] = static_cast<uint8_t>(o[k] * tints[k] / 255);
-      solid = solid && o[3] == 255;
+      o[x] = p;
+      solid = solid && reinterpret_cast<const uint8_t*>(&p)[3] == 255;
     }
   }
   if (opaque) *opaque = solid;

@@ -31,8 +31,9 @@ namespace {
 #define SW_SANITIZED 1
 #endif
 #ifdef SW_SANITIZED
-// The checked build runs every frame several times slower and keeps freed memory a while.
-constexpr double kFrameLimitMs = 1000, kPeakLimitMiB = 600;
+// The checked build runs every frame several times slower and holds shadow memory and freed blocks
+// (its quarantine, kept small for the game below); a 1.1 GB copy still goes far past the bound.
+constexpr double kFrameLimitMs = 1000, kPeakLimitMiB = 800;
 #else
 constexpr double kFrameLimitMs = 250, kPeakLimitMiB = 400;
 #endif
@@ -57,6 +58,11 @@ class NewPlayerSessionTest : public ::testing::Test {
   fs::path password;
 
   void SetUp() override {
+#ifdef SW_SANITIZED
+    // Read by the game's own sanitizer when it starts (this program's has read its options already).
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=16").c_str(), 1);
+#endif
     fs::path content = dir.path() / "content";
     fs::create_directories(content / "packs");
     fs::create_directories(content / "levels");
