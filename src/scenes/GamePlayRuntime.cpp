@@ -208,7 +208,12 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
 
 void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
-  for (int i = 0; i < updates; ++i) Engine::Step(dt);
+  for (int i = 0; i < updates; ++i) {
+    if (options_.step)
+      options_.step(dt);
+    else
+      Engine::Step(dt);
+  }
   // A retry places the level again through the level manager: follow its new copy.
   if (root_) Sync();
 }
