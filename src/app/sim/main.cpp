@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/sim/SimDriver.h"
+#include "app/EmbeddedBackend.h"
 #include "content/ContentSettings.h"
 #include "platform/Application.h"
 #include "platform/AssetRoot.h"
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
       } else if (a == "--verbose")
         verbose = true;
       else if (a == "--server" || a == "--content-config" || a == "--archive-password-file" ||
-               a == "--mode" || a == "--game-id-test" || a == "--variant-live" || a == "--variant-test") {
+               a == "--mode" || a == "--game-id-live" || a == "--game-id-test" || a == "--variant-live" ||
+               a == "--variant-test") {
         content.push_back(a);
         content.push_back(next());
       } else if (a == "--help" || a == "-h") {
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
   }
   if (!data.empty()) sw::DataFolder::Set(data);
   if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
+  // Without a server the driver's game plays on the embedded backend, as the game does.
+  sw::EmbeddedBackend::Install();
   if (!sw::ContentSettings::ApplyOptions(content)) return 2;
   sw::Random::InitState(seed);
   sw::Debug::SetEcho(verbose);
