@@ -167,6 +167,7 @@ void APIManager::GenerateUser(const UserInfo& userInfo,
 
 Routine APIManager::AddNewUser(std::string body, std::function<void(const RegisteredUserInfo&)> onSuccess,
                                FailFn onFailed) {
+  const std::string tokenKey = TokenKey();  // the backend asked, even if another one serves by the answer
   auto request = PostJson(API_FinalMainURL + API_GenerateUser, body);
   request->Send();
   while (!request->IsDone()) co_await NextFrame{};
@@ -184,7 +185,7 @@ Routine APIManager::AddNewUser(std::string body, std::function<void(const Regist
     userRegisterResponse = *parsed;
     RegisteredUserInfo user = parsed->user.value_or(RegisteredUserInfo{});
     Prefs::SetString(kPlayerData, ToJsonText(user));
-    Secrets::Set(TokenKey(), *parsed->token);
+    Secrets::Set(tokenKey, *parsed->token);
     if (Prefs::HasKey(kFailedAddUser)) ContentAnalytics::LogBoth("API_SR_Add_User_Attampt_Success");
     ContentAnalytics::LogBoth("API_SR_Add_User_Success");
     SafeCall("Backend callback", onSuccess, user);

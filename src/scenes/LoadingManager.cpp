@@ -107,6 +107,12 @@ bool LoadingManager::StandInEmbeddedBackend() {
   sdk.warehouseURL = settings.warehouseURL;
   sdk.experimentURL = settings.experimentURL;
   QuorvelSettings::Set(sdk);
+  // The country of the unreachable host's lookup comes from this backend, before the registration.
+  if (!settings.geolocationURL.empty()) {
+    auto request = WebRequest::Get(settings.geolocationURL);
+    request->OnSuccess([](const HttpResponse& r) { CountryInfoManager::StoreGeolocation(r.body); });
+    request->Send();
+  }
   // The remote configuration's fetch failed (or still waits on the unreachable host): it asks again.
   if (RemoteConfigManager* remote = RemoteConfigManager::instance.get(); remote && !remote->isDataRetrived)
     remote->FetchDataAsync();
@@ -191,6 +197,13 @@ Routine LoadingManager::RegistrationSequence() {
 
 Routine LoadingManager::TimeOut() {
   co_await RealSeconds{timeOutSeconds};
+  // The backend was never reached (no remote configuration, so the client never got going): the
+  // game's own content stands in, through the same waits, which now go on against it.
+  bool neverReached = !APIManager::instance || !APIManager::instance->isAPIManagerReady;
+  if (!FirstLevelPrepared() && neverReached && StandInEmbeddedBackend()) {
+    Debug::Log("30 seconds elapsed without the backend: playing the content the game carries");
+    co_return;
+  }
   isTimeOut = true;
   Debug::Log("30 seconds elapsed. Loading scene...");
   if (!FirstLevelPrepared()) {

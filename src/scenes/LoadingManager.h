@@ -5,8 +5,10 @@
 //
 // With the embedded backend (no remote one configured) nothing waits on a network: no panel, no
 // time-out. With a remote backend the no-internet panel shows while it cannot be reached; after the
-// time-out the embedded backend stands in for the run. Once a remote backend was reached, a 30-second
-// time-out from LoadGameData opens the scene with a built-in level when it does not answer.
+// time-out the embedded backend stands in for the run. With a remote backend, a 30-second time-out
+// from LoadGameData follows: when the backend never answered (the client has no remote configuration)
+// the embedded backend stands in too; when it answered but not enough, the scene opens with a
+// built-in level.
 //
 //   Start -> ConnectionCheck (no-internet panel while unreachable) -> CountryLookup -> LoadGameData:
 //     TimeOut (remote backend only), the text loop, RegistrationSequence, the next scene loading held
