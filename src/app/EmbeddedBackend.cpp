@@ -54,7 +54,8 @@ StudioBackend* BackendOf(State& state) {
   options.maxStoredEvents = kMaxStoredEvents;
   // Live mode reads the backend from remote configuration; the carried content is of this version, so
   // no update is offered.
-  options.remoteConfig = Json{{"API_URL", EmbeddedBackend::kOrigin}, {"API_GameID", "1"},
+  options.remoteConfig = Json{{"API_URL", EmbeddedBackend::kOrigin},
+                              {"API_GameID", "1"},
                               {"game_current_version", SHELFWISE_VERSION}};
   auto backend = std::make_unique<StudioBackend>(options);
   std::string message;

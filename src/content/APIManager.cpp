@@ -101,7 +101,8 @@ Routine APIManager::ChooseBackend() {
     std::string url = remote->GetValue("API_URL");
     API_FinalMainURL = url.empty() ? API_MainTestingURL : url;
     if (API_FinalMainURL.empty()) {
-      Debug::LogError("No backend address: the remote configuration has no API_URL and no server is configured");
+      Debug::LogError(
+          "No backend address: the remote configuration has no API_URL and no server is configured");
       co_return;
     }
     game_id = id;
@@ -408,9 +409,9 @@ std::optional<std::string> APIManager::ArchiveNameOf(const std::string& url) {
 
 bool APIManager::IsGameFileName(const std::string& name) {
   if (name.empty() || name.front() == '.') return true;  // temporary and staging files
-  for (const char* own : {Prefs::kFileName, Secrets::kFileName, AdvertisingId::kFileName,
-                          Notifications::kFileName, ContentSettings::kFileName,
-                          ContentSettings::kEmbeddedDatabaseName}) {
+  for (const char* own :
+       {Prefs::kFileName, Secrets::kFileName, AdvertisingId::kFileName, Notifications::kFileName,
+        ContentSettings::kFileName, ContentSettings::kEmbeddedDatabaseName}) {
     // SQLite keeps side files beside a database ("prefs.db-wal", "prefs.db-journal").
     if (name.rfind(own, 0) == 0 && (name.size() == std::strlen(own) || name[std::strlen(own)] == '-'))
       return true;

@@ -141,7 +141,8 @@ bool ContentSettings::ApplyOptions(const std::vector<std::string>& options) {
   };
   for (auto [name, target] :
        {IntOption{"game-id-test", &s.game_id_test}, IntOption{"game-id-live", &s.game_id_live},
-        IntOption{"variant-live", &s.level_variant_id_live}, IntOption{"variant-test", &s.level_variant_id_test}}) {
+        IntOption{"variant-live", &s.level_variant_id_live},
+        IntOption{"variant-test", &s.level_variant_id_test}}) {
     if (auto v = value(name); v && !ParseInt(*v, *target)) {
       Debug::LogError(std::string("--") + name + " needs a whole number");
       return false;

@@ -37,10 +37,10 @@ class LoadingManager : public Component {
   bool loadGameDataCall = false;
   bool isStopedGame = false, isStartedGame = false;
   bool isTimeOut = false;
-  RoutineId uid;              // the loading-text loop
-  float timeOutSeconds = 30;  // real seconds from LoadGameData
-  std::string nextScene;      // the scene chosen by LoadGameData
-  int activations = 0;        // times the held scene was allowed to activate (0 or 1)
+  RoutineId uid;                    // the loading-text loop
+  float timeOutSeconds = 30;        // real seconds from LoadGameData
+  std::string nextScene;            // the scene chosen by LoadGameData
+  int activations = 0;              // times the held scene was allowed to activate (0 or 1)
   bool usesStandInBackend = false;  // the remote backend could not be reached: the embedded one serves
 
   void Awake() override;

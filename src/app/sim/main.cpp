@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/sim/SimDriver.h"
 #include "app/EmbeddedBackend.h"
+#include "app/sim/SimDriver.h"
 #include "content/ContentSettings.h"
 #include "platform/Application.h"
 #include "platform/AssetRoot.h"

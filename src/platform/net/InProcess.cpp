@@ -63,7 +63,8 @@ std::string Decode(std::string_view text, bool plusIsBlank) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() + 0 && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+    if (text[i] == '%' && i + 2 < text.size() + 0 && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
       out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
       i += 2;
     } else if (plusIsBlank && text[i] == '+') {
@@ -81,17 +82,28 @@ bool HasLineBreak(std::string_view s) {
 
 const char* ReasonOf(long status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    default: return "";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Payload Too Large";
+    case 422:
+      return "Unprocessable Entity";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "";
   }
 }
 
@@ -196,7 +208,8 @@ bool InProcessTransport::Handles(std::string_view url) {
   return r.handlers.count(key) > 0;
 }
 
-std::optional<HttpResponse> InProcessTransport::Send(const HttpRequest& request, const std::function<bool()>& stop) {
+std::optional<HttpResponse> InProcessTransport::Send(const HttpRequest& request,
+                                                     const std::function<bool()>& stop) {
   std::string_view rest;
   std::string key = OriginOf(request.url, &rest);
   if (key.empty()) return std::nullopt;

@@ -24,7 +24,7 @@ namespace sw {
 
 struct InProcessRequest {
   HttpMethod method = HttpMethod::Get;
-  std::string path;  // percent-decoded, "/" at least
+  std::string path;                                        // percent-decoded, "/" at least
   std::vector<std::pair<std::string, std::string>> query;  // decoded ('+' is a blank), in order
   HttpHeaders headers;
   std::string body;

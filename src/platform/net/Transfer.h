@@ -55,5 +55,4 @@ class Transfer {
   std::atomic<float> progress_{0.0f};
 };
 
-
 }  // namespace sw::net_detail

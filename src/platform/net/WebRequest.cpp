@@ -26,7 +26,7 @@ struct WebRequest::Impl {
 struct WebRequestEngine {
   CURLM* multi = nullptr;
   std::map<CURL*, std::shared_ptr<WebRequest>> active;
-  std::vector<std::shared_ptr<WebRequest>> ready;  // finished outside curl (bad setup, aborted)
+  std::vector<std::shared_ptr<WebRequest>> ready;      // finished outside curl (bad setup, aborted)
   std::vector<std::shared_ptr<WebRequest>> inProcess;  // for an in-process backend, answered in the pump
   bool isPumping = false;
 
