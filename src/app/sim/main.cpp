@@ -28,8 +28,10 @@ void Usage(std::FILE* out) {
                "  --fps N        updates per virtual second (default 60)\n"
                "  --assets DIR   the game's data files (default: found beside the program)\n"
                "  --verbose      echo every log line, debugging ones too, to stderr\n"
-               "  --server URL, --archive-password-file FILE, --content-config FILE, --mode M\n"
-               "                 the game's content settings, for the boot command\n");
+               "  --server URL, --archive-password-file FILE, --content-config FILE, --mode M,\n"
+               "  --game-id-live N, --game-id-test N, --variant-live N, --variant-test N\n"
+               "                 the game's content settings, for the boot command (without a server\n"
+               "                 it plays the game's own content on its embedded backend)\n");
 }
 }  // namespace
 
