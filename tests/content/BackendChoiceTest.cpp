@@ -41,8 +41,12 @@ TEST_F(BackendChoiceTest, WithNoBackendConfiguredTheEmbeddedOneServesWithItsArch
       {"nothing configured", true, nullptr, {}, kOrigin, "shipped"},
       {"only a password file", true, nullptr, {"--archive-password-file", "PW"}, kOrigin, "shipped"},
       {"a server option", true, nullptr, {"--server", "http://127.0.0.1:8080/"}, "http://127.0.0.1:8080", ""},
-      {"a server in content.json", true, R"({"API_MainTestingURL":"http://10.0.0.2:9000"})", {},
-       "http://10.0.0.2:9000", ""},
+      {"a server in content.json",
+       true,
+       R"({"API_MainTestingURL":"http://10.0.0.2:9000"})",
+       {},
+       "http://10.0.0.2:9000",
+       ""},
       {"a game without its own backend", false, nullptr, {}, "", ""},
   };
   std::ofstream(dir.path() / "pw") << "from-file\n";
@@ -81,7 +85,8 @@ TEST_F(BackendChoiceTest, AnUnreachableServerGivesWayForTheRunOnlyAndOnlyToAnEmb
   EXPECT_EQ(s.geolocationURL, std::string(kOrigin) + "/geo");
   EXPECT_EQ(s.encryptionKey_Live, "shipped");
   EXPECT_EQ(s.game_id_live, 4) << "the other settings stay";
-  EXPECT_FALSE(std::filesystem::exists(DataFolder::Path() / ContentSettings::kFileName)) << "nothing is stored";
+  EXPECT_FALSE(std::filesystem::exists(DataFolder::Path() / ContentSettings::kFileName))
+      << "nothing is stored";
   EXPECT_FALSE(ContentSettings::ApplyOptions({"--game-id-live", "four"}));
 }
 
@@ -97,10 +102,21 @@ TEST_F(BackendChoiceTest, LiveModeTakesWhatTheRemoteConfigurationHasAndTheConfig
     int gameId;
     const char* error;  // part of the error logged, or none
   } cases[] = {
-      {"both values", {{"API_URL", "http://live"}, {"API_GameID", "7"}}, "http://srv", true, "http://live", 7,
+      {"both values",
+       {{"API_URL", "http://live"}, {"API_GameID", "7"}},
+       "http://srv",
+       true,
+       "http://live",
+       7,
        nullptr},
       {"a server alone", {}, "http://srv", true, "http://srv", 3, nullptr},
-      {"a garbled game id", {{"API_GameID", "seven"}}, "http://srv", true, "http://srv", 3, "not a whole number"},
+      {"a garbled game id",
+       {{"API_GameID", "seven"}},
+       "http://srv",
+       true,
+       "http://srv",
+       3,
+       "not a whole number"},
       {"no address anywhere", {}, "", false, "", 0, "No backend address"},
   };
   for (const auto& c : cases) {
