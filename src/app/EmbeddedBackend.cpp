@@ -26,7 +26,7 @@ struct State {
   std::mutex mutex;
   fs::path contentDir;
   fs::path openedIn;  // the data folder of the open database
-  std::unique_ptr<StudioBackend> backend;
+  std::shared_ptr<StudioBackend> backend;
   bool isBroken = false;  // the database could not be opened in openedIn
 };
 
@@ -42,9 +42,9 @@ bool HasIndex(const fs::path& dir) {
 
 // The backend of the current data folder, opened on first use (and again when the folder changes,
 // as tests do between sessions); null when its database cannot be opened.
-StudioBackend* BackendOf(State& state) {
+std::shared_ptr<StudioBackend> BackendOf(State& state) {
   fs::path data = DataFolder::Path();
-  if (state.openedIn == data && (state.backend || state.isBroken)) return state.backend.get();
+  if (state.openedIn == data && (state.backend || state.isBroken)) return state.backend;
   state.backend.reset();
   state.openedIn = data;
   server::BackendOptions options;
@@ -57,7 +57,7 @@ StudioBackend* BackendOf(State& state) {
   options.remoteConfig = Json{{"API_URL", EmbeddedBackend::kOrigin},
                               {"API_GameID", "1"},
                               {"game_current_version", SHELFWISE_VERSION}};
-  auto backend = std::make_unique<StudioBackend>(options);
+  auto backend = std::make_shared<StudioBackend>(options);
   std::string message;
   if (!backend->Prepare(message)) {
     Debug::LogError("The embedded backend cannot start: " + message);
@@ -66,7 +66,7 @@ StudioBackend* BackendOf(State& state) {
   }
   state.isBroken = false;
   state.backend = std::move(backend);
-  return state.backend.get();
+  return state.backend;
 }
 
 InProcessAnswer Answer(const std::shared_ptr<State>& state, const InProcessRequest& in) {
@@ -76,13 +76,15 @@ InProcessAnswer Answer(const std::shared_ptr<State>& state, const InProcessReque
   request.params = in.query;
   request.authorization = in.Header("Authorization");
   request.body = in.body;
-  BackendAnswer a;
+  std::shared_ptr<StudioBackend> backend;
   {
-    std::lock_guard lock(state->mutex);  // the backend is thread-safe; its opening is guarded here
-    StudioBackend* backend = BackendOf(*state);
-    if (!backend) return InProcessAnswer{503, {}, "The embedded backend cannot open its database", {}};
-    a = backend->Handle(request);
+    // Only the opening is guarded here: the backend itself is thread-safe, so the main thread's
+    // requests never wait for a warehouse batch of the SDK's sender beyond one statement.
+    std::lock_guard lock(state->mutex);
+    backend = BackendOf(*state);
   }
+  if (!backend) return InProcessAnswer{503, {}, "The embedded backend cannot open its database", {}};
+  BackendAnswer a = backend->Handle(request);
   InProcessAnswer out;
   out.status = a.status;
   out.headers = a.headers;
