@@ -141,7 +141,7 @@ TEST_F(InProcessTest, FailuresAndLimitsAreReportedAsOverTheNetwork) {
       {"too many query values",
        [](HttpRequest& r, InProcessAnswer&) {
          r.url += "?";
-         for (int i = 0; i < 70; ++i) r.url += "k" + std::to_string(i) + "=v&";
+         for (int i = 0; i < 70; ++i) r.url.append("k").append(std::to_string(i)).append("=v&");
        },
        0, false, "more than 64 query values", false},
       {"too many headers",
