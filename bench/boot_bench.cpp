@@ -216,12 +216,18 @@ BENCHMARK(BM_BootToFirstInteractiveFrame_ServerDown)
     ->Unit(benchmark::kMillisecond);
 
 #ifdef SHELFWISE_CONTENT_DIR
+// The game's own backend for one benchmark (the others talk to the local server or none).
+struct EmbeddedInstalled {
+  EmbeddedInstalled() { EmbeddedBackend::Install(SHELFWISE_CONTENT_DIR); }
+  ~EmbeddedInstalled() { EmbeddedBackend::Uninstall(); }
+};
+
 // The game's own backend, answering in-process from the content the build made: a returning player
 // (warm data folder: registered, the level's archive and the packs already there) to the home screen.
 void BM_BootToFirstInteractiveFrame_EmbeddedWarmData(benchmark::State& state) {
   SdkThreadsJoined joined;
   Fixture& f = F();
-  EmbeddedBackend::Install(SHELFWISE_CONTENT_DIR);
+  EmbeddedInstalled embedded;
   f.UseFolder("embedded-warm", "");
   if (f.BootPaced(20) < 0) return state.SkipWithError("the warm-up boot did not reach the home screen");
   double wall = 0, shown = 0;
@@ -232,7 +238,6 @@ void BM_BootToFirstInteractiveFrame_EmbeddedWarmData(benchmark::State& state) {
     wall += s;
     shown += f.homeShownSeconds;
   }
-  EmbeddedBackend::Uninstall();
   double mean = wall / state.iterations();
   state.counters["wall_s"] = mean;
   state.counters["beyond_animation_s"] = mean - kMinimumAnimationSeconds;
@@ -250,7 +255,7 @@ BENCHMARK(BM_BootToFirstInteractiveFrame_EmbeddedWarmData)
 void BM_BootToFirstInteractiveFrame_EmbeddedColdStart(benchmark::State& state) {
   SdkThreadsJoined joined;
   Fixture& f = F();
-  EmbeddedBackend::Install(SHELFWISE_CONTENT_DIR);
+  EmbeddedInstalled embedded;
   double wall = 0;
   int run = 0;
   for (auto _ : state) {
@@ -260,7 +265,6 @@ void BM_BootToFirstInteractiveFrame_EmbeddedColdStart(benchmark::State& state) {
     state.SetIterationTime(s);
     wall += s;
   }
-  EmbeddedBackend::Uninstall();
   double mean = wall / state.iterations();
   state.counters["wall_s"] = mean;
   state.counters["beyond_animation_s"] = mean - kMinimumAnimationSeconds;
