@@ -19,8 +19,8 @@ using server::BackendAnswer;
 using server::BackendRequest;
 using server::StudioBackend;
 
-// A player's device keeps this many warehouse records at most (a few months of play).
-constexpr int64_t kMaxStoredEvents = 20000;
+// A player's device keeps this many warehouse records at most (a few KB each: a few MB in all).
+constexpr int64_t kMaxStoredEvents = 2000;
 
 struct State {
   std::mutex mutex;
