@@ -36,8 +36,6 @@ struct WebRequestEngine {
       // The network library and its multi handle come with the first request that needs them.
       auto* e = new WebRequestEngine;
       UpdateHooks::AddEndOfUpdate([] { WebRequest::PumpAll(); });
-      Debug::RemoveListener(-1);  // the log's state must outlive the exit handler
-      std::atexit([] { Instance().StopAll(); });
       return e;
     }();
     return *engine;
@@ -234,7 +232,13 @@ void WebRequest::Send() {
     engine.ready.push_back(shared_from_this());
     return;
   }
-  if (!engine.multi) engine.multi = net_detail::Curl()->multi_init();
+  if (!engine.multi) {
+    engine.multi = net_detail::Curl()->multi_init();
+    // The exit handler comes after the network library's own (registered as it loaded), so it runs
+    // first: what still runs is stopped while the library is whole.
+    Debug::RemoveListener(-1);  // the log's state must outlive the exit handler
+    std::atexit([] { WebRequestEngine::Instance().StopAll(); });
+  }
   if (!engine.multi) {
     impl_->transfer.FinishWithoutTransfer("the network library could not make a transfer");
     engine.ready.push_back(shared_from_this());
