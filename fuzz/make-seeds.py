@@ -203,6 +203,42 @@ def main():
     put("experiment_answer", "answer-nul.json", '{"configs":{"LevelCompleteVariant":2}}\0{"configs":{}}')
     put("experiment_answer", "configs-twice.json", '{"configs":{"LevelCompleteVariant":2,"LevelCompleteVariant":1}}')
 
+    # Requests to the game's own backend, as the client hands them to the in-process transport: a line
+    # "METHOD URL", header lines, a blank line and the body.
+    origin = "http://embedded.invalid"
+
+    def local(method, path, body=None, token=True, headers=()):
+        lines = [f"{method} {origin}{path}"]
+        if token:
+            lines.append("Authorization: Bearer @TOKEN@")
+        lines += list(headers)
+        text = "" if body is None else (body if isinstance(body, str) else json.dumps(body))
+        return "\n".join(lines) + "\n\n" + text
+
+    embedded = {
+        "geo": local("GET", "/geo", token=False),
+        "remote-config": local("GET", "/remote-config", token=False),
+        "register": local("POST", "/api/v1/users/register",
+                          {"game_id": 1, "name": "Abc", "profile_id": "0", "age": 14, "sex": "Other",
+                           "country": "Unknown", "country_code": "ZZ", "user_type": "Guest"}, False,
+                          ["Content-Type: application/json"]),
+        "levels": local("POST", "/api/v1/levels", {"game_id": 1, "level_no": 1, "variant_id": 0},
+                        headers=["Content-Type: application/json"]),
+        "resources": local("GET", "/api/v1/resources/1"),
+        "version": local("GET", "/api/v1/version/1"),
+        "update": local("POST", "/api/v1/users/update", {"user_id": 1, "name": "New"}),
+        "file": local("GET", "/files/1_Level%201.archive", token=False),
+        "file-head": local("HEAD", "/files/1_pack_1.archive?x=1&y=a+b%26#frag", token=False),
+        "file-escape": local("GET", "/files/..%2Fcontent-index.json", token=False),
+        "experiments": local("POST", "/kapigateway/abtestingservice/sdk-request/get-config",
+                             {"packageName": "com.shelfwise.game", "properties": {}}, False),
+        "batch": local("POST", "/batch/event-log-v2", ["{}"], False),
+        "admin": local("GET", "/admin/events?event=q_sdk_level_data&after=0&limit=5", token=False,
+                       headers=["Authorization: Bearer x"]),
+    }
+    for name, text in embedded.items():
+        put("embedded_request", name + ".req", text)
+
 
 if __name__ == "__main__":
     main()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/BoardFile.h"
+#include "app/EmbeddedBackend.h"
 #include "app/GameDemo.h"
 #include "app/GameFlow.h"
 #include "app/LevelDemo.h"
@@ -23,7 +24,7 @@ namespace {
 // Options of the content services (see content/ContentSettings.h); each takes one value.
 bool IsContentOption(const std::string& o) {
   for (const char* name : {"--server", "--content-config", "--archive-password-file", "--mode",
-                           "--game-id-test", "--variant-live", "--variant-test"})
+                           "--game-id-live", "--game-id-test", "--variant-live", "--variant-test"})
     if (o == name) return true;
   return false;
 }
@@ -58,17 +59,20 @@ void Usage() {
       "                            with the pause panel, lost, retried and won) at full speed, in a\n"
       "                            window or headless; with --stats, for benchmarks and tests\n"
       "\n"
-      "Content services (also read from <data folder>/content.json):\n"
+      "Content services (also read from <data folder>/content.json). Without a server the game plays\n"
+      "the levels and item packs installed with it, on its own embedded backend (no network):\n"
       "  --server URL              one server for every outside service, e.g. shelfwise-server's\n"
-      "                            http://127.0.0.1:PORT\n"
+      "                            http://127.0.0.1:PORT; when it cannot be reached within 30 s the\n"
+      "                            installed content stands in for that run\n"
       "  --content-config FILE     read the content settings from FILE instead of <data "
       "folder>/content.json\n"
       "  --archive-password-file FILE  the password of the encrypted level archives, from the first\n"
       "                            line of FILE (never on the command line: others can read it there)\n"
-      "  --mode live|testing       live: the backend address, game id and level variant come from the\n"
-      "                            remote configuration; testing: the test backend (--server) with\n"
-      "                            --game-id-test and --variant-test (default live)\n"
-      "  --game-id-test N, --variant-live N, --variant-test N   game id and level variants\n"
+      "  --mode live|testing       live: the backend address and game id come from the remote\n"
+      "                            configuration where it has them (else --server and --game-id-live),\n"
+      "                            with --variant-live; testing: --server with --game-id-test and\n"
+      "                            --variant-test (default live)\n"
+      "  --game-id-live N (default 1), --game-id-test N, --variant-live N, --variant-test N\n"
       "\n"
       "Files and logging:\n"
       "  --data DIR                the data folder (settings, progress, downloads, the log)\n"
@@ -161,6 +165,8 @@ int main(int argc, char** argv) {
   if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
   if (demo) options.headless = true;
   if (!sw::Application::Init(options)) return 1;
+  // The backend the game carries answers whenever no other one is configured.
+  sw::EmbeddedBackend::Install();
   if (!sw::ContentSettings::ApplyArguments(argc, argv)) {
     sw::Application::Shutdown();
     return 2;
@@ -170,10 +176,14 @@ int main(int argc, char** argv) {
                  ", backend " + sw::ContentSettings::Current().BackendText());
   if (!boardFile.empty()) sw::BoardFile::Install(boardFile);
   int status = 0;
+  const auto& content = sw::ContentSettings::Current();
+  const bool hasLevels = content.HasRemoteBackend() ||
+                         (content.IsEmbedded() && !sw::ContentSettings::Embedded()->archivePassword.empty());
   if (sessionLevels >= 0) {
     status = sw::RunPlaySession(sessionLevels) ? 0 : 1;
-  } else if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
-    // With a server: the game itself, from its loading scene to the second level.
+  } else if (demo && hasLevels) {
+    // With levels to play (a server's or the game's own): the game itself, from its loading scene to
+    // the second level.
     status = sw::RunGameDemo(outDir, levelNo) == sw::kGameDemoShots ? 0 : 1;
   } else if (demo) {
     int shots = sw::RunTestbedDemo(outDir) + sw::RunLevelDemo(outDir);

@@ -64,15 +64,17 @@ TEST(GameProgram, HeadlessScreenshotAfterSeconds) {
   fs::remove_all(dir);
 }
 
+// Without a server the demo boots the game on its own backend and content: home, level 1 to a win,
+// home again and level 2, with a screenshot of each screen and no wait for a network.
 TEST(GameProgram, DemoWritesItsScreenshots) {
   fs::path dir = TempDir("demo");
   auto r = RunGame("--demo --verbose --data '" + (dir / "data").string() + "' --out '" + dir.string() + "'");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("level-1: won"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("level-11: won"), std::string::npos) << r.output;
-  for (const char* f :
-       {"testbed-start.png", "testbed-dragging.png", "testbed-settled.png", "level-1-start.png",
-        "level-1-playing.png", "level-1-end.png", "level-11-start.png", "level-11-end.png"})
+  EXPECT_NE(r.output.find("home: level 2"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("30 seconds elapsed"), std::string::npos) << r.output;
+  for (const char* f : {"boot-loading.png", "home-level-1.png", "level-1-start.png", "level-1-won.png",
+                        "home-level-2.png", "level-2-start.png"})
     EXPECT_TRUE(IsPng(dir / f)) << f;
   fs::remove_all(dir);
 }

@@ -95,7 +95,6 @@ bool HasLineBreak(std::string_view s) {
 
 }  // namespace
 
-
 Transfer::Transfer(HttpRequest request) : request_(std::move(request)) {}
 
 Transfer::~Transfer() {
@@ -131,13 +130,13 @@ bool Transfer::Setup(std::string& error) {
   C().easy_setopt(easy_, CURLOPT_USERAGENT, "Shelfwise/0.1");
   C().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
   C().easy_setopt(easy_, CURLOPT_TIMEOUT_MS,
-                   static_cast<long>(std::max(0.0, request_.timeoutSeconds) * 1000));
+                  static_cast<long>(std::max(0.0, request_.timeoutSeconds) * 1000));
   C().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(std::max(0.0, request_.connectTimeoutSeconds) * 1000));
+                  static_cast<long>(std::max(0.0, request_.connectTimeoutSeconds) * 1000));
   if (request_.lowSpeedBytesPerSecond > 0 && request_.lowSpeedSeconds > 0) {
     C().easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, request_.lowSpeedBytesPerSecond);
     C().easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>(request_.lowSpeedSeconds + 0.5)));
+                    std::max(1L, static_cast<long>(request_.lowSpeedSeconds + 0.5)));
   }
   if (uint64_t cap = BodyCap(); cap > 0)
     C().easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
@@ -289,6 +288,11 @@ void Transfer::Finish(int code) {
       tempPath_.clear();
     }
   }
+  if (response_.isSuccess) progress_.store(100.0f);
+}
+
+void Transfer::FinishInProcess(HttpResponse response) {
+  response_ = std::move(response);
   if (response_.isSuccess) progress_.store(100.0f);
 }
 
