@@ -1,6 +1,7 @@
 #include "platform/FrameStats.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,14 @@ bool gRecording = false;  // frames and events are kept (asked for a file)
 std::string gOverlayText;
 Clock::time_point gOverlayAt;
 float gLastMs = 0, gWindowWorst = 0;
+
+// The calling thread's CPU time, seconds.
+double ThreadCpuSeconds() {
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+double gFrameCpuStart = 0;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -84,15 +93,19 @@ void FrameStats::WriteOnFinish(const std::string& path) {
 const std::string& FrameStats::outputPath() { return gPath; }
 
 void FrameStats::BeginFrame() {
-  if (gDepth++ == 0) gFrameStart = Clock::now();
+  if (gDepth++ == 0) {
+    gFrameStart = Clock::now();
+    gFrameCpuStart = ThreadCpuSeconds();
+  }
 }
 
 void FrameStats::EndFrame() {
   if (gDepth <= 0 || --gDepth > 0) return;
   EnsureStarted();
   float ms = static_cast<float>(Since(gFrameStart) * 1000);
+  float cpuMs = static_cast<float>((ThreadCpuSeconds() - gFrameCpuStart) * 1000);
   if (gRecording && gFrames.size() < kMaxFrames)
-    gFrames.push_back({ms, static_cast<uint32_t>(gEvents.size() - 1)});
+    gFrames.push_back({ms, cpuMs, static_cast<uint32_t>(gEvents.size() - 1)});
   gLastMs = ms;
   gWindowWorst = std::max(gWindowWorst, ms);
   if (gOverlay && Since(gOverlayAt) >= 0.25) RefreshOverlay();
@@ -134,6 +147,7 @@ FrameStats::Summary FrameStats::Summarize() {
     if (v > 1000.f / 60) ++s.over16;
     if (v > 1000.f / 30) ++s.over33;
     if (v > s.worst) s.worst = v, s.worstFrame = i;
+    if (gFrames[i].cpuMs > s.worstCpu) s.worstCpu = gFrames[i].cpuMs, s.worstCpuFrame = i;
   }
   s.mean = sum / ms.size();
   std::sort(ms.begin(), ms.end());
@@ -155,6 +169,7 @@ std::string FrameStats::ToJson() {
                  {"mean", Round2(s.mean)}, {"over16_7", s.over16}, {"over33_3", s.over33}};
   j["worst"] = {
       {"frame", s.worstFrame}, {"ms", Round2(s.worst)}, {"scene", s.worstScene}, {"event", s.worstEvent}};
+  j["worstCpu"] = {{"frame", s.worstCpuFrame}, {"ms", Round2(s.worstCpu)}};
   Json events = Json::array();
   for (auto& e : gEvents)
     events.push_back({{"frame", e.frame}, {"at", Round2(e.at)}, {"scene", e.scene}, {"text", e.text}});

@@ -29,6 +29,7 @@ class FrameStats {
 
   struct Frame {
     float ms;
+    float cpuMs;     // the main thread's CPU time in it: what the frame cost, whatever else the machine ran
     uint32_t event;  // index into events() of the last event before it (0: the start)
   };
   struct Event {
@@ -40,6 +41,8 @@ class FrameStats {
     uint64_t frames = 0;
     double p50 = 0, p95 = 0, p99 = 0, mean = 0, worst = 0;  // milliseconds
     uint64_t worstFrame = 0;
+    double worstCpu = 0;  // the most main-thread CPU time one frame took, milliseconds
+    uint64_t worstCpuFrame = 0;
     std::string worstScene, worstEvent;
     uint64_t over16 = 0, over33 = 0;  // frames over 16.7 and 33.3 ms
     double wallSeconds = 0, cpuSeconds = 0;

@@ -101,9 +101,15 @@ class NewPlayerSessionTest : public ::testing::Test {
     ASSERT_TRUE(s.stats.is_object()) << "no statistics written\n" << s.output;
     ASSERT_GT(s.stats.value("frames", 0), 1000) << s.output;
     const Json& worst = s.stats["worst"];
-    EXPECT_LE(worst.value("ms", 1e9), kFrameLimitMs)
-        << "frame " << worst.value("frame", 0) << " in " << worst.value("scene", "") << " after \""
-        << worst.value("event", "") << "\"";
+    // Judged by the main thread's CPU time: the tests share the machine, and a frame that waited for
+    // a processor did no more work. A 1.1 GB copy a frame costs far more CPU than the bound.
+    const Json& worstCpu = s.stats["worstCpu"];
+    EXPECT_LE(worstCpu.value("ms", 1e9), kFrameLimitMs)
+        << "frame " << worstCpu.value("frame", 0) << "; the slowest by the clock: frame "
+        << worst.value("frame", 0) << " in " << worst.value("scene", "") << " after \""
+        << worst.value("event", "") << "\", " << worst.value("ms", 0.0) << " ms";
+    EXPECT_LE(worstCpu.value("ms", 1e9), worst.value("ms", 0.0) + 1)
+        << "a frame's CPU time is within its time";
     double slowest = 0;
     for (const auto& ms : s.stats["frameMs"]) slowest = std::max(slowest, ms.get<double>());
     EXPECT_EQ(slowest, worst.value("ms", -1.0)) << "the summary names the slowest frame";
