@@ -630,10 +630,22 @@ TEST_F(ContentServerTest, AClientThatSendsAnOversizedBodyWholeStillReadsThe413) 
 
 TEST_F(ContentServerTest, ATokenHeaderWithANulByteIsRefused) {
   StartServer();
-  auto registered = ParseJson(HttpClient::Post(server->Url("/api/v1/users/register"), R"({"game_id":1})",
-                                               {{"Content-Type", "application/json"}}, 5)
-                                  .body);
-  ASSERT_TRUE(registered && registered->contains("token"));
+  // Registered over a plain socket too: this process then never loads the network library, whose
+  // dynamically loaded thread-local data the leak checker of this toolchain misreads at exit.
+  std::string answer = [&] {
+    RawConnection c(server->port());
+    std::string body = R"({"game_id":1})";
+    c.SendAll(
+        "POST /api/v1/users/register HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: application/json\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body);
+    bool broken = false;
+    return c.ReadAll(broken);
+  }();
+  size_t bodyAt = answer.find("\r\n\r\n");
+  ASSERT_NE(bodyAt, std::string::npos) << answer;
+  auto registered = ParseJson(answer.substr(bodyAt + 4));
+  ASSERT_TRUE(registered && registered->contains("token")) << answer;
   std::string token = (*registered)["token"].get<std::string>();
   auto levels = [&](const std::string& authorization) {
     RawConnection c(server->port());
