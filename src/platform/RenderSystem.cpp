@@ -579,6 +579,146 @@ Batch NewBatch(const Texture& tex) {
   return b;
 }
 
+// Two RGBA pixels mixed by f/256 of the second, two channels at a time.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
+  const uint32_t g = 256 - f;
+  const uint32_t lo = ((a & 0x00ff00ff) * g + (b & 0x00ff00ff) * f) >> 8 & 0x00ff00ff;
+  const uint32_t hi = ((a >> 8 & 0x00ff00ff) * g + (b >> 8 & 0x00ff00ff) * f) & 0xff00ff00;
+  return lo | hi;
+}
+
+// An opaque sized copy faded by a constant alpha, blended straight into the target: a fade in or out
+// keeps using the copy at full alpha instead of making a new copy at every step of the fade.
+void DrawFaded(const Texture::SizedCopy& c, const SDL_Rect& d, uint32_t alpha) {
+  FillBackground();
+  SDL_RenderFlush(gRenderer);
+  SDL_Rect clip = gView;
+  if (SDL_RenderIsClipEnabled(gRenderer)) {
+    SDL_Rect r;
+    SDL_RenderGetClipRect(gRenderer, &r);
+    r.x += gView.x, r.y += gView.y;
+    if (!SDL_IntersectRect(&clip, &r, &clip)) return;
+  }
+  SDL_Rect whole{0, 0, gTarget->w, gTarget->h}, at{d.x + gView.x, d.y + gView.y, d.w, d.h}, part;
+  if (!SDL_IntersectRect(&clip, &whole, &clip) || !SDL_IntersectRect(&at, &clip, &part)) return;
+  const SDL_PixelFormat* tf = gTarget->format;
+  const uint32_t a = alpha, na = 255 - alpha;
+  for (int y = part.y; y < part.y + part.h; ++y) {
+    const uint8_t* src =
+        static_cast<const uint8_t*>(c.pixels->pixels) + (y - at.y) * c.pixels->pitch + (part.x - at.x) * 4;
+    auto* row =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + part.x;
+    for (int x = 0; x < part.w; ++x, src += 4) {
+      uint32_t dp = row[x];
+      auto blend = [&](uint32_t sc, uint32_t shift) {
+        uint32_t t = sc * a + ((dp >> shift) & 0xff) * na + 128;
+        return ((t + (t >> 8)) >> 8) << shift;  // t / 255, rounded
+      };
+      uint32_t out = blend(src[0], tf->Rshift) | blend(src[1], tf->Gshift) | blend(src[2], tf->Bshift);
+      if (tf->Amask) out |= (a + ((dp >> tf->Ashift) & 0xff) * na / 255) << tf->Ashift;
+      row[x] = out;
+    }
+  }
+}
+
+// A rotated or flipped blit drawn straight into the target surface: each pixel it covers samples the
+// picture (bilinear) and is blended in, so no rotated or scaled picture is made on the way (the
+// software renderer scales the whole picture to its on-screen size and rotates that, every frame).
+// Only the pixels inside the play area and the clip are visited. False when the target cannot take
+// it (the renderer's own path then draws it).
+bool DrawRotated(SDL_Surface* from, const Blit& bl) {
+  if (!gTarget || !from || from->format->format != SDL_PIXELFORMAT_RGBA32 || bl.dst.w < 1 || bl.dst.h < 1 ||
+      bl.src.w < 1 || bl.src.h < 1)
+    return false;
+  const SDL_PixelFormat* tf = gTarget->format;
+  if (tf->BytesPerPixel != 4) return false;
+  FillBackground();
+  SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
+  SDL_Rect clip = gView;
+  if (SDL_RenderIsClipEnabled(gRenderer)) {
+    SDL_Rect r;
+    SDL_RenderGetClipRect(gRenderer, &r);
+    r.x += gView.x, r.y += gView.y;
+    if (!SDL_IntersectRect(&clip, &r, &clip)) return true;
+  }
+  SDL_Rect whole{0, 0, gTarget->w, gTarget->h};
+  if (!SDL_IntersectRect(&clip, &whole, &clip)) return true;
+  const double rad = bl.angle * 3.14159265358979 / 180.0, cs = std::cos(rad), sn = std::sin(rad);
+  const double w = bl.dst.w, h = bl.dst.h;
+  const double cx = gView.x + bl.dst.x + w / 2, cy = gView.y + bl.dst.y + h / 2;
+  const double ex = std::fabs(w / 2 * cs) + std::fabs(h / 2 * sn),
+               ey = std::fabs(w / 2 * sn) + std::fabs(h / 2 * cs);
+  const int x0 = std::max(clip.x, static_cast<int>(std::floor(cx - ex)));
+  const int x1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(cx + ex)));
+  const int y0 = std::max(clip.y, static_cast<int>(std::floor(cy - ey)));
+  const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(cy + ey)));
+  if (x0 >= x1 || y0 >= y1) return true;
+  // Screen offsets from the centre to the picture's local axes (SDL's angle turns clockwise on screen,
+  // y down), then to picture pixels; a flip mirrors its axis.
+  const double kx = bl.src.w / w * ((bl.flip & SDL_FLIP_HORIZONTAL) ? -1 : 1);
+  const double ky = bl.src.h / h * ((bl.flip & SDL_FLIP_VERTICAL) ? -1 : 1);
+  const double dudx = cs * kx, dvdx = -sn * ky, dudy = sn * kx, dvdy = cs * ky;
+  const double u0 = bl.src.w / 2.0, v0 = bl.src.h / 2.0;
+  constexpr int kOne = 1 << 16;
+  const int sw = bl.src.w, sh = bl.src.h;
+  const uint8_t* base = static_cast<const uint8_t*>(from->pixels) + bl.src.y * from->pitch + bl.src.x * 4;
+  const int pitch = from->pitch;
+  const uint32_t tr = bl.color.r, tg = bl.color.g, tb = bl.color.b, ta = bl.color.a;
+  const bool hasAlpha = tf->Amask != 0;
+  for (int y = y0; y < y1; ++y) {
+    const double dy = y + 0.5 - cy;
+    // Where the row enters and leaves the picture: u and v are linear along the row.
+    double tIn = x0, tOut = x1;
+    auto narrow = [&](double start, double step, double limit) {
+      // start + step * (x + 0.5 - cx) in [0, limit)
+      double at = start + step * (x0 + 0.5 - cx);
+      if (std::fabs(step) < 1e-12) {
+        if (at < 0 || at >= limit) tIn = tOut;
+        return;
+      }
+      double a = x0 + (0 - at) / step, b = x0 + (limit - at) / step;
+      if (a > b) std::swap(a, b);
+      tIn = std::max(tIn, std::floor(a)), tOut = std::min(tOut, std::ceil(b));
+    };
+    narrow(u0 + dudy * dy, dudx, sw);
+    narrow(v0 + dvdy * dy, dvdx, sh);
+    if (tIn >= tOut) continue;
+    const int xa = static_cast<int>(tIn), xb = static_cast<int>(tOut);
+    const double dx = xa + 0.5 - cx;
+    // Sample positions in 16.16, at pixel centres (hence the half pixel).
+    int64_t u = std::llround((u0 + dudx * dx + dudy * dy - 0.5) * kOne);
+    int64_t v = std::llround((v0 + dvdx * dx + dvdy * dy - 0.5) * kOne);
+    const int64_t du = std::llround(dudx * kOne), dv = std::llround(dvdx * kOne);
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch);
+    for (int x = xa; x < xb; ++x, u += du, v += dv) {
+      const int iu = static_cast<int>(u >> 16), iv = static_cast<int>(v >> 16);
+      if (iu < -1 || iv < -1 || iu >= sw || iv >= sh) continue;
+      const int ua = std::max(iu, 0), ub = std::min(iu + 1, sw - 1);
+      const uint8_t* ra = base + std::max(iv, 0) * pitch;
+      const uint8_t* rb = base + std::min(iv + 1, sh - 1) * pitch;
+      uint32_t p00, p01, p10, p11;
+      std::memcpy(&p00, ra + ua * 4, 4), std::memcpy(&p01, ra + ub * 4, 4);
+      std::memcpy(&p10, rb + ua * 4, 4), std::memcpy(&p11, rb + ub * 4, 4);
+      if (((p00 | p01 | p10 | p11) >> 24) == 0) continue;  // all four clear
+      const uint32_t fu = static_cast<uint32_t>(u >> 8) & 0xff, fv = static_cast<uint32_t>(v >> 8) & 0xff;
+      const uint32_t sp = Lerp(Lerp(p00, p01, fu), Lerp(p10, p11, fu), fv);  // bytes R, G, B, A
+      uint32_t sa = (sp >> 24) * ta / 255;
+      if (sa == 0) continue;
+      sa += sa >> 7;  // 0..256
+      const uint32_t sr = (sp & 0xff) * tr / 255, sg = (sp >> 8 & 0xff) * tg / 255,
+                     sb = (sp >> 16 & 0xff) * tb / 255;
+      const uint32_t d = row[x];
+      auto over = [&](uint32_t sc, uint32_t shift) {
+        return ((sc * sa + ((d >> shift) & 0xff) * (256 - sa)) >> 8) << shift;
+      };
+      uint32_t out = over(sr, tf->Rshift) | over(sg, tf->Gshift) | over(sb, tf->Bshift);
+      if (hasAlpha) out |= (255 - (((255 - ((d >> tf->Ashift) & 0xff)) * (256 - sa)) >> 8)) << tf->Ashift;
+      row[x] = out;
+    }
+  }
+  return true;
+}
+
 // Blits that are neither rotated nor flipped draw from the picture's copy at their on-screen size and
 // tint when the renderer is the software one (see Texture.h); the rest as SDL draws them.
 void DrawTriangles(Texture* owner, const Batch& b) {
@@ -602,6 +742,17 @@ void DrawTriangles(Texture* owner, const Batch& b) {
           ++gDrawCalls;
           continue;
         }
+        // A large opaque picture at an alpha it was not drawn with on the last frame (the scene
+        // change's cover fading): its copy at full alpha, faded as it is blended in.
+        if (gTarget && bl.color.a > 0 && bl.color.a < 255 && int64_t(d.w) * d.h >= kLargeCopyPixels) {
+          const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint | 0xff);
+          if (c && c->isOpaque && c->pixels && c->pixels->format->format == SDL_PIXELFORMAT_RGBA32 &&
+              gTarget->format->BytesPerPixel == 4) {
+            DrawFaded(*c, d, bl.color.a);
+            ++gDrawCalls;
+            continue;
+          }
+        }
         // Not kept (yet): into the surface through a passing copy, as the renderer itself would,
         // without the renderer holding the whole picture for it.
         Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
@@ -612,6 +763,10 @@ void DrawTriangles(Texture* owner, const Batch& b) {
           continue;
         }
       }
+    }
+    if (owner && gTarget && DrawRotated(owner->Pixels(), bl)) {
+      ++gDrawCalls;
+      continue;
     }
     FillBackground();
     if (!tex && !(tex = owner->Upload())) return;

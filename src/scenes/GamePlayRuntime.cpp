@@ -1,5 +1,7 @@
 #include "scenes/GamePlayRuntime.h"
 
+#include <time.h>
+
 #include "progression/SceneTransition.h"
 
 #include "progression/LevelCompletePanel.h"
@@ -208,7 +210,20 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
 
 void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
-  for (int i = 0; i < updates; ++i) Engine::Step(dt);
+  for (int i = 0; i < updates; ++i) {
+    if (!onUpdate) {
+      Engine::Step(dt);
+      continue;
+    }
+    auto cpu = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec + t.tv_nsec * 1e-9;
+    };
+    double start = cpu();
+    Engine::Step(dt);
+    onUpdate(cpu() - start);
+  }
   // A retry places the level again through the level manager: follow its new copy.
   if (root_) Sync();
 }
@@ -398,7 +413,8 @@ GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2
   auto* b = go->GetComponent<Button>();
   auto* rt = go->GetComponent<RectTransform>();
   Canvas* canvas = go->GetComponentInParent<Canvas>();
-  if (!b || !rt || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay) return PressLands::NotScreenUi;
+  if (!b || !rt || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay)
+    return PressLands::NotScreenUi;
   if (!go->activeInHierarchy()) return PressLands::No;
   Rect r = rt->rect();
   *at = rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
