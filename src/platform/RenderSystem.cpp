@@ -25,6 +25,7 @@ namespace {
 SDL_Renderer* gRenderer = nullptr;
 bool gIsSoftware = false;        // the attached renderer draws on the CPU
 SDL_Surface* gTarget = nullptr;  // the surface it draws into, when known
+bool gTargetIsWindow = false;    // that surface is its window's, asked for at each frame
 SDL_Rect gView{0, 0, 0, 0};      // the play area in gTarget's pixels
 bool gIsFillPending = false;     // the play area's background is still to be filled
 SDL_Color gFill{0, 0, 0, 255};
@@ -129,6 +130,7 @@ void DrawSized(const Texture::SizedCopy& c, const SDL_Rect& d, SDL_Surface* whol
     SDL_RenderCopy(gRenderer, c.texture, nullptr, &d);
     return;
   }
+  if (!gTarget) return;        // a window without its surface for now (minimised): nothing shows anyway
   SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
   SDL_Rect clip = gView;
   if (clipped) {
@@ -587,6 +589,27 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
   return lo | hi;
 }
 
+// Targets whose pixels these loops write directly: red and blue at bits 0-7 and 16-23 in either
+// order, green at 8-15, alpha (or nothing) at 24-31 (RGBA32 offscreen, XRGB or ARGB windows).
+bool DirectOrder(const SDL_PixelFormat* f, bool& swapRb) {
+  if (f->BytesPerPixel != 4 || f->Gshift != 8 || (f->Amask && f->Ashift != 24)) return false;
+  if (f->Rshift == 0 && f->Bshift == 16) return swapRb = false, true;
+  if (f->Rshift == 16 && f->Bshift == 0) return swapRb = true, true;
+  return false;
+}
+// An RGBA32 pixel in the target's order.
+inline uint32_t InOrder(uint32_t p, bool swapRb) {
+  return swapRb ? (p & 0xff00ff00) | (p >> 16 & 0xff) | (p & 0xff) << 16 : p;
+}
+// s over d at a/256 of s (s's own alpha byte unused); d's alpha byte as blending over makes it.
+inline uint32_t Over(uint32_t s, uint32_t d, uint32_t a, bool hasAlpha) {
+  const uint32_t na = 256 - a;
+  uint32_t out = (((s & 0xff00ff) * a + (d & 0xff00ff) * na) >> 8 & 0xff00ff) |
+                 (((s & 0xff00) * a + (d & 0xff00) * na) >> 8 & 0xff00);
+  if (hasAlpha) out |= (255 - ((255 - (d >> 24)) * na >> 8)) << 24;
+  return out;
+}
+
 // An opaque sized copy faded by a constant alpha, blended straight into the target: a fade in or out
 // keeps using the copy at full alpha instead of making a new copy at every step of the fade.
 void DrawFaded(const Texture::SizedCopy& c, const SDL_Rect& d, uint32_t alpha) {
@@ -601,23 +624,17 @@ void DrawFaded(const Texture::SizedCopy& c, const SDL_Rect& d, uint32_t alpha) {
   }
   SDL_Rect whole{0, 0, gTarget->w, gTarget->h}, at{d.x + gView.x, d.y + gView.y, d.w, d.h}, part;
   if (!SDL_IntersectRect(&clip, &whole, &clip) || !SDL_IntersectRect(&at, &clip, &part)) return;
-  const SDL_PixelFormat* tf = gTarget->format;
-  const uint32_t a = alpha, na = 255 - alpha;
+  bool swapRb = false;
+  if (!DirectOrder(gTarget->format, swapRb)) return;
+  const bool hasAlpha = gTarget->format->Amask != 0;
+  const uint32_t a = alpha + (alpha >> 7);  // 0..256
   for (int y = part.y; y < part.y + part.h; ++y) {
-    const uint8_t* src =
-        static_cast<const uint8_t*>(c.pixels->pixels) + (y - at.y) * c.pixels->pitch + (part.x - at.x) * 4;
+    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c.pixels->pixels) +
+                                                        (y - at.y) * c.pixels->pitch) +
+                      (part.x - at.x);
     auto* row =
         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + part.x;
-    for (int x = 0; x < part.w; ++x, src += 4) {
-      uint32_t dp = row[x];
-      auto blend = [&](uint32_t sc, uint32_t shift) {
-        uint32_t t = sc * a + ((dp >> shift) & 0xff) * na + 128;
-        return ((t + (t >> 8)) >> 8) << shift;  // t / 255, rounded
-      };
-      uint32_t out = blend(src[0], tf->Rshift) | blend(src[1], tf->Gshift) | blend(src[2], tf->Bshift);
-      if (tf->Amask) out |= (a + ((dp >> tf->Ashift) & 0xff) * na / 255) << tf->Ashift;
-      row[x] = out;
-    }
+    for (int x = 0; x < part.w; ++x) row[x] = Over(InOrder(src[x], swapRb), row[x], a, hasAlpha);
   }
 }
 
@@ -630,8 +647,8 @@ bool DrawRotated(SDL_Surface* from, const Blit& bl) {
   if (!gTarget || !from || from->format->format != SDL_PIXELFORMAT_RGBA32 || bl.dst.w < 1 || bl.dst.h < 1 ||
       bl.src.w < 1 || bl.src.h < 1)
     return false;
-  const SDL_PixelFormat* tf = gTarget->format;
-  if (tf->BytesPerPixel != 4) return false;
+  bool swapRb = false;
+  if (!DirectOrder(gTarget->format, swapRb)) return false;
   FillBackground();
   SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
   SDL_Rect clip = gView;
@@ -664,7 +681,8 @@ bool DrawRotated(SDL_Surface* from, const Blit& bl) {
   const uint8_t* base = static_cast<const uint8_t*>(from->pixels) + bl.src.y * from->pitch + bl.src.x * 4;
   const int pitch = from->pitch;
   const uint32_t tr = bl.color.r, tg = bl.color.g, tb = bl.color.b, ta = bl.color.a;
-  const bool hasAlpha = tf->Amask != 0;
+  const bool tinted = (tr & tg & tb) != 255;
+  const bool hasAlpha = gTarget->format->Amask != 0;
   for (int y = y0; y < y1; ++y) {
     const double dy = y + 0.5 - cy;
     // Where the row enters and leaves the picture: u and v are linear along the row.
@@ -705,14 +723,11 @@ bool DrawRotated(SDL_Surface* from, const Blit& bl) {
       uint32_t sa = (sp >> 24) * ta / 255;
       if (sa == 0) continue;
       sa += sa >> 7;  // 0..256
-      const uint32_t sr = (sp & 0xff) * tr / 255, sg = (sp >> 8 & 0xff) * tg / 255,
-                     sb = (sp >> 16 & 0xff) * tb / 255;
-      const uint32_t d = row[x];
-      auto over = [&](uint32_t sc, uint32_t shift) {
-        return ((sc * sa + ((d >> shift) & 0xff) * (256 - sa)) >> 8) << shift;
-      };
-      uint32_t out = over(sr, tf->Rshift) | over(sg, tf->Gshift) | over(sb, tf->Bshift);
-      if (hasAlpha) out |= (255 - (((255 - ((d >> tf->Ashift) & 0xff)) * (256 - sa)) >> 8)) << tf->Ashift;
+      uint32_t sc = sp;
+      if (tinted)
+        sc = ((sp & 0xff) * tr / 255) | ((sp >> 8 & 0xff) * tg / 255) << 8 |
+             ((sp >> 16 & 0xff) * tb / 255) << 16;
+      const uint32_t out = Over(InOrder(sc, swapRb), row[x], sa, hasAlpha);
       row[x] = out;
     }
   }
@@ -1243,6 +1258,8 @@ void RenderSystem::Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget) {
   gIsSoftware = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   gTarget =
       gIsSoftware && softwareTarget && softwareTarget->format->BytesPerPixel == 4 ? softwareTarget : nullptr;
+  // A window's software renderer draws into the window's surface, which a resize replaces.
+  gTargetIsWindow = gIsSoftware && !softwareTarget && SDL_RenderGetWindow(renderer);
   if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 SDL_Renderer* RenderSystem::renderer() { return gRenderer; }
@@ -1268,6 +1285,10 @@ const std::vector<DrawItem>& RenderSystem::BuildDrawList() {
 
 void RenderSystem::DrawFrame() {
   if (!gRenderer) return;
+  if (gTargetIsWindow) {
+    SDL_Surface* window = SDL_GetWindowSurface(SDL_RenderGetWindow(gRenderer));
+    gTarget = window && window->format->BytesPerPixel == 4 ? window : nullptr;
+  }
   gDrawCalls = 0;
   if (++gFrame % kSweepEvery == 0) SweepSized();
   Camera* cam = Camera::main();

@@ -64,20 +64,31 @@ void SceneTransition::LoadSceneWithFade(const std::string& sceneName) {
         .SetId(uid);
   }
   if (Animator* a = animator.get()) a->Play("FadeIn");
-  StartCoroutine(LoadAfterDelay(target_));
+  if (Text* t = loadingText.get()) t->gameObject().SetActive(false);
+  StartCoroutine(LoadBehindTheCover(target_));
 }
 
-Routine SceneTransition::LoadAfterDelay(std::string sceneName) {
-  co_await RealSeconds{loadDelay};
+Routine SceneTransition::LoadBehindTheCover(std::string sceneName) {
   if (!SceneManager::HasScene(sceneName)) {
+    co_await RealSeconds{fadeInSeconds};
     // Nothing would ever load: lift the cover rather than hold the player behind it.
     Debug::LogError("Scene change: no scene named '" + sceneName + "'");
     transitioning_ = false;
     FadeOut();
     co_return;
   }
+  // Built while the cover comes up; opened once it is up.
   auto op = SceneManager::LoadSceneAsync(sceneName);
-  while (op && !op->isDone) co_await NextFrame{};
+  op->allowSceneActivation = false;
+  co_await RealSeconds{fadeInSeconds};
+  if (op->progress < 0.9f) {
+    // Not ready behind the full cover: the player is told so until it is.
+    if (Text* t = loadingText.get()) t->gameObject().SetActive(true);
+    ChangeTextContinuously();
+    while (op->progress < 0.9f) co_await NextFrame{};
+  }
+  op->allowSceneActivation = true;
+  while (!op->isDone) co_await NextFrame{};
   transitioning_ = false;
   FadeOut();
 }
