@@ -22,6 +22,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/MemoryUse.h"
 #include "platform/RenderSystem.h"
 #include "platform/Scene.h"
 #include "platform/device/Connectivity.h"
@@ -262,6 +263,7 @@ double PeakRssMiB() {
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_NewPlayerSession(benchmark::State& state) {
+  MemoryUse::KeepLargeBlocksApart();  // as the application's start does
   SdkThreadsJoined joined;
   Fixture& f = F();
   if (!f.ready) return state.SkipWithError("no content or server");
@@ -282,8 +284,15 @@ void BM_NewPlayerSession(benchmark::State& state) {
     ResetPeakRss();
     state.ResumeTiming();
     sw::testing::NewPlayerSession player(f.session);
-    player.betweenUpdates = [n = 0]() mutable {
+    std::vector<std::pair<std::string, double>> rss;  // resident MiB every half second, for a closer look
+    player.betweenUpdates = [&, n = 0]() mutable {
       if (++n % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+      if (n % 30 == 0 && std::getenv("SHELFWISE_SESSION_FRAMES")) {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        rss.emplace_back(player.part(), resident * 4096 / 1048576.0);
+      }
     };
     player.options.width = w, player.options.height = h;
     player.Record();
@@ -301,6 +310,8 @@ void BM_NewPlayerSession(benchmark::State& state) {
     if (const char* out = std::getenv("SHELFWISE_SESSION_FRAMES")) {
       std::ofstream csv(std::string(out) + "-" + std::to_string(w) + "x" + std::to_string(h) + ".csv");
       csv << "frame,ms,scene,part\n";
+      std::ofstream mem(std::string(out) + "-" + std::to_string(w) + "x" + std::to_string(h) + "-rss.csv");
+      for (auto& [part, mib] : rss) mem << part << ',' << mib << '\n';
       for (size_t i = 0; i < player.updates().size(); ++i) {
         auto& u = player.updates()[i];
         csv << i << ',' << u.seconds * 1000 << ',' << u.scene << ',' << u.part << '\n';

@@ -16,6 +16,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/MemoryUse.h"
 #include "platform/Render.h"
 #include "platform/RenderSystem.h"
 #include "platform/Time.h"
@@ -200,6 +201,7 @@ bool HasGpu() {
 }  // namespace
 
 bool Application::Init(const AppOptions& options) {
+  MemoryUse::KeepLargeBlocksApart();
   gOptions = options;
   gQuit = false;
   if (options.headless) {

@@ -256,10 +256,25 @@ struct FontKey {
 };
 // Open fonts, closed when the cache is cleared or the program ends.
 struct FontCache : std::map<FontKey, TTF_Font*> {
+  std::map<FontKey, uint64_t> lastUse;  // frame of the last use
   void CloseAll() {
     for (auto& [k, f] : *this)
       if (f) TTF_CloseFont(f);
     clear();
+    lastUse.clear();
+  }
+  // Each size of a face is a font of its own with its own glyphs: sizes not used for a while go.
+  void CloseUnused(uint64_t before) {
+    for (auto it = begin(); it != end();) {
+      auto used = lastUse.find(it->first);
+      if (!it->second || (used != lastUse.end() && used->second >= before)) {  // a missing face stays
+        ++it;
+        continue;
+      }
+      if (it->second) TTF_CloseFont(it->second);
+      lastUse.erase(it->first);
+      it = erase(it);
+    }
   }
   ~FontCache() { CloseAll(); }
 };
@@ -279,6 +294,7 @@ bool EnsureTtf() {
 TTF_Font* OpenFont(const std::string& path, int size, int index = 0) {
   if (!EnsureTtf()) return nullptr;
   FontKey key{path, size, index};
+  gFonts.lastUse[key] = gFrame;
   auto it = gFonts.find(key);
   if (it != gFonts.end()) return it->second;
   TTF_Font* f = TTF_OpenFontIndex(path.c_str(), size, index);
@@ -512,6 +528,8 @@ struct CachedText {
   int64_t lastFrame;
 };
 std::unordered_map<std::string, CachedText> gTextCache;
+// Best-fit sizes by text, size and box: the size found and the frame it was last asked for.
+std::unordered_map<std::string, std::pair<int, uint64_t>> gFitSizes;
 
 std::string TextKey(const Text& t, int px, int maxW, TextAnchor a) {
   return t.text + '\x1f' + t.font + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(maxW) + '\x1f' +
@@ -533,11 +551,43 @@ std::shared_ptr<Texture> TextTexture(const Text& t, int px, int maxW, TextAnchor
   auto tex = std::make_shared<Texture>();
   tex->surface = s;
   gTextCache[key] = {tex, Time::frameCount};
-  if (gTextCache.size() > 512) {
-    // Drop texts not drawn for a while.
-    std::erase_if(gTextCache, [](auto& kv) { return kv.second.lastFrame < Time::frameCount - 120; });
-  }
   return tex;
+}
+
+// Texts not drawn for a while, and the font sizes nobody asked for meanwhile, go (a scene's texts
+// go soon after the scene).
+void SweepTexts() {
+  std::erase_if(gTextCache, [](auto& kv) { return kv.second.lastFrame < Time::frameCount - 120; });
+  std::erase_if(gFitSizes, [](auto& kv) { return kv.second.second + kSizedKeepFrames < gFrame; });
+  if (gFrame > kSizedKeepFrames) gFonts.CloseUnused(gFrame - kSizedKeepFrames);
+}
+
+// The pixel size a text is rendered at: its own while it keeps one size; while its size changes
+// (a panel popping in, a pulse) the next size up of a short ladder, scaled down as it is drawn, so
+// an animation renders a few sizes once instead of a new one every frame.
+struct TextSize {
+  int px = 0;
+  uint64_t frame = 0, changed = 0;  // last drawn, last drawn at a new size
+};
+std::unordered_map<const Text*, TextSize> gTextSizes;
+
+int RenderPixelSize(const Text& t, int px) {
+  TextSize& last = gTextSizes[&t];
+  // A text first shown (or shown again) is taken to keep its size; one whose size changed in the
+  // last half second (a slow pulse) is still changing.
+  bool seen = last.frame + 1 >= gFrame;
+  if (seen && last.px != px) last.changed = gFrame;
+  bool changing = seen && last.changed + 30 >= gFrame && last.changed > 0;
+  last.px = px, last.frame = gFrame;
+  if (!seen) last.changed = 0;
+  if (!changing) return px;
+  int step = 4;
+  while (step < px) step = std::max(step + 1, static_cast<int>(std::lround(step * 1.25)));
+  return step;
+}
+
+void SweepTextSizes() {
+  std::erase_if(gTextSizes, [](auto& kv) { return kv.second.frame + kSizedKeepFrames < gFrame; });
 }
 
 // ---------------------------------------------------------------- geometry
@@ -963,9 +1013,11 @@ void DrawWorldText(Text* t, const Affine2& w2s) {
   Vector3 ls = t->transform().lossyScale();
   float unitsPerPx = 1 / 100.f;  // fontSize is in pixels at 100 pixels per unit
   int px = std::max(4, static_cast<int>(std::lround(t->fontSize * unitsPerPx * k * std::fabs(ls.y))));
-  auto tex = TextTexture(*t, px, 0, t->alignment);
+  int rendered = RenderPixelSize(*t, px);
+  auto tex = TextTexture(*t, rendered, 0, t->alignment);
   if (!tex) return;
-  float scale = t->fontSize * unitsPerPx / px;  // local units per rendered pixel (before the object's scale)
+  // Local units per rendered pixel (before the object's scale).
+  float scale = t->fontSize * unitsPerPx / px * px / rendered;
   float w = tex->Pixels()->w * scale, h = tex->Pixels()->h * scale;
   int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
   float x = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
@@ -1084,6 +1136,13 @@ void DrawImage(Image* img, const UiEntry& e) {
 }
 
 int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
+  // The fit is measured once per text, size and box (measuring opens a font at every size tried).
+  std::string key = TextKey(t, px, maxW, TextAnchor::MiddleCenter) + '\x1f' + std::to_string(maxH);
+  auto known = gFitSizes.find(key);
+  if (known != gFitSizes.end()) {
+    known->second.second = gFrame;
+    return known->second.first;
+  }
   for (int tries = 0; tries < 24 && px > 6; ++tries) {
     TextStyle st = StyleOf(t, px);
     auto lines = WrapLines(t.text, st, maxW);
@@ -1094,6 +1153,7 @@ int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
     if (lineH * static_cast<int>(lines.size()) <= maxH && widest <= maxW) break;
     px = static_cast<int>(px * 0.9f);
   }
+  gFitSizes[key] = {px, gFrame};
   return px;
 }
 
@@ -1106,13 +1166,17 @@ void DrawUiText(Text* t, const UiEntry& e) {
   float k = std::sqrt(std::fabs(e.matrix.a * e.matrix.d - e.matrix.b * e.matrix.c));
   if (k <= 0) return;
   int px = std::max(4, static_cast<int>(std::lround(t->fontSize * k)));
-  int maxW = t->wrap ? std::max(1, static_cast<int>(e.rect.width * k)) : 0;
+  // While the size changes the text is laid out at a size of the ladder (pixels per canvas unit
+  // `kr`), so its wrap and fit stay the same from frame to frame, and scaled to its place.
+  int rendered = RenderPixelSize(*t, px);
+  float kr = rendered == px || t->fontSize <= 0 ? k : rendered / static_cast<float>(t->fontSize);
+  int maxW = t->wrap ? std::max(1, static_cast<int>(e.rect.width * kr)) : 0;
   if (t->bestFit)
-    px = FitPixelSize(*t, px, std::max(1, static_cast<int>(e.rect.width * k)),
-                      std::max(1, static_cast<int>(e.rect.height * k)));
-  auto tex = TextTexture(*t, px, maxW, t->alignment);
+    rendered = FitPixelSize(*t, rendered, std::max(1, static_cast<int>(e.rect.width * kr)),
+                            std::max(1, static_cast<int>(e.rect.height * kr)));
+  auto tex = TextTexture(*t, rendered, maxW, t->alignment);
   if (!tex) return;
-  float w = tex->Pixels()->w / k, h = tex->Pixels()->h / k;
+  float w = tex->Pixels()->w / kr, h = tex->Pixels()->h / kr;
   int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
   const Rect& r = e.rect;
   float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
@@ -1290,7 +1354,11 @@ void RenderSystem::DrawFrame() {
     gTarget = window && window->format->BytesPerPixel == 4 ? window : nullptr;
   }
   gDrawCalls = 0;
-  if (++gFrame % kSweepEvery == 0) SweepSized();
+  if (++gFrame % kSweepEvery == 0) {
+    SweepSized();
+    SweepTexts();
+    SweepTextSizes();
+  }
   Camera* cam = Camera::main();
   SDL_Color bg = ToSdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   // The bars around the play area, then the play area as its own viewport: everything below draws in
@@ -1373,6 +1441,8 @@ SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, 
 
 void RenderSystem::ClearCaches() {
   gTextCache.clear();
+  gTextSizes.clear();
+  gFitSizes.clear();
   while (!gSizedOwners.empty()) (*gSizedOwners.begin())->DropSized();
   gFonts.CloseAll();
 }

@@ -64,6 +64,7 @@ class NewPlayerSession {
   const std::vector<Update>& updates() const { return updates_; }
   const std::vector<Change>& changes() const { return changes_; }
   const std::string& error() const { return error_; }
+  const std::string& part() const { return part_; }
 
   // Attaches the per-update record to the session (from now until this object goes).
   void Record();
