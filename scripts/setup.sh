@@ -9,6 +9,7 @@ SHELFWISE_PACKAGES=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-noto-core fonts-noto-cjk
   openssl zip unzip sox
+  xvfb xdotool python3
 )
 
 shelfwise_missing_packages() {

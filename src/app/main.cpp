@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BoardFile.h"
 #include "app/GameDemo.h"
 #include "app/GameFlow.h"
 #include "app/LevelDemo.h"
@@ -43,9 +44,19 @@ void Usage() {
       "  --headless                run without a window (SDL's dummy video driver, virtual clock)\n"
       "  --size WxH                screen size in pixels (default 540x960; a window is at least %dx%d)\n"
       "  --fps N                   headless: updates per virtual second; window: frame cap (default 60)\n"
-      "  --screenshot FILE --after SECONDS   headless: a PNG of the screen at that time\n"
-      "  --quit-after SECONDS      headless: stop then (default: right after the screenshot)\n"
+      "  --screenshot FILE --after SECONDS   a PNG of the screen at that time (headless: virtual\n"
+      "                            seconds; a window: real seconds since it opened)\n"
+      "  --quit-after SECONDS      stop then (headless default: right after the screenshot)\n"
+      "  --stats FILE              write each frame's work time and the session's summary (p50, p95,\n"
+      "                            p99, the worst frame with its scene and event, peak memory) to FILE\n"
+      "                            when the game ends (docs/stats.md); F3 in a window shows them live\n"
       "  --demo --out DIR          headless demo: plays levels and writes its screenshots to DIR\n"
+      "  --board-file FILE         for scripted players: what can be pressed or dragged now, in window\n"
+      "                            pixels, rewritten as it changes (docs/stats.md)\n"
+      "  --play-session N          the game plays a new player's session by itself (the\n"
+      "                            onboarding when still to play, N levels won from home, then one\n"
+      "                            with the pause panel, lost, retried and won) at full speed, in a\n"
+      "                            window or headless; with --stats, for benchmarks and tests\n"
       "\n"
       "Content services (also read from <data folder>/content.json):\n"
       "  --server URL              one server for every outside service, e.g. shelfwise-server's\n"
@@ -82,6 +93,8 @@ int main(int argc, char** argv) {
   std::string level;
   bool testbed = false;
   int levelNo = 0;
+  int sessionLevels = -1;
+  std::string boardFile;
   for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
     if (rest[i] == "--demo")
       demo = true;
@@ -89,7 +102,17 @@ int main(int argc, char** argv) {
       outDir = rest[++i];
     else if (rest[i] == "--level" && i + 1 < rest.size())
       level = rest[++i];
-    else if (rest[i] == "--testbed")
+    else if (rest[i] == "--play-session" && i + 1 < rest.size()) {
+      try {
+        sessionLevels = std::stoi(rest[++i]);
+      } catch (...) {
+        sessionLevels = -1;
+      }
+      if (sessionLevels < 0 || sessionLevels > 200)
+        error = "--play-session needs a number of levels from 0 to 200";
+    } else if (rest[i] == "--board-file" && i + 1 < rest.size()) {
+      boardFile = rest[++i];
+    } else if (rest[i] == "--testbed")
       testbed = true;
     else if (rest[i] == "--level-no" && i + 1 < rest.size()) {
       try {
@@ -131,8 +154,11 @@ int main(int argc, char** argv) {
     sw::Application::Shutdown();
     return 2;
   }
+  if (!boardFile.empty()) sw::BoardFile::Install(boardFile);
   int status = 0;
-  if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
+  if (sessionLevels >= 0) {
+    status = sw::RunPlaySession(sessionLevels) ? 0 : 1;
+  } else if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
     // With a server: the game itself, from its loading scene to the second level.
     status = sw::RunGameDemo(outDir, levelNo) == sw::kGameDemoShots ? 0 : 1;
   } else if (demo) {

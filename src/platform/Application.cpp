@@ -14,6 +14,7 @@
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
+#include "platform/FrameStats.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/MemoryUse.h"
@@ -28,6 +29,7 @@ AppOptions gOptions;
 SDL_Window* gWindow = nullptr;
 SDL_Renderer* gRenderer = nullptr;
 SDL_Surface* gOffscreen = nullptr;
+bool gSoftwareWindow = false;  // a window drawn by SDL's software renderer (into the window's surface)
 bool gQuit = false;
 bool gInit = false;
 int gTargetFps = 0;  // 0: the options' fps
@@ -127,6 +129,7 @@ void PumpEvents() {
         break;
       }
       case SDL_KEYDOWN:
+        if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) FrameStats::ToggleOverlay();
         if (!e.key.repeat) Input::KeyDown(e.key.keysym.sym);
         break;
       case SDL_KEYUP:
@@ -163,6 +166,9 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
         o.screenshotAfter = f;
       else
         o.quitAfter = f;
+    } else if (a == "--stats") {
+      o.statsPath = value("--stats");
+      if (o.statsPath.empty()) return "--stats needs a file name";
     } else if (a == "--screenshot") {
       o.screenshotPath = value("--screenshot");
       if (o.screenshotPath.empty()) return "--screenshot needs a file name";
@@ -187,9 +193,10 @@ namespace {
 // Without a graphics device the "accelerated" renderer would be OpenGL drawn on the CPU by Mesa
 // (llvmpipe): slower than SDL's software renderer, whose pictures RenderSystem keeps at their
 // on-screen size, and some 60 MB larger (its code generator alone). A renderer the player names in
-// SDL_RENDER_DRIVER is used as asked.
+// SDL_RENDER_DRIVER is used as asked (the software one presents without OpenGL too).
 bool HasGpu() {
-  if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked) return true;
+  if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked)
+    return std::string_view(asked) != "software";
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator("/dev/dri", ec);
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
@@ -243,7 +250,11 @@ bool Application::Init(const AppOptions& options) {
     Debug::LogError(std::string("renderer could not start: ") + SDL_GetError());
     return false;
   }
-  RenderSystem::Attach(gRenderer, gOffscreen);
+  SDL_RendererInfo info{};
+  gSoftwareWindow =
+      gWindow && SDL_GetRendererInfo(gRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  RenderSystem::Attach(gRenderer, gSoftwareWindow ? SDL_GetWindowSurface(gWindow) : gOffscreen);
+  if (!options.statsPath.empty()) FrameStats::WriteOnFinish(options.statsPath);
   // Headless runs are silent but still record what played; a machine without sound goes silent too.
   if (options.headless)
     AudioDevice::SetSilent(true);
@@ -264,10 +275,14 @@ const AppOptions& Application::options() { return gOptions; }
 void Application::Quit() { gQuit = true; }
 
 void Application::Frame(float dt) {
+  FrameStats::BeginFrame();
   PumpEvents();
   UpdateScreenSize();  // the window's size is the renderer's, whoever set Screen's size meanwhile
+  // A software renderer in a window draws into the window's surface, which a new size replaces.
+  if (gWindow && gSoftwareWindow) RenderSystem::SetSoftwareTarget(SDL_GetWindowSurface(gWindow));
   Engine::Step(dt);
   if (gWindow && gRenderer) SDL_RenderPresent(gRenderer);
+  FrameStats::EndFrame();
 }
 
 bool Application::Screenshot(const std::string& path) { return RenderSystem::SaveScreenshot(path); }
@@ -277,6 +292,7 @@ int Application::Run(std::function<void()> perUpdate) {
   const float fixed = 1.f / std::max(1, gOptions.fps);
   bool shot = false;
   auto last = std::chrono::steady_clock::now();
+  const auto started = last;
   while (!gQuit) {
     float dt = fixed;
     if (!gOptions.headless) {
@@ -293,17 +309,19 @@ int Application::Run(std::function<void()> perUpdate) {
     }
     if (perUpdate) perUpdate();
     Frame(dt);
-    if (gOptions.headless) {
-      double t = Time::unscaledTime;
-      if (!gOptions.screenshotPath.empty() && !shot && t + 1e-6 >= gOptions.screenshotAfter) {
-        shot = true;
-        Screenshot(gOptions.screenshotPath);
-        if (gOptions.quitAfter < 0) gQuit = true;
-      }
-      if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
-      if (gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10)
-        gQuit = true;  // never run for ever
+    // Headless on the virtual clock; in a window on the real one (a window never quits by itself
+    // unless asked to).
+    double t = gOptions.headless
+                   ? Time::unscaledTime
+                   : std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!gOptions.screenshotPath.empty() && !shot && t + 1e-6 >= gOptions.screenshotAfter) {
+      shot = true;
+      Screenshot(gOptions.screenshotPath);
+      if (gOptions.headless && gOptions.quitAfter < 0) gQuit = true;
     }
+    if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
+    if (gOptions.headless && gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10)
+      gQuit = true;  // never run for ever
   }
   // Components hear of the end while the objects still exist (stored progress, SDK flushes).
   Engine::SendApplicationQuit();
@@ -312,6 +330,7 @@ int Application::Run(std::function<void()> perUpdate) {
 
 void Application::Shutdown() {
   if (gInit) Engine::SendApplicationQuit();  // when Run was not used (headless driver, demos)
+  FrameStats::Finish();
   Engine::Reset();
   Engine::SetDrawPhase({});
   RenderSystem::ClearCaches();
@@ -321,6 +340,7 @@ void Application::Shutdown() {
   if (gOffscreen) SDL_FreeSurface(gOffscreen);
   if (gWindow) SDL_DestroyWindow(gWindow);
   gRenderer = nullptr, gOffscreen = nullptr, gWindow = nullptr;
+  gSoftwareWindow = false;
   gInit = false;
   gTargetFps = 0;
   IMG_Quit();

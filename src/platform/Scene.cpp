@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/Engine.h"
+#include "platform/FrameStats.h"
 #include "platform/Log.h"
 #include "platform/MemoryUse.h"
 #include "platform/Time.h"
@@ -60,6 +61,7 @@ void Activate(std::unique_ptr<Scene> next) {
     for (auto* r : roots) r->WakeTree();
   }
   gActive->loaded_ = true;
+  FrameStats::Note("scene activated");
 }
 }  // namespace
 

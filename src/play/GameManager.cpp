@@ -9,6 +9,7 @@
 #include "board/Global.h"
 #include "board/ItemReferance.h"
 #include "platform/Animator.h"
+#include "platform/FrameStats.h"
 #include "platform/GameRandom.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -396,6 +397,7 @@ void GameManager::RemoveItemReferance() {
 
 void GameManager::CheckLevelComplated() {
   if (!GoodsItemsObject.empty()) return;
+  FrameStats::Note("level won");
   LevelSequence* lm = LevelSequence::instance.get();
   if (isLevelOnBording) {
     if (LevelTutorial* ob = LevelTutorial::instance.get()) ob->LevelTutorialsDisable();
@@ -431,6 +433,7 @@ void GameManager::LevelFailed(const std::string& flag) {
   BoardFeedback::LogEvent("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});
   ProductAnalyticsManager::Custom("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});
   Global::isStopDrag = true;
+  FrameStats::Note("level lost: " + flag);
   levelResult = flag;
   lastFailFlag = flag;
   if (!levelFailedMain) return;

@@ -5,6 +5,7 @@
 
 #include "content/APIManager.h"
 #include "content/GameResourcesManager.h"
+#include "platform/FrameStats.h"
 #include "platform/GameRandom.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
@@ -299,6 +300,7 @@ GameObject* LevelManager::LoadLevel(const LevelAsset& level, int index) {
     gm->levelText->color = superHard ? kSuperHardRed : Color{1.f, 0.95f, 0.84f, 1};
   }
   int stored = GetCurrentLevel();
+  FrameStats::Note("level started: " + std::to_string(index));
   GameAnalyzer::LogTheEvent("Level_Start", {{"Level_No", stored}});
   ProductAnalyticsManager::Progression("started", std::to_string(stored));
   ProductAnalyticsManager::LevelCustom("Level_No_" + std::to_string(stored), {{"Attempt", "Attempt"}});
@@ -318,6 +320,7 @@ GameObject* LevelManager::LoadOnBordingLevel(int index) {
     Debug::LogError("No onboarding level " + std::to_string(index));
     return nullptr;
   }
+  FrameStats::Note("onboarding level started: " + std::to_string(index + 1));
   return Place(LevelAsset{OnBordingLevel[static_cast<size_t>(index)], {}}, currentOnBoerdingLevel);
 }
 

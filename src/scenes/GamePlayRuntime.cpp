@@ -211,8 +211,14 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
 void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
   for (int i = 0; i < updates; ++i) {
+    auto step = [&] {
+      if (options_.step)
+        options_.step(dt);
+      else
+        Engine::Step(dt);
+    };
     if (!onUpdate) {
-      Engine::Step(dt);
+      step();
       continue;
     }
     auto cpu = [] {
@@ -221,7 +227,7 @@ void GamePlayRuntime::Step(int updates) {
       return t.tv_sec + t.tv_nsec * 1e-9;
     };
     double start = cpu();
-    Engine::Step(dt);
+    step();
     onUpdate(cpu() - start);
   }
   // A retry places the level again through the level manager: follow its new copy.

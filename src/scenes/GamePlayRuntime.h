@@ -31,6 +31,9 @@ class GamePlayRuntime {
     // builds the gameplay scene from its template file (GamePlayScene::SessionOptions sets it).
     std::function<void(GamePlayRuntime&)> buildScene;
     bool timerTutorial = false;  // false marks the timer tutorial as seen, so level 1 is not held
+    // One update of dt seconds; unset: Engine::Step. A window's frame (events, update, drawing,
+    // presenting) when the game plays itself in a window.
+    std::function<void(float)> step;
   };
   struct DragOutcome {
     bool pickedUp = false;  // the press took the item

@@ -443,9 +443,11 @@ TEST_F(RenderTest, TurnedMirroredAndFadingPicturesInTheSurfaceLookAsTheRendererD
     back->sprite = Sprite::FromPixels("wall", 32, 32, wall);
     back->transform().SetLocalScale({10, 8, 1});
     auto* cover = GameObject::Create("cover")->AddComponent<SpriteRenderer>();
-    cover->sprite = Sprite::FromPixels("cover", 16, 16, std::vector<uint32_t>(256, 0xff3080d0u));
+    std::vector<uint32_t> shades(256);  // a gradient (a picture of one colour is a fill)
+    for (int i = 0; i < 256; ++i) shades[i] = 0xff3080d0u + uint32_t(i / 16) * 4;
+    cover->sprite = Sprite::FromPixels("cover", 16, 16, shades);
     cover->sortingOrder = 1;
-    cover->transform().SetLocalScale({20, 16, 1});
+    cover->transform().SetLocalScale({16, 12, 1});  // nearly all of the view, wholly on it
     Step();
     for (int i = 0; i < 4; ++i) {
       cover->color = {1, 1, 1, 0.2f + 0.2f * i};
