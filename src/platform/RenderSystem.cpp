@@ -853,8 +853,8 @@ inline uint32_t Over(uint32_t s, uint32_t d, uint32_t a, bool hasAlpha) {
   return out;
 }
 
-// An opaque sized copy faded by a constant alpha, blended straight into the target: a fade in or out
-// keeps using the copy at full alpha instead of making a new copy at every step of the fade.
+// A sized copy faded by a constant alpha, blended straight into the target: a fade in or out keeps
+// using the copy at full alpha instead of making a new copy at every step of the fade.
 void DrawFaded(const Texture::SizedCopy& c, const SDL_Rect& d, uint32_t alpha) {
   FillBackground();
   SDL_RenderFlush(gRenderer);
@@ -877,8 +877,37 @@ void DrawFaded(const Texture::SizedCopy& c, const SDL_Rect& d, uint32_t alpha) {
                       (part.x - at.x);
     auto* row =
         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + part.x;
-    for (int x = 0; x < part.w; ++x) row[x] = Over(InOrder(src[x], swapRb), row[x], a, hasAlpha);
+    if (c.isOpaque) {
+      for (int x = 0; x < part.w; ++x) row[x] = Over(InOrder(src[x], swapRb), row[x], a, hasAlpha);
+      continue;
+    }
+    for (int x = 0; x < part.w; ++x) {
+      const uint32_t sa = (src[x] >> 24) * a >> 8;  // its own alpha, faded
+      if (sa) row[x] = Over(InOrder(src[x], swapRb), row[x], sa + (sa >> 7), hasAlpha);
+    }
   }
+}
+
+// A large picture at an alpha it was not drawn with on the last frame (the scene change's cover
+// fading): its copy at full alpha (or of the part that shows), faded as it is drawn, instead of a
+// fresh copy at every step of the fade. False when there is no such copy yet.
+bool DrawFadedCopy(Texture* owner, const Blit& bl, uint32_t tint, int w, int h, const SDL_Rect& at, int px,
+                   int py, int pw, int ph) {
+  if (!gTarget || bl.color.a == 0 || bl.color.a == 255 || int64_t(at.w) * at.h < kLargeCopyPixels)
+    return false;
+  const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, w, h, tint | 0xff, px, py, pw, ph);
+  if (!c || !c->pixels) return false;
+  if (c->pixels->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+  if (c->pixels->flags & SDL_RLEACCEL) {
+    // Encoded by an earlier copy at full alpha: decoded once here (and encoded again when it is
+    // next copied at full alpha).
+    SDL_SetSurfaceRLE(c->pixels, 0);
+    if (SDL_LockSurface(c->pixels) != 0) return false;
+    SDL_UnlockSurface(c->pixels);
+    SDL_SetSurfaceRLE(c->pixels, 1);
+  }
+  DrawFaded(*c, at, bl.color.a);
+  return true;
 }
 
 // A picture of one colour, tinted, over what shows of its rectangle: a fill, whatever its scale.
@@ -984,6 +1013,7 @@ void DrawTriangles(Texture* owner, const Batch& b) {
                                 tint,     px,       py,       vis.w,    vis.h};
         if (c) {
           DrawSized(*c, vis);
+        } else if (DrawFadedCopy(owner, bl, tint, box.w, box.h, vis, px, py, vis.w, vis.h)) {
         } else if (MakeSized(owner->Pixels(), once, false)) {
           DrawSized(once, vis);
           FreeSized(once);
@@ -1011,16 +1041,9 @@ void DrawTriangles(Texture* owner, const Batch& b) {
           ++gDrawCalls;
           continue;
         }
-        // A large opaque picture at an alpha it was not drawn with on the last frame (the scene
-        // change's cover fading): its copy at full alpha, faded as it is blended in.
-        if (gTarget && bl.color.a > 0 && bl.color.a < 255 && int64_t(d.w) * d.h >= kLargeCopyPixels) {
-          const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint | 0xff);
-          if (c && c->isOpaque && c->pixels && c->pixels->format->format == SDL_PIXELFORMAT_RGBA32 &&
-              gTarget->format->BytesPerPixel == 4) {
-            DrawFaded(*c, d, bl.color.a);
-            ++gDrawCalls;
-            continue;
-          }
+        if (DrawFadedCopy(owner, bl, tint, d.w, d.h, d, 0, 0, 0, 0)) {
+          ++gDrawCalls;
+          continue;
         }
         // Not kept (yet): into the surface through a passing copy, as the renderer itself would,
         // without the renderer holding the whole picture for it.

@@ -54,15 +54,9 @@ void SceneTransition::LoadSceneWithFade(const std::string& sceneName) {
       ads->isRewardedAdPlayedFromGamePlay = false;
   }
   // Other scenes hide the lives header; it comes with the lives work and has no object yet.
-  if (GameObject* ray = bgRay.get()) {
-    Tween::KillById(uid);
-    Tween::LocalRotate(&ray->transform(), -360, 5)
-        .SetRelative()
-        .SetEase(Ease::Linear)
-        .SetLoops(-1)
-        .SetUpdate(true)
-        .SetId(uid);
-  }
+  // The rays stand still while the cover only passes; they turn while the player waits under it.
+  Tween::KillById(uid);
+  if (GameObject* ray = bgRay.get()) ray->transform().SetLocalRotation(0);
   if (Animator* a = animator.get()) a->Play("FadeIn");
   if (Text* t = loadingText.get()) t->gameObject().SetActive(false);
   StartCoroutine(LoadBehindTheCover(target_));
@@ -85,6 +79,13 @@ Routine SceneTransition::LoadBehindTheCover(std::string sceneName) {
     // Not ready behind the full cover: the player is told so until it is.
     if (Text* t = loadingText.get()) t->gameObject().SetActive(true);
     ChangeTextContinuously();
+    if (GameObject* ray = bgRay.get())
+      Tween::LocalRotate(&ray->transform(), -360, 5)
+          .SetRelative()
+          .SetEase(Ease::Linear)
+          .SetLoops(-1)
+          .SetUpdate(true)
+          .SetId(uid);
     while (op->progress < 0.9f) co_await NextFrame{};
   }
   op->allowSceneActivation = true;

@@ -6,8 +6,8 @@
 // Its animator has "FadeIn" (the cover comes up) and "FadeOut" (the cover goes and, at its end, the
 // text loop and the rays stop). While the cover is up it takes every press. The next scene is built in
 // the background from the moment the cover starts to come up and opens as soon as the cover is up:
-// a change is the fade alone. Only a scene that is not ready by then shows the "Loading" text under
-// the cover until it is.
+// a change is the fade alone. Only a scene that is not ready by then shows the "Loading" text and
+// the turning rays under the cover until it is.
 #include <memory>
 #include <string>
 
