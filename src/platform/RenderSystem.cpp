@@ -264,9 +264,12 @@ void SweepSized() {
     auto& list = (*it)->sized;
     std::erase_if(list, [](Texture::SizedCopy& c) {
       bool pending = !c.texture && !c.pixels;
-      if (c.lastFrame + (pending ? kPendingKeepFrames : kSizedKeepFrames) >= gFrame &&
-          (pending || c.generation == gGeneration))
-        return false;
+      // A large copy (a scene's wallpaper, a panel's card) no longer drawn goes at the next sweep: the
+      // old scene's are not kept beside the new scene's.
+      uint64_t keep = pending                                  ? kPendingKeepFrames
+                      : int64_t(c.w) * c.h >= kLargeCopyPixels ? kPendingKeepFrames
+                                                               : kSizedKeepFrames;
+      if (c.lastFrame + keep >= gFrame && (pending || c.generation == gGeneration)) return false;
       FreeSized(c);
       return true;
     });
