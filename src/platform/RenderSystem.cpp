@@ -913,6 +913,40 @@ bool DrawFadedCopy(Texture* owner, const Blit& bl, uint32_t tint, int w, int h, 
   return true;
 }
 
+// The colour of a region of a picture when every pixel of it has that one colour (a sliced panel's
+// middle, a bar's body), tinted; false otherwise. Such a region at a passing size is a fill.
+bool UniformRegion(SDL_Surface* s, const SDL_Rect& r, uint32_t tint, SDL_Color& out) {
+  if (!s || s->format->BytesPerPixel != 4 || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > s->w ||
+      r.y + r.h > s->h)
+    return false;
+  const auto* base = static_cast<const uint8_t*>(s->pixels);
+  uint32_t first;
+  std::memcpy(&first, base + r.y * s->pitch + r.x * 4, 4);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const auto* row = base + y * s->pitch + r.x * 4;
+    for (int x = 0; x < r.w; ++x) {
+      uint32_t p;
+      std::memcpy(&p, row + x * 4, 4);
+      if (p != first) return false;
+    }
+  }
+  const auto* b = reinterpret_cast<const uint8_t*>(&first);  // R, G, B, A in memory
+  out = {static_cast<Uint8>(b[0] * (tint >> 24) / 255), static_cast<Uint8>(b[1] * (tint >> 16 & 0xff) / 255),
+         static_cast<Uint8>(b[2] * (tint >> 8 & 0xff) / 255), static_cast<Uint8>(b[3] * (tint & 0xff) / 255)};
+  return true;
+}
+
+// That colour over `vis` (play-area pixels), blended as the renderer blends.
+void FillRegion(const SDL_Rect& vis, SDL_Color c) {
+  if (c.a == 0) return;
+  FillBackground();
+  if (c.a < 255 && BlendIntoTarget(vis, c)) return;
+  SDL_SetRenderDrawBlendMode(gRenderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(gRenderer, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRect(gRenderer, &vis);
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+}
+
 // A picture of one colour, tinted, over what shows of its rectangle: a fill, whatever its scale.
 void FillUniform(const Texture& t, const Blit& bl, uint32_t tint, const SDL_Rect& vis, bool turned) {
   SDL_Color c = UniformColor(t, tint);
@@ -1017,6 +1051,8 @@ void DrawTriangles(Texture* owner, const Batch& b) {
         if (c) {
           DrawSized(*c, vis);
         } else if (DrawFadedCopy(owner, bl, tint, box.w, box.h, vis, px, py, vis.w, vis.h)) {
+        } else if (SDL_Color one; UniformRegion(owner->Pixels(), bl.src, tint, one)) {
+          FillRegion(vis, one);
         } else if (MakeSized(owner->Pixels(), once, false)) {
           DrawSized(once, vis);
           FreeSized(once);
@@ -1050,6 +1086,11 @@ void DrawTriangles(Texture* owner, const Batch& b) {
         }
         // Not kept (yet): into the surface through a passing copy, as the renderer itself would,
         // without the renderer holding the whole picture for it.
+        if (SDL_Color one; gIsSoftware && UniformRegion(owner->Pixels(), bl.src, tint, one)) {
+          FillRegion(d, one);
+          ++gDrawCalls;
+          continue;
+        }
         Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
         if (gTarget && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->Pixels(), once, false)) {
           DrawSized(once, d);

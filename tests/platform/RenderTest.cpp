@@ -468,3 +468,39 @@ TEST_F(RenderTest, TurnedMirroredAndFadingPicturesInTheSurfaceLookAsTheRendererD
     EXPECT_LE(worst, 3) << "step " << i;
   }
 }
+
+// A sliced picture growing frame by frame (a panel popping in): its one-colour middle is filled, and
+// each new size looks as its kept copy at that size does.
+TEST_F(RenderTest, ASlicedPictureGrowingFrameByFrameLooksAsItsKeptCopy) {
+  std::vector<uint32_t> card(30 * 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      bool border = x < 10 || y < 10 || x >= 20 || y >= 20;
+      card[y * 30 + x] = border ? 0xff000000u | uint32_t(x * 8) << 8 | uint32_t(y * 8) : 0xc04080f0u;
+    }
+  for (bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "blitted into the surface" : "through the renderer");
+    Engine::Reset();
+    Offscreen out(160, 120, direct);
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->orthographicSize = 1;
+    auto* r = GameObject::Create("card")->AddComponent<SpriteRenderer>();
+    r->sprite = SlicedBorders(Sprite::FromPixels("card", 30, 30, card), 10);
+    r->drawMode = SpriteDrawMode::Sliced;
+    r->color = {1, 0.9f, 0.8f, 1};
+    Step();
+    for (int i = 0; i < 5; ++i) {
+      r->size = {0.8f + 0.17f * i, 0.6f + 0.13f * i};  // a new size
+      std::vector<uint8_t> drawn[3];
+      for (auto& d : drawn) {  // its first frame, the frame that keeps it, a kept frame
+        RenderSystem::DrawFrame();
+        auto* p = static_cast<uint8_t*>(out.surface->pixels);
+        d.assign(p, p + out.surface->pitch * out.surface->h);
+      }
+      int worst = 0;
+      for (size_t b = 0; b < drawn[0].size(); ++b)
+        if (b % 4 != 3) worst = std::max(worst, std::abs(int(drawn[0][b]) - int(drawn[2][b])));
+      EXPECT_LE(worst, 4) << "size " << i;
+    }
+  }
+}
