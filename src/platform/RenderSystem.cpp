@@ -805,36 +805,6 @@ inline uint32_t Div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
-// A colour blended over a rectangle (play-area pixels) of the surface the renderer draws into, as the
-// renderer's blend mode does; false when the surface's channels are not whole bytes, for the renderer
-// to do it.
-bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
-  if (!gTarget) return false;
-  const SDL_PixelFormat* f = gTarget->format;
-  auto byteOf = [](uint32_t mask, int shift) {
-    return mask == 0xffu << shift && shift % 8 == 0 ? shift / 8 : -1;
-  };
-  const int ri = byteOf(f->Rmask, f->Rshift), gi = byteOf(f->Gmask, f->Gshift),
-            bi = byteOf(f->Bmask, f->Bshift);
-  const int ai = f->Amask ? byteOf(f->Amask, f->Ashift) : -2;  // -2: no alpha to keep
-  if (f->BytesPerPixel != 4 || SDL_BYTEORDER != SDL_LIL_ENDIAN || ri < 0 || gi < 0 || bi < 0 || ai == -1)
-    return false;
-  SDL_Rect at{vis.x + gView.x, vis.y + gView.y, vis.w, vis.h}, bounds{0, 0, gTarget->w, gTarget->h};
-  if (!SDL_IntersectRect(&at, &bounds, &at)) return true;
-  SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
-  const uint32_t a = c.a, ia = 255 - a, r = c.r * a, g = c.g * a, b = c.b * a, al = 255 * a;
-  for (int y = at.y; y < at.y + at.h; ++y) {
-    uint8_t* p = static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch + at.x * 4;
-    for (int x = 0; x < at.w; ++x, p += 4) {
-      p[ri] = static_cast<uint8_t>(Div255(r + p[ri] * ia));
-      p[gi] = static_cast<uint8_t>(Div255(g + p[gi] * ia));
-      p[bi] = static_cast<uint8_t>(Div255(b + p[bi] * ia));
-      if (ai >= 0) p[ai] = static_cast<uint8_t>(Div255(al + p[ai] * ia));
-    }
-  }
-  return true;
-}
-
 // Targets whose pixels these loops write directly: red and blue at bits 0-7 and 16-23 in either
 // order, green at 8-15, alpha (or nothing) at 24-31 (RGBA32 offscreen, XRGB or ARGB windows).
 bool DirectOrder(const SDL_PixelFormat* f, bool& swapRb) {
@@ -854,6 +824,48 @@ inline uint32_t Over(uint32_t s, uint32_t d, uint32_t a, bool hasAlpha) {
                  (((s & 0xff00) * a + (d & 0xff00) * na) >> 8 & 0xff00);
   if (hasAlpha) out |= (255 - ((255 - (d >> 24)) * na >> 8)) << 24;
   return out;
+}
+
+// A colour blended over a rectangle (play-area pixels) of the surface the renderer draws into, as the
+// renderer's blend mode does; false when the surface's channels are not whole bytes, for the renderer
+// to do it.
+bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
+  if (!gTarget) return false;
+  const SDL_PixelFormat* f = gTarget->format;
+  auto byteOf = [](uint32_t mask, int shift) {
+    return mask == 0xffu << shift && shift % 8 == 0 ? shift / 8 : -1;
+  };
+  const int ri = byteOf(f->Rmask, f->Rshift), gi = byteOf(f->Gmask, f->Gshift),
+            bi = byteOf(f->Bmask, f->Bshift);
+  const int ai = f->Amask ? byteOf(f->Amask, f->Ashift) : -2;  // -2: no alpha to keep
+  if (f->BytesPerPixel != 4 || SDL_BYTEORDER != SDL_LIL_ENDIAN || ri < 0 || gi < 0 || bi < 0 || ai == -1)
+    return false;
+  SDL_Rect at{vis.x + gView.x, vis.y + gView.y, vis.w, vis.h}, bounds{0, 0, gTarget->w, gTarget->h};
+  if (!SDL_IntersectRect(&at, &bounds, &at)) return true;
+  SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
+  if (bool swapRb = false; DirectOrder(f, swapRb)) {
+    // Two channels at a time.
+    const uint32_t px = InOrder(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16, swapRb);
+    const uint32_t a256 = c.a + (c.a >> 7);
+    const bool hasAlpha = f->Amask != 0;
+    for (int y = at.y; y < at.y + at.h; ++y) {
+      auto* row =
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + at.x;
+      for (int x = 0; x < at.w; ++x) row[x] = Over(px, row[x], a256, hasAlpha);
+    }
+    return true;
+  }
+  const uint32_t a = c.a, ia = 255 - a, r = c.r * a, g = c.g * a, b = c.b * a, al = 255 * a;
+  for (int y = at.y; y < at.y + at.h; ++y) {
+    uint8_t* p = static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch + at.x * 4;
+    for (int x = 0; x < at.w; ++x, p += 4) {
+      p[ri] = static_cast<uint8_t>(Div255(r + p[ri] * ia));
+      p[gi] = static_cast<uint8_t>(Div255(g + p[gi] * ia));
+      p[bi] = static_cast<uint8_t>(Div255(b + p[bi] * ia));
+      if (ai >= 0) p[ai] = static_cast<uint8_t>(Div255(al + p[ai] * ia));
+    }
+  }
+  return true;
 }
 
 // A sized copy faded by a constant alpha, blended straight into the target: a fade in or out keeps
