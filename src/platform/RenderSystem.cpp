@@ -903,9 +903,10 @@ void DrawFaded(const Texture::SizedCopy& c, const SDL_Rect& d, uint32_t alpha) {
   }
 }
 
-// A large picture at an alpha it was not drawn with on the last frame (the scene change's cover
-// fading): its copy at full alpha (or of the part that shows), faded as it is drawn, instead of a
-// fresh copy at every step of the fade. False when there is no such copy yet.
+// A large picture drawn see-through (the scene change's cover fading): its copy at full alpha (or of
+// the part that shows), faded as it is drawn, instead of a fresh copy at each step of the fade (the
+// copy at a step's alpha would be made whenever two frames ran at one alpha). False when there is no
+// such copy yet.
 bool DrawFadedCopy(Texture* owner, const Blit& bl, uint32_t tint, int w, int h, const SDL_Rect& at, int px,
                    int py, int pw, int ph) {
   if (!gTarget || bl.color.a == 0 || bl.color.a == 255 || int64_t(at.w) * at.h < kLargeCopyPixels)
@@ -1056,13 +1057,16 @@ void DrawTriangles(Texture* owner, const Batch& b) {
       if (!turned && !whole && !plain) {
         // Partly on screen: only the part that shows is made (and kept, while it stays put).
         int px = vis.x - box.x, py = vis.y - box.y;
+        if (DrawFadedCopy(owner, bl, tint, box.w, box.h, vis, px, py, vis.w, vis.h)) {
+          ++gDrawCalls;
+          continue;
+        }
         const auto* c =
             owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h, tint, px, py, vis.w, vis.h);
         Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h,
                                 tint,     px,       py,       vis.w,    vis.h};
         if (c) {
           DrawSized(*c, vis);
-        } else if (DrawFadedCopy(owner, bl, tint, box.w, box.h, vis, px, py, vis.w, vis.h)) {
         } else if (SDL_Color one; UniformRegion(owner->Pixels(), bl.src, tint, one)) {
           FillRegion(vis, one);
         } else if (MakeSized(owner->Pixels(), once, false)) {
@@ -1087,12 +1091,12 @@ void DrawTriangles(Texture* owner, const Batch& b) {
         continue;
       }
       if (!plain) {
-        if (const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint)) {
-          DrawSized(*c, d);
+        if (DrawFadedCopy(owner, bl, tint, d.w, d.h, d, 0, 0, 0, 0)) {
           ++gDrawCalls;
           continue;
         }
-        if (DrawFadedCopy(owner, bl, tint, d.w, d.h, d, 0, 0, 0, 0)) {
+        if (const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint)) {
+          DrawSized(*c, d);
           ++gDrawCalls;
           continue;
         }
