@@ -911,7 +911,18 @@ bool DrawFadedCopy(Texture* owner, const Blit& bl, uint32_t tint, int w, int h, 
                    int py, int pw, int ph) {
   if (!gTarget || bl.color.a == 0 || bl.color.a == 255 || int64_t(at.w) * at.h < kLargeCopyPixels)
     return false;
-  const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, w, h, tint | 0xff, px, py, pw, ph);
+  const uint32_t solid = tint | 0xff;
+  const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, w, h, solid, px, py, pw, ph);
+  if (!c) {
+    // A fade goes on for a while: its copy is kept from its first frame, not made once to pass and
+    // again on the next frame to keep.
+    for (auto& k : owner->sized)
+      if (k.srcX == bl.src.x && k.srcY == bl.src.y && k.srcW == bl.src.w && k.srcH == bl.src.h && k.w == w &&
+          k.h == h && k.tint == solid && k.partX == px && k.partY == py && k.partW == pw && k.partH == ph &&
+          k.firstFrame == gFrame && gFrame > 0)
+        --k.firstFrame;
+    c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, w, h, solid, px, py, pw, ph);
+  }
   if (!c || !c->pixels) return false;
   if (c->pixels->format->format != SDL_PIXELFORMAT_RGBA32) return false;
   if (c->pixels->flags & SDL_RLEACCEL) {
