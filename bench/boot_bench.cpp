@@ -3,6 +3,7 @@
 // time-out), and on the game's own embedded backend (warm, and a first start in a fresh data folder),
 // paced in real time as the window runs; and the switch from a won level to the next level's first
 // frame, in CPU time, beside the level preparation alone.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -22,6 +24,8 @@
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/MemoryUse.h"
+#include "platform/RenderSystem.h"
 #include "platform/Scene.h"
 #include "platform/device/Connectivity.h"
 #include "platform/device/Device.h"
@@ -31,6 +35,7 @@
 #include "progression/LevelManager.h"
 #include "scenes/GamePlayRuntime.h"
 #include "sdk/QuorvelSdk.h"
+#include "support/NewPlayerSession.h"
 #include "support/ServerProcess.h"
 
 namespace {
@@ -65,7 +70,7 @@ struct Fixture {
     fs::create_directories(dir / "levels");
     fs::create_directories(dir / "packs");
     fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json", dir / "packs" / "pack_1.json");
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 4; ++n) {
       auto level = LevelGenerator::Make(n);
       if (!level) return;
       std::ofstream(dir / "levels" / ("level_" + std::to_string(n) + ".json")) << level->document.dump();
@@ -97,6 +102,7 @@ struct Fixture {
     session.End();
     Prefs::Close();
     Secrets::Close();
+    fs::remove_all(dir / name);
     fs::create_directories(dir / name);
     DataFolder::Set(dir / name);
     Prefs::Open(dir / name / "prefs.db");
@@ -320,5 +326,107 @@ void BM_LevelPreparationAlone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LevelPreparationAlone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The new player's session (boot, the onboarding, home, levels 1-3 with a loss and a retry, the pause
+// panel, a restart) drawn by SDL's software renderer at the phone's 1080x1920 and at half that, as a
+// window without a graphics card draws it. Each update's wall time, drawing included, is one frame:
+// the worst, the 99th percentile, the frames over 16.7 and 33 ms, and where the worst one was; the
+// scene changes on the game's clock (the last coin landing to the home screen taking input, home's
+// play to the start panel's, its play to the level's); the process's peak resident memory over the
+// session.
+double PeakRssMiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_NewPlayerSession(benchmark::State& state) {
+  MemoryUse::KeepLargeBlocksApart();  // as the application's start does
+  SdkThreadsJoined joined;
+  Fixture& f = F();
+  if (!f.ready) return state.SkipWithError("no content or server");
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  RenderSystem::Attach(renderer, surface);
+  Engine::SetDrawPhase([] { RenderSystem::DrawFrame(); });
+  std::vector<double> frames;
+  std::map<std::string, std::vector<double>> changes;
+  std::string worstWhere, error;
+  double worst = 0, peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.UseFolder("session", f.url, true);
+    RenderSystem::ClearCaches();
+    ResetPeakRss();
+    state.ResumeTiming();
+    sw::testing::NewPlayerSession player(f.session);
+    std::vector<std::pair<std::string, double>> rss;  // resident MiB every half second, for a closer look
+    player.betweenUpdates = [&, n = 0]() mutable {
+      if (++n % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+      if (n % 30 == 0 && std::getenv("SHELFWISE_SESSION_FRAMES")) {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        rss.emplace_back(player.part(), resident * 4096 / 1048576.0);
+      }
+    };
+    player.options.width = w, player.options.height = h;
+    player.Record();
+    bool ok = player.Play(&error);
+    f.session.End();
+    state.PauseTiming();
+    peak = std::max(peak, PeakRssMiB());
+    if (!ok) break;
+    for (auto& u : player.updates()) {
+      frames.push_back(u.seconds * 1000);
+      if (u.seconds * 1000 > worst) worst = u.seconds * 1000, worstWhere = u.part + " / " + u.scene;
+    }
+    for (auto& c : player.changes()) changes[c.what].push_back(c.seconds);
+    // Every frame, for a closer look: SHELFWISE_SESSION_FRAMES=FILE writes them as CSV.
+    if (const char* out = std::getenv("SHELFWISE_SESSION_FRAMES")) {
+      std::ofstream csv(std::string(out) + "-" + std::to_string(w) + "x" + std::to_string(h) + ".csv");
+      csv << "frame,ms,scene,part\n";
+      std::ofstream mem(std::string(out) + "-" + std::to_string(w) + "x" + std::to_string(h) + "-rss.csv");
+      for (auto& [part, mib] : rss) mem << part << ',' << mib << '\n';
+      for (size_t i = 0; i < player.updates().size(); ++i) {
+        auto& u = player.updates()[i];
+        csv << i << ',' << u.seconds * 1000 << ',' << u.scene << ',' << u.part << '\n';
+      }
+    }
+    state.ResumeTiming();
+  }
+  Engine::SetDrawPhase({});
+  RenderSystem::ClearCaches();
+  RenderSystem::Attach(nullptr);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+  if (!error.empty()) return state.SkipWithError(error.c_str());
+  std::sort(frames.begin(), frames.end());
+  auto pct = [&](double p) {
+    return frames.empty() ? 0 : frames[static_cast<size_t>(p * (frames.size() - 1))];
+  };
+  state.counters["frames"] = static_cast<double>(frames.size());
+  state.counters["p50_ms"] = pct(0.5);
+  state.counters["p99_ms"] = pct(0.99);
+  state.counters["worst_ms"] = worst;
+  state.counters["over_16.7ms"] =
+      static_cast<double>(std::count_if(frames.begin(), frames.end(), [](double v) { return v > 16.7; }));
+  state.counters["over_33ms"] =
+      static_cast<double>(std::count_if(frames.begin(), frames.end(), [](double v) { return v > 33; }));
+  state.counters["peak_rss_MiB"] = peak;
+  for (auto& [what, list] : changes) {
+    double most = *std::max_element(list.begin(), list.end());
+    std::string key = what;
+    std::replace(key.begin(), key.end(), ' ', '_');
+    state.counters[key + "_s_max"] = most;
+  }
+  state.SetLabel("worst frame in " + worstWhere);
+}
+BENCHMARK(BM_NewPlayerSession)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -86,9 +86,7 @@ void HomeScreen::Start() {
   Ref<HomeScreen> self = this;
   if (Prefs::GetInt("homePlayInfo") == 1) {
     ExtendedBehavior::Wait(this, playEnableDelay, [self] {
-      if (!self) return;
-      SetInteractable(self->playBtn.get(), true);
-      self->StartCoroutine(self->RateUsCheck());
+      if (self) SetInteractable(self->playBtn.get(), true);
     });
   } else {
     ExtendedBehavior::Wait(this, hintDelay, [self] {
@@ -99,6 +97,12 @@ void HomeScreen::Start() {
   CheckGameCurrencyUpdate();
   ShowToggles();
   if (meta) meta->OnHomeStart(*this);
+  // A rating prompt pops in under the scene change's cover, so it is there as the cover goes.
+  // (From the next update: the prompt's own start decides whether it is due.)
+  if (Prefs::GetInt("homePlayInfo") == 1)
+    ExtendedBehavior::Wait(this, 0, [self] {
+      if (self) self->StartCoroutine(self->RateUsCheck());
+    });
 }
 
 void HomeScreen::PlayButtonManage() {

@@ -66,7 +66,8 @@ class HomeScreen : public Component, public LanguageListener {
   Ref<Text> GetLevelNo;        // the typed level number
   Ref<ObjectFocus> playFocus;  // the focus highlight of the play button
   bool isHomeScreen = true, isPackScreen = false, isShowRateus = false;
-  float playEnableDelay = 1, hintDelay = 1.5f;
+  // The play button takes presses once the scene change's cover is gone (its fade-out).
+  float playEnableDelay = 0.5f, hintDelay = 1.5f;
 
   void Awake() override;
   void Start() override;

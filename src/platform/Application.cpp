@@ -18,6 +18,7 @@
 #include "platform/FrameStats.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/MemoryUse.h"
 #include "platform/Render.h"
 #include "platform/RenderSystem.h"
 #include "platform/Time.h"
@@ -208,6 +209,7 @@ bool HasGpu() {
 }  // namespace
 
 bool Application::Init(const AppOptions& options) {
+  MemoryUse::KeepLargeBlocksApart();
   gOptions = options;
   gQuit = false;
   if (options.headless) {

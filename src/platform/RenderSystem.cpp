@@ -266,9 +266,12 @@ void SweepSized() {
     auto& list = (*it)->sized;
     std::erase_if(list, [](Texture::SizedCopy& c) {
       bool pending = !c.texture && !c.pixels;
-      if (c.lastFrame + (pending ? kPendingKeepFrames : kSizedKeepFrames) >= gFrame &&
-          (pending || c.generation == gGeneration))
-        return false;
+      // A large copy (a scene's wallpaper, a panel's card) no longer drawn goes at the next sweep: the
+      // old scene's are not kept beside the new scene's.
+      uint64_t keep = pending                                  ? kPendingKeepFrames
+                      : int64_t(c.w) * c.h >= kLargeCopyPixels ? kPendingKeepFrames
+                                                               : kSizedKeepFrames;
+      if (c.lastFrame + keep >= gFrame && (pending || c.generation == gGeneration)) return false;
       FreeSized(c);
       return true;
     });
@@ -370,10 +373,25 @@ struct FontKey {
 };
 // Open fonts, closed when the cache is cleared or the program ends.
 struct FontCache : std::map<FontKey, TTF_Font*> {
+  std::map<FontKey, uint64_t> lastUse;  // frame of the last use
   void CloseAll() {
     for (auto& [k, f] : *this)
       if (f) TTF_CloseFont(f);
     clear();
+    lastUse.clear();
+  }
+  // Each size of a face is a font of its own with its own glyphs: sizes not used for a while go.
+  void CloseUnused(uint64_t before) {
+    for (auto it = begin(); it != end();) {
+      auto used = lastUse.find(it->first);
+      if (!it->second || (used != lastUse.end() && used->second >= before)) {  // a missing face stays
+        ++it;
+        continue;
+      }
+      if (it->second) TTF_CloseFont(it->second);
+      lastUse.erase(it->first);
+      it = erase(it);
+    }
   }
   ~FontCache() { CloseAll(); }
 };
@@ -393,6 +411,7 @@ bool EnsureTtf() {
 TTF_Font* OpenFont(const std::string& path, int size, int index = 0) {
   if (!EnsureTtf()) return nullptr;
   FontKey key{path, size, index};
+  gFonts.lastUse[key] = gFrame;
   auto it = gFonts.find(key);
   if (it != gFonts.end()) return it->second;
   TTF_Font* f = TTF_OpenFontIndex(path.c_str(), size, index);
@@ -626,6 +645,8 @@ struct CachedText {
   int64_t lastFrame;
 };
 std::unordered_map<std::string, CachedText> gTextCache;
+// Best-fit sizes by text, size and box: the size found and the frame it was last asked for.
+std::unordered_map<std::string, std::pair<int, uint64_t>> gFitSizes;
 
 std::string TextKey(const Text& t, int px, int maxW, TextAnchor a) {
   return t.text + '\x1f' + t.font + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(maxW) + '\x1f' +
@@ -647,11 +668,43 @@ std::shared_ptr<Texture> TextTexture(const Text& t, int px, int maxW, TextAnchor
   auto tex = std::make_shared<Texture>();
   tex->surface = s;
   gTextCache[key] = {tex, Time::frameCount};
-  if (gTextCache.size() > 512) {
-    // Drop texts not drawn for a while.
-    std::erase_if(gTextCache, [](auto& kv) { return kv.second.lastFrame < Time::frameCount - 120; });
-  }
   return tex;
+}
+
+// Texts not drawn for a while, and the font sizes nobody asked for meanwhile, go (a scene's texts
+// go soon after the scene).
+void SweepTexts() {
+  std::erase_if(gTextCache, [](auto& kv) { return kv.second.lastFrame < Time::frameCount - 120; });
+  std::erase_if(gFitSizes, [](auto& kv) { return kv.second.second + kSizedKeepFrames < gFrame; });
+  if (gFrame > kSizedKeepFrames) gFonts.CloseUnused(gFrame - kSizedKeepFrames);
+}
+
+// The pixel size a text is rendered at: its own while it keeps one size; while its size changes
+// (a panel popping in, a pulse) the next size up of a short ladder, scaled down as it is drawn, so
+// an animation renders a few sizes once instead of a new one every frame.
+struct TextSize {
+  int px = 0;
+  uint64_t frame = 0, changed = 0;  // last drawn, last drawn at a new size
+};
+std::unordered_map<const Text*, TextSize> gTextSizes;
+
+int RenderPixelSize(const Text& t, int px) {
+  TextSize& last = gTextSizes[&t];
+  // A text first shown (or shown again) is taken to keep its size; one whose size changed in the
+  // last half second (a slow pulse) is still changing.
+  bool seen = last.frame + 1 >= gFrame;
+  if (seen && last.px != px) last.changed = gFrame;
+  bool changing = seen && last.changed + 30 >= gFrame && last.changed > 0;
+  last.px = px, last.frame = gFrame;
+  if (!seen) last.changed = 0;
+  if (!changing) return px;
+  int step = 4;
+  while (step < px) step = std::max(step + 1, static_cast<int>(std::lround(step * 1.25)));
+  return step;
+}
+
+void SweepTextSizes() {
+  std::erase_if(gTextSizes, [](auto& kv) { return kv.second.frame + kSizedKeepFrames < gFrame; });
 }
 
 // ---------------------------------------------------------------- geometry
@@ -754,6 +807,27 @@ inline uint32_t Div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
+// Targets whose pixels these loops write directly: red and blue at bits 0-7 and 16-23 in either
+// order, green at 8-15, alpha (or nothing) at 24-31 (RGBA32 offscreen, XRGB or ARGB windows).
+bool DirectOrder(const SDL_PixelFormat* f, bool& swapRb) {
+  if (f->BytesPerPixel != 4 || f->Gshift != 8 || (f->Amask && f->Ashift != 24)) return false;
+  if (f->Rshift == 0 && f->Bshift == 16) return swapRb = false, true;
+  if (f->Rshift == 16 && f->Bshift == 0) return swapRb = true, true;
+  return false;
+}
+// An RGBA32 pixel in the target's order.
+inline uint32_t InOrder(uint32_t p, bool swapRb) {
+  return swapRb ? (p & 0xff00ff00) | (p >> 16 & 0xff) | (p & 0xff) << 16 : p;
+}
+// s over d at a/256 of s (s's own alpha byte unused); d's alpha byte as blending over makes it.
+inline uint32_t Over(uint32_t s, uint32_t d, uint32_t a, bool hasAlpha) {
+  const uint32_t na = 256 - a;
+  uint32_t out = (((s & 0xff00ff) * a + (d & 0xff00ff) * na) >> 8 & 0xff00ff) |
+                 (((s & 0xff00) * a + (d & 0xff00) * na) >> 8 & 0xff00);
+  if (hasAlpha) out |= (255 - ((255 - (d >> 24)) * na >> 8)) << 24;
+  return out;
+}
+
 // A colour blended over a rectangle (play-area pixels) of the surface the renderer draws into, as the
 // renderer's blend mode does; false when the surface's channels are not whole bytes, for the renderer
 // to do it.
@@ -771,6 +845,18 @@ bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
   SDL_Rect at{vis.x + gView.x, vis.y + gView.y, vis.w, vis.h}, bounds{0, 0, gTarget->w, gTarget->h};
   if (!SDL_IntersectRect(&at, &bounds, &at)) return true;
   SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
+  if (bool swapRb = false; DirectOrder(f, swapRb)) {
+    // Two channels at a time.
+    const uint32_t px = InOrder(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16, swapRb);
+    const uint32_t a256 = c.a + (c.a >> 7);
+    const bool hasAlpha = f->Amask != 0;
+    for (int y = at.y; y < at.y + at.h; ++y) {
+      auto* row =
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + at.x;
+      for (int x = 0; x < at.w; ++x) row[x] = Over(px, row[x], a256, hasAlpha);
+    }
+    return true;
+  }
   const uint32_t a = c.a, ia = 255 - a, r = c.r * a, g = c.g * a, b = c.b * a, al = 255 * a;
   for (int y = at.y; y < at.y + at.h; ++y) {
     uint8_t* p = static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch + at.x * 4;
@@ -782,6 +868,109 @@ bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
     }
   }
   return true;
+}
+
+// A sized copy faded by a constant alpha, blended straight into the target: a fade in or out keeps
+// using the copy at full alpha instead of making a new copy at every step of the fade.
+void DrawFaded(const Texture::SizedCopy& c, const SDL_Rect& d, uint32_t alpha) {
+  FillBackground();
+  SDL_RenderFlush(gRenderer);
+  SDL_Rect clip = gView;
+  if (SDL_RenderIsClipEnabled(gRenderer)) {
+    SDL_Rect r;
+    SDL_RenderGetClipRect(gRenderer, &r);
+    r.x += gView.x, r.y += gView.y;
+    if (!SDL_IntersectRect(&clip, &r, &clip)) return;
+  }
+  SDL_Rect whole{0, 0, gTarget->w, gTarget->h}, at{d.x + gView.x, d.y + gView.y, d.w, d.h}, part;
+  if (!SDL_IntersectRect(&clip, &whole, &clip) || !SDL_IntersectRect(&at, &clip, &part)) return;
+  bool swapRb = false;
+  if (!DirectOrder(gTarget->format, swapRb)) return;
+  const bool hasAlpha = gTarget->format->Amask != 0;
+  const uint32_t a = alpha + (alpha >> 7);  // 0..256
+  for (int y = part.y; y < part.y + part.h; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c.pixels->pixels) +
+                                                        (y - at.y) * c.pixels->pitch) +
+                      (part.x - at.x);
+    auto* row =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + part.x;
+    if (c.isOpaque) {
+      for (int x = 0; x < part.w; ++x) row[x] = Over(InOrder(src[x], swapRb), row[x], a, hasAlpha);
+      continue;
+    }
+    for (int x = 0; x < part.w; ++x) {
+      const uint32_t sa = (src[x] >> 24) * a >> 8;  // its own alpha, faded
+      if (sa) row[x] = Over(InOrder(src[x], swapRb), row[x], sa + (sa >> 7), hasAlpha);
+    }
+  }
+}
+
+// A large picture drawn see-through (the scene change's cover fading): its copy at full alpha (or of
+// the part that shows), faded as it is drawn, instead of a fresh copy at each step of the fade (the
+// copy at a step's alpha would be made whenever two frames ran at one alpha). False when there is no
+// such copy yet.
+bool DrawFadedCopy(Texture* owner, const Blit& bl, uint32_t tint, int w, int h, const SDL_Rect& at, int px,
+                   int py, int pw, int ph) {
+  if (!gTarget || bl.color.a == 0 || bl.color.a == 255 || int64_t(at.w) * at.h < kLargeCopyPixels)
+    return false;
+  const uint32_t solid = tint | 0xff;
+  const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, w, h, solid, px, py, pw, ph);
+  if (!c) {
+    // A fade goes on for a while: its copy is kept from its first frame, not made once to pass and
+    // again on the next frame to keep.
+    for (auto& k : owner->sized)
+      if (k.srcX == bl.src.x && k.srcY == bl.src.y && k.srcW == bl.src.w && k.srcH == bl.src.h && k.w == w &&
+          k.h == h && k.tint == solid && k.partX == px && k.partY == py && k.partW == pw && k.partH == ph &&
+          k.firstFrame == gFrame && gFrame > 0)
+        --k.firstFrame;
+    c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, w, h, solid, px, py, pw, ph);
+  }
+  if (!c || !c->pixels) return false;
+  if (c->pixels->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+  if (c->pixels->flags & SDL_RLEACCEL) {
+    // Encoded by an earlier copy at full alpha: decoded once here (and encoded again when it is
+    // next copied at full alpha).
+    SDL_SetSurfaceRLE(c->pixels, 0);
+    if (SDL_LockSurface(c->pixels) != 0) return false;
+    SDL_UnlockSurface(c->pixels);
+    SDL_SetSurfaceRLE(c->pixels, 1);
+  }
+  DrawFaded(*c, at, bl.color.a);
+  return true;
+}
+
+// The colour of a region of a picture when every pixel of it has that one colour (a sliced panel's
+// middle, a bar's body), tinted; false otherwise. Such a region at a passing size is a fill.
+bool UniformRegion(SDL_Surface* s, const SDL_Rect& r, uint32_t tint, SDL_Color& out) {
+  if (!s || s->format->BytesPerPixel != 4 || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > s->w ||
+      r.y + r.h > s->h)
+    return false;
+  const auto* base = static_cast<const uint8_t*>(s->pixels);
+  uint32_t first;
+  std::memcpy(&first, base + r.y * s->pitch + r.x * 4, 4);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const auto* row = base + y * s->pitch + r.x * 4;
+    for (int x = 0; x < r.w; ++x) {
+      uint32_t p;
+      std::memcpy(&p, row + x * 4, 4);
+      if (p != first) return false;
+    }
+  }
+  const auto* b = reinterpret_cast<const uint8_t*>(&first);  // R, G, B, A in memory
+  out = {static_cast<Uint8>(b[0] * (tint >> 24) / 255), static_cast<Uint8>(b[1] * (tint >> 16 & 0xff) / 255),
+         static_cast<Uint8>(b[2] * (tint >> 8 & 0xff) / 255), static_cast<Uint8>(b[3] * (tint & 0xff) / 255)};
+  return true;
+}
+
+// That colour over `vis` (play-area pixels), blended as the renderer blends.
+void FillRegion(const SDL_Rect& vis, SDL_Color c) {
+  if (c.a == 0) return;
+  FillBackground();
+  if (c.a < 255 && BlendIntoTarget(vis, c)) return;
+  SDL_SetRenderDrawBlendMode(gRenderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(gRenderer, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRect(gRenderer, &vis);
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
 }
 
 // A picture of one colour, tinted, over what shows of its rectangle: a fill, whatever its scale.
@@ -881,12 +1070,18 @@ void DrawTriangles(Texture* owner, const Batch& b) {
       if (!turned && !whole && !plain) {
         // Partly on screen: only the part that shows is made (and kept, while it stays put).
         int px = vis.x - box.x, py = vis.y - box.y;
+        if (DrawFadedCopy(owner, bl, tint, box.w, box.h, vis, px, py, vis.w, vis.h)) {
+          ++gDrawCalls;
+          continue;
+        }
         const auto* c =
             owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h, tint, px, py, vis.w, vis.h);
         Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h,
                                 tint,     px,       py,       vis.w,    vis.h};
         if (c) {
           DrawSized(*c, vis);
+        } else if (SDL_Color one; UniformRegion(owner->Pixels(), bl.src, tint, one)) {
+          FillRegion(vis, one);
         } else if (MakeSized(owner->Pixels(), once)) {
           DrawSized(once, vis);
           FreeSized(once);
@@ -909,6 +1104,10 @@ void DrawTriangles(Texture* owner, const Batch& b) {
         continue;
       }
       if (!plain) {
+        if (DrawFadedCopy(owner, bl, tint, d.w, d.h, d, 0, 0, 0, 0)) {
+          ++gDrawCalls;
+          continue;
+        }
         if (const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint)) {
           DrawSized(*c, d);
           ++gDrawCalls;
@@ -916,6 +1115,11 @@ void DrawTriangles(Texture* owner, const Batch& b) {
         }
         // Not kept (yet): through a passing copy made as a kept one is, so the next frames, drawn
         // from the kept copy, show the same pixels; the renderer does not hold the whole picture for it.
+        if (SDL_Color one; gIsSoftware && UniformRegion(owner->Pixels(), bl.src, tint, one)) {
+          FillRegion(d, one);
+          ++gDrawCalls;
+          continue;
+        }
         Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
         if (gIsSoftware && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->Pixels(), once)) {
           DrawSized(once, d);
@@ -1105,9 +1309,11 @@ void DrawWorldText(Text* t, const Affine2& w2s) {
   Vector3 ls = t->transform().lossyScale();
   float unitsPerPx = 1 / 100.f;  // fontSize is in pixels at 100 pixels per unit
   int px = std::max(4, static_cast<int>(std::lround(t->fontSize * unitsPerPx * k * std::fabs(ls.y))));
-  auto tex = TextTexture(*t, px, 0, t->alignment);
+  int rendered = RenderPixelSize(*t, px);
+  auto tex = TextTexture(*t, rendered, 0, t->alignment);
   if (!tex) return;
-  float scale = t->fontSize * unitsPerPx / px;  // local units per rendered pixel (before the object's scale)
+  // Local units per rendered pixel (before the object's scale).
+  float scale = t->fontSize * unitsPerPx / px * px / rendered;
   float w = tex->Pixels()->w * scale, h = tex->Pixels()->h * scale;
   int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
   float x = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
@@ -1226,6 +1432,13 @@ void DrawImage(Image* img, const UiEntry& e) {
 }
 
 int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
+  // The fit is measured once per text, size and box (measuring opens a font at every size tried).
+  std::string key = TextKey(t, px, maxW, TextAnchor::MiddleCenter) + '\x1f' + std::to_string(maxH);
+  auto known = gFitSizes.find(key);
+  if (known != gFitSizes.end()) {
+    known->second.second = gFrame;
+    return known->second.first;
+  }
   for (int tries = 0; tries < 24 && px > 6; ++tries) {
     TextStyle st = StyleOf(t, px);
     auto lines = WrapLines(t.text, st, maxW);
@@ -1236,6 +1449,7 @@ int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
     if (lineH * static_cast<int>(lines.size()) <= maxH && widest <= maxW) break;
     px = static_cast<int>(px * 0.9f);
   }
+  gFitSizes[key] = {px, gFrame};
   return px;
 }
 
@@ -1248,13 +1462,17 @@ void DrawUiText(Text* t, const UiEntry& e) {
   float k = std::sqrt(std::fabs(e.matrix.a * e.matrix.d - e.matrix.b * e.matrix.c));
   if (k <= 0) return;
   int px = std::max(4, static_cast<int>(std::lround(t->fontSize * k)));
-  int maxW = t->wrap ? std::max(1, static_cast<int>(e.rect.width * k)) : 0;
+  // While the size changes the text is laid out at a size of the ladder (pixels per canvas unit
+  // `kr`), so its wrap and fit stay the same from frame to frame, and scaled to its place.
+  int rendered = RenderPixelSize(*t, px);
+  float kr = rendered == px || t->fontSize <= 0 ? k : rendered / static_cast<float>(t->fontSize);
+  int maxW = t->wrap ? std::max(1, static_cast<int>(e.rect.width * kr)) : 0;
   if (t->bestFit)
-    px = FitPixelSize(*t, px, std::max(1, static_cast<int>(e.rect.width * k)),
-                      std::max(1, static_cast<int>(e.rect.height * k)));
-  auto tex = TextTexture(*t, px, maxW, t->alignment);
+    rendered = FitPixelSize(*t, rendered, std::max(1, static_cast<int>(e.rect.width * kr)),
+                            std::max(1, static_cast<int>(e.rect.height * kr)));
+  auto tex = TextTexture(*t, rendered, maxW, t->alignment);
   if (!tex) return;
-  float w = tex->Pixels()->w / k, h = tex->Pixels()->h / k;
+  float w = tex->Pixels()->w / kr, h = tex->Pixels()->h / kr;
   int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
   const Rect& r = e.rect;
   float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
@@ -1492,7 +1710,11 @@ const std::vector<DrawItem>& RenderSystem::BuildDrawList() {
 void RenderSystem::DrawFrame() {
   if (!gRenderer) return;
   gDrawCalls = 0;
-  if (++gFrame % kSweepEvery == 0) SweepSized();
+  if (++gFrame % kSweepEvery == 0) {
+    SweepSized();
+    SweepTexts();
+    SweepTextSizes();
+  }
   Camera* cam = Camera::main();
   SDL_Color bg = ToSdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   // The bars around the play area, then the play area as its own viewport: everything below draws in
@@ -1577,6 +1799,8 @@ SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, 
 void RenderSystem::ClearCaches() {
   gOverlay.Free();
   gTextCache.clear();
+  gTextSizes.clear();
+  gFitSizes.clear();
   while (!gSizedOwners.empty()) (*gSizedOwners.begin())->DropSized();
   gFonts.CloseAll();
 }

@@ -5,6 +5,8 @@
 #include "platform/Engine.h"
 #include "platform/FrameStats.h"
 #include "platform/Log.h"
+#include "platform/MemoryUse.h"
+#include "platform/Time.h"
 
 namespace sw {
 namespace {
@@ -23,6 +25,9 @@ struct PendingLoad {
   bool built = false;
 };
 std::unique_ptr<PendingLoad> gPending;
+// Frames at which the free memory of the scene left is handed back: once its objects are gone, and
+// once more when the pictures and texts only it drew have aged out of the drawing caches.
+std::vector<int64_t> gReturnMemoryAt;
 
 Scene& Active() {
   if (!gActive) {
@@ -44,6 +49,7 @@ void Build(Scene& scene, const std::string& name) {
 }
 
 void Activate(std::unique_ptr<Scene> next) {
+  gReturnMemoryAt = {Time::frameCount + 2, Time::frameCount + 150};
   if (gActive) {
     auto roots = gActive->roots_;
     for (auto* r : roots) DestroyImmediate(r);
@@ -141,6 +147,10 @@ void SceneManager::DontDestroyOnLoad(GameObject* object) {
 }
 
 void SceneManager::ProcessLoads(bool endOfUpdate) {
+  if (!endOfUpdate && !gReturnMemoryAt.empty() && Time::frameCount >= gReturnMemoryAt.front()) {
+    gReturnMemoryAt.erase(gReturnMemoryAt.begin());
+    MemoryUse::ReturnFreePages();
+  }
   if (!gPending) return;
   if (!gPending->op) {
     if (!endOfUpdate) return;
@@ -170,6 +180,7 @@ void SceneManager::ProcessLoads(bool endOfUpdate) {
 
 void SceneManager::Reset() {
   gPending.reset();
+  gReturnMemoryAt.clear();
   DropStaged();
   gActive.reset();
   gKept.reset();

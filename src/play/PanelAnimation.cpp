@@ -28,15 +28,18 @@ Routine PanelAnimation::PopIn(PanelAnimation* self) {
   if (auto* g = self->GetComponent<CanvasGroup>()) g->alpha = 1;
   self->FadeCloseButton(1, 0.2f, Ease::OutSine);
   Ref<PanelAnimation> ref = self;
-  Tween::Scale(t, self->PanelScale, kOpenSeconds).SetEase(Ease::OutBack).SetUpdate(true).OnComplete([ref] {
-    if (!ref) return;
-    ref->opening_ = false;
-    // A panel reopened after ClosePanel gets its close button back.
-    if (ref->closeBtn)
-      if (auto* b = ref->closeBtn->GetComponent<Button>()) b->interactable = true;
-    for (auto& b : ref->clickable)
-      if (b) b->interactable = true;
-  });
+  Tween::Scale(t, self->PanelScale, self->openSeconds)
+      .SetEase(Ease::OutBack)
+      .SetUpdate(true)
+      .OnComplete([ref] {
+        if (!ref) return;
+        ref->opening_ = false;
+        // A panel reopened after ClosePanel gets its close button back.
+        if (ref->closeBtn)
+          if (auto* b = ref->closeBtn->GetComponent<Button>()) b->interactable = true;
+        for (auto& b : ref->clickable)
+          if (b) b->interactable = true;
+      });
 }
 
 void PanelAnimation::FadeCloseButton(float to, float seconds, Ease ease) {

@@ -24,6 +24,7 @@ class PanelAnimation : public Component {
   std::vector<Ref<Button>> clickable;  // disabled while the panel pops in
   Ref<GameObject> closeBtn;            // the close button, if any
   Vector3 PanelScale{1, 1, 1};         // scale at rest (scene template)
+  float openSeconds = kOpenSeconds;    // the pop-in's length (a panel on the way to play is quicker)
 
   // Panel shown: buttons off, transparent, then the pop at the end of the frame.
   void OnEnable() override;

@@ -196,14 +196,15 @@ void LevelCompletePanel::NextLevel(std::function<void()> callBack) {
                                         [self, cb = std::move(callBack), leave]() mutable {
                                           if (!self) return;
                                           self->LevelCompletePanelClose(std::move(cb));
-                                          if (leave)
-                                            Wait(self.get(), 1.9f, [] { PanelSupport::LeaveToHome(); });
+                                          // Home as the last coin lands: the panel closes under
+                                          // the fade.
+                                          if (leave) PanelSupport::LeaveToHome();
                                         }));
 }
 
 void LevelCompletePanel::LevelCompletePanelClose(std::function<void()> callBack) {
   Ref<LevelCompletePanel> self = this;
-  Wait(this, 1.6f, [self, cb = std::move(callBack)]() mutable {
+  Wait(this, 0, [self, cb = std::move(callBack)]() mutable {
     if (!self || !self->levelComplatePanel) return;
     GameObject* card = self->levelComplatePanel.get();
     if (auto* anim = card->GetComponent<Animator>(); anim && anim->HasState("close")) anim->Play("close");
@@ -215,7 +216,7 @@ void LevelCompletePanel::LevelCompletePanelClose(std::function<void()> callBack)
     else
       run();
   });
-  Wait(this, 2.f, [self] {
+  Wait(this, PanelAnimation::kCloseSeconds + 0.1f, [self] {
     if (self && self->levelComplatePanel) self->levelComplatePanel->SetActive(false);
   });
 }
@@ -232,6 +233,13 @@ Routine LevelCompletePanel::LevelCompleteSpawnCoin(Ref<GameObject> to, Ref<GameO
   int64_t balance = Wallet().CurrentCurrencyAmount();
   int64_t credit = creditedCoins > 0 ? creditedCoins : 0;
   auto landed = std::make_shared<int>(0);
+  // onComplete runs as the last coin lands (or at once when there is no coin to fly).
+  auto flying = std::make_shared<int>(0);
+  auto done = std::make_shared<std::function<void()>>(std::move(onComplete));
+  auto land = [flying, done] {
+    if (--*flying == 0 && *done) std::exchange(*done, nullptr)();
+  };
+  ++*flying;  // held until every coin is launched
   for (int i = 0; i < coinCount; ++i) {
     GameObject* coin = i < static_cast<int>(coinPictures.size()) ? coinPictures[i].get() : nullptr;
     if (coin) {
@@ -244,9 +252,10 @@ Routine LevelCompletePanel::LevelCompleteSpawnCoin(Ref<GameObject> to, Ref<GameO
       coin->SetActive(true);
       Ref<GameObject> c = coin;
       Ref<LevelCompletePanel> self = this;
+      ++*flying;
       Tween::Scale(t, 1.f, 0.1f)
           .SetUpdate(true)
-          .OnComplete([c, self, from, start, landed, balance, credit, coinCount] {
+          .OnComplete([c, self, from, start, landed, balance, credit, coinCount, land] {
             if (!c || !self) return;
             auto* crt = c->GetComponent<RectTransform>();
             Vector2 end = CanvasPointIn(self->GetComponent<RectTransform>(), from.get());
@@ -266,7 +275,7 @@ Routine LevelCompletePanel::LevelCompleteSpawnCoin(Ref<GameObject> to, Ref<GameO
                            if (crt) crt->anchoredPosition = p;
                          })
                 .SetUpdate(true)
-                .OnComplete([c, self, landed, balance, credit, coinCount] {
+                .OnComplete([c, self, landed, balance, credit, coinCount, land] {
                   if (!self) return;
                   if (Text* t = self->GameCoinText.get()) {
                     Transform* tt = &t->transform();
@@ -280,13 +289,17 @@ Routine LevelCompletePanel::LevelCompleteSpawnCoin(Ref<GameObject> to, Ref<GameO
                   }
                   PanelSupport::SoundOverlapping("coin1");
                   if (c) c->SetActive(false);
+                  land();
                 });
           });
     }
     co_await RealSeconds{0.1f};
   }
-  // The last coins are still in the air: they land over the next 0.6 s.
-  if (onComplete) onComplete();
+  land();
+  // A flight cut short (its coin gone) lands no coin: the panel goes on when the flights are over.
+  Wait(this, 0.7f, [done] {
+    if (*done) std::exchange(*done, nullptr)();
+  });
 }
 
 }  // namespace sw

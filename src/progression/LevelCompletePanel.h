@@ -2,7 +2,8 @@
 // The level complete panel: the level's coins, the wallet balance, the win-streak row and one video
 // offer that multiplies the coins (variant 1: the multiplier the moving slider shows when the reward
 // arrives; variant 2: three times). Every choice ends in NextLevel, which credits the coins once,
-// flies ten coins to the wallet counter, closes the panel and leaves for the home screen.
+// flies ten coins to the wallet counter and, as the last one lands, closes the panel and leaves for
+// the home screen.
 //
 // One per variant object of the gameplay scene; the level controller opens the chosen one.
 // RewordSliderAnimation, on the same object, relays the slider's marks.
@@ -66,7 +67,7 @@ class LevelCompletePanel : public Component, public LevelCompletePanelOpener {
   // Credits, flies the coins, closes and (without callBack) leaves the scene; once per panel.
   void NextLevel(std::function<void()> callBack);
   void LevelCompletePanelClose(std::function<void()> callBack);
-  // The coin fly-in from around `to` onto `from`; onComplete 0.1 s after the last launch.
+  // The coin fly-in from around `to` onto `from`; onComplete as the last coin lands.
   Routine LevelCompleteSpawnCoin(Ref<GameObject> to, Ref<GameObject> from, int coinCount,
                                  std::function<void()> onComplete);
 

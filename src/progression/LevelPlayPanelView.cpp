@@ -83,6 +83,8 @@ LevelPlayPanel* LevelPlayPanel::Build(Transform* canvas) {
   auto* host = Ui("LevelPlayPanel", canvas, {0, 0}, {0, 0});
   host->GetComponent<RectTransform>()->Stretch();
   Card c = MakeCard("PlayPanel", T(host), nullptr, kCardSize, {1, 1, 1});
+  // The panel stands between home's play and the level: it pops in quicker than the others.
+  if (auto* pop = c.card->GetComponent<PanelAnimation>()) pop->openSeconds = 0.25f;
   auto* p = host->AddComponent<LevelPlayPanel>();
   p->PlayPanel = c.root;
   p->panelImage = c.card->GetComponent<Image>();

@@ -54,30 +54,42 @@ void SceneTransition::LoadSceneWithFade(const std::string& sceneName) {
       ads->isRewardedAdPlayedFromGamePlay = false;
   }
   // Other scenes hide the lives header; it comes with the lives work and has no object yet.
-  if (GameObject* ray = bgRay.get()) {
-    Tween::KillById(uid);
-    Tween::LocalRotate(&ray->transform(), -360, 5)
-        .SetRelative()
-        .SetEase(Ease::Linear)
-        .SetLoops(-1)
-        .SetUpdate(true)
-        .SetId(uid);
-  }
+  // The rays stand still while the cover only passes; they turn while the player waits under it.
+  Tween::KillById(uid);
+  if (GameObject* ray = bgRay.get()) ray->transform().SetLocalRotation(0);
   if (Animator* a = animator.get()) a->Play("FadeIn");
-  StartCoroutine(LoadAfterDelay(target_));
+  if (Text* t = loadingText.get()) t->gameObject().SetActive(false);
+  StartCoroutine(LoadBehindTheCover(target_));
 }
 
-Routine SceneTransition::LoadAfterDelay(std::string sceneName) {
-  co_await RealSeconds{loadDelay};
+Routine SceneTransition::LoadBehindTheCover(std::string sceneName) {
   if (!SceneManager::HasScene(sceneName)) {
+    co_await RealSeconds{fadeInSeconds};
     // Nothing would ever load: lift the cover rather than hold the player behind it.
     Debug::LogError("Scene change: no scene named '" + sceneName + "'");
     transitioning_ = false;
     FadeOut();
     co_return;
   }
+  // Built while the cover comes up; opened once it is up.
   auto op = SceneManager::LoadSceneAsync(sceneName);
-  while (op && !op->isDone) co_await NextFrame{};
+  op->allowSceneActivation = false;
+  co_await RealSeconds{fadeInSeconds};
+  if (op->progress < 0.9f) {
+    // Not ready behind the full cover: the player is told so until it is.
+    if (Text* t = loadingText.get()) t->gameObject().SetActive(true);
+    ChangeTextContinuously();
+    if (GameObject* ray = bgRay.get())
+      Tween::LocalRotate(&ray->transform(), -360, 5)
+          .SetRelative()
+          .SetEase(Ease::Linear)
+          .SetLoops(-1)
+          .SetUpdate(true)
+          .SetId(uid);
+    while (op->progress < 0.9f) co_await NextFrame{};
+  }
+  op->allowSceneActivation = true;
+  while (!op->isDone) co_await NextFrame{};
   transitioning_ = false;
   FadeOut();
 }

@@ -3,8 +3,11 @@
 // text. One instance (`Instance`) made by the loading scene and kept across every scene change; a
 // later copy destroys its own object at once.
 //
-// Its animator has "FadeIn" (the cover comes up and the text loop starts) and "FadeOut" (the cover
-// goes and, at its end, the text loop and the rays stop). While the cover is up it takes every press.
+// Its animator has "FadeIn" (the cover comes up) and "FadeOut" (the cover goes and, at its end, the
+// text loop and the rays stop). While the cover is up it takes every press. The next scene is built in
+// the background from the moment the cover starts to come up and opens as soon as the cover is up:
+// a change is the fade alone. Only a scene that is not ready by then shows the "Loading" text and
+// the turning rays under the cover until it is.
 #include <memory>
 #include <string>
 
@@ -29,7 +32,6 @@ class SceneTransition : public Component {
   std::string uid;              // tag of the text loop
   float fadeInSeconds = 0.5f;   // template
   float fadeOutSeconds = 0.5f;  // template
-  float loadDelay = 1;          // real seconds between FadeIn and the background load
 
   void Awake() override;
   void OnDestroy() override;
@@ -53,7 +55,7 @@ class SceneTransition : public Component {
   const std::string& targetScene() const { return target_; }
 
  private:
-  Routine LoadAfterDelay(std::string sceneName);
+  Routine LoadBehindTheCover(std::string sceneName);
   bool transitioning_ = false;
   std::string target_;
   RoutineId textLoop_;

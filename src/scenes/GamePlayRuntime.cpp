@@ -1,5 +1,7 @@
 #include "scenes/GamePlayRuntime.h"
 
+#include <time.h>
+
 #include "progression/SceneTransition.h"
 
 #include "progression/LevelCompletePanel.h"
@@ -209,10 +211,24 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
 void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
   for (int i = 0; i < updates; ++i) {
-    if (options_.step)
-      options_.step(dt);
-    else
-      Engine::Step(dt);
+    auto step = [&] {
+      if (options_.step)
+        options_.step(dt);
+      else
+        Engine::Step(dt);
+    };
+    if (!onUpdate) {
+      step();
+      continue;
+    }
+    auto cpu = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec + t.tv_nsec * 1e-9;
+    };
+    double start = cpu();
+    step();
+    onUpdate(cpu() - start);
   }
   // A retry places the level again through the level manager: follow its new copy.
   if (root_) Sync();

@@ -67,6 +67,9 @@ class GamePlayRuntime {
 
   // Fixed updates of 1/fps seconds of game and real time.
   void Step(int updates = 1);
+  // Told the seconds of work of each update (drawing included: the CPU time of this thread, which
+  // other programs on the machine do not stretch), for frame-time measurements.
+  std::function<void(double)> onUpdate;
   void Advance(float seconds);
   // Steps until pred holds or maxSeconds pass; true when it held.
   bool AdvanceUntil(const std::function<bool()>& pred, float maxSeconds);

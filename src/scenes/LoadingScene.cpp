@@ -202,20 +202,17 @@ void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {
     view->CopyOnlyFont = true;
   }
 
-  // "FadeIn" brings the cover up and starts the text; "FadeOut" takes it away and stops both loops.
+  // "FadeIn" brings the cover up; "FadeOut" takes it away and stops the rays and the text loop (which
+  // runs only while a scene not yet ready is waited for under the cover).
   auto* anim = canvasGo->AddComponent<Animator>();
   anim->updateMode = AnimatorUpdateMode::UnscaledTime;
   Ref<CanvasGroup> g = group;
   Ref<SceneTransition> self = st;
-  anim->AddState("FadeIn", v.fadeInSeconds, false,
-                 [g](GameObject&, float t) {
-                   if (!g) return;
-                   g->alpha = t;
-                   g->blocksRaycasts = true;
-                 })
-      .AddEvent(0, "ChangeTextContinuously", [self] {
-        if (self) self->ChangeTextContinuously();
-      });
+  anim->AddState("FadeIn", v.fadeInSeconds, false, [g](GameObject&, float t) {
+    if (!g) return;
+    g->alpha = t;
+    g->blocksRaycasts = true;
+  });
   // The new scene is there once the cover starts to go: presses reach it through the fading cover.
   anim->AddState("FadeOut", v.fadeOutSeconds, false,
                  [g](GameObject&, float t) {

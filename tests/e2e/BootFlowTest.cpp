@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -25,10 +26,12 @@
 #include "progression/LevelManager.h"
 #include "progression/LifeManager.h"
 #include "progression/OnBording.h"
+#include "progression/SceneTransition.h"
 #include "scenes/LoadingManager.h"
 #include "sdk/QuorvelSettings.h"
 #include "services/GamePreferences.h"
 #include "support/BoardSession.h"
+#include "support/NewPlayerSession.h"
 #include "support/ServerProcess.h"
 
 #if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
@@ -457,6 +460,47 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   ASSERT_TRUE(Until([&] { return OnLevel(2); }, 10));
 }
 
+// From a win to the next level, each scene change is the fade alone on the game's clock: home takes
+// input within 1.5 s of the last coin landing, home's play opens the start panel within 0.3 s, its
+// play opens a level that takes input within 1 s (a retry too), and the cover never says "Loading".
+TEST_F(BootFlowTest, FromAWinToTheNextLevelEachSceneChangeIsTheFadeAlone) {
+  StartServer();
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  sw::testing::NewPlayerSession player(session);
+  player.betweenUpdates = [n = 0]() mutable {
+    if (++n % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+  };
+  int loadingShown = 0;
+  session.onUpdate = [&](double) {
+    SceneTransition* fade = SceneTransition::Instance.get();
+    if (fade && fade->loadingText && fade->loadingText->isActiveAndEnabled() && fade->isCovering())
+      ++loadingShown;
+  };
+  ASSERT_TRUE(player.Boot());
+  ASSERT_TRUE(player.Until([&] { return player.HomeInteractive(); }, 30)) << SceneName();
+  ASSERT_TRUE(player.PlayLevel(1)) << player.error();
+  ASSERT_TRUE(player.PlayLevel(2)) << player.error();
+  ASSERT_TRUE(player.PlayLevel(3, true)) << player.error();
+  session.onUpdate = {};
+  const std::map<std::string, double> limits = {{"last coin to home", 1.5},
+                                                {"home play to start panel", 0.3},
+                                                {"start panel play to level", 1.0},
+                                                {"retry to level", 1.0}};
+  std::map<std::string, int> seen;
+  for (const auto& c : player.changes()) {
+    ASSERT_TRUE(limits.count(c.what)) << c.what;
+    EXPECT_LE(c.seconds, limits.at(c.what) + 1e-6) << c.what << " in " << c.part;
+    ++seen[c.what];
+  }
+  EXPECT_EQ(seen["last coin to home"], 3);
+  EXPECT_EQ(seen["home play to start panel"], 3);
+  EXPECT_EQ(seen["start panel play to level"], 3);
+  EXPECT_EQ(seen["retry to level"], 1);
+  EXPECT_EQ(loadingShown, 0) << "every next scene was ready when the cover was up";
+  EXPECT_TRUE(HomeShows(4));
+}
+
 // The last life lost: retry opens the lives panel, a refill by video fills it, and closing it brings
 // the failed panel back, whose retry then plays the level.
 TEST_F(BootFlowTest, WithTheLastLifeLostRetryGoesThroughTheLivesPanel) {
@@ -570,8 +614,16 @@ TEST_F(BootFlowTest, TheExperimentAnswerPicksThePanelVariantAndOffersTheUpdate) 
   CorePopupForceUpdate::shownPopup = nullptr;
   Prefs::SetInt("isOnBordingLevel", 4);
   Boot();
-  // The update offer covers the home screen: the player answers it before play can be pressed.
-  ASSERT_TRUE(Until([&] { return CorePopupForceUpdate::shownPopup != nullptr; }, 30)) << SceneName();
+  // The update offer comes over the home screen as the SDK's start-up ends; the player answers it
+  // before pressing play.
+  // (Its answer comes on the SDK's own thread: some real time per update, 7 s in all.)
+  ASSERT_TRUE(session.AdvanceUntil(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return CorePopupForceUpdate::shownPopup != nullptr;
+      },
+      60))
+      << SceneName();
   QuorvelPopupForceUpdate* popup = CorePopupForceUpdate::shownPopup.get();
   EXPECT_TRUE(popup->groupOkCancel->activeSelf()) << "below the target only: update and cancel";
   EXPECT_FALSE(popup->groupOk->activeSelf());

@@ -78,8 +78,12 @@ TEST(HomeFlow, HomeStartPanelLevelWinAndHomeAgainWithTheNextLevelAndTheCoins) {
         << game.dump();
 
     // A new player's level 1 opens with the timer tutorial; a tap on the timer lets the level go.
-    sw::Json state = d.Send({{"cmd", "state"}});
-    EXPECT_TRUE(state["timer"].value("isTimerTutorial", false)) << state["timer"].dump();
+    // (It comes as the level starts, just after the fade has gone.)
+    sw::Json state;
+    EXPECT_TRUE(d.Until(
+        {{"cmd", "state"}}, [](const sw::Json& s) { return s["timer"].value("isTimerTutorial", false); }, 2,
+        &state))
+        << state["timer"].dump();
     ASSERT_TRUE(d.Send({{"cmd", "press"}, {"name", "LevelTimeMain"}})["ok"]);
     d.Advance(0.2f);
     EXPECT_FALSE(d.Send({{"cmd", "state"}})["timer"].value("isTimerTutorial", true));

@@ -99,7 +99,7 @@ class NewPlayerSessionTest : public ::testing::Test {
   // Every frame under the limit (the slowest named with its scene and event) and the peak under its own.
   static void ExpectSmooth(const Session& s) {
     ASSERT_TRUE(s.stats.is_object()) << "no statistics written\n" << s.output;
-    ASSERT_GT(s.stats.value("frames", 0), 1000) << s.output;
+    ASSERT_GT(s.stats.value("frames", 0), 600) << s.output;  // a restart to the home screen is some 1000
     const Json& worst = s.stats["worst"];
     // Judged by the main thread's CPU time: the tests share the machine, and a frame that waited for
     // a processor did no more work. A 1.1 GB copy a frame costs far more CPU than the bound.

@@ -467,9 +467,9 @@ TEST_F(HomeScreenTest, AFirstVisitPointsAtPlayOnceAndLaterVisitsDoNot) {
   GamePlayRuntime::Options o;
   o.buildScene = [](GamePlayRuntime&) { HomeScene::Build(HomeTemplate::Load()); };
   session.Begin(o);
-  session.Advance(0.5f);
-  EXPECT_FALSE(home()->playBtn->IsInteractable()) << "the button waits a moment";
-  session.Advance(0.7f);
+  session.Advance(0.3f);
+  EXPECT_FALSE(home()->playBtn->IsInteractable()) << "the button waits for the fade to go";
+  session.Advance(0.4f);
   EXPECT_TRUE(home()->playBtn->IsInteractable());
   session.Advance(1);
   EXPECT_FALSE(home()->playFocus->isFocused());

@@ -368,3 +368,139 @@ TEST_F(RenderTest, ANewSizeOfALargePictureLetsItsOldSizeGoAtOnce) {
     EXPECT_EQ(kept(), k.keptAfterTheChange + 1);
   }
 }
+
+// Turned and mirrored pictures, and a large picture fading out, drawn straight into the surface look
+// as the renderer draws them itself; the fade makes no copy at each of its alphas.
+TEST_F(RenderTest, TurnedMirroredAndFadingPicturesInTheSurfaceLookAsTheRendererDrawsThem) {
+  struct Case {
+    const char* what;
+    float angle;
+    bool mirrored;
+    float alpha;
+    float scale;
+  } cases[] = {
+      {"turned", 30, false, 1, 2.5f},
+      {"turned the other way and faded", -100, false, 0.6f, 1.7f},
+      {"mirrored", 0, true, 1, 2},
+      {"mirrored and turned", 45, true, 1, 3},
+  };
+  // A disc with a hard-edged wedge cut out, over a checkered wall.
+  std::vector<uint32_t> disc(40 * 40), wall(32 * 32);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      int dx = x - 20, dy = y - 20;
+      bool in = dx * dx + dy * dy < 380 && !(dx > 0 && std::abs(dy) < dx / 2);
+      disc[y * 40 + x] = (in ? 0xe0000000u : 0u) | uint32_t(x * 6) | uint32_t(y * 6) << 8 | 0x300000u;
+    }
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) wall[y * 32 + x] = ((x / 4 + y / 4) % 2) ? 0xff204060u : 0xffc0c0a0u;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<uint8_t> drawn[2];
+    for (bool direct : {false, true}) {
+      Engine::Reset();
+      Offscreen out(160, 120, direct);
+      auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+      cam->orthographicSize = 1;
+      auto* back = GameObject::Create("wall")->AddComponent<SpriteRenderer>();
+      back->sprite = Sprite::FromPixels("wall", 32, 32, wall);
+      back->transform().SetLocalScale({10, 8, 1});
+      auto* r = GameObject::Create("disc")->AddComponent<SpriteRenderer>();
+      r->sprite = Sprite::FromPixels("disc", 40, 40, disc);
+      r->sortingOrder = 1;
+      r->flipY = k.mirrored;
+      r->color = {1, 0.9f, 0.8f, k.alpha};
+      r->transform().SetLocalScale({k.scale, k.scale, 1});
+      r->transform().SetRotation(k.angle);
+      Step();
+      RenderSystem::DrawFrame();
+      RenderSystem::DrawFrame();
+      auto* p = static_cast<uint8_t*>(out.surface->pixels);
+      drawn[direct].assign(p, p + out.surface->pitch * out.surface->h);
+    }
+    int far = 0;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < drawn[0].size(); ++i) {
+      if (i % 4 == 3) continue;  // alpha
+      int d = std::abs(int(drawn[0][i]) - int(drawn[1][i]));
+      sum += d, ++n;
+      far += d > 60;
+    }
+    EXPECT_LT(sum / n, 2.0) << "on average";
+    EXPECT_LT(far, static_cast<int>(n / 200)) << "only along the edges may a pixel differ much";
+  }
+
+  // A full-view opaque cover fading in over the wall: each step looks as the renderer draws it,
+  // and only the cover's copy at full alpha is kept.
+  std::vector<uint8_t> steps[2][4];
+  for (bool direct : {false, true}) {
+    Engine::Reset();
+    Offscreen out(480, 360, direct);  // the cover is a large picture
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->orthographicSize = 1;
+    auto* back = GameObject::Create("wall")->AddComponent<SpriteRenderer>();
+    back->sprite = Sprite::FromPixels("wall", 32, 32, wall);
+    back->transform().SetLocalScale({10, 8, 1});
+    auto* cover = GameObject::Create("cover")->AddComponent<SpriteRenderer>();
+    std::vector<uint32_t> shades(256);  // a gradient (a picture of one colour is a fill)
+    for (int i = 0; i < 256; ++i) shades[i] = 0xff3080d0u + uint32_t(i / 16) * 4;
+    cover->sprite = Sprite::FromPixels("cover", 16, 16, shades);
+    cover->sortingOrder = 1;
+    cover->transform().SetLocalScale({16, 12, 1});  // nearly all of the view, wholly on it
+    Step();
+    for (int i = 0; i < 4; ++i) {
+      cover->color = {1, 1, 1, 0.2f + 0.2f * i};
+      RenderSystem::DrawFrame();
+      auto* p = static_cast<uint8_t*>(out.surface->pixels);
+      steps[direct][i].assign(p, p + out.surface->pitch * out.surface->h);
+    }
+    if (direct) {
+      int kept = 0;
+      for (const auto& c : cover->sprite->texture->sized) kept += (c.pixels || c.texture) ? 1 : 0;
+      EXPECT_EQ(kept, 1) << "one copy at full alpha";
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    int worst = 0;
+    for (size_t b = 0; b < steps[0][i].size(); ++b)
+      if (b % 4 != 3) worst = std::max(worst, std::abs(int(steps[0][i][b]) - int(steps[1][i][b])));
+    EXPECT_LE(worst, 3) << "step " << i;
+  }
+}
+
+// A sliced picture growing frame by frame (a panel popping in): its one-colour middle is filled, and
+// each new size looks as its kept copy at that size does.
+TEST_F(RenderTest, ASlicedPictureGrowingFrameByFrameLooksAsItsKeptCopy) {
+  std::vector<uint32_t> card(30 * 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      bool border = x < 10 || y < 10 || x >= 20 || y >= 20;
+      card[y * 30 + x] = border ? 0xff000000u | uint32_t(x * 8) << 8 | uint32_t(y * 8) : 0xc04080f0u;
+    }
+  for (bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "blitted into the surface" : "through the renderer");
+    Engine::Reset();
+    Offscreen out(160, 120, direct);
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->orthographicSize = 1;
+    auto* r = GameObject::Create("card")->AddComponent<SpriteRenderer>();
+    r->sprite = SlicedBorders(Sprite::FromPixels("card", 30, 30, card), 10);
+    r->drawMode = SpriteDrawMode::Sliced;
+    r->color = {1, 0.9f, 0.8f, 1};
+    Step();
+    for (int i = 0; i < 5; ++i) {
+      r->size = {0.8f + 0.17f * i, 0.6f + 0.13f * i};  // a new size
+      std::vector<uint8_t> drawn[3];
+      for (auto& d : drawn) {  // its first frame, the frame that keeps it, a kept frame
+        RenderSystem::DrawFrame();
+        auto* p = static_cast<uint8_t*>(out.surface->pixels);
+        d.assign(p, p + out.surface->pitch * out.surface->h);
+      }
+      int worst = 0;
+      for (size_t b = 0; b < drawn[0].size(); ++b)
+        if (b % 4 != 3) worst = std::max(worst, std::abs(int(drawn[0][b]) - int(drawn[2][b])));
+      EXPECT_LE(worst, 4) << "size " << i;
+    }
+  }
+}

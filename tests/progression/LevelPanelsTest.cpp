@@ -157,9 +157,10 @@ TEST_F(LevelPanelsTest, CollectCreditsTheCoinsOnceAndLeavesForHomeAfterTheFlyIn)
   int counting = std::stoi(panel->GameCoinText->text);
   EXPECT_GT(counting, before) << "the counter counts up as coins land";
   EXPECT_LT(counting, before + 12);
+  EXPECT_EQ(exits->requests, 0) << "not before the last coin lands";
   session.Advance(0.6f);
   EXPECT_EQ(panel->GameCoinText->text, std::to_string(before + 12)) << "the last coin shows the balance";
-  EXPECT_EQ(exits->requests, 0);
+  EXPECT_EQ(exits->requests, 1) << "home is asked for as the last coin lands";
   session.Advance(2.9f);
   EXPECT_EQ(exits->requests, 1);
   EXPECT_EQ(exits->requested, "HomeScreen");

@@ -2,6 +2,7 @@
 // order of its waits, the bar, the screen class, the network-type text and the geolocation answer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "ads/MediationAdsManager.h"
@@ -23,6 +24,7 @@
 #include "platform/store/Secrets.h"
 #include "play/GameManager.h"
 #include "progression/RectSliderPrgress.h"
+#include "progression/SceneTransition.h"
 #include "scenes/LoadingManager.h"
 #include "services/DeveloperMode.h"
 #include "support/BoardSession.h"
@@ -160,6 +162,37 @@ TEST_F(LoadingFlowTest, WithoutANetworkTheNoInternetPanelStaysAndNothingTimesOut
     texts.insert(SceneManager::GetActiveScene().Find("LoadingText")->GetComponent<Text>()->text);
   }
   EXPECT_EQ(texts, (std::set<std::string>{"Loading", "Loading.", "Loading..", "Loading..."}));
+}
+
+// A scene change is the fade alone when the next scene is ready: built while the cover comes up,
+// opened as soon as it is up, with neither the "Loading" text nor the turning rays.
+TEST_F(LoadingFlowTest, ASceneChangeIsTheFadeAloneWhenTheNextSceneIsReady) {
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot("testing");
+  ASSERT_TRUE(session.AdvanceUntil([] { return SceneManager::GetActiveScene().name == "HomeScreen"; }, 40));
+  SceneTransition* fade = SceneTransition::Instance.get();
+  ASSERT_TRUE(fade && fade->bgRay && fade->loadingText);
+  session.Advance(1);
+  ASSERT_FALSE(fade->isTransitioning());
+  fade->LoadSceneWithFade("GamePlay");
+  int frames = 0, loadingShown = 0;
+  float turned = 0;
+  while (SceneManager::GetActiveScene().name != "GamePlay" && frames < 600) {
+    session.Step(1);
+    ++frames;
+    loadingShown += fade->loadingText->gameObject().activeInHierarchy() ? 1 : 0;
+    turned = std::max(turned, std::fabs(fade->bgRay->transform().localRotation()));
+  }
+  EXPECT_EQ(SceneManager::GetActiveScene().name, "GamePlay");
+  // The fade-in is half a second: the scene opens a frame or two after it.
+  EXPECT_GE(frames, 30);
+  EXPECT_LE(frames, 33);
+  EXPECT_EQ(loadingShown, 0);
+  EXPECT_LT(turned, 0.01f);
+  session.Step(2);
+  EXPECT_FALSE(fade->isTransitioning()) << "the cover is going";
+  session.Advance(0.6f);
+  EXPECT_FALSE(fade->isCovering());
 }
 
 TEST(ScreenClass, TallNarrowScreensArePhones) {
