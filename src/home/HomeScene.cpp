@@ -465,16 +465,18 @@ void HomeScene::Build(const HomeTemplate& v) {
     home->musicToggle = ToggleRow("MusicToggle", in, {0, 380}, kMusic, "music");
     home->soundToggle = ToggleRow("SoundToggle", in, {0, 220}, kSpeaker, "sound");
     home->vibrationToggle = ToggleRow("VibrationToggle", in, {0, 60}, kVibrate, "vibrate");
-    home->musicToggle->gameObject().GetComponent<Button>()->AddListener([h] {
+    // Each switch flips its own look first and then tells the home screen, which stores the change
+    // and shows the stored value. (A listener on the switch's button could run before the switch's
+    // own, which is only added when the panel first shows, and the flip would then undo the look.)
+    home->musicToggle->onValueChanged.push_back([h](bool) {
       if (h) h->Music();
     });
-    home->soundToggle->gameObject().GetComponent<Button>()->AddListener([h] {
+    home->soundToggle->onValueChanged.push_back([h](bool) {
       if (h) h->Sound();
     });
-    home->vibrationToggle->gameObject().GetComponent<Button>()->AddListener([h] {
+    home->vibrationToggle->onValueChanged.push_back([h](bool) {
       if (h) h->Vibration();
     });
-    // The switch flips its own look on a click; the home screen then shows the stored value.
     auto* lang = SettingsButton("LanguageButton", in, {-180, -120}, kGlobe, "language", OrangeButton());
     home->languageBtn = &lang->gameObject();
     lang->AddListener([h] {

@@ -751,6 +751,11 @@ Json GamePlayRuntime::State() const {
                    {"completeVariant", gm->completeVariant},
                    {"pausePanel", shown(gm->pausePanel)},
                    {"levelQuitPanel", shown(gm->levelQuitPanel)}};
+    // What the pause panel's switches show (true: on), whether or not the panel is up.
+    auto pictureOn = [](const Ref<Image>& img, const SpritePtr& on) { return img && img->sprite == on; };
+    s["panels"]["switches"] = {{"music", pictureOn(gm->music_img, gm->musicOn)},
+                               {"sound", pictureOn(gm->sound_img, gm->soundOn)},
+                               {"vibration", pictureOn(gm->vibration_img, gm->vibrationOn)}};
     if (auto* failed =
             gm->levelFailedMain ? gm->levelFailedMain->GetComponent<LevelFailedPanel>() : nullptr) {
       s["panels"]["levelContinuePanel"] = shown(failed->levelContinuePanel);

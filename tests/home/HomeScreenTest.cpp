@@ -28,6 +28,7 @@
 #include "play/ObjectFocus.h"
 #include "scenes/GamePlayRuntime.h"
 #include "scenes/GamePlayScene.h"
+#include "scenes/GameScenes.h"
 #include "services/DeveloperMode.h"
 #include "services/GamePreferences.h"
 #include "services/LocalizationManager.h"
@@ -567,5 +568,37 @@ TEST_F(HomeScreenTest, EachSwitchKeepsWhatThePlayerChoseAcrossVisitsAndRestarts)
     Visit(3);
     EXPECT_EQ(Prefs::GetInt(c.offKey), 1);
     EXPECT_FALSE(Find(c.toggle)->GetComponent<ToggleButton>()->isOn());
+  }
+}
+
+TEST_F(HomeScreenTest, EachSwitchShowsTheStoredValueAfterEveryPress) {
+  // Loaded as the game loads it (in the background, then switched to): the scene is built before it wakes, so
+  // the settings panel's switches first wake when the panel first shows. The look follows the store all the
+  // same.
+  struct Case {
+    const char* key;
+    const char* toggle;
+  } cases[] = {{"Music", "MusicToggle"}, {"Sound", "SoundToggle"}, {"Vibrate", "VibrationToggle"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Visit(3);
+    GameScenes::Register();
+    auto load = SceneManager::LoadSceneAsync(GameScenes::kHomeScreen);
+    ASSERT_TRUE(session.AdvanceUntil([&] { return load->isDone; }, 2));
+    session.Advance(1.6f);
+    ASSERT_TRUE(session.PressOnScreen("SettingsButton"));
+    session.Advance(1);
+    GameObject* toggle = Find(c.toggle);
+    ASSERT_TRUE(toggle && toggle->activeInHierarchy());
+    for (int press = 1; press <= 3; ++press) {
+      SCOPED_TRACE(press);
+      ASSERT_TRUE(session.PressOnScreen(c.toggle));
+      bool storedOn = Prefs::GetInt(c.key) != 1;
+      EXPECT_EQ(storedOn, press % 2 == 0) << "each press switches the stored value";
+      EXPECT_EQ(toggle->GetComponent<ToggleButton>()->isOn(), storedOn);
+      EXPECT_EQ(toggle->transform().Find("ToggleOn")->gameObject().activeSelf(), storedOn);
+      EXPECT_EQ(toggle->transform().Find("ToggleOff")->gameObject().activeSelf(), !storedOn);
+    }
+    Prefs::SetInt(c.key, 0);
   }
 }

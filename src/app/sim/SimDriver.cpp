@@ -216,6 +216,11 @@ Json SimDriver::HomeJson() const {
   h["coins"] = home->gameCurrencyText ? home->gameCurrencyText->text : std::string();
   h["playEnabled"] = home->playBtn && home->playBtn->IsInteractable();
   h["tab"] = home->footer && home->footer->current == 1 ? "packs" : "home";
+  // What the settings panel's switches show (true: on), whether or not the panel is open.
+  auto on = [](const Ref<ToggleButton>& t) { return t && t->isOn(); };
+  h["switches"] = {{"music", on(home->musicToggle)},
+                   {"sound", on(home->soundToggle)},
+                   {"vibration", on(home->vibrationToggle)}};
   Json packs = Json::array();
   if (PacksManager* pm = PacksManager::instance.get()) {
     for (int i = 0; i < static_cast<int>(pm->Packs.size()); ++i)
