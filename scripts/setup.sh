@@ -5,7 +5,7 @@ SHELFWISE_PACKAGES=(
   cmake ninja-build pkg-config g++ ccache lld
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev
-  libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libzip-dev libssl-dev libicu-dev libfontconfig-dev
+  libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libzip-dev libssl-dev libmbedtls-dev libicu-dev libfontconfig-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-noto-core fonts-noto-cjk
   openssl zip unzip sox

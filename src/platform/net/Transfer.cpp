@@ -16,54 +16,6 @@
 
 namespace sw {
 
-std::string HttpResponse::GetHeader(std::string_view name) const {
-  for (const auto& [k, v] : headers) {
-    if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
-          return std::tolower(a) == std::tolower(b);
-        }))
-      return v;
-  }
-  return {};
-}
-
-bool HttpResponse::HasHeader(std::string_view name) const {
-  for (const auto& [k, v] : headers) {
-    if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
-          return std::tolower(a) == std::tolower(b);
-        }))
-      return true;
-  }
-  return false;
-}
-
-std::optional<int64_t> HttpResponse::ContentLength() const {
-  if (!HasHeader("Content-Length")) return std::nullopt;
-  std::string v = GetHeader("Content-Length");
-  if (v.empty() || v.size() > 19) return std::nullopt;
-  int64_t n = 0;
-  for (char c : v) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
-const char* HttpMethodName(HttpMethod method) {
-  switch (method) {
-    case HttpMethod::Get:
-      return "GET";
-    case HttpMethod::Post:
-      return "POST";
-    case HttpMethod::Head:
-      return "HEAD";
-    case HttpMethod::Put:
-      return "PUT";
-    case HttpMethod::Delete:
-      return "DELETE";
-  }
-  return "GET";
-}
-
 namespace net_detail {
 namespace {
 
@@ -94,7 +46,6 @@ bool HasLineBreak(std::string_view s) {
 }
 
 }  // namespace
-
 
 Transfer::Transfer(HttpRequest request) : request_(std::move(request)) {}
 
@@ -131,13 +82,13 @@ bool Transfer::Setup(std::string& error) {
   C().easy_setopt(easy_, CURLOPT_USERAGENT, "Shelfwise/0.1");
   C().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
   C().easy_setopt(easy_, CURLOPT_TIMEOUT_MS,
-                   static_cast<long>(std::max(0.0, request_.timeoutSeconds) * 1000));
+                  static_cast<long>(std::max(0.0, request_.timeoutSeconds) * 1000));
   C().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(std::max(0.0, request_.connectTimeoutSeconds) * 1000));
+                  static_cast<long>(std::max(0.0, request_.connectTimeoutSeconds) * 1000));
   if (request_.lowSpeedBytesPerSecond > 0 && request_.lowSpeedSeconds > 0) {
     C().easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, request_.lowSpeedBytesPerSecond);
     C().easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>(request_.lowSpeedSeconds + 0.5)));
+                    std::max(1L, static_cast<long>(request_.lowSpeedSeconds + 0.5)));
   }
   if (uint64_t cap = BodyCap(); cap > 0)
     C().easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
