@@ -1,8 +1,6 @@
 // Reachability in the browser: a page cannot open sockets of its own, so the answer is the browser's
 // (navigator.onLine); the backend address is kept for whoever asks. A page served by the game's own
 // origin or answered in process needs no more.
-#include <emscripten.h>
-
 #include <atomic>
 #include <mutex>
 
@@ -15,7 +13,8 @@ std::mutex gMutex;
 std::string gUrl;
 std::atomic<bool> gRecordedReachable{true};
 
-EM_JS(int, BrowserOnline, (), { return (typeof navigator == = "undefined" || navigator.onLine) ? 1 : 0; });
+extern "C" int shelfwise_online();  // src/platform/web/library.js
+int BrowserOnline() { return shelfwise_online(); }
 }  // namespace
 
 void Connectivity::SetBackendAddress(const std::string& url) {

@@ -1,0 +1,31 @@
+# The game as one page: shelfwise.html (from src/platform/web/shell.html), its script, the
+# WebAssembly module and one data file with the assets and the fonts.
+function(shelfwise_web_page target)
+  set(web ${PROJECT_SOURCE_DIR}/src/platform/web)
+  set(fonts /usr/share/fonts/truetype/noto)
+  foreach(f ${fonts}/NotoSans-Regular.ttf ${fonts}/NotoSans-Bold.ttf ${fonts}/NotoColorEmoji.ttf)
+    if(NOT EXISTS ${f})
+      message(FATAL_ERROR "${f} is missing (Debian's fonts-noto-core and fonts-noto-color-emoji)")
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  target_link_options(${target} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=1GB
+    # Workers made before main runs: the SDK's threads start at once and the main thread may wait on
+    # them, which it cannot while it holds the page.
+    -sPTHREAD_POOL_SIZE=8
+    -sFETCH=1 -lidbfs.js -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sMINIFY_HTML=0 -sEXIT_RUNTIME=0
+    # SDL is not emscripten's own port here, so its audio's helpers are asked for by name (from a file:
+    # their names start with a $, which the build's shell would expand).
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library-functions.json
+    "-sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS,ENV"
+    "SHELL:--shell-file ${web}/shell.html" "SHELL:--pre-js ${web}/shell.js"
+    "SHELL:--js-library ${web}/library.js"
+    # (SHELL: keeps CMake from folding the repeated option into one.)
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${fonts}/NotoSans-Regular.ttf@/fonts/NotoSans-Regular.ttf"
+    "SHELL:--preload-file ${fonts}/NotoSans-Bold.ttf@/fonts/NotoSans-Bold.ttf"
+    "SHELL:--preload-file ${fonts}/NotoColorEmoji.ttf@/fonts/NotoColorEmoji.ttf")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/shell.js ${web}/library.js)
+endfunction()
