@@ -19,7 +19,7 @@ function(shelfwise_web_page target)
     # SDL is not emscripten's own port here, so its audio's helpers are asked for by name (from a file:
     # their names start with a $, which the build's shell would expand).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library-functions.json
-    "-sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS,ENV"
+    "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ENV,ccall,UTF8ToString"
     "SHELL:--shell-file ${web}/shell.html" "SHELL:--pre-js ${web}/shell.js"
     "SHELL:--js-library ${web}/library.js"
     # (SHELL: keeps CMake from folding the repeated option into one.)

@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Application.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/MainLoop.h"
+#include "platform/Physics2D.h"
+#include "platform/Render.h"
 
 namespace sw::platform_detail {
 namespace {
@@ -39,3 +45,33 @@ int RunMainLoop(std::function<bool(float dt)> frame, std::function<void()> end) 
 bool HasGpu() { return true; }
 
 }  // namespace sw::platform_detail
+
+// What the page's own tests see of the scene (read only): every active world object (with a collider
+// when `pressable`), with its name, its parent's, its drawing order and its centre in canvas pixels
+// from the top-left.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_probe(int pressable) {
+  using namespace sw;
+  static std::string text;
+  nlohmann::json objects = nlohmann::json::array();
+  Camera* camera = Camera::main();
+  Rect area = Screen::playArea();
+  for (GameObject* go : Engine::AllObjects()) {
+    if (!go || !go->activeInHierarchy() || !camera || go->GetComponent<RectTransform>()) continue;
+    bool hasCollider = go->GetComponent<BoxCollider2D>() != nullptr;
+    if (pressable && !hasCollider) continue;
+    auto* renderer = go->GetComponent<SpriteRenderer>();
+    Vector3 p = camera->WorldToScreenPoint(go->transform().position());
+    Transform* parent = go->transform().parent();
+    objects.push_back({{"name", go->name},
+                       {"parent", parent ? parent->gameObject().name : ""},
+                       {"pressable", hasCollider},
+                       {"order", renderer ? renderer->sortingOrder : 0},
+                       {"x", p.x + area.x},
+                       {"y", Screen::windowHeight() - (p.y + area.y)}});
+  }
+  text =
+      nlohmann::json{
+          {"width", Screen::windowWidth()}, {"height", Screen::windowHeight()}, {"objects", objects}}
+          .dump();
+  return text.c_str();
+}
