@@ -1,6 +1,7 @@
 // The browser side of Application: the page calls a frame at every animation frame
 // (emscripten_set_main_loop), and WebGL is always there to draw with.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,7 +34,15 @@ void OneFrame() {
 }
 }  // namespace
 
+// A hidden page (another tab, the phone's home screen, a closing tab) is a game sent to the
+// background: components store what they keep, as a minimised window does on the desktop.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  Engine::SendApplicationPause(event->hidden != 0);
+  return EM_FALSE;
+}
+
 int RunMainLoop(std::function<bool(float dt)> frame, std::function<void()> end) {
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   gFrame = std::move(frame);
   gEnd = std::move(end);
   gLast = std::chrono::steady_clock::now();

@@ -15,7 +15,7 @@ Module.preRun.push(function () {
 });
 
 (function () {
-  var running = false, again = false;
+  var running = false, again = false, failures = 0;
   Module.shelfwiseSync = function () {
     if (running) {
       again = true;
@@ -24,8 +24,15 @@ Module.preRun.push(function () {
     running = true;
     FS.syncfs(false, function (err) {
       running = false;
-      if (err) console.error("shelfwise: the data could not be stored: " + err);
-      Module.shelfwiseSyncs = (Module.shelfwiseSyncs || 0) + 1;
+      if (err) {
+        // Most often a file that was replaced while being copied: the next copy takes the new one.
+        failures++;
+        if (failures >= 3) console.error("shelfwise: the data could not be stored: " + err);
+        if (failures < 10) setTimeout(Module.shelfwiseSync, 200 * failures);
+      } else {
+        failures = 0;
+        Module.shelfwiseSyncs = (Module.shelfwiseSyncs || 0) + 1;
+      }
       if (again) {
         again = false;
         Module.shelfwiseSync();
