@@ -8,6 +8,17 @@ function(shelfwise_web_page target)
       message(FATAL_ERROR "${f} is missing (Debian's fonts-noto-core and fonts-noto-color-emoji)")
     endif()
   endforeach()
+  # The colour emoji font is 10 MB compressed: the page ships only the pictures the game draws.
+  find_program(SHELFWISE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  file(GLOB_RECURSE emoji_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
+       ${PROJECT_SOURCE_DIR}/assets/*.json)
+  set(emoji ${PROJECT_BINARY_DIR}/web-fonts/NotoColorEmoji.ttf)
+  add_custom_command(OUTPUT ${emoji}
+    COMMAND ${SHELFWISE_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/emoji_subset.py ${fonts}/NotoColorEmoji.ttf ${emoji}
+            ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/assets
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/emoji_subset.py ${emoji_sources} VERBATIM)
+  add_custom_target(${target}_web_fonts DEPENDS ${emoji})
+  add_dependencies(${target} ${target}_web_fonts)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=1GB
@@ -26,6 +37,7 @@ function(shelfwise_web_page target)
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${fonts}/NotoSans-Regular.ttf@/fonts/NotoSans-Regular.ttf"
     "SHELL:--preload-file ${fonts}/NotoSans-Bold.ttf@/fonts/NotoSans-Bold.ttf"
-    "SHELL:--preload-file ${fonts}/NotoColorEmoji.ttf@/fonts/NotoColorEmoji.ttf")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/shell.js ${web}/library.js)
+    "SHELL:--preload-file ${emoji}@/fonts/NotoColorEmoji.ttf")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/shell.js ${web}/library.js
+                                                             ${emoji})
 endfunction()
