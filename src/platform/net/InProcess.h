@@ -1,7 +1,8 @@
 #pragma once
 // Requests answered inside the program instead of over the network (a backend built into the game).
-// A registered handler is asked first by every request of WebRequest and HttpClient; nullopt lets the
-// request go out as usual.
+// In the web build a registered handler is asked first by every request of WebRequest and HttpClient
+// (WebRequestWeb.cpp, HttpClientWeb.cpp); nullopt lets the request go out as usual. The desktop's
+// curl clients do not ask it.
 #include <functional>
 #include <optional>
 

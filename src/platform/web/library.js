@@ -70,9 +70,23 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       return NaN;
     }
+    // The zone's names ("GMT-5", "GMT+5:30") hold digits of their own: they are taken out first. A zone
+    // has few names (standard and summer time, and those it had before).
+    var names = {}, now = new Date().getUTCFullYear();
+    [1970, 1990, 2000, 2010, now - 1, now, now + 1].forEach(function (y) {
+      [0, 6].forEach(function (m) {
+        format.formatToParts(new Date(Date.UTC(y, m, 15))).forEach(function (p) {
+          if (p.type === "timeZoneName") names[p.value] = true;
+        });
+      });
+    });
+    var bare = text;
+    Object.keys(names).sort(function (a, b) { return b.length - a.length; }).forEach(function (n) {
+      bare = bare.split(n).join(" ");
+    });
     // The culture's digits, whatever script it writes them in.
     var numbers = [], bases = [0x30, 0x660, 0x6f0, 0x966, 0x9e6, 0xe50, 0xff10];
-    var runs = text.match(/\p{Nd}+/gu) || [];
+    var runs = bare.match(/\p{Nd}+/gu) || [];
     for (var r = 0; r < runs.length; r++) {
       var v = 0;
       for (var ch of runs[r]) {
@@ -90,8 +104,12 @@ mergeInto(LibraryManager.library, {
     if (order.length !== wanted.length || numbers.length < order.length) return NaN;
     var f = {};
     for (var i = 0; i < order.length; i++) f[order[i]] = numbers[i];
-    var years = f.year < 100 ? [2000 + f.year, 1900 + f.year] : [f.year];
-    var hours = [f.hour % 24, (f.hour % 12) + 12];
+    // A two-digit year is the one in the 100 years from 80 before now, as ICU reads it.
+    var years = [f.year];
+    if (f.year < 100) {
+      years = [1900 + f.year, 2000 + f.year, 2100 + f.year].filter(function (y) { return y > now - 80 && y <= now + 20; });
+    }
+    var hours = [f.hour % 24, f.hour % 12, (f.hour % 12) + 12];  // 12 AM is 0, 1 PM is 13
     var wall = new Intl.DateTimeFormat("en-US", {timeZone: zone || undefined, hourCycle: "h23", year: "numeric",
                                                   month: "numeric", day: "numeric", hour: "numeric",
                                                   minute: "numeric", second: "numeric"});
