@@ -52,3 +52,7 @@ add_compile_options(-isystem ${PROJECT_SOURCE_DIR}/src/platform/web/compat
 # is served with cross-origin isolation for it. The game catches exceptions in many places.
 add_compile_options(-pthread -fexceptions)
 add_link_options(-pthread -fexceptions)
+# emcc's link step runs node scripts that need acorn, which Debian ships as a node module there: set
+# for every link, so that a plain `cmake --build build/web` works too.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
