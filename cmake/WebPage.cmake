@@ -12,12 +12,35 @@ function(shelfwise_web_page target)
   find_program(SHELFWISE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   file(GLOB_RECURSE emoji_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
        ${PROJECT_SOURCE_DIR}/assets/*.json)
-  set(emoji ${PROJECT_BINARY_DIR}/web-fonts/NotoColorEmoji.ttf)
+  set(subset ${PROJECT_SOURCE_DIR}/cmake/font_subset.py)
+  set(out ${PROJECT_BINARY_DIR}/web-fonts)
+  set(emoji ${out}/NotoColorEmoji.ttf)
   add_custom_command(OUTPUT ${emoji}
-    COMMAND ${SHELFWISE_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/emoji_subset.py ${fonts}/NotoColorEmoji.ttf ${emoji}
+    COMMAND ${SHELFWISE_SYSTEM_PYTHON} ${subset} emoji ${fonts}/NotoColorEmoji.ttf ${emoji}
             ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/assets
-    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/emoji_subset.py ${emoji_sources} VERBATIM)
-  add_custom_target(${target}_web_fonts DEPENDS ${emoji})
+    DEPENDS ${subset} ${emoji_sources} VERBATIM)
+  # Noto Sans CJK's Japanese, Korean and Simplified Chinese faces, each with the characters of its
+  # language's texts (the collections are 20 MB each).
+  set(cjk_fonts)
+  set(strings ${PROJECT_SOURCE_DIR}/assets/strings/strings.json)
+  foreach(weight Regular Bold)
+    set(collection /usr/share/fonts/opentype/noto/NotoSansCJK-${weight}.ttc)
+    if(NOT EXISTS ${collection})
+      message(FATAL_ERROR "${collection} is missing (Debian's fonts-noto-cjk)")
+    endif()
+    foreach(face 0:JP:Japanese 1:KR:Korean 2:SC:Chinese)
+      string(REPLACE ":" ";" face ${face})
+      list(GET face 0 index)
+      list(GET face 1 forms)
+      list(GET face 2 language)
+      set(file ${out}/NotoSansCJK${forms}-${weight}.otf)
+      add_custom_command(OUTPUT ${file}
+        COMMAND ${SHELFWISE_SYSTEM_PYTHON} ${subset} text ${collection} ${index} ${file} ${strings} ${language}
+        DEPENDS ${subset} ${strings} VERBATIM)
+      list(APPEND cjk_fonts ${file})
+    endforeach()
+  endforeach()
+  add_custom_target(${target}_web_fonts DEPENDS ${emoji} ${cjk_fonts})
   add_dependencies(${target} ${target}_web_fonts)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
@@ -38,6 +61,10 @@ function(shelfwise_web_page target)
     "SHELL:--preload-file ${fonts}/NotoSans-Regular.ttf@/fonts/NotoSans-Regular.ttf"
     "SHELL:--preload-file ${fonts}/NotoSans-Bold.ttf@/fonts/NotoSans-Bold.ttf"
     "SHELL:--preload-file ${emoji}@/fonts/NotoColorEmoji.ttf")
+  foreach(file ${cjk_fonts})
+    get_filename_component(name ${file} NAME)
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${file}@/fonts/${name}")
+  endforeach()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/shell.js ${web}/library.js
-                                                             ${emoji})
+                                                             ${emoji} ${cjk_fonts})
 endfunction()

@@ -21,20 +21,19 @@ struct Shipped {
   const char* file;
   int index;
 };
-// The faces of Noto Sans CJK's collections, in the collections' order.
+// Noto Sans CJK ships as one face per file, cut to its language's texts (cmake/font_subset.py); the
+// traditional forms have no language of the game's and are not shipped.
 constexpr Shipped kShipped[] = {
     {"Noto Sans", false, "NotoSans-Regular.ttf", 0},
     {"Noto Sans", true, "NotoSans-Bold.ttf", 0},
     {"Noto Color Emoji", false, "NotoColorEmoji.ttf", 0},
     {"Noto Color Emoji", true, "NotoColorEmoji.ttf", 0},
-    {"Noto Sans CJK JP", false, "NotoSansCJK-Regular.ttc", 0},
-    {"Noto Sans CJK KR", false, "NotoSansCJK-Regular.ttc", 1},
-    {"Noto Sans CJK SC", false, "NotoSansCJK-Regular.ttc", 2},
-    {"Noto Sans CJK TC", false, "NotoSansCJK-Regular.ttc", 3},
-    {"Noto Sans CJK JP", true, "NotoSansCJK-Bold.ttc", 0},
-    {"Noto Sans CJK KR", true, "NotoSansCJK-Bold.ttc", 1},
-    {"Noto Sans CJK SC", true, "NotoSansCJK-Bold.ttc", 2},
-    {"Noto Sans CJK TC", true, "NotoSansCJK-Bold.ttc", 3},
+    {"Noto Sans CJK JP", false, "NotoSansCJKJP-Regular.otf", 0},
+    {"Noto Sans CJK KR", false, "NotoSansCJKKR-Regular.otf", 0},
+    {"Noto Sans CJK SC", false, "NotoSansCJKSC-Regular.otf", 0},
+    {"Noto Sans CJK JP", true, "NotoSansCJKJP-Bold.otf", 0},
+    {"Noto Sans CJK KR", true, "NotoSansCJKKR-Bold.otf", 0},
+    {"Noto Sans CJK SC", true, "NotoSansCJKSC-Bold.otf", 0},
 };
 }  // namespace
 

@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""The colour emoji font cut down to the pictures the game draws, for the web page's download.
+"""Fonts cut down to what the game draws, for the web page's download.
 
-Scans the game's sources and data files for emoji (written as characters, as UTF-8 byte escapes,
-as \\U/\\u escapes or as 0x1F... code points) and keeps only those glyphs (with the sequences they
-form) in a copy of the font.
-
-  emoji_subset.py FONT OUT ROOT...
+  font_subset.py emoji FONT OUT ROOT...
+      The colour emoji font with the emoji found in the sources and data files under ROOT (written
+      as characters, as UTF-8 byte escapes, as \\U/\\u escapes or as 0x1F... code points), with the
+      sequences they form.
+  font_subset.py text FONT INDEX OUT STRINGS LANGUAGE
+      Face INDEX of a font collection with printable ASCII and every other character of the texts in
+      LANGUAGE (e.g. Japanese) of the strings table STRINGS, the game's keyed texts.
 """
+import json
 import re
 import sys
 from pathlib import Path
@@ -44,26 +47,50 @@ def found_in(text):
     return cps
 
 
+def save(font, out, options, unicodes, number=0):
+    options.font_number = number  # the face of a collection (0 for a single font)
+    f = subset.load_font(font, options)
+    sub = subset.Subsetter(options)
+    sub.populate(unicodes=sorted(unicodes))
+    sub.subset(f)
+    Path(out).parent.mkdir(parents=True, exist_ok=True)
+    subset.save_font(f, out, options)
+
+
+def text_subset(font, number, out, strings, language):
+    table = json.loads(Path(strings).read_text('utf-8'))
+    if language not in table['languages']:
+        sys.exit(f'font_subset: {strings} has no language {language}')
+    cps = set(range(0x20, 0x7F))
+    for record in table['texts']:
+        text = record.get(language)
+        if isinstance(text, str):
+            cps |= {ord(c) for c in text if ord(c) > 0x7F}
+    options = subset.Options()
+    options.name_IDs = ['*']
+    options.notdef_outline = True
+    save(font, out, options, cps, int(number))
+    print(f'font_subset: {len(cps)} characters kept in {out}')
+
+
 def main():
-    font, out, roots = sys.argv[1], sys.argv[2], sys.argv[3:]
+    if sys.argv[1] == 'text':
+        text_subset(*sys.argv[2:7])
+        return
+    font, out, roots = sys.argv[2], sys.argv[3], sys.argv[4:]
     cps = set()
     for root in roots:
         for path in Path(root).rglob('*'):
             if path.is_file() and path.suffix in ('.cpp', '.h', '.json', '.txt'):
                 cps |= found_in(path.read_text('utf-8', 'ignore'))
     if not cps:
-        sys.exit('emoji_subset: no emoji found under ' + ' '.join(roots))
+        sys.exit('font_subset: no emoji found under ' + ' '.join(roots))
     options = subset.Options()
     options.layout_features = ['*']  # the sequences' ligatures
     options.name_IDs = ['*']
     options.notdef_outline = True
-    f = subset.load_font(font, options)
-    sub = subset.Subsetter(options)
-    sub.populate(unicodes=sorted(cps | SEQUENCE_PARTS))
-    sub.subset(f)
-    Path(out).parent.mkdir(parents=True, exist_ok=True)
-    subset.save_font(f, out, options)
-    print(f'emoji_subset: {len(cps)} emoji kept in {out}')
+    save(font, out, options, cps | SEQUENCE_PARTS)
+    print(f'font_subset: {len(cps)} emoji kept in {out}')
 
 
 if __name__ == '__main__':
