@@ -13,6 +13,9 @@ mergeInto(LibraryManager.library, {
     return stringToNewUTF8(tag);
   },
 
+  // Read on the page's main thread whichever thread asks: the page's language is the one its
+  // visitor chose (a worker's can differ where the page's is overridden).
+  shelfwise_browser_language__proxy: "sync",
   shelfwise_browser_language: function () {
     return stringToNewUTF8((typeof navigator !== "undefined" && navigator.language) || "en");
   },
