@@ -65,6 +65,13 @@ function(shelfwise_web_page target)
     get_filename_component(name ${file} NAME)
     target_link_options(${target} PRIVATE "SHELL:--preload-file ${file}@/fonts/${name}")
   endforeach()
+  # Beside the page: its service worker (offline play), web app manifest and icon.
+  foreach(file shelfwise-sw.js shelfwise.webmanifest shelfwise-icon.svg)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/${file} $<TARGET_FILE_DIR:${target}>/${file} VERBATIM)
+  endforeach()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shelfwise-sw.js ${web}/shelfwise.webmanifest
+                                                             ${web}/shelfwise-icon.svg)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/shell.js ${web}/library.js
                                                              ${emoji} ${cjk_fonts})
 endfunction()
