@@ -19,15 +19,17 @@ after(async () => {
   server?.stop();
 });
 
-test("the page boots again with its server gone, from the offline copy", async () => {
+test("the page is installable and boots again with its server gone, from the offline copy", async () => {
   const {page, log, errors} = await openPage(browser, server.url + "?level=/assets/levels/level-01-first-shelves.json");
   await waitFor("the level", async () => (await probe(page))?.length > 0, 60);
   await waitFor("the offline copy", () => page.evaluate(async () => {
     const cache = await caches.open("shelfwise-page");
     return (await cache.keys()).length >= 7 && !!navigator.serviceWorker.controller;
   }), 30);
-  const manifest = await page.evaluate(() => document.querySelector('link[rel="manifest"]').href);
-  assert.match(manifest, /shelfwise\.webmanifest$/);
+  // Installable: the browser finds nothing missing in the manifest, its icon and the worker.
+  const cdp = await page.createCDPSession();
+  assert.deepEqual((await cdp.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+  assert.deepEqual((await cdp.send("Page.getAppManifest")).errors, []);
   server.stop();
   await waitFor("the server's end", async () => {
     try {
