@@ -20,13 +20,20 @@ namespace {
 std::function<bool(float)> gFrame;
 std::function<void()> gEnd;
 std::chrono::steady_clock::time_point gLast;
+// The work of the latest frames (ms), for the page's measurements (shelfwise_frame_times).
+constexpr size_t kFrameTimes = 600;
+double gFrameTimes[kFrameTimes];
+size_t gFrameCount = 0;
 
 void OneFrame() {
   auto now = std::chrono::steady_clock::now();
   float dt = std::chrono::duration<float>(now - gLast).count();
   gLast = now;
   if (Application::isHeadless()) dt = 1.f / std::max(1, Application::options().fps);
-  if (gFrame(dt)) return;
+  double start = emscripten_get_now();
+  bool more = gFrame(dt);
+  gFrameTimes[gFrameCount++ % kFrameTimes] = emscripten_get_now() - start;
+  if (more) return;
   emscripten_cancel_main_loop();
   auto end = std::move(gEnd);
   gFrame = nullptr;
@@ -54,6 +61,17 @@ int RunMainLoop(std::function<bool(float dt)> frame, std::function<void()> end) 
 bool HasGpu() { return true; }
 
 }  // namespace sw::platform_detail
+
+// The work of the latest frames (up to 600, oldest first), in milliseconds, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_frame_times() {
+  using namespace sw::platform_detail;
+  static std::string text;
+  nlohmann::json times = nlohmann::json::array();
+  size_t n = std::min(gFrameCount, kFrameTimes);
+  for (size_t i = gFrameCount - n; i < gFrameCount; ++i) times.push_back(gFrameTimes[i % kFrameTimes]);
+  text = times.dump();
+  return text.c_str();
+}
 
 // What the page's own tests see of the scene (read only): every active world object (with a collider
 // when `pressable`), with its name, its parent's, its drawing order and its centre in canvas pixels
