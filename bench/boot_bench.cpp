@@ -1,7 +1,8 @@
 // The player's session: the boot from the loading scene to the first frame that takes input, with
-// the local server and a warm data folder and with the server down (built-in fallback after the
-// time-out), paced in real time as the window runs; and the switch from a won level to the next
-// level's first frame, in CPU time, beside the level preparation alone.
+// the local server and a warm data folder, with the server down (built-in fallback after the
+// time-out), and on the game's own embedded backend (warm, and a first start in a fresh data folder),
+// paced in real time as the window runs; and the switch from a won level to the next level's first
+// frame, in CPU time, beside the level preparation alone.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/EmbeddedBackend.h"
 #include "board/Global.h"
 #include "content/ContentSettings.h"
 #include "content/levels/LevelGenerator.h"
@@ -51,6 +53,7 @@ struct Fixture {
   std::string url;
   GamePlayRuntime session;
   bool ready = false;
+  double homeShownSeconds = -1;  // of the last BootPaced: when the home scene became the active one
 
   Fixture() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -87,8 +90,10 @@ struct Fixture {
         std::vector<std::string>{"--content", (dir / "out").string()}, false);
     if (server->port() > 0) url = server->Url();
   }
-  // A player past the onboarding at level 1, in a data folder of `name`.
-  void UseFolder(const std::string& name, const std::string& backend) {
+  // A returning player past the onboarding at level 1 (or a new player), in a data folder of `name`;
+  // an empty backend is the
+  // game's own (the content settings as a game without options reads them).
+  void UseFolder(const std::string& name, const std::string& backend, bool newPlayer = false) {
     session.End();
     Prefs::Close();
     Secrets::Close();
@@ -96,9 +101,16 @@ struct Fixture {
     DataFolder::Set(dir / name);
     Prefs::Open(dir / name / "prefs.db");
     Secrets::Open(dir / name / "secrets.json");
-    Prefs::SetInt("isOnBordingLevel", 4);
-    Prefs::SetInt("CurrentLevel", 1);
-    Prefs::SetInt("gamePlayTimer", 1);  // the timer tutorial was seen
+    if (!newPlayer) {
+      Prefs::SetInt("isOnBordingLevel", 4);
+      Prefs::SetInt("CurrentLevel", 1);
+      Prefs::SetInt("gamePlayTimer", 1);  // the timer tutorial was seen
+      Prefs::SetInt("homePlayInfo", 1);   // and the home screen's first-visit hint
+    }
+    if (backend.empty()) {
+      ContentSettings::ApplyOptions({});
+      return;
+    }
     ContentSettings s;
     s.UseServer(backend);
     s.mode = "testing";
@@ -111,6 +123,12 @@ struct Fixture {
     return SceneManager::GetActiveScene().name == "GamePlay" && gm && session.Sync() &&
            session.LiveItemCount() > 0 && !Global::isStopDrag;
   }
+  // A new player's first screen: the first onboarding level's board takes input.
+  bool OnboardingInteractive() {
+    LevelManager* lm = LevelManager::instance.get();
+    return SceneManager::GetActiveScene().name == "GamePlay" && lm && lm->currentOnBoerdingLevel &&
+           session.Sync() && session.LiveItemCount() > 0;
+  }
   // The home screen, where the boot lands, takes the play press.
   bool HomeInteractive() {
     HomeScreen* home = HomeScreen::instance.get();
@@ -120,11 +138,17 @@ struct Fixture {
   // Boots and steps the engine at 60 updates a second of real time, as the window does; the wall
   // seconds until the first interactive frame (negative when it never came): the home screen's, or
   // with `toLevel` the level's, play pressed on the home screen and the start panel as a player does.
-  double BootPaced(double limitSeconds, bool toLevel = false) {
+  double BootPaced(double limitSeconds, bool toLevel = false, bool newPlayer = false) {
     session.BeginGame(GamePlayRuntime::Options{});
     auto start = std::chrono::steady_clock::now();
     double virtualTime = 0;
-    while (toLevel ? !Interactive() : !HomeInteractive()) {
+    auto arrived = [&] {
+      return newPlayer ? OnboardingInteractive() : toLevel ? Interactive() : HomeInteractive();
+    };
+    homeShownSeconds = -1;
+    while (!arrived()) {
+      if (homeShownSeconds < 0 && SceneManager::GetActiveScene().name == "HomeScreen")
+        homeShownSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (virtualTime > limitSeconds) return -1;
       if (toLevel && session.PressPlayOnHome()) continue;
       session.Step(1);
@@ -190,6 +214,66 @@ BENCHMARK(BM_BootToFirstInteractiveFrame_ServerDown)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+#ifdef SHELFWISE_CONTENT_DIR
+// The game's own backend for one benchmark (the others talk to the local server or none).
+struct EmbeddedInstalled {
+  EmbeddedInstalled() { EmbeddedBackend::Install(SHELFWISE_CONTENT_DIR); }
+  ~EmbeddedInstalled() { EmbeddedBackend::Uninstall(); }
+};
+
+// The game's own backend, answering in-process from the content the build made: a returning player
+// (warm data folder: registered, the level's archive and the packs already there) to the home screen.
+void BM_BootToFirstInteractiveFrame_EmbeddedWarmData(benchmark::State& state) {
+  SdkThreadsJoined joined;
+  Fixture& f = F();
+  EmbeddedInstalled embedded;
+  f.UseFolder("embedded-warm", "");
+  if (f.BootPaced(20) < 0) return state.SkipWithError("the warm-up boot did not reach the home screen");
+  double wall = 0, shown = 0;
+  for (auto _ : state) {
+    double s = f.BootPaced(20);
+    if (s < 0) return state.SkipWithError("the boot did not reach the home screen");
+    state.SetIterationTime(s);
+    wall += s;
+    shown += f.homeShownSeconds;
+  }
+  double mean = wall / state.iterations();
+  state.counters["wall_s"] = mean;
+  state.counters["beyond_animation_s"] = mean - kMinimumAnimationSeconds;
+  // The home screen is up this much after the bar's own run; its play button then waits out the
+  // home's own first moment (playEnableDelay, or hintDelay for the first visit's hint).
+  state.counters["home_shown_beyond_animation_s"] = shown / state.iterations() - kMinimumAnimationSeconds;
+}
+BENCHMARK(BM_BootToFirstInteractiveFrame_EmbeddedWarmData)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// A first start: a new player in a fresh data folder (registration, the level record, the level's
+// and the packs' archives downloaded and unpacked) to the first onboarding level's board.
+void BM_BootToFirstInteractiveFrame_EmbeddedColdStart(benchmark::State& state) {
+  SdkThreadsJoined joined;
+  Fixture& f = F();
+  EmbeddedInstalled embedded;
+  double wall = 0;
+  int run = 0;
+  for (auto _ : state) {
+    f.UseFolder("embedded-cold-" + std::to_string(run++), "", true);
+    double s = f.BootPaced(20, false, true);
+    if (s < 0) return state.SkipWithError("the boot did not reach the first onboarding level");
+    state.SetIterationTime(s);
+    wall += s;
+  }
+  double mean = wall / state.iterations();
+  state.counters["wall_s"] = mean;
+  state.counters["beyond_animation_s"] = mean - kMinimumAnimationSeconds;
+}
+BENCHMARK(BM_BootToFirstInteractiveFrame_EmbeddedColdStart)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 // From the won level's scene to the first frame of the next level's fresh scene: the background
 // build, the activation and the placement, in CPU seconds (the fade's own waits are not work).

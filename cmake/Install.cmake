@@ -18,6 +18,10 @@ if(TARGET shelfwise_sound_files)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/sounds/ DESTINATION ${shelfwise_data_dir}/sounds
           FILES_MATCHING PATTERN "*.wav")
 endif()
+# The levels and item packs of the embedded backend, with their archive password (cmake/Content.cmake).
+if(TARGET shelfwise_content)
+  install(DIRECTORY ${shelfwise_content_dir}/ DESTINATION ${shelfwise_data_dir}/content)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/shelfwise.desktop.in DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         RENAME shelfwise.desktop)
 if(TARGET shelfwise_icon_file)

@@ -40,6 +40,8 @@ function(shelfwise_asset_markers)
   list(REMOVE_DUPLICATES dirs)
   foreach(dir ${dirs})
     file(GENERATE OUTPUT ${dir}/shelfwise-assets CONTENT "${PROJECT_SOURCE_DIR}/assets\n")
+    # The content the build makes for the game's embedded backend (cmake/Content.cmake).
+    file(GENERATE OUTPUT ${dir}/shelfwise-content CONTENT "${shelfwise_content_dir}\n")
   endforeach()
 endfunction()
 

@@ -139,8 +139,105 @@ def main():
         "stats": request("GET", "/admin/stats", token="fuzz-admin-token"),
         "unauthenticated": request("POST", "/api/v1/levels", {"level_no": 1}, False),
     }
+    # NUL bytes and keys given twice: a NUL outside a string must not end the text, and a record
+    # whose key comes twice is refused (the check and the store would read different values).
+    nul_auth = request("POST", "/api/v1/levels", {"level_no": 1}, "@TOKEN@\0junk")
+    requests["token-nul"] = nul_auth
+    requests["event-nul"] = request("POST", "/event-log-v2", wrapper + "\0junk", False)
+    requests["register-twice"] = request("POST", "/api/v1/users/register",
+                                         '{"game_id":1,"name":"Ada","name":"Bea"}', False)
     for name, text in requests.items():
         put("server_request", name + ".http", text)
+    put("json_records", "register-nul.json", json.dumps(answers["register"]) + "\0{{{{")
+    put("json_records", "geo-twice.json", '{"country_name":"Unknown","country_code":"ZZ","country_code":"NO"}')
+    put("level_loader", "minimal-nul.json", '{"format":"shelfwise-level","version":1,"frames":[]}\0{{{{ not json')
+    put("level_loader", "minimal-twice.json", '{"format":"shelfwise-level","version":1,"version":2,"frames":[]}')
+
+    # Warehouse batches: wrappers of records of several kinds as the SDK writes them.
+    common = {"uuid": "3f2b8c1e-8a4b-4c5d-9e6f-0a1b2c3d4e5f", "appVersion$": "0.1.0",
+              "abTestingValue$": "LevelCompleteVariant:2", "abTestingVariable$": "panel",
+              "accountId$$": "0b7c2d9e-1f3a-4b5c-8d6e-7f8091a2b3c4", "installVersion$": "0.1.0",
+              "installDay$": "2026-12-23", "retentionDay$": 0, "deviceId": "d1", "gameId": "com.shelfwise.game",
+              "gameName": "Shelfwise", "platform": "android", "level": 3, "sdkVersion": "2.3.0",
+              "clientCreateDate": 1798054933907, "inAppCount": 0, "adCount": 0, "apiId": 0, "advertisingId": "",
+              "idFv": "m", "deviceOs": "Linux 6", "deviceName": "host", "deviceModel": "x86_64",
+              "screenWidth": 1080, "screenHeight": 1920, "screenDpi": 96.0, "deviceGpu": "g", "deviceCpu": "c",
+              "language": "English"}
+    common.update({f"attributionA{i}": None for i in range(1, 17)})
+    common.update({f"attributionB{i}": None for i in range(1, 10)})
+    kinds = {
+        "q_sdk_level_data": {"currentLevel$": 3, "difficulty$": "normal", "status$": 1, "duration": 12,
+                             "wave": None, "failCount": 0, "playCount": 1},
+        "q_sdk_session_data": {"gameMode$": "CORE_GAMEPLAY", "sessionId": 1, "sessionTime": 80, "currentLevel": 2,
+                               "modeTotalTime": 80},
+        "q_sdk_funnel_data": {"funnelName$": "Level_Funnel", "funnelDay$": "2026-12-23", "priority$": 0,
+                              "action": "LVL_1_TO_5", "currentLevel": 0},
+        "q_sdk_ads_data": {"type$": 2, "adWhere$": "Revive", "currentLevel": 3, "adPrecision": "estimated",
+                           "adCountry": "US", "adNetwork": "n", "adMediation": "dm", "adRev": 0.012,
+                           "typeCount": 1, "adLtv": 0.2},
+    }
+
+    def record_wrapper(event, data_text=None):
+        data = data_text if data_text is not None else json.dumps({**common, **kinds[event]}, separators=(",", ":"))
+        return json.dumps({"data": data, "clientSendTime": common["clientCreateDate"], "event": event,
+                           "packageName": common["gameId"], "platform": common["platform"]}, separators=(",", ":"))
+
+    level = record_wrapper("q_sdk_level_data")
+    level_text = json.loads(level)["data"]
+    put("event_batch", "single.json", level)
+    put("event_batch", "batch.json", json.dumps([record_wrapper(k) for k in kinds]))
+    put("event_batch", "mixed.json", json.dumps([level, "{}", 7, "[[1]]"]))
+    put("event_batch", "data-nul.json", json.dumps([record_wrapper("q_sdk_level_data", level_text + "\0junk")]))
+    put("event_batch", "data-twice.json",
+        json.dumps([record_wrapper("q_sdk_level_data", level_text[:-1] + ',"duration":99}')]))
+    put("event_batch", "wrapper-twice.json", json.dumps([level[:-1] + ',"platform":"other"}']))
+    put("event_batch", "batch-nul.json", json.dumps([level]) + "\0[1]")
+
+    # Experiment answers.
+    put("experiment_answer", "answer.json", json.dumps(
+        {"runningAbTesting": "panel", "abTestingFields": ["LevelCompleteVariant"], "campaignMeta": {"spring": True},
+         "configs": {"LevelCompleteVariant": 2, "f_core_popupUpdate_minVersion_android": "1.5",
+                     "qCoreAnalyticActionLogEnable": "true"}}))
+    put("experiment_answer", "empty.json", "{}")
+    put("experiment_answer", "nulls.json", '{"runningAbTesting":null,"abTestingFields":null,"configs":{"a":[1,{"b":null}]}}')
+    put("experiment_answer", "answer-nul.json", '{"configs":{"LevelCompleteVariant":2}}\0{"configs":{}}')
+    put("experiment_answer", "configs-twice.json", '{"configs":{"LevelCompleteVariant":2,"LevelCompleteVariant":1}}')
+
+    # Requests to the game's own backend, as the client hands them to the in-process transport: a line
+    # "METHOD URL", header lines, a blank line and the body.
+    origin = "http://embedded.invalid"
+
+    def local(method, path, body=None, token=True, headers=()):
+        lines = [f"{method} {origin}{path}"]
+        if token:
+            lines.append("Authorization: Bearer @TOKEN@")
+        lines += list(headers)
+        text = "" if body is None else (body if isinstance(body, str) else json.dumps(body))
+        return "\n".join(lines) + "\n\n" + text
+
+    embedded = {
+        "geo": local("GET", "/geo", token=False),
+        "remote-config": local("GET", "/remote-config", token=False),
+        "register": local("POST", "/api/v1/users/register",
+                          {"game_id": 1, "name": "Abc", "profile_id": "0", "age": 14, "sex": "Other",
+                           "country": "Unknown", "country_code": "ZZ", "user_type": "Guest"}, False,
+                          ["Content-Type: application/json"]),
+        "levels": local("POST", "/api/v1/levels", {"game_id": 1, "level_no": 1, "variant_id": 0},
+                        headers=["Content-Type: application/json"]),
+        "resources": local("GET", "/api/v1/resources/1"),
+        "version": local("GET", "/api/v1/version/1"),
+        "update": local("POST", "/api/v1/users/update", {"user_id": 1, "name": "New"}),
+        "file": local("GET", "/files/1_Level%201.archive", token=False),
+        "file-head": local("HEAD", "/files/1_pack_1.archive?x=1&y=a+b%26#frag", token=False),
+        "file-escape": local("GET", "/files/..%2Fcontent-index.json", token=False),
+        "experiments": local("POST", "/kapigateway/abtestingservice/sdk-request/get-config",
+                             {"packageName": "com.shelfwise.game", "properties": {}}, False),
+        "batch": local("POST", "/batch/event-log-v2", ["{}"], False),
+        "admin": local("GET", "/admin/events?event=q_sdk_level_data&after=0&limit=5", token=False,
+                       headers=["Authorization: Bearer x"]),
+    }
+    for name, text in embedded.items():
+        put("embedded_request", name + ".req", text)
 
 
 if __name__ == "__main__":

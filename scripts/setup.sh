@@ -10,6 +10,7 @@ SHELFWISE_PACKAGES=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-noto-core fonts-noto-cjk
   openssl zip unzip sox
+  xvfb xdotool python3
 )
 
 # The web build's and its tests' (./play --web, ./test --web): Debian's emscripten, the tools that

@@ -32,7 +32,7 @@ Routine AdsManager::StartUp() {
   while (!Connectivity::IsReachable()) co_await NextFrame{};
   // The consent answer: ads may be requested unless the player refused them.
   if (MediationAdSdk::Consent() == false) {
-    Debug::Log("Primary ads: consent does not allow ad requests");
+    Debug::LogVerbose("Primary ads: consent does not allow ad requests");
     co_return;
   }
   // The desktop primary SDK has one adapter, which is always ready.

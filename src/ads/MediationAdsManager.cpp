@@ -190,7 +190,7 @@ void MediationAdsManager::ShowRewardedVideo(const std::string& AdCallLocation,
     return;
   }
   Toast::Show("toast_video_unavailable");  // "Rewarded video unavailable"
-  Debug::Log("Rewarded video unavailable");
+  Debug::LogVerbose("Rewarded video unavailable");
   Answer(req, false);
 }
 
@@ -205,6 +205,7 @@ struct BoardVideo final : RewardedVideo {
     else if (done)
       done(false);
   }
+  bool IsShowing() const override { return MediationAdSdk::IsShowing(); }
 };
 }  // namespace
 

@@ -12,4 +12,11 @@ namespace sw {
 int RunGameDemo(const std::string& outDir, int levelNo = 0);
 inline constexpr int kGameDemoShots = 9;
 
+// A new player's session played by the game itself, on whatever the data folder holds: the three
+// onboarding levels (the hand's move first) when they are still to play, then `levels` levels won from
+// the home screen, then the next one with its pause panel opened and closed, lost on its clock, retried
+// and won. For benchmarks and whole-program tests (--play-session N, with --stats); false, with the
+// step that failed logged as an error, when a screen never came.
+bool RunPlaySession(int levels);
+
 }  // namespace sw

@@ -50,7 +50,7 @@ int RunLevelDemo(const std::string& outDir) {
       if (i + 1 == moves.size() / 2) shot(tag + "-playing.png");
     }
     session.Advance(2.0f);
-    Debug::Log(tag + (session.Won() ? ": won" : ": not won"));
+    Debug::LogVerbose(tag + (session.Won() ? ": won" : ": not won"));
     shot(tag + "-end.png");
   }
   session.End();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "boosters/PowerUpManager.h"
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
@@ -48,15 +47,13 @@ int PlayLevel(const std::string& file) {
     gRun.reset();
     return 1;
   }
-  Debug::Log("playing " + file);
+  Debug::LogVerbose("playing " + file);
   // One level file has no sequence to go on with: leaving its result panel plays it again.
   int status = Application::Run([] {
     auto* exit = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
     if (!exit || exit->requests == gRun->handled) return;
     gRun->handled = exit->requests;
     if (GameManager* gm = GameManager::instance.get()) gm->isSessionStart = true;
-    if (PowerUpManager* pm = PowerUpManager::instance.get(); pm && pm->isPowerUpBtnDisabled)
-      pm->EnablePowerUPBtn();
     std::string again;
     if (!gRun->session.PlaceFile(gRun->file, &again)) Debug::LogError(again);
   });

@@ -192,7 +192,7 @@ void BuildTestbed(Scene&) {
   lt->outlineWidth = 3;
   btn->AddListener([pop] {
     pop->Play();
-    Debug::Log("button pressed: another crate");
+    Debug::LogVerbose("button pressed: another crate");
     auto* c = GameObject::Create("Crate");
     c->transform().SetPosition({-1.8f, 4.5f, 0});
     auto* r = c->AddComponent<SpriteRenderer>();
@@ -258,7 +258,7 @@ int RunTestbedDemo(const std::string& outDir) {
   }
   run(1.6f);
   if (Application::Screenshot(outDir + "/testbed-settled.png")) ++shots;
-  for (auto& played : AudioDevice::TakePlayed()) Debug::Log("sound played: " + played.clip);
+  for (auto& played : AudioDevice::TakePlayed()) Debug::LogVerbose("sound played: " + played.clip);
   return shots;
 }
 

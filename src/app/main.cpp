@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/BoardFile.h"
+#include "app/EmbeddedBackend.h"
 #include "app/GameDemo.h"
 #include "app/GameFlow.h"
 #include "app/LevelDemo.h"
@@ -22,7 +24,7 @@ namespace {
 // Options of the content services (see content/ContentSettings.h); each takes one value.
 bool IsContentOption(const std::string& o) {
   for (const char* name : {"--server", "--content-config", "--archive-password-file", "--mode",
-                           "--game-id-test", "--variant-live", "--variant-test"})
+                           "--game-id-live", "--game-id-test", "--variant-live", "--variant-test"})
     if (o == name) return true;
   return false;
 }
@@ -43,21 +45,34 @@ void Usage() {
       "  --headless                run without a window (SDL's dummy video driver, virtual clock)\n"
       "  --size WxH                screen size in pixels (default 540x960; a window is at least %dx%d)\n"
       "  --fps N                   headless: updates per virtual second; window: frame cap (default 60)\n"
-      "  --screenshot FILE --after SECONDS   headless: a PNG of the screen at that time\n"
-      "  --quit-after SECONDS      headless: stop then (default: right after the screenshot)\n"
+      "  --screenshot FILE --after SECONDS   a PNG of the screen at that time (headless: virtual\n"
+      "                            seconds; a window: real seconds since it opened)\n"
+      "  --quit-after SECONDS      stop then (headless default: right after the screenshot)\n"
+      "  --stats FILE              write each frame's work time and the session's summary (p50, p95,\n"
+      "                            p99, the worst frame with its scene and event, peak memory) to FILE\n"
+      "                            when the game ends (docs/stats.md); F3 in a window shows them live\n"
       "  --demo --out DIR          headless demo: plays levels and writes its screenshots to DIR\n"
+      "  --board-file FILE         for scripted players: what can be pressed or dragged now, in window\n"
+      "                            pixels, rewritten as it changes (docs/stats.md)\n"
+      "  --play-session N          the game plays a new player's session by itself (the\n"
+      "                            onboarding when still to play, N levels won from home, then one\n"
+      "                            with the pause panel, lost, retried and won) at full speed, in a\n"
+      "                            window or headless; with --stats, for benchmarks and tests\n"
       "\n"
-      "Content services (also read from <data folder>/content.json):\n"
+      "Content services (also read from <data folder>/content.json). Without a server the game plays\n"
+      "the levels and item packs installed with it, on its own embedded backend (no network):\n"
       "  --server URL              one server for every outside service, e.g. shelfwise-server's\n"
-      "                            http://127.0.0.1:PORT\n"
+      "                            http://127.0.0.1:PORT; when it cannot be reached within 30 s the\n"
+      "                            installed content stands in for that run\n"
       "  --content-config FILE     read the content settings from FILE instead of <data "
       "folder>/content.json\n"
       "  --archive-password-file FILE  the password of the encrypted level archives, from the first\n"
       "                            line of FILE (never on the command line: others can read it there)\n"
-      "  --mode live|testing       live: the backend address, game id and level variant come from the\n"
-      "                            remote configuration; testing: the test backend (--server) with\n"
-      "                            --game-id-test and --variant-test (default live)\n"
-      "  --game-id-test N, --variant-live N, --variant-test N   game id and level variants\n"
+      "  --mode live|testing       live: the backend address and game id come from the remote\n"
+      "                            configuration where it has them (else --server and --game-id-live),\n"
+      "                            with --variant-live; testing: --server with --game-id-test and\n"
+      "                            --variant-test (default live)\n"
+      "  --game-id-live N (default 1), --game-id-test N, --variant-live N, --variant-test N\n"
       "\n"
       "Files and logging:\n"
       "  --data DIR                the data folder (settings, progress, downloads, the log)\n"
@@ -82,6 +97,8 @@ int main(int argc, char** argv) {
   std::string level;
   bool testbed = false;
   int levelNo = 0;
+  int sessionLevels = -1;
+  std::string boardFile;
   for (size_t i = 0; i < rest.size() && error.empty(); ++i) {
     if (rest[i] == "--demo")
       demo = true;
@@ -89,7 +106,17 @@ int main(int argc, char** argv) {
       outDir = rest[++i];
     else if (rest[i] == "--level" && i + 1 < rest.size())
       level = rest[++i];
-    else if (rest[i] == "--testbed")
+    else if (rest[i] == "--play-session" && i + 1 < rest.size()) {
+      try {
+        sessionLevels = std::stoi(rest[++i]);
+      } catch (...) {
+        sessionLevels = -1;
+      }
+      if (sessionLevels < 0 || sessionLevels > 200)
+        error = "--play-session needs a number of levels from 0 to 200";
+    } else if (rest[i] == "--board-file" && i + 1 < rest.size()) {
+      boardFile = rest[++i];
+    } else if (rest[i] == "--testbed")
       testbed = true;
     else if (rest[i] == "--level-no" && i + 1 < rest.size()) {
       try {
@@ -120,6 +147,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "shelfwise: %s (shelfwise --help lists the options)\n", error.c_str());
     return 2;
   }
+  // One game per data folder: a second one would overwrite the first one's settings and SDK data
+  // with its own (the last writer wins), and rotate its log.
+  if (long holder = 0; !sw::DataFolder::LockForThisProcess(&holder)) {
+    std::string text = "the game is already running with the data folder " +
+                       sw::DataFolder::Current().string() +
+                       (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                       "; only one game can use a data folder at a time";
+    std::fprintf(stderr, "shelfwise: %s\n", text.c_str());
+    if (!options.headless && !demo) sw::Application::ShowNotice("Shelfwise", "Shelfwise is already running.");
+    return 1;
+  }
   // The log goes to the data folder too, so a player can send it in after the fact.
   auto logFile = sw::DataFolder::Path() / kLogName;
   if (!sw::Debug::OpenLogFile(logFile))
@@ -127,13 +165,25 @@ int main(int argc, char** argv) {
   if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
   if (demo) options.headless = true;
   if (!sw::Application::Init(options)) return 1;
+  // The backend the game carries answers whenever no other one is configured.
+  sw::EmbeddedBackend::Install();
   if (!sw::ContentSettings::ApplyArguments(argc, argv)) {
     sw::Application::Shutdown();
     return 2;
   }
+  // The one line a start writes without --verbose: what an operator asks first about a report.
+  sw::Debug::Log(std::string("Shelfwise ") + SHELFWISE_VERSION + ", data " + sw::DataFolder::Path().string() +
+                 ", backend " + sw::ContentSettings::Current().BackendText());
+  if (!boardFile.empty()) sw::BoardFile::Install(boardFile);
   int status = 0;
-  if (demo && !sw::ContentSettings::Current().API_MainTestingURL.empty()) {
-    // With a server: the game itself, from its loading scene to the second level.
+  const auto& content = sw::ContentSettings::Current();
+  const bool hasLevels = content.HasRemoteBackend() ||
+                         (content.IsEmbedded() && !sw::ContentSettings::Embedded()->archivePassword.empty());
+  if (sessionLevels >= 0) {
+    status = sw::RunPlaySession(sessionLevels) ? 0 : 1;
+  } else if (demo && hasLevels) {
+    // With levels to play (a server's or the game's own): the game itself, from its loading scene to
+    // the second level.
     status = sw::RunGameDemo(outDir, levelNo) == sw::kGameDemoShots ? 0 : 1;
   } else if (demo) {
     int shots = sw::RunTestbedDemo(outDir) + sw::RunLevelDemo(outDir);

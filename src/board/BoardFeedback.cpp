@@ -32,12 +32,35 @@ void BoardFeedback::LogEvent(const std::string& name, const EventParams& params)
   if (BoardServices* s = Service<BoardServices>::Get())
     SafeCall("board feedback analytics", [&] { s->LogEvent(name, params); });
 }
+namespace {
+// The request whose answer is awaited (0: none). A newer request replaces an unanswered one, as the
+// video service itself does.
+uint64_t gVideoRequest = 0, gVideoWaiting = 0;
+}  // namespace
+
+bool BoardFeedback::IsRewardedVideoPlaying() {
+  if (gVideoWaiting != 0) return true;
+  RewardedVideo* v = Service<RewardedVideo>::Get();
+  return v && v->IsShowing();
+}
+
 void BoardFeedback::ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) {
   if (RewardedVideo* v = Service<RewardedVideo>::Get()) {
-    SafeCall("board feedback rewarded video", [&] { v->ShowRewardedVideo(placement, done); });
+    uint64_t request = ++gVideoRequest;
+    gVideoWaiting = request;
+    auto answered = [request, done = std::move(done)](bool granted) {
+      if (gVideoWaiting == request) gVideoWaiting = 0;
+      if (done) done(granted);
+    };
+    bool ok = false;
+    SafeCall("board feedback rewarded video", [&] {
+      v->ShowRewardedVideo(placement, answered);
+      ok = true;
+    });
+    if (!ok && gVideoWaiting == request) gVideoWaiting = 0;
     return;
   }
-  Debug::Log("rewarded video unavailable: " + placement);
+  Debug::LogVerbose("rewarded video unavailable: " + placement);
   SafeCall("board feedback rewarded video", done, false);
 }
 void BoardFeedback::ServicePlay(const std::string& sound) {
@@ -57,6 +80,7 @@ void BoardFeedback::WireServices() {
 void BoardFeedback::Reset() {
   Service<BoardServices>::Clear();
   Service<RewardedVideo>::Clear();
+  gVideoWaiting = 0;
   Service<ItemPackPictures>::Clear();
 }
 

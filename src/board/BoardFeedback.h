@@ -29,6 +29,8 @@ class RewardedVideo {
  public:
   virtual ~RewardedVideo() = default;
   virtual void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) = 0;
+  // A video is on the screen (it may stay up after its answer, until the viewer closes it).
+  virtual bool IsShowing() const { return false; }
 };
 
 struct BoardFeedback {
@@ -38,6 +40,9 @@ struct BoardFeedback {
   // Shows a rewarded video; with none registered it reports "not earned" at once (logged), as a failed
   // video would.
   static void ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done);
+  // True from a rewarded video's request until its answer and while one is on the screen (the level
+  // clock holds meanwhile).
+  static bool IsRewardedVideoPlaying();
   // The board layer's registrations (services, video, item-pack pictures) are cleared.
   static void Reset();
   // Registers the real services (for a program without the gameplay runtime's recorder).

@@ -40,6 +40,8 @@ class BoardLevel : public Component {
   virtual void LevelFailed(const std::string& flag) = 0;
   // Hides the failed panel (the last match clears the board).
   virtual void LevelFailPanelCloseForceFully() = 0;
+  // The match that clears the board was made: the level is won unless it was already decided.
+  virtual void LastMatchMade() = 0;
   // A falling frame is on the board: the floor shows at BottomMaxY, once.
   virtual void GetGameplayBottomMaxValue() = 0;
   // The match burst at a matched item's place.

@@ -144,7 +144,12 @@ void BoardTheme::Install(BoardLevel* gm) {
       // Press target of the video offer, over the whole frame. It sits on the veil so a press picks
       // it by the veil's draw order, over the frame's items and slots behind it.
       veil->AddComponent<BoxCollider2D>()->size = kFrameSize;
-      veil->AddComponent<FrameLocked>();
+      auto* offer = veil->AddComponent<FrameLocked>();
+      // A small film clapper on the counter badge tells that a video opens the lock.
+      auto* icon = Picture("VideoIcon", &root->transform(), Sprite::Emoji("video", "\xF0\x9F\x8E\xAC", 96),
+                           SortingOrder::kCoverText, 0.3f);
+      icon->transform().SetLocalPosition({0.27f, -0.2f, 0});
+      offer->videoIcon = icon;
       return root;
     };
     gm->RopeLock = [](Transform* parent) {

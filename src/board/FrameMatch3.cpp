@@ -280,12 +280,13 @@ void FrameMatch3::CheckForMatch() {
   // This match clears the board (the three are still listed).
   if (LiveItemCount() <= kFrameSlots) {
     Global::isStopDrag = true;
-    if (gm) gm->LevelFailPanelCloseForceFully();
+    if (gm) gm->LastMatchMade();
     if (pm) pm->DisablePowerUPBtn();
   }
   BoardFeedback::Vibrate(75);
   for (int c = 0; c < kFrameSlots; ++c) {
     if (ItemDropSlot* s = slot(c)) s->isSlotEmpty = true;
+    if (auto* anim = items[c]->GetComponent<Animator>(); anim && anim->HasState("hit")) anim->Play("hit");
     ItemDestroyAnim(items[c]);
   }
   if (reg) reg->FrameLockedCheck();
@@ -378,7 +379,8 @@ void FrameMatch3::FrameLockedCountDecrease() {
 }
 
 void FrameMatch3::WatchRVForUnlockFrame() {
-  if (Global::isStopDrag) return;
+  // A lock at count 0 is opening already: a video would only hold the board.
+  if (Global::isStopDrag || !isFrameBlocked || lockedCount <= 0) return;
   Debug::LogVerbose("Watch RV video for unlock frame");
   Ref<FrameMatch3> self = this;
   auto show = [self] {

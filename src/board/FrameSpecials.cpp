@@ -2,8 +2,10 @@
 
 #include "board/BoardLevel.h"
 #include "board/FrameMatch3.h"
+#include "board/Global.h"
 #include "board/SortingOrders.h"
 #include "platform/Animator.h"
+#include "platform/Input.h"
 #include "platform/Physics2D.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
@@ -23,9 +25,38 @@ void FrameLocked::Start() {
   if (FrameMatch3* f = frame(); f && f->isFrameBlocked) isFrameLock = true;
 }
 
+bool FrameLocked::OfferOpen() const {
+  FrameMatch3* f = frame();
+  return isFrameLock && f && f->isFrameBlocked && f->lockedCount > 0;
+}
+
+void FrameLocked::Update() {
+  if (GameObject* icon = videoIcon.get(); icon && icon->activeSelf() != OfferOpen())
+    icon->SetActive(OfferOpen());
+}
+
+Vector3 FrameLocked::PointerWorld() {
+  Vector2 p = Input::mousePosition();
+  Camera* cam = Camera::main();
+  return cam ? cam->ScreenToWorldPoint({p.x, p.y, 0}) : Vector3{p.x, p.y, 0};
+}
+
 void FrameLocked::OnMouseDown() {
-  if (!isFrameLock) return;
-  isFrameLock = false;  // the offer is used up by the first press
+  pressed_ = true;
+  moved_ = false;
+  pressAt_ = PointerWorld();
+}
+
+void FrameLocked::OnMouseDrag() {
+  if (pressed_ && Vector2::Distance(PointerWorld().xy(), pressAt_.xy()) > kTapSlop) moved_ = true;
+}
+
+void FrameLocked::OnMouseUpAsButton() {
+  bool tap = pressed_ && !moved_ && Vector2::Distance(PointerWorld().xy(), pressAt_.xy()) <= kTapSlop;
+  pressed_ = false;
+  // A drag across the lock, a lock already opening, or a board held by something else: no video.
+  if (!tap || !OfferOpen() || Global::isStopDrag) return;
+  isFrameLock = false;  // the offer is used up by the tap that takes it
   if (FrameMatch3* f = frame()) f->WatchRVForUnlockFrame();
 }
 

@@ -18,13 +18,27 @@ class FrameChainLock : public Component {
   Ref<Text> lockedMatchCountText;
 };
 
-// Press target of the rewarded-video unlock, on the chain-lock overlay or a falling frame.
+// Press target of the rewarded-video unlock, on the chain-lock overlay or a falling frame. The video
+// starts from a tap on it (a press released over it without moving away), never from a drag, and
+// only while the lock still needs matches: at count 0 it is already opening.
 class FrameLocked : public Component {
  public:
-  bool isFrameLock = false;  // the video offer is open
+  bool isFrameLock = false;                // the video offer is open
+  Ref<GameObject> videoIcon;               // shows the offer on the lock while it is open (optional)
+  static constexpr float kTapSlop = 0.3f;  // world units a tap may wander
   void Start() override;
+  void Update() override;
   void OnMouseDown() override;
+  void OnMouseDrag() override;
+  void OnMouseUpAsButton() override;
   FrameMatch3* frame() const;
+  // The offer can be taken now: open, and the frame still needs matches.
+  bool OfferOpen() const;
+
+ private:
+  bool pressed_ = false, moved_ = false;
+  Vector3 pressAt_{};
+  static Vector3 PointerWorld();
 };
 
 // On the rope overlay template, a child of a rope-locked item.

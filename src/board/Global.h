@@ -15,6 +15,7 @@ struct Global {
   static inline bool isLevelTesting = false;     // every booster unlocked, no timer tutorial
   static inline bool isBackToGameplay = false;   // the gameplay scene has been entered
   static inline bool isShowRatus = false;        // the rate-us panel asks the home screen to open it
+  static inline bool isBackFromWin = false;      // the last level played was won (the rate-us prompt)
   static inline int width = 0, height = 0;       // screen size in pixels at start
 
   // Reads the screen class: a width / height below 0.6 is a tall, narrow phone (1080x1920 is one,
@@ -25,14 +26,14 @@ struct Global {
     float ratio = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 0;
     char text[32];
     std::snprintf(text, sizeof text, "%g", ratio);
-    Debug::Log(std::string("IS IPHONE OR PAD === ") + text);
+    Debug::LogVerbose(std::string("IS IPHONE OR PAD === ") + text);
     isIPhone = height > 0 && ratio < 0.6f;
   }
 
   // Back to the values of a fresh start (tests and the headless driver).
   static void Reset() {
     isStopDrag = isAddTimerPowerUp = isAddMagicPowerUp = isIPhone = isLevelTesting = isBackToGameplay =
-        isShowRatus = false;
+        isShowRatus = isBackFromWin = false;
     width = height = 0;
   }
 };

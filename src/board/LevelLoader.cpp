@@ -1,5 +1,6 @@
 #include "board/LevelLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
 #include "board/LevelData.h"
+#include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
@@ -366,6 +368,13 @@ GameObject* MakeItem(const ItemDef& def, Transform* parent) {
     m->frontSortingOrder = 12;
     m->backSortingOrder = 0;
   }
+  // "hit": a matched item flashes warm while it shrinks away.
+  go->AddComponent<Animator>()->AddState("hit", MatchTiming::kShrink, false, [](GameObject& g, float t) {
+    auto* pic = g.GetComponent<SpriteRenderer>();
+    if (!pic) return;
+    float k = 0.45f * std::sin(3.14159265f * std::clamp(t, 0.f, 1.f));
+    pic->color = {1, 1 - 0.6f * k, 1 - k, pic->color.a};
+  });
   auto* ir = go->AddComponent<ItemReferance>();
   ir->PackID = def.PackID;
   ir->ItemIndex = def.ItemIndex;

@@ -2,6 +2,7 @@
 
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
+#include "platform/Scene.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
 #include "play/BoosterTable.h"
@@ -43,7 +44,7 @@ Json BoosterDriver::State() {
   return s;
 }
 
-Json BoosterDriver::Handle(const Json& command) {
+Json BoosterDriver::Handle(const Json& command, const Press& press) {
   PowerUpManager* pm = PowerUpManager::instance.get();
   std::string cmd = command.value("cmd", "");
   if (cmd == "booster") {
@@ -56,18 +57,22 @@ Json BoosterDriver::Handle(const Json& command) {
                                     : nullptr;
     if (name != "magnet" && name != "shuffle" && name != "freeze" && name != "magic")
       return {{"ok", false}, {"error", "name must be magnet, shuffle, freeze or magic"}};
+    Json answer = {{"ok", true}};
     if (b && b->gameObject().activeInHierarchy()) {
-      b->Click();
+      answer = press(&b->gameObject());
+      if (!answer.value("ok", false)) return answer;
     } else if (!b) {
-      // No buttons in this scene: the press itself.
+      // No buttons in this scene: the press itself, and the answer says so.
       if (name == "magnet") pm->MagnetPowerUpClick(true);
       if (name == "shuffle") pm->ShufflePowerUpClick(true);
       if (name == "freeze") pm->FreezePowerUpClick(true);
       if (name == "magic") pm->MagicPowerupUse();
+      answer["bypassed"] = "no " + name + " button in this scene: the booster's press was called directly";
     } else {
       return {{"ok", false}, {"error", "the " + name + " button is hidden (locked)"}};
     }
-    return {{"ok", true}, {"state", State()}};
+    answer["state"] = State();
+    return answer;
   }
   if (cmd == "purchase") {
     PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
@@ -79,8 +84,7 @@ Json BoosterDriver::Handle(const Json& command) {
                 : by == "close" ? pp->closeBtn.get()
                                 : nullptr;
     if (!b) return {{"ok", false}, {"error", "by must be coin, video or close"}};
-    b->Click();
-    return {{"ok", true}};
+    return press(&b->gameObject());
   }
   if (cmd == "video") {
     // The simulated rewarded video: how the next ones behave, and the close button of the one showing.
@@ -97,14 +101,24 @@ Json BoosterDriver::Handle(const Json& command) {
       return {{"ok", false}, {"error", std::string("bad video setting: ") + e.what()}};
     }
     bool closed = false;
+    Json answer = {{"ok", true}};
     if (command.value("close", false) && MediationAdSdk::IsShowing()) {
-      MediationAdSdk::CloseVideo();
-      closed = true;
+      // The video's own close button, pressed as a player presses it.
+      GameObject* close = SceneManager::GetActiveScene().Find("RewardedVideoClose");
+      if (!close) close = SceneManager::KeptScene().Find("RewardedVideoClose");
+      if (close) {
+        answer = press(close);
+        if (!answer.value("ok", false)) return answer;
+      } else {
+        MediationAdSdk::CloseVideo();
+        answer["bypassed"] = "the video shows no close button: it was closed directly";
+      }
+      closed = !MediationAdSdk::IsShowing();
     }
-    return {{"ok", true},
-            {"simulated", MediationAdSdk::simulated},
-            {"showing", MediationAdSdk::IsShowing()},
-            {"closed", closed}};
+    answer["simulated"] = MediationAdSdk::simulated;
+    answer["showing"] = MediationAdSdk::IsShowing();
+    answer["closed"] = closed;
+    return answer;
   }
   return {{"ok", false}, {"error", "unknown booster command"}};
 }

@@ -291,12 +291,13 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   };
   pm->magnetLock_Msg =
       LockToast(canvas, "MagnetLockMsg", unlocksAt("magnet_title", "Magnet", pm->magnetPowerupActiveLevel));
-  pm->shuffleLock_Msg =
-      LockToast(canvas, "ShuffleLockMsg", unlocksAt("shuffle_title", "Shuffle", pm->shufflePowerupActiveLevel));
+  pm->shuffleLock_Msg = LockToast(canvas, "ShuffleLockMsg",
+                                  unlocksAt("shuffle_title", "Shuffle", pm->shufflePowerupActiveLevel));
   pm->freezeLock_Msg = LockToast(canvas, "FreezeLockMsg",
                                  unlocksAt("freeze_title", "Time Freeze", pm->timeFreezePowerupActiveLevel));
-  pm->magicLock_Msg = LockToast(canvas, "MagicLockMsg",
-                                LocalizationManager::TextOr("magic_lock_msg", "Keep playing to unlock the Magic Wand!"));
+  pm->magicLock_Msg =
+      LockToast(canvas, "MagicLockMsg",
+                LocalizationManager::TextOr("magic_lock_msg", "Keep playing to unlock the Magic Wand!"));
 
   // Reveal panel.
   auto* reveal = Ui("NewItemUnlockPanel", canvas, {0, 0}, {1080, 1920});
@@ -365,8 +366,20 @@ PowerupPurchasePanel* BoosterHud::BuildPurchasePanel() {
   pp->panel_PowerUp_img = Pic(Ui("Picture", &box->transform(), {0, 170}, {260, 260}), nullptr);
   pp->Panel_msg =
       Label(Ui("Msg", &box->transform(), {0, -20}, {780, 110}), "", 44, Palette::kInk, Color::clear());
+  // The wallet: a pill with its label, the coin and the balance, so the number reads as coins.
+  auto* wallet = Ui("Wallet", &box->transform(), {0, -115}, {460, 90});
+  Pic(wallet, Sprite::RoundedRect("walletPill", 96, 48, 24, {0.98f, 0.88f, 0.66f, 1},
+                                  Palette::kButtonWoodDark, 3, true))
+      ->type = ImageType::Sliced;
+  auto* walletLabel = Label(Ui("Label", &wallet->transform(), {-120, 0}, {200, 80}),
+                            LocalizationManager::TextOr("coins", "Coins"), 40, Palette::kInk, Color::clear());
+  walletLabel->alignment = TextAnchor::MiddleRight;
+  LocalizationManager::UseLanguageFont(walletLabel);
+  Pic(Ui("Coin", &wallet->transform(), {30, 0}, {70, 70}), DefaultItemPack::Get("coin"))->raycastTarget =
+      false;
   pp->gameCoin =
-      Label(Ui("Coins", &box->transform(), {0, -110}, {600, 80}), "0", 44, Palette::kInk, Color::clear());
+      Label(Ui("Coins", &wallet->transform(), {145, 0}, {150, 80}), "0", 44, Palette::kInk, Color::clear());
+  pp->gameCoin->alignment = TextAnchor::MiddleLeft;
   auto* coinBtn = Ui("PurchaseByCoinBtn", &box->transform(), {-190, -300}, {340, 150});
   Pic(coinBtn,
       Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, Palette::kButtonWoodDark, 5, true))

@@ -18,6 +18,9 @@ struct Flake {
   float alpha;   // its settled opacity
 };
 
+// Half the width (canvas units from the centre) kept free of flakes over the header's timer.
+constexpr float kTimerClearHalfWidth = 250;
+
 float SmoothStep(float t) {
   t = Mathf::Clamp01(t);
   return t * t * (3 - 2 * t);
@@ -30,11 +33,14 @@ Prefab MakeFrostEffect() {
     root->GetComponent<RectTransform>()->Stretch();
     static SpritePtr flakeSprite = Sprite::Emoji("snowflake", "\xE2\x9D\x84\xEF\xB8\x8F", 96);
     auto flakes = std::make_shared<std::vector<Flake>>();
-    // Flakes gather along the edges and corners, leaving the board in the middle readable.
+    // Flakes gather along the edges and corners, leaving the board in the middle readable; along the
+    // top they keep off the middle of the header, where the timer's digits are.
     for (int i = 0; i < 18; ++i) {
       float side = static_cast<float>(i % 4);
       float along = Random::Range(-0.5f, 0.5f);
-      Vector2 rest = side == 0   ? Vector2{along * 1000, 880 - Random::Range(0.f, 90.f)}
+      float topX = (along < 0 ? -1.f : 1.f) *
+                   (kTimerClearHalfWidth + std::abs(along) * 2 * (500 - kTimerClearHalfWidth));
+      Vector2 rest = side == 0   ? Vector2{topX, 880 - Random::Range(0.f, 90.f)}
                      : side == 1 ? Vector2{along * 1000, -880 + Random::Range(0.f, 90.f)}
                      : side == 2 ? Vector2{-480 + Random::Range(0.f, 70.f), along * 1700}
                                  : Vector2{480 - Random::Range(0.f, 70.f), along * 1700};

@@ -122,8 +122,10 @@ void PowerUpManager::MagicPowerupUse() {
     return;
   }
   if (!isUseMagicPowerup) return;
+  bool busy = isMagicUse;
   MagicPowerUpClick();
-  sliderFillCount += 3;
+  // Only a wand that fires makes the next charge longer: a refused press costs nothing.
+  if (!busy && isMagicUse) sliderFillCount += 3;
 }
 
 void PowerUpManager::MagicPowerUpClick() {
@@ -164,8 +166,8 @@ void PowerUpManager::Magic() {
         m_sprite = identity(ir);
     }
   if (items.empty()) {
-    isUseMagicPowerup = false;
-    SetButtonInteractable(magicBtn.get(), false);
+    // Nothing to repaint: the press is refused and costs nothing; the charge waits for a board with
+    // another kind on it.
     Toast::Show("All objects are same!");
     return;
   }
@@ -281,7 +283,7 @@ void PowerUpManager::OnMagicAnimationComplete() {
   StopMagicPulse();
   isUseMagicPowerup = false;
   SetMagicFill(0);
-  Global::isStopDrag = false;
+  ReleaseInput();
   isMagicUse = false;
   EnablePowerUPBtn();
 }

@@ -226,7 +226,7 @@ void PowerUpManager::OnMagnetAnimationComplate() {
     if (g) g->CheckLevelComplated();
     p->isMagnetuse = false;
     p->EnablePowerUPBtn();
-    Global::isStopDrag = false;
+    ReleaseInput();
     p->RestartLastPairTimer();
     p->ShuffleHighlighteDisable();
   });
@@ -279,7 +279,7 @@ void PowerUpManager::TempMangetUse() {
           if (GameManager* g = GameManager::instance.get()) g->CheckLevelComplated();
           p->isMagnetuse = false;
           p->EnablePowerUPBtn();
-          Global::isStopDrag = false;
+          ReleaseInput();
           Wait(p, BoosterTiming::kMagnetInputBack, [] {
             if (GameManager* g = GameManager::instance.get()) g->RemoveItemReferance();
           });

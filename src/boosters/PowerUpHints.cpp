@@ -45,7 +45,8 @@ void PowerUpManager::Update() {
       isMagnetHighLightCall = true;
     }
   }
-  if (isFreezeTimeCounterStart) {
+  // The freeze runs down with the level clock: not while the game is paused or otherwise held.
+  if (isFreezeTimeCounterStart && !GameManager::IsGameHeld()) {
     currentFirdgeTime -= Time::deltaTime;
     float t = currentFirdgeTime;
     if (counterTimeLeft) counterTimeLeft->text = std::to_string(static_cast<int>(t + 0.5f));

@@ -335,15 +335,21 @@ void PowerUpManager::DisablePowerUPBtn() {
 void PowerUpManager::EnablePowerUPBtn() {
   Ref<PowerUpManager> self = this;
   Wait(this, BoosterTiming::kButtonsBack, [self] {
-    if (!self) return;
-    PowerUpManager* p = self.get();
-    p->isPowerUpBtnDisabled = false;
-    p->SetButtonInteractable(p->magnetBtn.get(), true);
-    p->SetButtonInteractable(p->shuffleBtn.get(), true);
-    p->SetButtonInteractable(p->magicBtn.get(), true);
-    if (!p->isFreezeTime) p->SetButtonInteractable(p->freezeBtn.get(), true);
-    SetActive(p->pauseBtn.get(), true);
+    if (self) self->ButtonsOn();
   });
+}
+
+void PowerUpManager::ButtonsOn() {
+  isPowerUpBtnDisabled = false;
+  SetButtonInteractable(magnetBtn.get(), true);
+  SetButtonInteractable(shuffleBtn.get(), true);
+  SetButtonInteractable(magicBtn.get(), true);
+  if (!isFreezeTime) SetButtonInteractable(freezeBtn.get(), true);
+  SetActive(pauseBtn.get(), true);
+}
+
+void PowerUpManager::LevelPlaced() {
+  if (isPowerUpBtnDisabled) ButtonsOn();
 }
 
 void PowerUpManager::PowerUpLockClick(const std::string& name) {

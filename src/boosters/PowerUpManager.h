@@ -126,6 +126,8 @@ class PowerUpManager : public LevelBoosters {
   // Booster buttons off / on (on after 0.5 s).
   void DisablePowerUPBtn() override;
   void EnablePowerUPBtn();
+  // The buttons a won level switched off are on again at once for the next level on the board.
+  void LevelPlaced() override;
   // A match happened: the magnet hint's wait restarts.
   void RestartLastPairTimer() override;
   void MagnetHighlighteEnable();
@@ -192,6 +194,7 @@ class PowerUpManager : public LevelBoosters {
   void RunBooster(int which);
   void SetBadge(Text* t, int count);
   void SetButtonInteractable(Button* b, bool on);
+  void ButtonsOn();
   void StartMagicPulse();
   void StopMagicPulse();
   void UnlockMagicLook();

@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "board/Global.h"
 #include "board/ItemReferance.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/store/Prefs.h"
+#include "play/GameManager.h"
 #include "services/LocalizationManager.h"
 
 namespace sw::powerups {
@@ -31,6 +33,12 @@ inline Vector3 WorldOf(GameObject* go) {
 inline std::string SpriteName(const ItemReferance* ir) {
   if (!ir || !ir->spriteRenderer || !ir->spriteRenderer->sprite) return {};
   return ir->spriteRenderer->sprite->name;
+}
+// A booster is done with the board: input comes back, unless the level was decided meanwhile (the
+// booster emptied the board, or the wand's last trail made the last match).
+inline void ReleaseInput() {
+  GameManager* gm = GameManager::instance.get();
+  Global::isStopDrag = gm && gm->IsLevelDecided();
 }
 inline bool Alive(const ItemReferance* ir) {
   return ir && ir->IsAlive() && !ir->gameObject().isPendingDestroy();

@@ -118,7 +118,7 @@ bool PowerUpManager::GatherAndRearrange(bool continueForm) {
 
 void PowerUpManager::EndShuffle(bool enableAtOnce) {
   isShuffling = false;
-  Global::isStopDrag = false;
+  ReleaseInput();
   quietShuffleCount = 0;
   if (!enableAtOnce) {
     EnablePowerUPBtn();

@@ -25,6 +25,11 @@ namespace sw {
 namespace {
 
 constexpr const char* kAuthToken = "AUTH_TOKEN";
+// The embedded backend's login is kept apart: a run on it (offline, or standing in for a server that
+// cannot be reached) neither sends the server's token to it nor loses that token to its refusal.
+constexpr const char* kEmbeddedAuthToken = "AUTH_TOKEN_EMBEDDED";
+
+const char* TokenKey() { return ContentSettings::Current().IsEmbedded() ? kEmbeddedAuthToken : kAuthToken; }
 constexpr const char* kPlayerData = "PLAYER_DATA";
 constexpr const char* kFailedAddUser = "FAILED_ADD_USER_DATA";
 
@@ -48,6 +53,7 @@ void APIManager::ApplySettings(const ContentSettings& s) {
   encryptionKey_Live = s.encryptionKey_Live;
   encryptionKey_Test = s.encryptionKey_Test;
   game_id_test = s.game_id_test;
+  game_id_live = s.game_id_live;
   level_variant_id_live = s.level_variant_id_live;
   level_variant_id_test = s.level_variant_id_test;
   API_GenerateUser = s.API_GenerateUser;
@@ -80,14 +86,25 @@ Routine APIManager::ChooseBackend() {
     game_id = game_id_test;
     level_variant_id_final = level_variant_id_test;
   } else {
+    // Live: the backend's address and game id from the remote configuration; where it has none, the
+    // configured server (--server) and live game id stand in, so a server alone is enough to play.
     std::string idText = remote->GetValue("API_GameID");
-    int id = 0;
-    auto [p, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
-    if (idText.empty() || ec != std::errc() || p != idText.data() + idText.size()) {
-      Debug::LogError("API_GameID is not a whole number: the backend client stays not ready");
+    int id = game_id_live;
+    if (!idText.empty()) {
+      auto [p, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
+      if (ec != std::errc() || p != idText.data() + idText.size()) {
+        Debug::LogError("API_GameID of the remote configuration is not a whole number: the live game id " +
+                        std::to_string(game_id_live) + " stands in");
+        id = game_id_live;
+      }
+    }
+    std::string url = remote->GetValue("API_URL");
+    API_FinalMainURL = url.empty() ? API_MainTestingURL : url;
+    if (API_FinalMainURL.empty()) {
+      Debug::LogError(
+          "No backend address: the remote configuration has no API_URL and no server is configured");
       co_return;
     }
-    API_FinalMainURL = remote->GetValue("API_URL");
     game_id = id;
     encryptionKey_Final = encryptionKey_Live;
     level_variant_id_final = level_variant_id_live;
@@ -132,14 +149,14 @@ void APIManager::LogFailure(const std::string& eventName, const HttpResponse& r)
       {{"Reason", reason}, {"ResponseCode", std::to_string(r.status)}, {"Country", country}});
 }
 
-std::string APIManager::Bearer() const { return "Bearer " + Secrets::Get(kAuthToken); }
+std::string APIManager::Bearer() const { return "Bearer " + Secrets::Get(TokenKey()); }
 
 // A backend that no longer knows the stored token (its user store was reset) would refuse every
 // request for ever: the token goes, and the next start registers the player again.
 void APIManager::ForgetRejectedToken(const HttpResponse& r) {
-  if (r.status != 401 || !Secrets::Has(kAuthToken)) return;
+  if (r.status != 401 || !Secrets::Has(TokenKey())) return;
   Debug::LogWarning("The backend refused the stored login: registering again at the next start");
-  Secrets::Delete(kAuthToken);
+  Secrets::Delete(TokenKey());
 }
 
 // --- Registration --------------------------------------------------------------------------------
@@ -151,6 +168,7 @@ void APIManager::GenerateUser(const UserInfo& userInfo,
 
 Routine APIManager::AddNewUser(std::string body, std::function<void(const RegisteredUserInfo&)> onSuccess,
                                FailFn onFailed) {
+  const std::string tokenKey = TokenKey();  // the backend asked, even if another one serves by the answer
   auto request = PostJson(API_FinalMainURL + API_GenerateUser, body);
   request->Send();
   while (!request->IsDone()) co_await NextFrame{};
@@ -168,7 +186,7 @@ Routine APIManager::AddNewUser(std::string body, std::function<void(const Regist
     userRegisterResponse = *parsed;
     RegisteredUserInfo user = parsed->user.value_or(RegisteredUserInfo{});
     Prefs::SetString(kPlayerData, ToJsonText(user));
-    Secrets::Set(kAuthToken, *parsed->token);
+    Secrets::Set(tokenKey, *parsed->token);
     if (Prefs::HasKey(kFailedAddUser)) ContentAnalytics::LogBoth("API_SR_Add_User_Attampt_Success");
     ContentAnalytics::LogBoth("API_SR_Add_User_Success");
     SafeCall("Backend callback", onSuccess, user);
@@ -341,7 +359,7 @@ Routine APIManager::CachedGet(std::string path, std::string nextKey, std::string
 
 // --- Stored registration and country -------------------------------------------------------------
 
-bool APIManager::isUserRegistered() const { return Secrets::Has(kAuthToken); }
+bool APIManager::isUserRegistered() const { return Secrets::Has(TokenKey()); }
 bool APIManager::Validate_User() const { return !Prefs::HasKey(kFailedAddUser); }
 bool APIManager::isUserRegistrationFailedLastTime() const { return Prefs::HasKey(kFailedAddUser); }
 std::string APIManager::GetRegistrationData() const { return Prefs::GetString(kFailedAddUser); }
@@ -391,8 +409,9 @@ std::optional<std::string> APIManager::ArchiveNameOf(const std::string& url) {
 
 bool APIManager::IsGameFileName(const std::string& name) {
   if (name.empty() || name.front() == '.') return true;  // temporary and staging files
-  for (const char* own : {Prefs::kFileName, Secrets::kFileName, AdvertisingId::kFileName,
-                          Notifications::kFileName, ContentSettings::kFileName}) {
+  for (const char* own :
+       {Prefs::kFileName, Secrets::kFileName, AdvertisingId::kFileName, Notifications::kFileName,
+        ContentSettings::kFileName, ContentSettings::kEmbeddedDatabaseName}) {
     // SQLite keeps side files beside a database ("prefs.db-wal", "prefs.db-journal").
     if (name.rfind(own, 0) == 0 && (name.size() == std::strlen(own) || name[std::strlen(own)] == '-'))
       return true;

@@ -30,6 +30,7 @@ class APIManager : public Component {
   std::string encryptionKey_Live;
   std::string encryptionKey_Test;
   int game_id_test = 0;
+  int game_id_live = 1;
   int level_variant_id_live = 0;
   int level_variant_id_test = 0;
   std::string API_GenerateUser;

@@ -16,6 +16,11 @@ std::optional<ContentSettings>& Stored() {
   return settings;
 }
 
+std::optional<ContentSettings::EmbeddedBackend>& EmbeddedStore() {
+  static std::optional<ContentSettings::EmbeddedBackend> backend;
+  return backend;
+}
+
 bool ParseInt(const std::string& text, int& out) {
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && p == text.data() + text.size();
@@ -65,6 +70,39 @@ void ContentSettings::UseServer(const std::string& baseUrl) {
   experimentURL = base;
 }
 
+std::string ContentSettings::BackendText() const {
+  if (IsEmbedded()) return "embedded";
+  if (mode == "testing" && !API_MainTestingURL.empty()) return API_MainTestingURL;
+  if (mode != "testing" && !remoteConfigURL.empty()) return "live, address from " + remoteConfigURL;
+  return "none (built-in levels)";
+}
+
+void ContentSettings::SetEmbeddedBackend(std::optional<EmbeddedBackend> backend) {
+  EmbeddedStore() = std::move(backend);
+}
+
+const std::optional<ContentSettings::EmbeddedBackend>& ContentSettings::Embedded() { return EmbeddedStore(); }
+
+void ContentSettings::UseEmbedded() {
+  const auto& embedded = Embedded();
+  if (!embedded) return;
+  UseServer(embedded->origin);
+  encryptionKey_Live = encryptionKey_Test = embedded->archivePassword;
+}
+
+bool ContentSettings::IsEmbedded() const {
+  const auto& embedded = Embedded();
+  return embedded && !API_MainTestingURL.empty() && API_MainTestingURL == embedded->origin;
+}
+
+bool ContentSettings::FallBackToEmbedded() {
+  if (!Embedded()) return false;
+  ContentSettings s = Current();
+  s.UseEmbedded();
+  Set(std::move(s));
+  return true;
+}
+
 bool ContentSettings::ApplyArguments(int argc, char** argv) {
   std::vector<std::string> options;
   for (int i = 1; i < argc; ++i) options.emplace_back(argv[i]);
@@ -109,13 +147,16 @@ bool ContentSettings::ApplyOptions(const std::vector<std::string>& options) {
     int* target;
   };
   for (auto [name, target] :
-       {IntOption{"game-id-test", &s.game_id_test}, IntOption{"variant-live", &s.level_variant_id_live},
+       {IntOption{"game-id-test", &s.game_id_test}, IntOption{"game-id-live", &s.game_id_live},
+        IntOption{"variant-live", &s.level_variant_id_live},
         IntOption{"variant-test", &s.level_variant_id_test}}) {
     if (auto v = value(name); v && !ParseInt(*v, *target)) {
       Debug::LogError(std::string("--") + name + " needs a whole number");
       return false;
     }
   }
+  // No backend of its own configured: the game serves itself.
+  if (s.API_MainTestingURL.empty()) s.UseEmbedded();
   Set(std::move(s));
   return true;
 }

@@ -57,8 +57,9 @@ Text* MakeButton(const std::string& name, Transform* parent, Vector2 at, Color c
 int CorePopupForceUpdate::CompareVersion(const std::string& v1, const std::string& v2) {
   auto a = Split(v1), b = Split(v2);
   if (a.empty() || b.empty()) return 0;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    auto x = WholeNumber(a[i]), y = WholeNumber(b[i]);
+  // A part one version does not have counts as 0: 1.2 is 1.2.0, so 1.2.5 is newer than 1.2.
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    auto x = i < a.size() ? WholeNumber(a[i]) : 0LL, y = i < b.size() ? WholeNumber(b[i]) : 0LL;
     if (!x || !y) return -1;
     if (*x != *y) return *x > *y ? 1 : -1;
   }
@@ -174,7 +175,7 @@ void CorePopupForceUpdate::Init() {
   static int id = 0;
   QuorvelMain::OnInitComplete().Unsubscribe(id);
   id = QuorvelMain::OnInitComplete().Subscribe([] { OnInitComplete(); });
-  Debug::Log("CorePopupForceUpdate init complete");
+  Debug::LogVerbose("CorePopupForceUpdate init complete");
 }
 
 void CorePopupForceUpdate::OnInitComplete() {
@@ -200,8 +201,8 @@ Routine CorePopupForceUpdate::Check() {
     popup->ShowOkOnly();
   popup->UpdateUI(DeviceLocale::SystemLanguage(), QuorvelPopupForceUpdateLanguage::Load());
   shownPopup = popup;
-  Debug::Log(cmpMin > 0 ? "Forced update: below the minimum version"
-                        : "Update offered: below the target version");
+  Debug::LogVerbose(cmpMin > 0 ? "Forced update: below the minimum version"
+                               : "Update offered: below the target version");
 }
 
 }  // namespace sw

@@ -51,7 +51,8 @@ class CorePopupForceUpdate : public Component {
   static void Init();
   // Adds the gate to the SDK's host object unless it is there.
   static void OnInitComplete();
-  // 1 when v1 is newer, 0 when equal over their common parts, -1 when older or not a version.
+  // 1 when v1 is newer, 0 when equal (a missing part counts as 0: 1.2 equals 1.2.0), -1 when older
+  // or not a version. An empty version compares as equal to anything.
   static int CompareVersion(const std::string& v1, const std::string& v2);
 
   void Start() override;

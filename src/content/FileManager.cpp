@@ -71,7 +71,7 @@ void FileManager::ExtractFolder(const std::string& encryptedFilePath, int versio
 std::optional<std::vector<uint8_t>> FileManager::Decrypt(const fs::path& archive, const FailedFn& onFailed) {
   std::error_code ec;
   if (!fs::is_regular_file(archive, ec)) {
-    Debug::Log("Error in Decrypt....");
+    Debug::LogVerbose("Error in Decrypt....");
     SafeCall("Archive callback", onFailed, std::string("DECRYPT FAILED"));
     return std::nullopt;
   }
@@ -84,14 +84,14 @@ std::optional<std::vector<uint8_t>> FileManager::Decrypt(const fs::path& archive
   ArchiveDecryptResult result;
   if (bytes) result = ArchiveCrypto::Decrypt(*bytes, password);
   if (!bytes || !result.ok()) {
-    Debug::Log("Error in Decrypt.... " + (bytes ? result.message : std::string("unreadable archive")));
+    Debug::LogWarning("Error in Decrypt.... " + (bytes ? result.message : std::string("unreadable archive")));
     // A damaged or foreign archive would otherwise be kept for good; without it the next request
     // downloads a fresh copy.
     std::error_code eq;
     bool downloaded = fs::equivalent(archive.parent_path(), DataFolder::Path(), eq);
     if (downloaded && bytes && result.error != ArchiveError::Io && result.error != ArchiveError::Crypto) {
       fs::remove(archive, ec);
-      Debug::Log("Damaged archive deleted: " + archive.filename().string());
+      Debug::LogVerbose("Damaged archive deleted: " + archive.filename().string());
     }
     SafeCall("Archive callback", onFailed, std::string("DECRYPT FAILED"));
     return std::nullopt;

@@ -43,7 +43,10 @@ Routine GameResourcesManager::StartRoutine() {
 }
 
 Routine GameResourcesManager::LoadingLevelIterval() {
-  while (elapsedTime < waitTime) {
+  // The list needs the registration's token, and without the list no pack ever loads: it is asked
+  // for once the registration is done, however long that takes (a slow backend, a player offline).
+  bool toldWaiting = false;
+  for (;;) {
     auto* api = APIManager::instance.get();
     if (api && api->isUserRegistered()) {
       Ref<GameResourcesManager> self = this;
@@ -60,6 +63,10 @@ Routine GameResourcesManager::LoadingLevelIterval() {
       co_return;
     }
     elapsedTime += Time::unscaledDeltaTime;
+    if (!toldWaiting && elapsedTime >= waitTime) {
+      toldWaiting = true;
+      Debug::LogVerbose("Pack list: the registration is not done yet; the list is fetched once it is");
+    }
     co_await NextFrame{};
   }
 }

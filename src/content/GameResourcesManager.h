@@ -29,7 +29,7 @@ class GameResourcesManager : public Component, public ItemPackPictures {
   GameResourceData _gameResourceData;
   std::optional<std::vector<GameResource>> packResorces;  // category "Object_Pack"; none until it arrives
   FileManager fileManager;
-  float waitTime = 5;
+  float waitTime = 5;  // after this long waiting for the registration the wait is logged
   float elapsedTime = 0;
   // The unlock level of every pack (PacksManager.Packs[i].packUnlockLevel), given by the home screen's
   // pack manager; empty while it does not exist.
@@ -57,7 +57,7 @@ class GameResourcesManager : public Component, public ItemPackPictures {
   static Routine LoadLevelBundle(std::string name, std::vector<uint8_t> bundle,
                                  std::function<void(const LevelAsset&)> RetrivedLevel,
                                  std::function<void()> onFailed);
-  // Waits up to waitTime for the registration, then asks for the pack list.
+  // Waits for the registration (however long it takes), then asks for the pack list.
   Routine LoadingLevelIterval();
 
  private:

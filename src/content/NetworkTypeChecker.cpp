@@ -29,7 +29,7 @@ std::string NetworkTypeChecker::GetNetworkType() {
     // A desktop has no mobile subtype: a reachable network reads as Wi-Fi (subtype 0).
     return FromSubtype(Connectivity::IsReachable(), 0);
   } catch (const std::exception& e) {
-    Debug::Log(std::string("Exception: ") + e.what());
+    Debug::LogVerbose(std::string("Exception: ") + e.what());
     return "Error";
   }
 }

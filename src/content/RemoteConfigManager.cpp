@@ -94,10 +94,10 @@ void RemoteConfigManager::FetchDataAsync() {
 void RemoteConfigManager::FetchComplete(const RemoteFetchTask& task) {
   switch (task.outcome) {
     case RemoteTaskOutcome::Canceled:
-      Debug::Log("Fetch canceled.");
+      Debug::LogVerbose("Fetch canceled.");
       break;
     case RemoteTaskOutcome::Faulted:
-      Debug::Log("Fetch encountered an error. " + task.error);
+      Debug::LogVerbose("Fetch encountered an error. " + task.error);
       break;
     case RemoteTaskOutcome::Completed:
       Debug::LogVerbose("Fetch completed successfully!");
@@ -109,12 +109,12 @@ void RemoteConfigManager::FetchComplete(const RemoteFetchTask& task) {
       Debug::LogVerbose("Latest Fetch call still pending.");
       return;
     case RemoteFetchStatus::Throttled:
-      Debug::Log("Fetch throttled until " + FormatTime(info.throttledEndTime));
+      Debug::LogVerbose("Fetch throttled until " + FormatTime(info.throttledEndTime));
       configFetched = false;
       return;
     case RemoteFetchStatus::Failure:
     case RemoteFetchStatus::NoFetchYet:
-      Debug::Log("Fetch failed for unknown reason");
+      Debug::LogVerbose("Fetch failed for unknown reason");
       configFetched = false;
       return;
     case RemoteFetchStatus::Success:
@@ -124,7 +124,7 @@ void RemoteConfigManager::FetchComplete(const RemoteFetchTask& task) {
   Ref<RemoteConfigManager> self = this;
   RemoteConfigClient::ActivateAsync([self, fetchTime = info.fetchTime](bool) {
     if (!self) return;
-    Debug::Log("Remote data loaded and ready (last fetch time " + FormatTime(fetchTime) + ").");
+    Debug::LogVerbose("Remote data loaded and ready (last fetch time " + FormatTime(fetchTime) + ").");
     self->RetriveData();
   });
 }
@@ -171,7 +171,7 @@ Routine RemoteConfigManager::UpdateCheck(std::function<void(bool)> callback) {
     Prefs::SetInt("MenuCount", MenuCount);
     if (callback) callback(MenuCount % 5 == 0);
   } catch (const std::exception& e) {
-    Debug::Log(std::string("OpenUpdatePanel error = ") + e.what());
+    Debug::LogVerbose(std::string("OpenUpdatePanel error = ") + e.what());
   }
 }
 

@@ -1,6 +1,8 @@
 #include "home/HomeScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "board/DefaultItemPack.h"
 #include "home/GoodsPackUnlockAnimation.h"
@@ -17,6 +19,8 @@
 #include "platform/formats/JsonRecord.h"
 #include "play/ObjectFocus.h"
 #include "play/PanelAnimation.h"
+#include "play/ScrollController.h"
+#include "play/SwipeManager.h"
 #include "progression/LevelPlayPanel.h"
 #include "services/AudioManager.h"
 #include "services/LanguageSelectionPanel.h"
@@ -138,7 +142,17 @@ HomeTemplate HomeTemplate::Load(const std::string& path) {
   }
   try {
     const Json& j = *parsed;
-    v.privacyPolicyUrl = j.value("privacyPolicyUrl", v.privacyPolicyUrl);
+    // A page of the asset folder: a path that would leave it keeps the shipped one.
+    std::string page = j.value("privacyPage", v.privacyPage);
+    std::filesystem::path rel(page);
+    bool inside =
+        !page.empty() && rel.is_relative() &&
+        std::none_of(rel.begin(), rel.end(), [](const std::filesystem::path& part) { return part == ".."; });
+    if (inside)
+      v.privacyPage = page;
+    else
+      Debug::LogError("home scene template " + path +
+                      ": privacyPage must name a file inside the asset folder");
     if (auto c = j.value("Canvas", Json::object()); c.is_object()) {
       if (c.contains("referenceResolution") && c["referenceResolution"].size() == 2)
         v.referenceResolution = {c["referenceResolution"][0].get<float>(),
@@ -193,8 +207,22 @@ void HomeScene::Build(const HomeTemplate& v) {
 
   auto* homeGo = GameObject::Create("HomeScreen");
   auto* home = homeGo->AddComponent<HomeScreen>();
+  {
+    // Swiping across the screen switches the tabs.
+    auto* swipe = homeGo->AddComponent<SwipeManager>();
+    Ref<HomeScreen> hs = home;
+    swipe->SwipeBegan.AddListener([hs] {
+      if (hs) hs->TabSwipeBegan();
+    });
+    swipe->LeftSwipe.AddListener([hs] {
+      if (hs) hs->TabSwipe(true);
+    });
+    swipe->RightSwipe.AddListener([hs] {
+      if (hs) hs->TabSwipe(false);
+    });
+  }
   home->mainCm = cam;
-  home->privacyPolicyUrl = v.privacyPolicyUrl;
+  home->privacyPage = AssetRoot::Path(v.privacyPage);
   Ref<HomeScreen> h = home;
 
   auto* wall = Stretched("Wallpaper", ct);
@@ -342,6 +370,10 @@ void HomeScene::Build(const HomeTemplate& v) {
   GridLayout::Arrange(content->GetComponent<RectTransform>(), {310, 380}, {35, 35}, 3, {30, 30});
   auto* scroll = view->AddComponent<ScrollRect>();
   scroll->content = content->GetComponent<RectTransform>();
+  // The list opens at its bottom, where the packs still to come are.
+  auto* start = view->AddComponent<ScrollController>();
+  start->viewport = view->GetComponent<RectTransform>();
+  start->content = content->GetComponent<RectTransform>();
   packsTab->SetActive(false);
 
   // ------------------------------------------------ header (lives and coins) and settings button
@@ -444,18 +476,22 @@ void HomeScene::Build(const HomeTemplate& v) {
     });
     // The switch flips its own look on a click; the home screen then shows the stored value.
     auto* lang = SettingsButton("LanguageButton", in, {-180, -120}, kGlobe, "language", OrangeButton());
+    home->languageBtn = &lang->gameObject();
     lang->AddListener([h] {
       if (h) h->LanguagePanelOpen();
     });
     auto* like = SettingsButton("LikeButton", in, {180, -120}, kThumb, "rate_us", OrangeButton());
+    home->likeBtn = &like->gameObject();
     like->AddListener([h] {
       if (h) h->GameLike();
     });
     auto* share = SettingsButton("ShareButton", in, {-180, -300}, kShare, "share", GreenButton());
+    home->shareBtn = &share->gameObject();
     share->AddListener([h] {
       if (h) h->GameShare();
     });
     auto* privacy = SettingsButton("PrivacyButton", in, {180, -300}, kShield, "privacy", GreenButton());
+    home->privacyBtn = &privacy->gameObject();
     privacy->AddListener([h] {
       if (h) h->GamePrivacy();
     });
@@ -463,10 +499,9 @@ void HomeScene::Build(const HomeTemplate& v) {
     close->AddListener([h] {
       if (h) h->SettingPanelClose();
     });
-    Clickable(c.card,
-              {close, lang, like, share, privacy, home->musicToggle->gameObject().GetComponent<Button>(),
-               home->soundToggle->gameObject().GetComponent<Button>(),
-               home->vibrationToggle->gameObject().GetComponent<Button>()});
+    // The switches take presses as soon as the panel shows (a switch pressed twice is only
+    // switched back); the other buttons wait for the pop-in.
+    Clickable(c.card, {close, lang, like, share, privacy});
     c.root->SetActive(false);
     home->settingPanel = c.root;
   }

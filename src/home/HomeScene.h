@@ -29,8 +29,8 @@ struct HomeTemplate {
   Vector2 referenceResolution{1080, 1920};
   float matchWidthOrHeight = 0;
   Vector3 PanelScale{1, 1, 1};
-  std::string privacyPolicyUrl;
-  std::vector<HomePack> packs;  // in unlock order
+  std::string privacyPage = "legal/privacy.html";  // the shipped privacy page, in the asset folder
+  std::vector<HomePack> packs;                     // in unlock order
 
   // The template file; a missing or bad file logs an error and keeps these defaults (no packs).
   static HomeTemplate Load(const std::string& path = DefaultPath());

@@ -9,6 +9,7 @@
 #include "board/Global.h"
 #include "home/HomeLives.h"
 #include "home/PacksManager.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Tween.h"
@@ -18,12 +19,14 @@
 #include "play/ExtendedBehavior.h"
 #include "play/ObjectFocus.h"
 #include "play/PanelAnimation.h"
+#include "progression/GameRateusPanel.h"
 #include "progression/LevelManager.h"
 #include "progression/PanelSupport.h"
 #include "services/AudioManager.h"
 #include "services/DeveloperMode.h"
 #include "services/GamePreferences.h"
 #include "services/RemoteValues.h"
+#include "services/Toast.h"
 
 namespace sw {
 
@@ -56,11 +59,11 @@ void HomeScreen::Awake() {
   instance = this;
   LocalizationManager::AddLanguageListener(this);
   Screen::sleepAllowed = false;
-  if (!Prefs::HasKey("Sound")) {
-    GamePreferences::SetSound(0);
-    GamePreferences::SetMusic(0);
-    GamePreferences::SetVibrate(0);
-  }
+  // Each switch starts on unless the player has set it (a switch set in the pause panel during the
+  // first levels is kept: none is written over because another one was never set).
+  if (!Prefs::HasKey("Sound")) GamePreferences::SetSound(0);
+  if (!Prefs::HasKey("Music")) GamePreferences::SetMusic(0);
+  if (!Prefs::HasKey("Vibrate")) GamePreferences::SetVibrate(0);
 }
 
 void HomeScreen::OnDestroy() {
@@ -193,7 +196,32 @@ void HomeScreen::EnterLevelClose() {
 void HomeScreen::SettingPanelOpen() {
   Log("Home_Setting_Open");
   Click();
+  ShowSettingsButtons();
   if (GameObject* p = settingPanel.get()) p->SetActive(true);
+}
+
+std::string HomeScreen::ShareMessage() const { return Remote("android_shareContent"); }
+
+void HomeScreen::ShowSettingsButtons() {
+  std::error_code ec;
+  bool canOpen = Browser::CanOpen();
+  struct Entry {
+    GameObject* button;
+    bool shown;
+  } entries[] = {{languageBtn.get(), true},
+                 {likeBtn.get(), canOpen && !GameRateusPanel::RateLink().empty()},
+                 {shareBtn.get(), !ShareMessage().empty() || !GameRateusPanel::RateLink().empty()},
+                 {privacyBtn.get(), canOpen && std::filesystem::is_regular_file(privacyPage, ec)}};
+  // The shown ones take the grid's places in order: two a row, no hole left by a hidden one.
+  static const Vector2 places[] = {{-180, -120}, {180, -120}, {-180, -300}, {180, -300}};
+  int next = 0;
+  for (const Entry& e : entries) {
+    if (!e.button) continue;
+    e.button->SetActive(e.shown);
+    if (!e.shown) continue;
+    if (auto* rt = e.button->GetComponent<RectTransform>()) rt->anchoredPosition = places[next];
+    ++next;
+  }
 }
 
 void HomeScreen::SettingPanelClose() {
@@ -260,31 +288,29 @@ void HomeScreen::Vibration() {
 void HomeScreen::GameLike() {
   Log("Home_Setting_RateUs_Click");
   Click();
-  std::string link = Remote("android_rateUsLink");
+  std::string link = GameRateusPanel::RateLink();
   if (link.empty()) {
-    Debug::LogWarning("rate link: no address configured");
+    Debug::LogWarning("rate link: no web address configured");
     return;
   }
-  Browser::OpenUrl(link);  // only web addresses are opened
+  Browser::OpenUrl(link);
 }
 
 void HomeScreen::GameShare() {
   Log("Home_Setting_Share_Click");
   Click();
-  ShareSheet::ShareText("Download", Remote("android_shareContent"), Remote("android_rateUsLink"),
+  ShareSheet::ShareText("Download", ShareMessage(), GameRateusPanel::RateLink(),
                         [](const std::string& result, const std::string& app) {
-                          Debug::Log("Share result: " + result + ", selected app: " + app);
+                          Debug::LogVerbose("Share result: " + result + ", selected app: " + app);
+                          // The desktop's share is a copy: the player is told where the text went.
+                          Toast::Show(result == "Failed" ? "share_failed" : "share_copied");
                         });
 }
 
 void HomeScreen::GamePrivacy() {
   Log("Home_Setting_PrivacyAndPolicy_Click");
   Click();
-  if (privacyPolicyUrl.empty()) {
-    Debug::LogWarning("privacy page: no address configured");
-    return;
-  }
-  Browser::OpenUrl(privacyPolicyUrl);
+  Browser::OpenFile(privacyPage);
 }
 
 // ---------------------------------------------------------------- tabs
@@ -302,6 +328,33 @@ void HomeScreen::PackScreenOpen() {
   Log("Home_PackList_Click");
   Click();
   bar->Select(1);
+}
+
+void HomeScreen::TabSwipeBegan() {
+  swipeOnContent_ = false;
+  if (Input::touchCount() == 0) return;
+  GameObject* hit = Input::HitTest(Input::GetTouch(0).position);
+  if (!hit || hit->name == "Wallpaper") {
+    swipeOnContent_ = true;
+    return;
+  }
+  PacksManager* packs = PacksManager::instance.get();
+  for (Transform* t = &hit->transform(); t; t = t->parent()) {
+    GameObject* g = &t->gameObject();
+    if (g == homeScreen.get() || (packs && g == packs->packsTab.get())) {
+      swipeOnContent_ = true;
+      return;
+    }
+  }
+}
+
+void HomeScreen::TabSwipe(bool toPacks) {
+  if (!swipeOnContent_) return;
+  swipeOnContent_ = false;
+  if (toPacks)
+    PackScreenOpen();
+  else
+    HomeScreenOpen();
 }
 
 // ---------------------------------------------------------------- reward feedback

@@ -5,6 +5,7 @@
 //
 // It lives as long as the "HomeScreen" scene. Hook points for panels that land on this screen
 // later are marked "HOOK:" below (the reward chest, the reward claim panel, the rate-us panel).
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -93,22 +94,34 @@ class HomeScreen : public Component, public LanguageListener {
 
   void HomeScreenOpen();
   void PackScreenOpen();
+  // Swipes across the screen switch tabs as the footer does: a left swipe brings the packs in, a
+  // right one the home tab. Only a swipe that starts on a tab's content (or the wallpaper) counts,
+  // not one on a panel, the header or the footer (the scene's SwipeManager raises these).
+  void TabSwipeBegan();
+  void TabSwipe(bool toPacks);
 
   void CoinAddEffect();
   void LivesAddEffect();
   void PowerupAddEffect();
   void CheckGameCurrencyUpdate();
 
-  // The privacy page; a configuration value of the scene template.
-  std::string privacyPolicyUrl;
+  // The privacy page shipped with the game (a file of the asset folder, named by the scene template).
+  std::filesystem::path privacyPage;
+  // The settings buttons below the switches, in their grid's order; those with nothing to open here
+  // are hidden when the panel opens and the others close up.
+  Ref<GameObject> languageBtn, likeBtn, shareBtn, privacyBtn;
+  // What the buttons would open or share now (empty when there is nothing).
+  std::string ShareMessage() const;
 
  private:
   Routine RateUsCheck();
   void ShowToggles();
+  void ShowSettingsButtons();
   void OpenLevelStart();
   void SpawnEffect(const std::function<GameObject*(Transform*)>& effect, Transform* parent);
   void Punch(GameObject* target);
   Ref<Canvas> playLift_;
+  bool swipeOnContent_ = false;  // the swipe being made began on a tab's content
 };
 
 }  // namespace sw

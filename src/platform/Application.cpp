@@ -1,16 +1,19 @@
 #include "platform/Application.h"
+#include "platform/device/Device.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 
 #include "platform/AppIcon.h"
 #include "platform/AssetRoot.h"
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
+#include "platform/FrameStats.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/MainLoop.h"
@@ -25,6 +28,7 @@ AppOptions gOptions;
 SDL_Window* gWindow = nullptr;
 SDL_Renderer* gRenderer = nullptr;
 SDL_Surface* gOffscreen = nullptr;
+bool gSoftwareWindow = false;  // a window drawn by SDL's software renderer (into the window's surface)
 bool gQuit = false;
 bool gInit = false;
 int gTargetFps = 0;  // 0: the options' fps
@@ -124,6 +128,7 @@ void PumpEvents() {
         break;
       }
       case SDL_KEYDOWN:
+        if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) FrameStats::ToggleOverlay();
         if (!e.key.repeat) Input::KeyDown(e.key.keysym.sym);
         break;
       case SDL_KEYUP:
@@ -160,6 +165,9 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
         o.screenshotAfter = f;
       else
         o.quitAfter = f;
+    } else if (a == "--stats") {
+      o.statsPath = value("--stats");
+      if (o.statsPath.empty()) return "--stats needs a file name";
     } else if (a == "--screenshot") {
       o.screenshotPath = value("--screenshot");
       if (o.screenshotPath.empty()) return "--screenshot needs a file name";
@@ -186,6 +194,8 @@ bool Application::Init(const AppOptions& options) {
   if (options.headless) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // A run without a window records what it would open or share instead of handing it to the desktop.
+    Device::SetMode(DeviceMode::Recording);
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -222,7 +232,11 @@ bool Application::Init(const AppOptions& options) {
     Debug::LogError(std::string("renderer could not start: ") + SDL_GetError());
     return false;
   }
-  RenderSystem::Attach(gRenderer, gOffscreen);
+  SDL_RendererInfo info{};
+  gSoftwareWindow =
+      gWindow && SDL_GetRendererInfo(gRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  RenderSystem::Attach(gRenderer, gSoftwareWindow ? SDL_GetWindowSurface(gWindow) : gOffscreen);
+  if (!options.statsPath.empty()) FrameStats::WriteOnFinish(options.statsPath);
   // Headless runs are silent but still record what played; a machine without sound goes silent too.
   if (options.headless)
     AudioDevice::SetSilent(true);
@@ -243,10 +257,14 @@ const AppOptions& Application::options() { return gOptions; }
 void Application::Quit() { gQuit = true; }
 
 void Application::Frame(float dt) {
+  FrameStats::BeginFrame();
   PumpEvents();
   UpdateScreenSize();  // the window's size is the renderer's, whoever set Screen's size meanwhile
+  // A software renderer in a window draws into the window's surface, which a new size replaces.
+  if (gWindow && gSoftwareWindow) RenderSystem::SetSoftwareTarget(SDL_GetWindowSurface(gWindow));
   Engine::Step(dt);
   if (gWindow && gRenderer) SDL_RenderPresent(gRenderer);
+  FrameStats::EndFrame();
 }
 
 bool Application::Screenshot(const std::string& path) { return RenderSystem::SaveScreenshot(path); }
@@ -257,6 +275,7 @@ namespace {
 struct RunState {
   std::function<void()> perUpdate;
   bool shot = false;
+  std::chrono::steady_clock::time_point started;
 };
 RunState gRun;
 
@@ -265,30 +284,37 @@ bool RunFrame(float dt) {
   if (gQuit) return false;
   if (gRun.perUpdate) gRun.perUpdate();
   Application::Frame(dt);
-  if (gOptions.headless) {
-    double t = Time::unscaledTime;
-    if (!gOptions.screenshotPath.empty() && !gRun.shot && t + 1e-6 >= gOptions.screenshotAfter) {
-      gRun.shot = true;
-      Application::Screenshot(gOptions.screenshotPath);
-      if (gOptions.quitAfter < 0) gQuit = true;
-    }
-    if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
-    if (gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10)
-      gQuit = true;  // never run for ever
+  // Headless on the virtual clock; in a window on the real one (a window never quits by itself
+  // unless asked to).
+  double t = gOptions.headless
+                 ? Time::unscaledTime
+                 : std::chrono::duration<double>(std::chrono::steady_clock::now() - gRun.started).count();
+  if (!gOptions.screenshotPath.empty() && !gRun.shot && t + 1e-6 >= gOptions.screenshotAfter) {
+    gRun.shot = true;
+    Application::Screenshot(gOptions.screenshotPath);
+    if (gOptions.headless && gOptions.quitAfter < 0) gQuit = true;
   }
+  if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
+  if (gOptions.headless && gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10)
+    gQuit = true;  // never run for ever
   return !gQuit;
 }
 }  // namespace
 
 int Application::Run(std::function<void()> perUpdate) {
   if (!gInit) return 1;
-  gRun = {std::move(perUpdate), false};
+  gRun = {std::move(perUpdate), false, std::chrono::steady_clock::now()};
   // Components hear of the end while the objects still exist (stored progress, SDK flushes).
   return platform_detail::RunMainLoop(RunFrame, [] { Engine::SendApplicationQuit(); });
 }
 
+void Application::ShowNotice(const std::string& title, const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+}
+
 void Application::Shutdown() {
   if (gInit) Engine::SendApplicationQuit();  // when Run was not used (headless driver, demos)
+  FrameStats::Finish();
   Engine::Reset();
   Engine::SetDrawPhase({});
   RenderSystem::ClearCaches();
@@ -298,6 +324,7 @@ void Application::Shutdown() {
   if (gOffscreen) SDL_FreeSurface(gOffscreen);
   if (gWindow) SDL_DestroyWindow(gWindow);
   gRenderer = nullptr, gOffscreen = nullptr, gWindow = nullptr;
+  gSoftwareWindow = false;
   gInit = false;
   gTargetFps = 0;
   IMG_Quit();

@@ -19,9 +19,10 @@ struct AppOptions {
   // Shape of the play area inside the window (width / height; 0 fills the window). The game is laid
   // out for a tall phone screen and keeps that shape in any window, with bars around it.
   float playAspect = 9.f / 16;
-  std::string screenshotPath;  // headless: written after screenshotAfter seconds
+  std::string screenshotPath;  // written after screenshotAfter seconds (virtual headless, real in a window)
   float screenshotAfter = 0;
-  float quitAfter = -1;  // seconds; headless default: right after the screenshot
+  float quitAfter = -1;   // seconds; headless default: right after the screenshot
+  std::string statsPath;  // --stats: the frame statistics are written there at the end (FrameStats.h)
   // Reads the engine options from the command line (also --data DIR, --assets DIR and --verbose, which
   // take effect at once); the rest go to `rest` in order.
   // A malformed value is an error text (empty when fine).
@@ -44,6 +45,9 @@ class Application {
   // One update and one drawn frame of dt seconds (headless driver and tests).
   static void Frame(float dt);
   static bool Screenshot(const std::string& path);
+  // A message box with an OK button, for a player who started the game without a terminal (shown only
+  // for windowed runs; nothing appears where no display can be opened). Works before Init.
+  static void ShowNotice(const std::string& title, const std::string& text);
 };
 
 }  // namespace sw

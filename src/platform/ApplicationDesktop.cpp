@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/Application.h"
@@ -39,9 +40,10 @@ int RunMainLoop(std::function<bool(float dt)> frame, std::function<void()> end) 
 // Without a graphics device the "accelerated" renderer would be OpenGL drawn on the CPU by Mesa
 // (llvmpipe): slower than SDL's software renderer, whose pictures RenderSystem keeps at their
 // on-screen size, and some 60 MB larger (its code generator alone). A renderer the player names in
-// SDL_RENDER_DRIVER is used as asked.
+// SDL_RENDER_DRIVER is used as asked (the software one presents without OpenGL too).
 bool HasGpu() {
-  if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked) return true;
+  if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked)
+    return std::string_view(asked) != "software";
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator("/dev/dri", ec);
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {

@@ -1,7 +1,11 @@
 #include "platform/DataFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -91,6 +95,42 @@ bool DataFolder::ApplyArguments(int argc, char** argv) {
       return true;
     }
   }
+  return true;
+}
+
+bool DataFolder::LockForThisProcess(long* holder) {
+  static std::mutex mutex;
+  static std::optional<std::filesystem::path> locked;  // the folder this process holds
+  std::lock_guard lock(mutex);
+  std::filesystem::path folder = Path();
+  if (locked && *locked == folder) return true;
+  if (holder) *holder = 0;
+  auto file = folder / kLockFileName;
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Debug::LogWarning("Cannot make the lock file " + file.string() + " (" + std::strerror(errno) +
+                      "): nothing keeps a second game off this data folder");
+    return true;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int why = errno;
+    if (why != EWOULDBLOCK) {
+      ::close(fd);
+      Debug::LogWarning("Cannot lock " + file.string() + " (" + std::strerror(why) +
+                        "): nothing keeps a second game off this data folder");
+      return true;
+    }
+    char text[32] = {};
+    ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (holder && n > 0) *holder = std::strtol(text, nullptr, 10);
+    ::close(fd);
+    return false;
+  }
+  // Held until the process ends: the descriptor is never closed.
+  std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+    Debug::LogWarning("Cannot write the process id into " + file.string());
+  locked = folder;
   return true;
 }
 

@@ -24,6 +24,12 @@ class DataFolder {
   static std::optional<std::string> FindArgument(int argc, char** argv);
   // Applies `--data DIR` when present; false (with an error log) when `--data` has no value.
   static bool ApplyArguments(int argc, char** argv);
+  // One game per data folder: takes <folder>/shelfwise.lock (an flock, which the kernel lets go of
+  // when the process ends, a crash included) for the rest of the process and writes this process's id
+  // in it. False when another process holds it; *holder then gets that process's id (0 when unknown).
+  // A folder where no lock can be made (read-only, no flock) is used without one, with a warning.
+  static bool LockForThisProcess(long* holder = nullptr);
+  static constexpr const char* kLockFileName = "shelfwise.lock";
 };
 
 }  // namespace sw

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/FrameStats.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
@@ -171,6 +172,7 @@ void Engine::Compact() {
 }
 
 void Engine::Step(float realDt) {
+  FrameStats::BeginFrame();
   gUpdating = true;
   Time::Advance(realDt);
   SceneManager::ProcessLoads(false);
@@ -209,6 +211,7 @@ void Engine::Step(float realDt) {
   if (gDraw) gDraw();
   Routines::RunDue(true);
   Compact();
+  FrameStats::EndFrame();
 }
 
 void Engine::Reset() {

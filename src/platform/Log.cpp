@@ -1,10 +1,13 @@
 #include "platform/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <system_error>
 #include <utility>
+
+#include "platform/LogFilter.h"
 
 namespace sw {
 namespace {
@@ -17,7 +20,8 @@ std::map<int, std::function<void(const LogLine&)>>& Listeners() {
   return l;
 }
 bool gEcho = true;
-bool gVerbose = false;
+std::atomic<bool> gVerbose{false};
+std::atomic<int> gListenerCount{0};
 int gNextId = 1;
 
 struct LogFile {
@@ -68,14 +72,17 @@ void Debug::LogVerbose(std::string_view text) { Write(LogLevel::Verbose, text); 
 void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 
-void Debug::Write(LogLevel level, std::string_view text) {
-  std::lock_guard lock(LogMutex());
+void Debug::Write(LogLevel level, std::string_view raw) {
   bool shown = level != LogLevel::Verbose || gVerbose;
+  if (!shown && gListenerCount == 0) return;  // nobody would see it: not even worth cleaning
+  // Terminals, the file and listeners alike get the line without rich-text tags or secrets.
+  std::string text = LogFilter::Clean(raw);
+  std::lock_guard lock(LogMutex());
   if (gEcho && shown)
     std::fprintf(stderr, "%s%.*s\n", Tag(level), static_cast<int>(text.size()), text.data());
   if (shown) WriteToFile(level, text);
   if (Listeners().empty()) return;
-  LogLine line{level, std::string(text)};
+  LogLine line{level, std::move(text)};
   for (auto& [id, fn] : Listeners()) fn(line);
 }
 
@@ -84,14 +91,8 @@ void Debug::SetEcho(bool on) {
   gEcho = on;
 }
 
-void Debug::SetVerbose(bool on) {
-  std::lock_guard lock(LogMutex());
-  gVerbose = on;
-}
-bool Debug::verbose() {
-  std::lock_guard lock(LogMutex());
-  return gVerbose;
-}
+void Debug::SetVerbose(bool on) { gVerbose = on; }
+bool Debug::verbose() { return gVerbose; }
 
 bool Debug::OpenLogFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
   std::FILE* f = std::fopen(file.c_str(), "a");
@@ -117,12 +118,14 @@ int Debug::AddListener(std::function<void(const LogLine&)> listener) {
   std::lock_guard lock(LogMutex());
   int id = gNextId++;
   Listeners()[id] = std::move(listener);
+  gListenerCount = static_cast<int>(Listeners().size());
   return id;
 }
 
 void Debug::RemoveListener(int id) {
   std::lock_guard lock(LogMutex());
   Listeners().erase(id);
+  gListenerCount = static_cast<int>(Listeners().size());
 }
 
 LogCapture::LogCapture() {

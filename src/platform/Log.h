@@ -2,6 +2,7 @@
 // Debug and error log. Lines go to stderr (errors marked), to the log file when one is open, and to
 // any active capture, which tests use to read what was logged. Verbose lines (what only helps while
 // debugging) reach stderr and the file only with SetVerbose(true) (`--verbose`); captures see them all.
+// Every line, wherever it goes, is first cleaned by LogFilter: no rich-text tags, no secrets in clear.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/FrameStats.h"
 #include "platform/Log.h"
 #include "platform/Texture.h"
 #include "platform/Time.h"
@@ -42,6 +43,11 @@ constexpr uint64_t kSizedKeepFrames = 90, kPendingKeepFrames = 2, kSweepEvery = 
 // A copy this large (a quarter of a 540x960 screen) is not kept beside a newer size of its picture.
 constexpr int64_t kLargeCopyPixels = 540 * 960 / 4;
 
+// The largest copy (pixels) made for drawing since the last reset: sized copies, passing copies and
+// what SDL's software renderer makes for a turned picture. Bounded by the screen; for tests.
+int64_t gLargestCopy = 0;
+void NoteCopy(int64_t pixels) { gLargestCopy = std::max(gLargestCopy, pixels); }
+
 bool IsCurrent(const Texture::SizedCopy& c) {
   return (c.texture || c.pixels) && c.generation == gGeneration && gRenderer;
 }
@@ -65,14 +71,136 @@ void FillBackground() {
   SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
 }
 
+// Each channel times the tint's over 255 (as the renderer's colour and alpha modulation); true when
+// every pixel is then opaque.
+bool BakeTint(SDL_Surface* out, uint32_t tint) {
+  const uint32_t tr = tint >> 24, tg = tint >> 16 & 0xff, tb = tint >> 8 & 0xff, ta = tint & 0xff;
+  const bool tinted = tint != 0xffffffff;
+  bool opaque = true;
+  for (int y = 0; y < out->h; ++y) {
+    auto* p = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < out->w; ++x, p += 4) {
+      if (tinted) {
+        p[0] = static_cast<uint8_t>(p[0] * tr / 255);
+        p[1] = static_cast<uint8_t>(p[1] * tg / 255);
+        p[2] = static_cast<uint8_t>(p[2] * tb / 255);
+        p[3] = static_cast<uint8_t>(p[3] * ta / 255);
+      }
+      opaque = opaque && p[3] == 255;
+    }
+  }
+  return opaque;
+}
+
+// The pixels `vis` (of the screen dst is given in) of the region src of `from` stretched over dst,
+// turned by `angle` degrees clockwise about dst's centre after `flip`, as the renderer draws it (linear
+// filtering), clear where the picture does not reach, tinted as BakeTint does (`opaque`: every pixel
+// is). Only `vis` is made, so a picture scaled or zoomed far past the screen costs a screenful at most.
+SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                            SDL_RendererFlip flip, const SDL_Rect& vis, uint32_t tint, bool* opaque) {
+  if (!from || from->format->BytesPerPixel != 4 || vis.w <= 0 || vis.h <= 0 || dst.w <= 0 || dst.h <= 0 ||
+      src.w <= 0 || src.h <= 0)
+    return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, vis.w, vis.h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return nullptr;
+  const double th = angle * 3.14159265358979 / 180, cs = std::cos(th), sn = std::sin(th);
+  const double cx = dst.x + dst.w / 2.0, cy = dst.y + dst.h / 2.0;
+  const double kx = src.w / double(dst.w), ky = src.h / double(dst.h);
+  const double hx = flip & SDL_FLIP_HORIZONTAL ? -1 : 1, hy = flip & SDL_FLIP_VERTICAL ? -1 : 1;
+  // Back through the turn (clockwise on a screen whose y grows downwards), then the flip: the point
+  // in the picture (lx, ly) moves by (dlx, dly) from one pixel of a row to the next.
+  const double dlx = cs * hx, dly = -sn * hy;
+  const auto* in = static_cast<const uint8_t*>(from->pixels);
+  const int pitch = from->pitch, x1 = src.x + src.w - 1, y1 = src.y + src.h - 1;
+  const uint32_t tints[4] = {tint >> 24, tint >> 16 & 0xff, tint >> 8 & 0xff, tint & 0xff};
+  const bool tinted = tint != 0xffffffff;
+  bool solid = true;
+  // The pixels x of a row where a + b * x lies in [0, limit), widened by one (checked again below).
+  auto span = [&](double a, double b, double limit, int& lo, int& hi) {
+    if (std::fabs(b) < 1e-12) {
+      if (a < 0 || a >= limit) lo = hi = 0;
+      return;
+    }
+    double e0 = (0 - a) / b, e1 = (limit - a) / b;
+    if (e0 > e1) std::swap(e0, e1);
+    lo = std::max(lo, static_cast<int>(std::clamp(std::floor(e0) - 1, -1.0, double(vis.w))));
+    hi = std::min(hi, static_cast<int>(std::clamp(std::ceil(e1) + 1, -1.0, double(vis.w))));
+  };
+  for (int y = 0; y < vis.h; ++y) {
+    auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+    const double px0 = vis.x + 0.5 - cx, py = vis.y + y + 0.5 - cy;
+    const double lx0 = (px0 * cs + py * sn) * hx + dst.w / 2.0,
+                 ly0 = (-px0 * sn + py * cs) * hy + dst.h / 2.0;
+    int lo = 0, hi = vis.w;
+    span(lx0, dlx, dst.w, lo, hi);
+    span(ly0, dly, dst.h, lo, hi);
+    lo = std::max(lo, 0), hi = std::max(hi, lo);
+    solid = solid && lo == 0 && hi == vis.w;
+    std::memset(row, 0, size_t(lo) * 4);
+    std::memset(row + size_t(hi) * 4, 0, size_t(vis.w - hi) * 4);
+    // The picture's point in 16.16 fixed point (shifted by 65536 pixels, so that it stays positive),
+    // and the bounds of the picture's region in it.
+    constexpr double kOne = 65536;
+    const int64_t u0 = std::llround((src.x + lx0 * kx - 0.5 + 65536) * kOne),
+                  v0 = std::llround((src.y + ly0 * ky - 0.5 + 65536) * kOne);
+    const int64_t du = std::llround(dlx * kx * kOne), dv = std::llround(dly * ky * kOne);
+    const int64_t uMin = std::llround((src.x - 0.5 + 65536) * kOne),
+                  uMax = std::llround((x1 + 0.5 + 65536) * kOne);
+    const int64_t vMin = std::llround((src.y - 0.5 + 65536) * kOne),
+                  vMax = std::llround((y1 + 0.5 + 65536) * kOne);
+    auto* o = reinterpret_cast<uint32_t*>(row);
+    for (int x = lo; x < hi; ++x) {
+      const int64_t u = u0 + du * x, v = v0 + dv * x;
+      if (u < uMin || v < vMin || u >= uMax || v >= vMax) {
+        o[x] = 0;
+        solid = false;
+        continue;
+      }
+      // Linear filtering in whole numbers, two channels at a time: weights of 0..256 between the
+      // four nearest pixels.
+      const int ui = static_cast<int>(u >> 16) - 65536, vi = static_cast<int>(v >> 16) - 65536;
+      const uint32_t wx = static_cast<uint32_t>(u >> 8) & 0xff, wy = static_cast<uint32_t>(v >> 8) & 0xff;
+      const int xa = std::clamp(ui, src.x, x1), xb = std::clamp(ui + 1, src.x, x1);
+      const int ya = std::clamp(vi, src.y, y1), yb = std::clamp(vi + 1, src.y, y1);
+      const auto* ra = reinterpret_cast<const uint32_t*>(in + ya * pitch);
+      const auto* rb = reinterpret_cast<const uint32_t*>(in + yb * pitch);
+      auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
+        const uint32_t iw = 256 - w;
+        const uint32_t even =
+            ((a & 0x00ff00ffu) * iw + (b & 0x00ff00ffu) * w + 0x00800080u) >> 8 & 0x00ff00ffu;
+        const uint32_t odd =
+            ((a >> 8 & 0x00ff00ffu) * iw + (b >> 8 & 0x00ff00ffu) * w + 0x00800080u) & 0xff00ff00u;
+        return even | odd;
+      };
+      uint32_t p = lerp(lerp(ra[xa], ra[xb], wx), lerp(rb[xa], rb[xb], wx), wy);
+      if (tinted) {
+        auto* c = reinterpret_cast<uint8_t*>(&p);  // R, G, B, A in memory
+        for (int k = 0; k < 4; ++k) c[k] = static_cast<uint8_t>(c[k] * tints[k] / 255);
+      }
+      o[x] = p;
+      solid = solid && reinterpret_cast<const uint8_t*>(&p)[3] == 255;
+    }
+  }
+  if (opaque) *opaque = solid;
+  return out;
+}
+
 // The region scaled as the software renderer itself would (its linear stretch) and tinted as its
 // colour and alpha modulation would (each channel times the tint's over 255), once.
-bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!out) return false;
+bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c) {
   SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
+  bool isPart = c.partW > 0 && c.partH > 0;
+  bool sampledOpaque = false;
+  SDL_Surface* out =
+      isPart ? SampleOnScreen(from, src, SDL_FRect{0, 0, float(c.w), float(c.h)}, 0, SDL_FLIP_NONE,
+                              SDL_Rect{c.partX, c.partY, c.partW, c.partH}, c.tint, &sampledOpaque)
+             : SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return false;
+  NoteCopy(int64_t(out->w) * out->h);
   int ok = 0;
-  if (c.w == c.srcW && c.h == c.srcH) {
+  if (isPart) {
+    // sampled already
+  } else if (c.w == c.srcW && c.h == c.srcH) {
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetSurfaceBlendMode(from, &mode);
     SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
@@ -85,27 +213,15 @@ bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c, bool isKept = true) {
     SDL_FreeSurface(out);
     return false;
   }
-  const uint32_t tr = c.tint >> 24, tg = c.tint >> 16 & 0xff, tb = c.tint >> 8 & 0xff, ta = c.tint & 0xff;
-  const bool tinted = c.tint != 0xffffffff;
-  c.isOpaque = true;
-  for (int y = 0; y < out->h; ++y) {
-    auto* p = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
-    for (int x = 0; x < out->w; ++x, p += 4) {
-      if (tinted) {
-        p[0] = static_cast<uint8_t>(p[0] * tr / 255);
-        p[1] = static_cast<uint8_t>(p[1] * tg / 255);
-        p[2] = static_cast<uint8_t>(p[2] * tb / 255);
-        p[3] = static_cast<uint8_t>(p[3] * ta / 255);
-      }
-      c.isOpaque = c.isOpaque && p[3] == 255;
-    }
-  }
+  c.isOpaque = isPart ? sampledOpaque : BakeTint(out, c.tint);
   // An opaque copy is a plain copy: no blending per pixel.
   SDL_BlendMode mode = c.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   c.generation = gGeneration;
   if (gTarget) {
     SDL_SetSurfaceBlendMode(out, mode);
-    if (!c.isOpaque && isKept) SDL_SetSurfaceRLE(out, 1);  // encoding pays off from the second copy
+    // Encoded whether kept or passing: the encoded blit blends a little differently, and a picture's
+    // first frame at a size must look as the frames after it.
+    if (!c.isOpaque) SDL_SetSurfaceRLE(out, 1);
     c.pixels = out;
     return true;
   }
@@ -206,13 +322,13 @@ SDL_Texture* Texture::Upload() {
   return gpu;
 }
 
-const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH, int w, int h,
-                                         uint32_t tint) {
+const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH, int w, int h, uint32_t tint,
+                                         int partX, int partY, int partW, int partH) {
   if (!gRenderer || !gIsSoftware || !Pixels() || w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return nullptr;
-  if (int64_t(w) * h > kMaxSizedPixels) return nullptr;
+  if (partW > 0 ? int64_t(partW) * partH > kMaxSizedPixels : int64_t(w) * h > kMaxSizedPixels) return nullptr;
   for (auto& c : sized) {
     if (c.srcX != srcX || c.srcY != srcY || c.srcW != srcW || c.srcH != srcH || c.w != w || c.h != h ||
-        c.tint != tint)
+        c.tint != tint || c.partX != partX || c.partY != partY || c.partW != partW || c.partH != partH)
       continue;
     c.lastFrame = gFrame;
     if (IsCurrent(c)) return &c;
@@ -228,7 +344,7 @@ const Texture::SizedCopy* Texture::Sized(int srcX, int srcY, int srcW, int srcH,
         FreeSized(old);
     return MakeSized(surface, c) ? &c : nullptr;
   }
-  SizedCopy c{srcX, srcY, srcW, srcH, w, h, tint};
+  SizedCopy c{srcX, srcY, srcW, srcH, w, h, tint, partX, partY, partW, partH};
   c.firstFrame = c.lastFrame = gFrame;
   sized.push_back(c);
   gSizedOwners.insert(this);
@@ -579,16 +695,212 @@ Batch NewBatch(const Texture& tex) {
   return b;
 }
 
-// Blits that are neither rotated nor flipped draw from the picture's copy at their on-screen size and
-// tint when the renderer is the software one (see Texture.h); the rest as SDL draws them.
+// What the renderer may draw into now: the play area, cut by its clip rectangle (play-area pixels).
+SDL_Rect ClipRect() {
+  SDL_Rect c{0, 0, gView.w, gView.h};
+  if (SDL_RenderIsClipEnabled(gRenderer)) {
+    SDL_Rect r;
+    SDL_RenderGetClipRect(gRenderer, &r);
+    if (!SDL_IntersectRect(&c, &r, &c)) return {0, 0, 0, 0};
+  }
+  return c;
+}
+
+int ToPixel(double v) { return static_cast<int>(std::clamp(v, -1e8, 1e8)); }
+
+// The whole pixels a blit covers on screen (its turned rectangle's bounding box).
+SDL_Rect BoxOf(const Blit& bl) {
+  if (bl.flip == SDL_FLIP_NONE && std::fabs(bl.angle) < 1e-3)
+    return {ToPixel(std::lround(bl.dst.x)), ToPixel(std::lround(bl.dst.y)), ToPixel(std::lround(bl.dst.w)),
+            ToPixel(std::lround(bl.dst.h))};
+  double th = bl.angle * 3.14159265358979 / 180, cs = std::fabs(std::cos(th)), sn = std::fabs(std::sin(th));
+  double hw = bl.dst.w / 2.0, hh = bl.dst.h / 2.0, cx = bl.dst.x + hw, cy = bl.dst.y + hh;
+  double ex = hw * cs + hh * sn, ey = hw * sn + hh * cs;
+  int x0 = ToPixel(std::floor(cx - ex)), y0 = ToPixel(std::floor(cy - ey));
+  return {x0, y0, ToPixel(std::ceil(cx + ex)) - x0, ToPixel(std::ceil(cy + ey)) - y0};
+}
+
+bool IsUniform(Texture& t) {
+  if (t.uniform >= 0) return t.uniform == 1;
+  SDL_Surface* s = t.Pixels();
+  t.uniform = 0;
+  if (!s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0) return false;
+  uint32_t first;
+  std::memcpy(&first, s->pixels, 4);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      uint32_t p;
+      std::memcpy(&p, row + x * 4, 4);
+      if (p != first) return false;
+    }
+  }
+  const auto* b = static_cast<const uint8_t*>(s->pixels);  // R, G, B, A in memory
+  t.uniformPixel = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+  t.uniform = 1;
+  return true;
+}
+
+SDL_Color UniformColor(const Texture& t, uint32_t tint) {
+  auto ch = [&](int shift) {
+    return static_cast<Uint8>((t.uniformPixel >> shift & 0xff) * (tint >> shift & 0xff) / 255);
+  };
+  return {ch(24), ch(16), ch(8), ch(0)};
+}
+
+// x / 255, rounded, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+// A colour blended over a rectangle (play-area pixels) of the surface the renderer draws into, as the
+// renderer's blend mode does; false when the surface's channels are not whole bytes, for the renderer
+// to do it.
+bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
+  if (!gTarget) return false;
+  const SDL_PixelFormat* f = gTarget->format;
+  auto byteOf = [](uint32_t mask, int shift) {
+    return mask == 0xffu << shift && shift % 8 == 0 ? shift / 8 : -1;
+  };
+  const int ri = byteOf(f->Rmask, f->Rshift), gi = byteOf(f->Gmask, f->Gshift),
+            bi = byteOf(f->Bmask, f->Bshift);
+  const int ai = f->Amask ? byteOf(f->Amask, f->Ashift) : -2;  // -2: no alpha to keep
+  if (f->BytesPerPixel != 4 || SDL_BYTEORDER != SDL_LIL_ENDIAN || ri < 0 || gi < 0 || bi < 0 || ai == -1)
+    return false;
+  SDL_Rect at{vis.x + gView.x, vis.y + gView.y, vis.w, vis.h}, bounds{0, 0, gTarget->w, gTarget->h};
+  if (!SDL_IntersectRect(&at, &bounds, &at)) return true;
+  SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
+  const uint32_t a = c.a, ia = 255 - a, r = c.r * a, g = c.g * a, b = c.b * a, al = 255 * a;
+  for (int y = at.y; y < at.y + at.h; ++y) {
+    uint8_t* p = static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch + at.x * 4;
+    for (int x = 0; x < at.w; ++x, p += 4) {
+      p[ri] = static_cast<uint8_t>(Div255(r + p[ri] * ia));
+      p[gi] = static_cast<uint8_t>(Div255(g + p[gi] * ia));
+      p[bi] = static_cast<uint8_t>(Div255(b + p[bi] * ia));
+      if (ai >= 0) p[ai] = static_cast<uint8_t>(Div255(al + p[ai] * ia));
+    }
+  }
+  return true;
+}
+
+// A picture of one colour, tinted, over what shows of its rectangle: a fill, whatever its scale.
+void FillUniform(const Texture& t, const Blit& bl, uint32_t tint, const SDL_Rect& vis, bool turned) {
+  SDL_Color c = UniformColor(t, tint);
+  if (c.a == 0) return;
+  FillBackground();
+  if (!turned && c.a < 255 && BlendIntoTarget(vis, c)) return;
+  SDL_SetRenderDrawBlendMode(gRenderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(gRenderer, c.r, c.g, c.b, c.a);
+  if (!turned) {
+    SDL_RenderFillRect(gRenderer, &vis);
+  } else {
+    // The turned rectangle as two coloured triangles, which the renderer fills inside its clip.
+    double th = bl.angle * 3.14159265358979 / 180, cs = std::cos(th), sn = std::sin(th);
+    double hw = bl.dst.w / 2.0, hh = bl.dst.h / 2.0, cx = bl.dst.x + hw, cy = bl.dst.y + hh;
+    SDL_Vertex v[4];
+    const double corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    for (int i = 0; i < 4; ++i) {
+      double x = corners[i][0], y = corners[i][1];
+      v[i].position = {static_cast<float>(std::clamp(cx + x * cs - y * sn, -1e7, 1e7)),
+                       static_cast<float>(std::clamp(cy + x * sn + y * cs, -1e7, 1e7))};
+      v[i].color = c;
+      v[i].tex_coord = {0, 0};
+    }
+    const int index[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(gRenderer, nullptr, v, 4, index, 6);
+    NoteCopy(int64_t(vis.w) * vis.h);  // the renderer blends through a surface of the clipped box
+  }
+  SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+}
+
+// A turned or flipped picture not wholly on screen: a passing copy of what shows, drawn 1:1.
+void DrawVisiblePart(Texture* owner, const Blit& bl, uint32_t tint, const SDL_Rect& vis) {
+  bool opaque = false;
+  SDL_Surface* s = SampleOnScreen(owner->Pixels(), bl.src, bl.dst, bl.angle, bl.flip, vis, tint, &opaque);
+  if (!s) return;
+  NoteCopy(int64_t(vis.w) * vis.h);
+  Texture::SizedCopy c{bl.src.x, bl.src.y, bl.src.w, bl.src.h, vis.w, vis.h, tint};
+  c.isOpaque = opaque;
+  c.generation = gGeneration;
+  SDL_BlendMode mode = c.isOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  if (gTarget) {
+    SDL_SetSurfaceBlendMode(s, mode);
+    c.pixels = s;
+    DrawSized(c, vis);
+    SDL_FreeSurface(s);
+    return;
+  }
+  c.texture = SDL_CreateTextureFromSurface(gRenderer, s);
+  SDL_FreeSurface(s);
+  if (!c.texture) return;
+  SDL_SetTextureBlendMode(c.texture, mode);
+  DrawSized(c, vis);
+  SDL_DestroyTexture(c.texture);
+}
+
+// With the software renderer, nothing is drawn that does not land on screen, and no copy is larger
+// than what does (Texture.h): pictures of one colour are fills; a picture partly off screen is copied
+// only where it shows; a turned one not wholly on screen goes through a passing copy of its visible
+// part. Blits wholly on screen that are neither turned nor flipped draw from the picture's copy at
+// their on-screen size and tint; the rest as SDL draws them.
 void DrawTriangles(Texture* owner, const Batch& b) {
   SDL_Texture* tex = nullptr;  // the renderer's copy, made only when a copy needs it
   for (auto& bl : b.blits) {
-    if (owner && bl.flip == SDL_FLIP_NONE && std::fabs(bl.angle) < 1e-3) {
+    uint32_t tint =
+        uint32_t(bl.color.r) << 24 | uint32_t(bl.color.g) << 16 | uint32_t(bl.color.b) << 8 | bl.color.a;
+    bool turned = bl.flip != SDL_FLIP_NONE || std::fabs(bl.angle) >= 1e-3;
+    if (gIsSoftware && owner) {
+      SDL_Rect clip = ClipRect(), box = BoxOf(bl), vis;
+      if (!SDL_IntersectRect(&box, &clip, &vis)) continue;  // nothing of it lands on screen
+      bool whole = SDL_RectEquals(&vis, &box);
+      // One colour: a fill. In a window SDL blends a see-through fill pixel by pixel, slower than
+      // copying a kept copy, so one that stays put at one tint draws from its copy; while it changes
+      // (a fade) it is a fill.
+      if (IsUniform(*owner)) {
+        if (!gTarget && !turned && UniformColor(*owner, tint).a < 255) {
+          bool part = !whole;
+          if (const auto* c = owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h, tint,
+                                           part ? vis.x - box.x : 0, part ? vis.y - box.y : 0,
+                                           part ? vis.w : 0, part ? vis.h : 0)) {
+            DrawSized(*c, vis);
+            ++gDrawCalls;
+            continue;
+          }
+        }
+        FillUniform(*owner, bl, tint, vis, turned);
+        ++gDrawCalls;
+        continue;
+      }
+      if (turned && !whole) {
+        DrawVisiblePart(owner, bl, tint, vis);
+        ++gDrawCalls;
+        continue;
+      }
+      bool plain = box.w == bl.src.w && box.h == bl.src.h && tint == 0xffffffff;
+      if (!turned && !whole && !plain) {
+        // Partly on screen: only the part that shows is made (and kept, while it stays put).
+        int px = vis.x - box.x, py = vis.y - box.y;
+        const auto* c =
+            owner->Sized(bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h, tint, px, py, vis.w, vis.h);
+        Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, box.w, box.h,
+                                tint,     px,       py,       vis.w,    vis.h};
+        if (c) {
+          DrawSized(*c, vis);
+        } else if (MakeSized(owner->Pixels(), once)) {
+          DrawSized(once, vis);
+          FreeSized(once);
+        }
+        ++gDrawCalls;
+        continue;
+      }
+      // Turned and wholly on screen, SDL scales it into a copy of its size and turns that into one
+      // of its box.
+      if (turned) NoteCopy(int64_t(box.w) * box.h);
+    }
+    if (owner && !turned) {
       SDL_Rect d{static_cast<int>(std::lround(bl.dst.x)), static_cast<int>(std::lround(bl.dst.y)),
                  static_cast<int>(std::lround(bl.dst.w)), static_cast<int>(std::lround(bl.dst.h))};
-      uint32_t tint =
-          uint32_t(bl.color.r) << 24 | uint32_t(bl.color.g) << 16 | uint32_t(bl.color.b) << 8 | bl.color.a;
       bool plain = d.w == bl.src.w && d.h == bl.src.h && tint == 0xffffffff;
       if (plain && gTarget) {
         Texture::SizedCopy asIs{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
@@ -602,10 +914,10 @@ void DrawTriangles(Texture* owner, const Batch& b) {
           ++gDrawCalls;
           continue;
         }
-        // Not kept (yet): into the surface through a passing copy, as the renderer itself would,
-        // without the renderer holding the whole picture for it.
+        // Not kept (yet): through a passing copy made as a kept one is, so the next frames, drawn
+        // from the kept copy, show the same pixels; the renderer does not hold the whole picture for it.
         Texture::SizedCopy once{bl.src.x, bl.src.y, bl.src.w, bl.src.h, d.w, d.h, tint};
-        if (gTarget && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->Pixels(), once, false)) {
+        if (gIsSoftware && int64_t(d.w) * d.h <= kMaxSizedPixels && MakeSized(owner->Pixels(), once)) {
           DrawSized(once, d);
           FreeSized(once);
           ++gDrawCalls;
@@ -1071,6 +1383,68 @@ Vector2 Text::PreferredSize() const {
   return {static_cast<float>(widest), static_cast<float>(lineH * lines.size())};
 }
 
+// ---------------------------------------------------------------- the frame statistics overlay
+
+namespace {
+struct Overlay {
+  std::string text;
+  SDL_Texture* texture = nullptr;
+  uint64_t generation = 0;
+  int w = 0, h = 0, px = 0;
+  void Free() {
+    if (texture && generation == gGeneration && gRenderer) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    text.clear();
+  }
+} gOverlay;
+
+// FrameStats' lines in the play area's top-left corner, light on a dark box; remade when they change.
+void DrawStatsOverlay() {
+  const std::string& text = FrameStats::OverlayText();
+  int px = std::max(12, gView.h / 60);
+  if (text != gOverlay.text || gOverlay.generation != gGeneration || px != gOverlay.px || !gOverlay.texture) {
+    gOverlay.Free();
+    TTF_Font* font = OpenFace("NotoSans-Regular", {}, px);
+    if (!font) return;
+    std::vector<SDL_Surface*> lines;
+    int w = 0, lineH = TTF_FontLineSkip(font);
+    size_t pos = 0;
+    while (pos <= text.size()) {
+      size_t nl = text.find('\n', pos);
+      std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+      SDL_Surface* s =
+          line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), {235, 240, 235, 255});
+      if (s) w = std::max(w, s->w);
+      lines.push_back(s);
+      if (nl == std::string::npos) break;
+      pos = nl + 1;
+    }
+    int pad = px / 2, h = lineH * static_cast<int>(lines.size());
+    SDL_Surface* box =
+        SDL_CreateRGBSurfaceWithFormat(0, w + 2 * pad, h + 2 * pad, 32, SDL_PIXELFORMAT_RGBA32);
+    if (box) {
+      SDL_FillRect(box, nullptr, SDL_MapRGBA(box->format, 0, 0, 0, 170));
+      for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i]) continue;
+        SDL_SetSurfaceBlendMode(lines[i], SDL_BLENDMODE_BLEND);
+        SDL_Rect at{pad, pad + static_cast<int>(i) * lineH, lines[i]->w, lines[i]->h};
+        SDL_BlitSurface(lines[i], nullptr, box, &at);
+      }
+      gOverlay.texture = SDL_CreateTextureFromSurface(gRenderer, box);
+      gOverlay.w = box->w, gOverlay.h = box->h;
+      SDL_FreeSurface(box);
+    }
+    for (auto* s : lines)
+      if (s) SDL_FreeSurface(s);
+    if (!gOverlay.texture) return;
+    SDL_SetTextureBlendMode(gOverlay.texture, SDL_BLENDMODE_BLEND);
+    gOverlay.text = text, gOverlay.generation = gGeneration, gOverlay.px = px;
+  }
+  SDL_Rect at{8, 8, gOverlay.w, gOverlay.h};
+  SDL_RenderCopy(gRenderer, gOverlay.texture, nullptr, &at);
+}
+}  // namespace
+
 // ---------------------------------------------------------------- RenderSystem
 
 void RenderSystem::Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget) {
@@ -1091,6 +1465,10 @@ void RenderSystem::Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget) {
   if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 SDL_Renderer* RenderSystem::renderer() { return gRenderer; }
+
+void RenderSystem::SetSoftwareTarget(SDL_Surface* target) {
+  gTarget = gIsSoftware && target && target->format->BytesPerPixel == 4 ? target : nullptr;
+}
 
 const std::vector<DrawItem>& RenderSystem::BuildDrawList() {
   gDrawList.clear();
@@ -1148,7 +1526,8 @@ void RenderSystem::DrawFrame() {
         break;
     }
   }
-  FillBackground();                           // nothing was drawn
+  FillBackground();  // nothing was drawn
+  if (FrameStats::overlayShown()) DrawStatsOverlay();
   SDL_RenderSetViewport(gRenderer, nullptr);  // read-backs and the next frame see the whole window
 }
 
@@ -1186,7 +1565,7 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
   if (!ok)
     Debug::LogError("screenshot '" + path + "' failed: " + SDL_GetError());
   else
-    Debug::Log("screenshot saved: " + path);
+    Debug::LogVerbose("screenshot saved: " + path);
   if (s) SDL_FreeSurface(s);
   return ok;
 }
@@ -1196,10 +1575,13 @@ SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, 
 }
 
 void RenderSystem::ClearCaches() {
+  gOverlay.Free();
   gTextCache.clear();
   while (!gSizedOwners.empty()) (*gSizedOwners.begin())->DropSized();
   gFonts.CloseAll();
 }
 int RenderSystem::drawCallsLastFrame() { return gDrawCalls; }
+int64_t RenderSystem::largestCopyPixels() { return gLargestCopy; }
+void RenderSystem::ResetLargestCopy() { gLargestCopy = 0; }
 
 }  // namespace sw

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing backend behind Render.h: owns the SDL renderer's textures, the text cache and the
 // frame. Used by the application loop, the headless driver and benchmarks; game code never needs it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class RenderSystem {
   // surface it draws into, when given, takes the pictures that are kept at their size directly.
   static void Attach(SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr);
   static SDL_Renderer* renderer();
+  // The surface the software renderer draws into now (a window's surface changes with its size).
+  static void SetSoftwareTarget(SDL_Surface* target);
   // Builds the sorted draw list of this update (exposed for measurement).
   static const std::vector<DrawItem>& BuildDrawList();
   // Collects what one canvas layer would draw this frame (graphics scrolled out of their RectMask2D
@@ -37,6 +40,11 @@ class RenderSystem {
   static SDL_Surface* RenderTextSurface(const Text& text, float pixelSize, int maxWidthPx);
   static void ClearCaches();
   static int drawCallsLastFrame();
+  // The largest copy of a picture (pixels) made for drawing with the software renderer since the last
+  // reset: kept and passing copies at on-screen size, and the copy SDL makes to turn a picture. Never
+  // more than the screen's pixels (see Texture.h); for tests.
+  static int64_t largestCopyPixels();
+  static void ResetLargestCopy();
 };
 
 }  // namespace sw

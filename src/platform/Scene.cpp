@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/Engine.h"
+#include "platform/FrameStats.h"
 #include "platform/Log.h"
 
 namespace sw {
@@ -54,6 +55,7 @@ void Activate(std::unique_ptr<Scene> next) {
     for (auto* r : roots) r->WakeTree();
   }
   gActive->loaded_ = true;
+  FrameStats::Note("scene activated");
 }
 }  // namespace
 

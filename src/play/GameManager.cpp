@@ -9,6 +9,7 @@
 #include "board/Global.h"
 #include "board/ItemReferance.h"
 #include "platform/Animator.h"
+#include "platform/FrameStats.h"
 #include "platform/GameRandom.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -116,10 +117,14 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   seconds = intTime % 60;
   ShowTime();
   levelResult.clear();
+  winClosing_ = false;
+  Global::isBackFromWin = false;  // this attempt has not been won (yet)
   lastFailFlag.clear();
   completeVariant = 0;
   alertSoundCount = 0;
   Global::isStopDrag = false;
+  // The last level's end switched the booster buttons off; this level takes presses again.
+  if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->LevelPlaced();
   LevelSequence* lm = LevelSequence::instance.get();
   // Nothing of the last level stays on the HUD: its label and, once the new items have registered
   // (on the next update), the progress counter of this level.
@@ -201,7 +206,7 @@ void GameManager::Update() {
   float dt = Time::deltaTime;
   LevelBoosters* pm = LevelBoosters::instance.get();
   bool frozen = pm && pm->IsFreezeTime();
-  if (startTimer && !Global::isStopDrag && !frozen && !isLevelOnBording) {
+  if (startTimer && !IsGameHeld() && !frozen && !isLevelOnBording && !IsLevelDecided()) {
     levelPlayTime += dt;
     currentTime -= dt;
     intTime = static_cast<int>(currentTime);
@@ -251,6 +256,8 @@ void GameManager::Update() {
   }
   if (isSessionStart) GamePlaySession += dt;
 }
+
+bool GameManager::IsGameHeld() { return Global::isStopDrag || BoardFeedback::IsRewardedVideoPlaying(); }
 
 RoutineId GameManager::StartRepeatingAlert(GameManager* gm) {
   Ref<GameManager> self = gm;
@@ -396,6 +403,13 @@ void GameManager::RemoveItemReferance() {
 
 void GameManager::CheckLevelComplated() {
   if (!GoodsItemsObject.empty()) return;
+  // A level already lost stays lost (a continue clears the loss and asks again); a win already on
+  // its way is not started twice.
+  if (IsLevelDecided() && (levelResult != "won" || winClosing_)) return;
+  levelResult = "won";
+  startTimer = false;
+  Global::isBackFromWin = true;
+  FrameStats::Note("level won");
   LevelSequence* lm = LevelSequence::instance.get();
   if (isLevelOnBording) {
     if (LevelTutorial* ob = LevelTutorial::instance.get()) ob->LevelTutorialsDisable();
@@ -404,9 +418,10 @@ void GameManager::CheckLevelComplated() {
     Wait(this, 1.f, [lmRef] {
       if (lmRef) lmRef->OnBordingNextLevel();
     });
-    levelResult = "won";
+    winClosing_ = true;
     return;
   }
+  winClosing_ = true;
   Ref<GameManager> self = this;
   Wait(this, 0.2f, [self] {
     if (!self) return;
@@ -425,12 +440,15 @@ void GameManager::CheckLevelComplated() {
 }
 
 void GameManager::LevelFailed(const std::string& flag) {
+  // A level has one outcome: a win on its way (or an earlier loss) is not lost again.
+  if (IsLevelDecided()) return;
   Debug::LogVerbose("Level failed panel open...");
   BoardFeedback::Play("levelFaild");
   if (Global::isStopDrag) return;
   BoardFeedback::LogEvent("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});
   ProductAnalyticsManager::Custom("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});
   Global::isStopDrag = true;
+  FrameStats::Note("level lost: " + flag);
   levelResult = flag;
   lastFailFlag = flag;
   if (!levelFailedMain) return;
@@ -440,6 +458,14 @@ void GameManager::LevelFailed(const std::string& flag) {
 
 void GameManager::LevelFailPanelCloseForceFully() {
   if (levelFailedMain) levelFailedMain->SetActive(false);
+}
+
+void GameManager::LastMatchMade() {
+  if (IsLevelDecided()) return;
+  levelResult = "won";
+  startTimer = false;
+  Global::isBackFromWin = true;
+  LevelFailPanelCloseForceFully();
 }
 
 void GameManager::LevelCompletePanelOpen() {
@@ -489,9 +515,10 @@ void GameManager::TimerAddAnimation() {
   auto finish = [self] {
     if (!self) return;
     self->currentTime += 60;
+    if (self->addTimer) self->addTimer->SetActive(false);
+    if (self->IsLevelDecided()) return;  // the board was emptied meanwhile
     self->startTimer = true;
     Global::isStopDrag = false;
-    if (self->addTimer) self->addTimer->SetActive(false);
   };
   GameObject* badge = addTimer.get();
   if (!badge) {

@@ -69,7 +69,9 @@ class GameManager : public BoardLevel {
   bool isSessionStart = true;
   std::unique_ptr<InGameCurrency> inGameCurrency;
 
-  // How the level ended, for the result panels: "" while playing, else "time", "shuffle", "won".
+  // How the level ended, for the result panels: "" while playing, else "time", "shuffle", "won". It is
+  // set at the moment the outcome is known (a win at the match or booster that empties the board, not
+  // when its panel opens), and nothing decides the level again until a continue clears it.
   std::string levelResult;
   std::string lastFailFlag;
   // The publisher SDK's complete-panel variant (its experiment answer); unset reads 1.
@@ -107,6 +109,13 @@ class GameManager : public BoardLevel {
   void LevelFailed(const std::string& flag) override;
   // Hides the failed panel.
   void LevelFailPanelCloseForceFully() override;
+  // The board's last match: the level is won (its failed panel goes) unless it was already decided.
+  void LastMatchMade() override;
+  // True while something holds the level clock and the board: a panel, a booster at work, the
+  // pause, a rewarded video being watched.
+  static bool IsGameHeld();
+  // True once the level has its outcome (won, or lost until a continue takes the loss back).
+  bool IsLevelDecided() const { return !levelResult.empty(); }
   // Locks input and, half a second later, shows the complete panel of the chosen variant.
   void LevelCompletePanelOpen();
   // The match burst from the pool at a matched item's place.
@@ -143,12 +152,13 @@ class GameManager : public BoardLevel {
   Ref<GameObject> pausePanel;  // carries a PanelAnimation in its children
   Ref<Image> music_img, sound_img, vibration_img;
   SpritePtr musicOn, musicOff, soundOn, soundOff, vibrationOn, vibrationOff;
-  Ref<GameObject> levelQuitPanel;   // carries a PanelAnimation in its children
-  Ref<GameObject> lifeLoseObject;   // "a life will be lost"
-  Ref<GameObject> eventLoseObject;  // "the win streak will be lost"
-  Ref<Button> quitBtn;              // the quit panel's confirm button
-  Ref<Text> levelQuitCoin;          // "-" and the level's coins that leaving forfeits
-  Ref<Text> winStreakCount;         // streak + "/5"
+  Ref<GameObject> levelQuitPanel;    // carries a PanelAnimation in its children
+  Ref<GameObject> lifeLoseObject;    // "a life will be lost"
+  Ref<GameObject> eventLoseObject;   // "the win streak will be lost"
+  Ref<Button> quitBtn;               // the quit panel's confirm button
+  Ref<Text> levelQuitCoin;           // "-" and the level's coins that leaving forfeits
+  Ref<GameObject> levelQuitCoinRow;  // that row (with its coin), hidden when no coin is lost
+  Ref<Text> winStreakCount;          // streak + "/5"
   Ref<Image> levelQuitEventSliderFill;
   float levelQuitEventSliderWidth = 0;  // full width of that fill
   // What the quit panel's confirm button does now: the streak warning first when there is a
@@ -188,6 +198,7 @@ class GameManager : public BoardLevel {
   void ShowSwitchPictures();
 
  private:
+  bool winClosing_ = false;  // the won level's closing steps are on their way
   RoutineId alertRoutine_;
   static RoutineId StartRepeatingAlert(GameManager* gm);
   void StopAlertSound();

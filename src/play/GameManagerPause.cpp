@@ -116,6 +116,8 @@ void GameManager::GotoHome() {
     if (gm->lifeLoseObject) gm->lifeLoseObject->SetActive(true);
     if (gm->eventLoseObject) gm->eventLoseObject->SetActive(false);
     if (gm->levelQuitCoin) gm->levelQuitCoin->text = "-" + std::to_string(gm->Levelcoin);
+    // No red "-0" when there is nothing to lose.
+    if (gm->levelQuitCoinRow) gm->levelQuitCoinRow->SetActive(gm->Levelcoin > 0);
     int streak = GamePreferences::WinStreak();
     if (streak > 0) {
       if (gm->winStreakCount) gm->winStreakCount->text = std::to_string(streak) + "/5";
@@ -173,7 +175,7 @@ void GameManager::LevelQuitClick() {
     if (LifeKeeper* lives = LifeKeeper::instance.get())
       lives->CutLife();
     else
-      Debug::Log("no lives controller: leaving the level takes no life");
+      Debug::LogVerbose("no lives controller: leaving the level takes no life");
     GamePreferences::SetWinStreak(0);
     gm->LeaveLevel();
   });

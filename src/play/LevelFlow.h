@@ -13,6 +13,7 @@ class LevelBoosters : public BoardBoosters {
 
   virtual bool IsFreezeTime() const = 0;          // the time-freeze booster holds the clock
   virtual void CheckPowerUpLock() = 0;            // level start: booster buttons by their unlocks
+  virtual void LevelPlaced() = 0;                 // a new level is on the board: the buttons take presses
   virtual void InGamePowerupUse() = 0;            // level start: boosters chosen before the level
   virtual void MagicSliderRestart() = 0;          // the combo ended: the magic meter starts over
   virtual void MagicPowerupSliderFill() = 0;      // a combo step fills the magic meter

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/FrameStats.h"
 #include "platform/Log.h"
 #include "platform/SafeCall.h"
 #include "platform/Tween.h"
@@ -9,6 +10,9 @@
 namespace sw {
 
 void PanelAnimation::OnEnable() {
+  // The panel's own name, with its parent's when the animation sits on a generic child ("Panel").
+  Transform* up = transform().parent();
+  FrameStats::Note("panel opened: " + (up ? up->gameObject().name + "/" : std::string()) + gameObject().name);
   for (auto& b : clickable)
     if (b) b->interactable = false;
   if (auto* g = GetComponent<CanvasGroup>()) g->alpha = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Render.h"
+#include "platform/Widgets.h"
 
 namespace sw {
 
@@ -10,6 +11,11 @@ void ScrollController::ScrollToBottom() {
   RectTransform* v = viewport.get();
   RectTransform* c = content.get();
   if (!v || !c) return;
+  // A list the finger scrolls: through it, so it also stops any motion and keeps its pin.
+  if (auto* scroll = v->gameObject().GetComponent<ScrollRect>(); scroll && scroll->content.get() == c) {
+    scroll->SetOffset({scroll->offset().x, scroll->maxOffset().y});
+    return;
+  }
   float overflow = std::max(0.f, c->size().y - v->size().y);
   // Top-anchored content: moving it up by its overflow shows its bottom.
   c->anchoredPosition.y = overflow;

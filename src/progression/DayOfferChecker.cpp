@@ -65,7 +65,7 @@ void DayOfferChecker::Init(std::function<void(bool, bool)> isOfferInited) {
   startTimeOfDay = OnDayOf(now, *start);
   endTimeOfDay = OnDayOf(now, *end);
   if (now > startTimeOfDay && now < endTimeOfDay) {
-    Debug::Log("OFFER CHECKER Offer is running");
+    Debug::LogVerbose("OFFER CHECKER Offer is running");
     std::string key = StoredKey();
     std::optional<TimePoint> seen;
     if (Prefs::HasKey(key)) seen = CultureDateTime::TryParse(Prefs::GetString(key));
@@ -79,7 +79,7 @@ void DayOfferChecker::Init(std::function<void(bool, bool)> isOfferInited) {
     if (isOfferInited) isOfferInited(true, newDay);
     return;
   }
-  Debug::Log("OFFER CHECKER Offer is not running");
+  Debug::LogVerbose("OFFER CHECKER Offer is not running");
   if (isOfferInited) isOfferInited(false, true);
 }
 

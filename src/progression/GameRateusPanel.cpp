@@ -18,8 +18,10 @@ namespace sw {
 
 namespace {
 constexpr const char* kAnswered = "ShowRateus";
-// The trigger level the prompt last asked at: it asks once per trigger level.
+// The level the prompt last asked at: it asks once per trigger level (again once a later trigger
+// level is reached).
 constexpr const char* kAskedAt = "RateusAskedLevel";
+constexpr float kRateY = -150, kFeedbackY = -320;  // the answers' places on the card
 }  // namespace
 
 void GameRateusPanel::Awake() { instance = this; }
@@ -29,11 +31,14 @@ void GameRateusPanel::OnDestroy() {
 }
 
 bool GameRateusPanel::IsEligible() {
-  if (Prefs::GetInt(kAnswered) != 0 || !Global::isBackToGameplay) return false;
+  // Asked on the first home arrival after a win (never right after a lost or left attempt), once
+  // the stored level is at or past a trigger level it has not asked at yet.
+  if (Prefs::GetInt(kAnswered) != 0 || !Global::isBackToGameplay || !Global::isBackFromWin) return false;
   int level = GamePreferences::CurrentLevel();
-  bool trigger =
-      std::find(std::begin(kTriggerLevels), std::end(kTriggerLevels), level) != std::end(kTriggerLevels);
-  return trigger && Prefs::GetInt(kAskedAt) != level;
+  int trigger = 0;
+  for (int t : kTriggerLevels)
+    if (t <= level) trigger = t;
+  return trigger > 0 && Prefs::GetInt(kAskedAt) < trigger;
 }
 
 void GameRateusPanel::Start() {
@@ -49,9 +54,33 @@ Routine GameRateusPanel::WaitAndOpen(std::function<bool()> blocked) {
   RateusPanelOpen();
 }
 
+std::string GameRateusPanel::RateLink() {
+  std::string link = RemoteValues::instance ? RemoteValues::instance->GetValue("android_rateUsLink") : "";
+  std::string scheme = Browser::SchemeOf(link);
+  return scheme == "https" || scheme == "http" ? link : std::string();
+}
+
+bool GameRateusPanel::CanRate() const { return Browser::CanOpen() && !RateLink().empty(); }
+
+bool GameRateusPanel::CanSendFeedback() const {
+  return Browser::CanOpen() && IsPlainAddress(feedbackAddress);
+}
+
 void GameRateusPanel::RateusPanelOpen() {
+  // A prompt whose answers could open nothing here would only be closed: it does not ask.
+  if (!CanRate() && !CanSendFeedback()) {
+    Debug::LogVerbose("rate us: neither a rate address nor a feedback address can be opened here");
+    return;
+  }
   GameAnalyzer::LogTheEvent("Rateus_Dialog_Open");
   Prefs::SetInt(kAskedAt, GamePreferences::CurrentLevel());
+  bool rate = CanRate();
+  if (GameObject* b = rateButton.get()) b->SetActive(rate);
+  if (GameObject* b = feedbackButton.get()) {
+    b->SetActive(CanSendFeedback());
+    // Alone, it takes the rate button's place under the message.
+    if (auto* rt = b->GetComponent<RectTransform>()) rt->anchoredPosition.y = rate ? kFeedbackY : kRateY;
+  }
   if (GameObject* p = removeAdsPanel.get()) p->SetActive(true);
   isPanelShow = true;
 }
@@ -76,9 +105,9 @@ void GameRateusPanel::Rateus() {
   GameAnalyzer::LogTheEvent("Rateus_Panel_Rateus_Click");
   Prefs::SetInt(kAnswered, 1);
   CloseThen([] {
-    std::string link = RemoteValues::instance ? RemoteValues::instance->GetValue("android_rateUsLink") : "";
-    // The address comes from remote configuration: only a web address is opened (Browser refuses the rest).
-    if (link.empty() || (Browser::SchemeOf(link) != "https" && Browser::SchemeOf(link) != "http")) {
+    // The address comes from remote configuration: only a web address is opened.
+    std::string link = RateLink();
+    if (link.empty()) {
       Debug::LogError("rate us: no web address in android_rateUsLink");
       return;
     }
@@ -136,16 +165,18 @@ GameRateusPanel* GameRateusPanel::Build(Transform* canvas) {
   MetaUi::Keyed(CreateUiObject("Message", ct, {0, 30}, {740, 170}), "rate_msg", 50, Palette::kInk);
   Ref<GameRateusPanel> r = p;
   Button* rate =
-      MetaUi::KeyedButton("RateusButton", ct, {0, -150}, {520, 140}, "rate", Palette::kOrange, [r] {
+      MetaUi::KeyedButton("RateusButton", ct, {0, kRateY}, {520, 140}, "rate", Palette::kOrange, [r] {
         if (r) r->Rateus();
       });
-  Button* feedback = MetaUi::KeyedButton("FeedbackButton", ct, {0, -320}, {520, 130}, "feedback",
+  Button* feedback = MetaUi::KeyedButton("FeedbackButton", ct, {0, kFeedbackY}, {520, 130}, "feedback",
                                          {0.18f, 0.5f, 0.16f, 1}, [r] {
                                            if (r) r->FeedBack();
                                          });
   Button* close = MetaUi::CloseButton("RateusCloseButton", ct, size, [r] {
     if (r) r->RateusPanelClose();
   });
+  p->rateButton = &rate->gameObject();
+  p->feedbackButton = &feedback->gameObject();
   if (auto* anim = card->GetComponent<PanelAnimation>()) {
     anim->clickable = {rate, feedback, close};
     anim->closeBtn = &close->gameObject();

@@ -138,7 +138,7 @@ void LevelFailedPanel::ClosePart(GameObject* part, std::function<void()> then) {
 // ---------------------------------------------------------------- the continue offer
 
 void LevelFailedPanel::LevelContinuePanelOpen(const std::string& flag) {
-  Debug::Log("LevelFaild Log :" + flag);
+  Debug::LogVerbose("LevelFaild Log :" + flag);
   Flag = flag;
   std::string titleKey;
   Show(addTimeWithContinue, false);
@@ -149,7 +149,7 @@ void LevelFailedPanel::LevelContinuePanelOpen(const std::string& flag) {
     titleKey = "time_up";
   } else {
     int n = Pm() ? Pm()->FindEmptySlote() : 0;
-    Debug::Log("Empty Slote :" + std::to_string(n));
+    Debug::LogVerbose("Empty Slote :" + std::to_string(n));
     isShuffle = n > 3;
     Show(isShuffle ? shuffleWithContinue : magnetWithContinue, true);
     titleKey = "no_more_space";
@@ -216,7 +216,15 @@ void LevelFailedPanel::ApplyContinue() {
     Show(self->levelContinuePanel, false);
     self->isContinuing = false;
     GameManager* gm = Gm();
-    if (gm) gm->levelResult.clear();  // the same attempt goes on
+    if (gm) {
+      gm->levelResult.clear();  // the same attempt goes on
+      // A match that landed after the loss emptied the board: the attempt goes on into its win.
+      gm->RemoveItemReferance();
+      if (gm->GoodsItemsObject.empty()) {
+        gm->CheckLevelComplated();
+        return;
+      }
+    }
     if (self->Flag == "time") {
       if (gm) gm->TimerAddAnimation();
     } else if (PowerUpManager* pm = Pm()) {
@@ -249,7 +257,9 @@ void LevelFailedPanel::OnDeclineClick() {
 
 void LevelFailedPanel::OpenLifeAndRewordLose() {
   PanelSupport::Sound("btnClick");
-  SetText(rewordedCoinLose, "-" + std::to_string(Gm() ? Gm()->Levelcoin : 0));
+  int coinsLost = Gm() ? Gm()->Levelcoin : 0;
+  SetText(rewordedCoinLose, "-" + std::to_string(coinsLost));
+  Show(rewordedCoinLoseRow, coinsLost > 0);  // no red "-0" when there is nothing to lose
   Show(addTimeWithContinue, false);
   Show(shuffleWithContinue, false);
   Show(magnetWithContinue, false);
@@ -289,7 +299,7 @@ void LevelFailedPanel::LevelContinuePanelClose() {
     if (LifeKeeper* lives = LifeKeeper::instance.get())
       lives->CutLife();
     else
-      Debug::Log("no lives controller: the declined level takes no life");
+      Debug::LogVerbose("no lives controller: the declined level takes no life");
     ++self->livesTaken;
     int level = PanelSupport::CurrentLevel();
     PanelSupport::LogBoth("Level_Drop", {{"Level_No", std::to_string(level)}});

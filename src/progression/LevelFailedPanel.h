@@ -27,6 +27,7 @@ class LevelFailedPanel : public Component, public LevelContinueOffer {
   Ref<Text> levelRevivePriceText;
   Ref<Text> LevelContinuePanelGameCoinText;  // wallet balance
   Ref<Text> rewordedCoinLose;                // "-" and the level's coins
+  Ref<GameObject> rewordedCoinLoseRow;       // that row (with its coin), hidden when no coin is lost
   Ref<Button> purchaseByCoinBtn, watchAdBtn, closeBtn;
   Ref<Text> panelTitle;
   Ref<GameObject> holdToShow;  // hold to see the board through the panel

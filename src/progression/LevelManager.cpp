@@ -5,6 +5,7 @@
 
 #include "content/APIManager.h"
 #include "content/GameResourcesManager.h"
+#include "platform/FrameStats.h"
 #include "platform/GameRandom.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
@@ -128,7 +129,7 @@ void LevelManager::DownloadLevel(int levelNo, LevelFn downloadCallback) {
   ++downloadsStarted;
   Ref<LevelManager> self = this;
   auto fallback = [self, levelNo, downloadCallback](const std::string& reason) {
-    Debug::Log("Level data response fail..." + reason);
+    Debug::LogVerbose("Level data response fail..." + reason);
     if (!self) return;
     const LevelTemplate* built = self->DefaultLevel(levelNo);
     if (!built) {
@@ -153,7 +154,7 @@ void LevelManager::DownloadLevel(int levelNo, LevelFn downloadCallback) {
             path, "LEVEL", 1, name + kAssetBundleExtension,
             [self, name, downloadCallback, fallback](std::vector<uint8_t> bundle) {
               if (!self) return;
-              Debug::Log("Path :" + name + kAssetBundleExtension);
+              Debug::LogVerbose("Path :" + name + kAssetBundleExtension);
               self->DestroyLevelData();
               self->StartCoroutine(GameResourcesManager::LoadLevelBundle(
                   name, std::move(bundle),
@@ -169,7 +170,7 @@ void LevelManager::DownloadLevel(int levelNo, LevelFn downloadCallback) {
 
 void LevelManager::LevelDataNullToReloadLevel(int levelNo, LevelFn downloadCallback) {
   int substitute = SubstituteLevelNumber(levelNo);
-  Debug::Log("Temperary load level index :" + std::to_string(substitute));
+  Debug::LogVerbose("Temperary load level index :" + std::to_string(substitute));
   if (substitute == levelNo) {
     // Nothing earlier to stand in: the built-in copy of the level itself.
     if (const LevelTemplate* built = DefaultLevel(levelNo); built && downloadCallback)
@@ -210,7 +211,7 @@ Routine LevelManager::LoadingLevelIterval(bool afterTimeOut) {
   while (!*done && Time::unscaledTime < until) co_await NextFrame{};
   if (*done) co_return;
   if (const LevelTemplate* built = DefaultLevel(level)) {
-    Debug::Log("Level data response fail... (no answer: the built-in level stands in)");
+    Debug::LogVerbose("Level data response fail... (no answer: the built-in level stands in)");
     MakePrepared(LevelAsset{*built, {}}, level);
     isLevelLoadCompleteInFirstTime = true;
   }
@@ -282,7 +283,7 @@ GameObject* LevelManager::LoadLevel(int /*isRestart*/) {
     Wait(this, waitTime, [self, n, asker] {
       if (!self || !asker || asker != GameManager::instance || self->currentLevel) return;
       if (const LevelTemplate* built = self->DefaultLevel(n)) {
-        Debug::Log("Level data response fail... (no answer: the built-in level stands in)");
+        Debug::LogVerbose("Level data response fail... (no answer: the built-in level stands in)");
         self->MakePrepared(LevelAsset{*built, {}}, n);
         self->LoadLevel(*self->assetLevelObject, n);
       }
@@ -299,6 +300,7 @@ GameObject* LevelManager::LoadLevel(const LevelAsset& level, int index) {
     gm->levelText->color = superHard ? kSuperHardRed : Color{1.f, 0.95f, 0.84f, 1};
   }
   int stored = GetCurrentLevel();
+  FrameStats::Note("level started: " + std::to_string(index));
   GameAnalyzer::LogTheEvent("Level_Start", {{"Level_No", stored}});
   ProductAnalyticsManager::Progression("started", std::to_string(stored));
   ProductAnalyticsManager::LevelCustom("Level_No_" + std::to_string(stored), {{"Attempt", "Attempt"}});
@@ -318,6 +320,7 @@ GameObject* LevelManager::LoadOnBordingLevel(int index) {
     Debug::LogError("No onboarding level " + std::to_string(index));
     return nullptr;
   }
+  FrameStats::Note("onboarding level started: " + std::to_string(index + 1));
   return Place(LevelAsset{OnBordingLevel[static_cast<size_t>(index)], {}}, currentOnBoerdingLevel);
 }
 

@@ -45,6 +45,29 @@ class SwitchKnob : public Component {
   }
 };
 
+// The life a warning costs (heart and "-1") sits beside the coins lost, or in the middle when no
+// coin is lost (that row is hidden).
+class LifeCostRow : public Component {
+ public:
+  Ref<RectTransform> group;
+  Ref<GameObject> coins;
+  float beside = 0, alone = 0;
+  void LateUpdate() override {
+    if (group) group->anchoredPosition.x = coins && coins->activeSelf() ? beside : alone;
+  }
+};
+
+// Heart and "-1" in a group of their own at height y of `parent`, kept centred by LifeCostRow.
+void LifeCost(Transform* parent, float y, float heartSize, GameObject* coinRow) {
+  auto* cost = Ui("LifeCost", parent, {0, y}, {360, heartSize});
+  Pic(Ui("Heart", T(cost), {-150, 0}, {heartSize, heartSize}), Emoji("heart", kHeart));
+  Label(Ui("Minus", T(cost), {-20, 0}, {100, 120}), "-1", 80, kRed, Color::white(), 4);
+  auto* keep = cost->AddComponent<LifeCostRow>();
+  keep->group = cost->GetComponent<RectTransform>();
+  keep->coins = coinRow;
+  keep->alone = 65;  // the middle of the heart and the "-1"
+}
+
 // ---------------------------------------------------------------- level complete
 
 void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool variant) {
@@ -243,11 +266,11 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   p->magnetWithContinue = OfferPicture("MagnetWithContinue", in, kMagnet, "free_magnet");
   // What declining costs: a life and the level's coins, then the win streak.
   auto* life = Ui("LoseLife", in, {0, 230}, {760, 360});
-  Pic(Ui("Heart", T(life), {-150, 80}, {160, 160}), Emoji("heart", kHeart));
-  Label(Ui("Minus", T(life), {-20, 80}, {100, 120}), "-1", 80, kRed, Color::white(), 4);
   p->rewordedCoinLose = IconAmount("CoinLose", T(life), {200, 80}, kCoin, 70, 300);
   p->rewordedCoinLose->color = kRed;
   p->rewordedCoinLose->outlineColor = Color::white();
+  p->rewordedCoinLoseRow = &p->rewordedCoinLose->transform().parent()->gameObject();
+  LifeCost(T(life), 80, 160, p->rewordedCoinLoseRow.get());
   Keyed(Ui("Msg", T(life), {0, -100}, {740, 150}), "lose_life_msg", 48, kInk, Color::clear());
   life->SetActive(false);
   p->loseLife = life;
@@ -402,18 +425,20 @@ void BuildPauseAndQuit(GameManager* gm, Transform* canvas, Vector3 scale) {
   home->AddListener([g] {
     if (g) g->GotoHome();
   });
-  Clickable(c.card, {resume, home, music, sound, vibration});
+  // The switches take presses as soon as the panel shows (a switch pressed twice is only switched
+  // back); resume and home wait for the pop-in.
+  Clickable(c.card, {resume, home});
   c.root->SetActive(false);
   gm->pausePanel = c.root;
 
   Card q = MakeCard("LevelQuitPanel", canvas, nullptr, size, scale, "quit_title");
   Transform* qin = T(q.inner);
   auto* life = Ui("LifeLoseObject", qin, {0, 200}, {760, 460});
-  Pic(Ui("Heart", T(life), {-150, 110}, {170, 170}), Emoji("heart", kHeart));
-  Label(Ui("Minus", T(life), {-20, 110}, {100, 120}), "-1", 80, kRed, Color::white(), 4);
   gm->levelQuitCoin = IconAmount("QuitCoin", T(life), {200, 110}, kCoin, 70, 300);
   gm->levelQuitCoin->color = kRed;
   gm->levelQuitCoin->outlineColor = Color::white();
+  gm->levelQuitCoinRow = &gm->levelQuitCoin->transform().parent()->gameObject();
+  LifeCost(T(life), 110, 170, gm->levelQuitCoinRow.get());
   Keyed(Ui("Msg", T(life), {0, -100}, {740, 180}), "lose_life_msg", 50, kInk, Color::clear());
   gm->lifeLoseObject = life;
   auto* ev = Ui("EventLoseObject", qin, {0, 200}, {760, 460});

@@ -462,6 +462,11 @@ void LevelPlayPanel::MagicToolInfoClose() {
 }
 
 void LevelPlayPanel::SetWinStreak() {
+  // Wins count towards the chest once the event is on (from its level): before that neither the
+  // bar nor the chest shows.
+  bool counts = Prefs::GetInt(kMagicTool) == 1 || PanelSupport::CurrentLevel() == magicToolActiveLevel;
+  Show(winStreakRow, counts);
+  Show(magicToolUnlock, counts);
   PanelSupport::ShowWinStreak(winStreakCount.get(), winStreakImageFill.get(), winStreakFillWidth,
                               GamePreferences::WinStreak());
 }

@@ -48,6 +48,7 @@ class LevelPlayPanel : public Component {
   SpritePtr selectedFrame, unSelectedFrame;
   Ref<GameObject> magicToolUnlock, magicToolInfo;
   Ref<Button> magicToolBtn, tapToContinue;
+  Ref<GameObject> winStreakRow;  // the win-streak bar: shown only where wins count
   Ref<Image> winStreakImageFill;
   float winStreakFillWidth = 0;
   Ref<Text> winStreakCount;

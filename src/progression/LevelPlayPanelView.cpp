@@ -141,6 +141,7 @@ LevelPlayPanel* LevelPlayPanel::Build(Transform* canvas) {
 
   // The win streak and its event.
   StreakBar streak = MakeStreakBar("WinStreak", in, {-40, -60}, 520);
+  p->winStreakRow = streak.root;
   p->winStreakCount = streak.count;
   p->winStreakImageFill = streak.fill;
   p->winStreakFillWidth = streak.width;

@@ -135,6 +135,7 @@ void LifeManager::Start() {
 }
 
 void LifeManager::OnDestroy() {
+  if (instance.get() == this && seenLoaded_) StoreSeen();
   if (instance.get() == this) instance.reset();
   if (LifeKeeper::instance.get() == this) LifeKeeper::instance.reset();
   Service<LanguageListener>::Unregister(this);
@@ -142,10 +143,14 @@ void LifeManager::OnDestroy() {
 
 void LifeManager::OnApplicationFocus(bool focused) {
   if (instance.get() != this) return;
+  if (!focused && seenLoaded_) {
+    Observe();
+    StoreSeen();  // the game may be stopped in the background
+  }
   CheckForInfiniteLife();
   if (!focused || !isInit) return;
   ShowLives();
-  Debug::Log(std::string("isTotal Life :") + (Prefs::HasKey(kStoredTimeKey) ? "True" : "False"));
+  Debug::LogVerbose(std::string("isTotal Life :") + (Prefs::HasKey(kStoredTimeKey) ? "True" : "False"));
   CatchUp();
 }
 
@@ -186,6 +191,48 @@ void LifeManager::InitLifeManagers() {
   CatchUp();
 }
 
+void LifeManager::LoadSeen() {
+  if (seenLoaded_) return;
+  seenLoaded_ = true;
+  auto stored = CultureDateTime::TryParse(Prefs::GetString(kLastSeenKey));
+  auto now = DeviceClock::Now();
+  seen_ = stored ? *stored : now;
+  seenAtRealtime_ = Time::realtimeSinceStartup;
+  behind_ = stored && *stored > now;
+  if (behind_)
+    Debug::LogWarning("lives: the clock is behind the latest time already counted (" +
+                      CultureDateTime::Format(*stored) + "); no time is credited until it passes it");
+  storedSeen_ = seen_;
+  if (!stored) StoreSeen();
+}
+
+void LifeManager::StoreSeen() {
+  storedSeen_ = seen_;
+  Prefs::SetString(kLastSeenKey, CultureDateTime::Format(seen_));
+}
+
+LifeManager::TimePoint LifeManager::LivesNow() const {
+  auto raw = DeviceClock::Now();
+  if (!seenLoaded_) return raw;
+  if (!behind_) return std::max(raw, seen_);
+  // Behind the latest time counted: time goes on from there at the real pace, until the clock is
+  // past it again.
+  double real = std::max(0.0, Time::realtimeSinceStartup - seenAtRealtime_);
+  auto paced = seen_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                           std::chrono::duration<double>(real));
+  return std::max(raw, paced);
+}
+
+LifeManager::TimePoint LifeManager::Observe() {
+  LoadSeen();
+  seen_ = LivesNow();
+  seenAtRealtime_ = Time::realtimeSinceStartup;
+  behind_ = DeviceClock::Now() < seen_;
+  // Kept every few seconds: after a crash the next run counts from at most that much earlier.
+  if (seen_ - storedSeen_ >= std::chrono::seconds(10)) StoreSeen();
+  return seen_;
+}
+
 void LifeManager::CatchUp() {
   const auto period = RestoreDuration();
   for (;;) {
@@ -203,14 +250,15 @@ void LifeManager::CatchUp() {
       CheckForTimer();
       return;
     }
-    auto now = DeviceClock::Now();
+    auto now = Observe();
     if (*stored - now > period) {
-      // More than one period ahead: the device clock was set back. The life comes back one period
-      // from now, not after the clock has caught up with the old time.
+      // More than one period ahead (a time stored before the lives kept their own clock, or by hand):
+      // the life comes back one period from now at the latest.
       *stored = now + period;
       Prefs::SetString(kStoredTimeKey, CultureDateTime::Format(*stored));
     }
-    if (now > *stored) {
+    if (now >= *stored) {
+      // The next period runs from when this one ended, so the part of it already gone is kept.
       AddLife();
       Prefs::SetString(kStoredTimeKey, CultureDateTime::Format(*stored + period));
       continue;
@@ -248,7 +296,7 @@ void LifeManager::CheckForTimer() {
     ShowFull();
     return;
   }
-  TimePoint t = DeviceClock::Now() + RestoreDuration();
+  TimePoint t = Observe() + RestoreDuration();
   Prefs::SetString(kStoredTimeKey, CultureDateTime::Format(t));
   lastStoredTime = t;
   isTimerOn = true;
@@ -272,7 +320,7 @@ void LifeManager::RefillLife() {
 
 void LifeManager::Update() {
   if (instance.get() != this) return;
-  auto now = DeviceClock::Now();
+  auto now = Observe();
   if (hasInfiniteLife) {
     if (now >= endTimeforInfiniteLife) {
       hasInfiniteLife = false;
@@ -288,7 +336,6 @@ void LifeManager::Update() {
   if (!isTimerOn) return;
   const auto period = RestoreDuration();
   if (lastStoredTime - now > period) {
-    // The clock went back while counting: count one period from now.
     lastStoredTime = now + period;
     Prefs::SetString(kStoredTimeKey, CultureDateTime::Format(lastStoredTime));
   }
@@ -296,17 +343,20 @@ void LifeManager::Update() {
     ShowCountdownTexts();
     return;
   }
+  // Due: the next period runs from the due time, not from now, so a frame seen late (or after the
+  // program was stopped in the background) keeps the part of the period already gone; periods that
+  // went by unseen are credited as the start-up does.
   isTimerOn = false;
   TimePoint due = lastStoredTime;
   AddLife();
-  if (now - due < period) {
-    CheckForTimer();
-  } else {
-    // Periods went by unseen (the program was stopped in the background): credit them as the
-    // start-up does.
-    Prefs::SetString(kStoredTimeKey, CultureDateTime::Format(due + period));
-    CatchUp();
-  }
+  Prefs::SetString(kStoredTimeKey, CultureDateTime::Format(due + period));
+  CatchUp();
+  if (isTimerOn)
+    if (NotificationManager* n = NotificationManager::instance.get()) {
+      auto left =
+          std::chrono::duration_cast<std::chrono::minutes>(lastStoredTime - now + std::chrono::seconds(59));
+      n->SheduleAnNotificationForLifeRestored(static_cast<int>(std::max<int64_t>(1, left.count())));
+    }
 }
 
 // ---------------------------------------------------------------- infinite lives
@@ -318,7 +368,7 @@ void LifeManager::SetupInfiniteLife(double hours) {
   }
   auto add = std::chrono::duration_cast<std::chrono::system_clock::duration>(
       std::chrono::duration<double, std::ratio<3600>>(hours));
-  auto now = DeviceClock::Now();
+  auto now = Observe();
   if (!Prefs::HasKey(kHasInfiniteKey)) {
     Prefs::SetString(kHasInfiniteKey, "");
     endTimeforInfiniteLife = now + add;
@@ -333,9 +383,9 @@ void LifeManager::SetupInfiniteLife(double hours) {
   TimePoint base = old && *old > now ? *old : now;
   endTimeforInfiniteLife = base + add;
   std::string newText = CultureDateTime::Format(endTimeforInfiniteLife);
-  Debug::Log("UPDATE INFINITE LIFE total hours " + std::to_string(hours));
-  Debug::Log("UPDATE INFINITE LIFE End Time === " + oldText);
-  Debug::Log("UPDATE INFINITE LIFE Next Time To End === " + newText);
+  Debug::LogVerbose("UPDATE INFINITE LIFE total hours " + std::to_string(hours));
+  Debug::LogVerbose("UPDATE INFINITE LIFE End Time === " + oldText);
+  Debug::LogVerbose("UPDATE INFINITE LIFE Next Time To End === " + newText);
   Prefs::SetString(kInfiniteEndKey, newText);
   ShowInfiniteLook(true);
   hasInfiniteLife = true;
@@ -343,32 +393,32 @@ void LifeManager::SetupInfiniteLife(double hours) {
 }
 
 void LifeManager::CheckForInfiniteLife() {
-  Debug::Log("CheckForInfiniteLife 1");
+  Debug::LogVerbose("CheckForInfiniteLife 1");
   if (!Prefs::HasKey(kHasInfiniteKey)) {
     ShowInfiniteLook(false);
     hasInfiniteLife = false;
     Prefs::DeleteKey(kInfiniteEndKey);
-    Debug::Log("CheckForInfiniteLife 5");
+    Debug::LogVerbose("CheckForInfiniteLife 5");
     return;
   }
   std::string endText = Prefs::GetString(kInfiniteEndKey);
-  Debug::Log("CheckForInfiniteLife 2");
-  Debug::Log("CheckForInfiniteLife INFINITE LIFE TIME === " + endText);
+  Debug::LogVerbose("CheckForInfiniteLife 2");
+  Debug::LogVerbose("CheckForInfiniteLife INFINITE LIFE TIME === " + endText);
   if (endText.empty()) return;
   auto end = CultureDateTime::TryParse(endText);
-  if (!end || DeviceClock::Now() >= *end) {
+  if (!end || Observe() >= *end) {
     // An end that cannot be read ends the period rather than granting it for ever.
     ShowInfiniteLook(false);
     hasInfiniteLife = false;
     Prefs::DeleteKey(kHasInfiniteKey);
     Prefs::DeleteKey(kInfiniteEndKey);
-    Debug::Log("CheckForInfiniteLife 3");
+    Debug::LogVerbose("CheckForInfiniteLife 3");
     return;
   }
   endTimeforInfiniteLife = *end;
   hasInfiniteLife = true;
   ShowInfiniteLook(true);
-  Debug::Log("CheckForInfiniteLife 4");
+  Debug::LogVerbose("CheckForInfiniteLife 4");
 }
 
 // ---------------------------------------------------------------- lives panel
@@ -532,12 +582,12 @@ std::string LifeManager::FormatInfinite(long long seconds) {
 
 std::string LifeManager::TimeToNextLifeText() const {
   if (isFull() || !isTimerOn) return PanelSupport::Localized("full");
-  return FormatMinutesSeconds(SecondsUntil(lastStoredTime, DeviceClock::Now()));
+  return FormatMinutesSeconds(SecondsUntil(lastStoredTime, LivesNow()));
 }
 
 std::string LifeManager::InfiniteTimeText() const {
   if (!hasInfiniteLife) return {};
-  auto left = std::chrono::duration_cast<std::chrono::seconds>(endTimeforInfiniteLife - DeviceClock::Now());
+  auto left = std::chrono::duration_cast<std::chrono::seconds>(endTimeforInfiniteLife - LivesNow());
   return FormatInfinite(left.count());
 }
 

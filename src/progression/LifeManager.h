@@ -35,6 +35,8 @@ class LifeManager : public LifeKeeper, public LanguageListener {
   static constexpr const char* kStoredTimeKey = "PlayerLife_StoredTime";
   static constexpr const char* kHasInfiniteKey = "HAS_INFINITE_LIFE";
   static constexpr const char* kInfiniteEndKey = "INFINITE_LIFE_END_TIME";
+  // The latest time the lives have counted to (see LivesNow).
+  static constexpr const char* kLastSeenKey = "PlayerLife_LastSeen";
   static constexpr const char* kPriceRemoteKey = "Android_Life_Refill_Coin_Price";
 
   std::string LifeRestoreTime = "30";  // minutes to regain one life
@@ -100,6 +102,12 @@ class LifeManager : public LifeKeeper, public LanguageListener {
   // The infinite period's remaining time ("HH:MM:SS" from an hour up, else "MM:SS"); empty if none.
   std::string InfiniteTimeText() const;
 
+  // The time the lives count by: the device clock, except that it never goes back. Lives and
+  // infinite-lives periods are credited only for time past the latest time already counted (kept
+  // across runs), so a clock set back and forward again gives nothing twice; while the clock stays
+  // behind that time, time goes on at the engine's real pace (Time::realtimeSinceStartup).
+  TimePoint LivesNow() const;
+
   // The steps, public for the screens and tests.
   void InitLifeManagers();  // the catch-up, once
   void AddLife();
@@ -115,6 +123,11 @@ class LifeManager : public LifeKeeper, public LanguageListener {
 
  private:
   void CatchUp();  // steps 2 to 4 of the catch-up
+  // LivesNow, taken as counted from now on (kept in the settings now and then, and when the game
+  // loses focus or ends).
+  TimePoint Observe();
+  void LoadSeen();
+  void StoreSeen();
   void ShowLives();
   void ShowFull();
   void ShowWaiting();
@@ -124,6 +137,11 @@ class LifeManager : public LifeKeeper, public LanguageListener {
   InGameCurrency& Wallet();
   std::chrono::minutes RestoreDuration() const;
   bool panelClosing_ = false;
+  bool seenLoaded_ = false;
+  TimePoint seen_{};           // the latest time counted
+  double seenAtRealtime_ = 0;  // the engine's real time when seen_ was taken
+  bool behind_ = false;        // the device clock was behind seen_ then
+  TimePoint storedSeen_{};     // seen_ as last written to the settings
 };
 
 }  // namespace sw

@@ -67,8 +67,12 @@ void MegicToolReword::OpenReward() {
     slot->preserveAspect = true;  // the picture at its natural proportions
   }
   if (Text* t = r2_text.get()) t->text = "+1";
+  Debug::LogVerbose(std::string("MAGIC TOOL REWARD ") + b.countKey);
+  // Everything the chest shows is credited now, in the same update that started the streak over:
+  // leaving before collecting, or a restart, loses none of it. Collecting only flies it home.
+  Credit(r1_Image.get(), 1);
   MetaRewards::AddBoosterCount(b.countKey, 1);
-  Debug::Log(std::string("MAGIC TOOL REWARD ") + b.countKey);
+  Credit(r3_Image.get(), 3);
 }
 
 void MegicToolReword::RewordClaim() {
@@ -93,23 +97,30 @@ void MegicToolReword::RewordCollect() {
   });
 }
 
-void MegicToolReword::Collect(Image* slot, int index) {
+void MegicToolReword::Credit(Image* slot, int index) {
   if (!slot) return;
-  HomeRewardFeedback* home = MetaRewards::Home();
   if (Is(slot, coin)) {
     InGameCurrency().AddCurrency(kChestCoins, kSource, kSource, PanelSupport::CurrentLevel(), {});
-    FlyTo(slot, home ? home->coinImg() : nullptr, false, false);
     return;
   }
   if (index == 3 && Is(slot, lives)) {
     if (!MetaRewards::GiveInfiniteLife(kChestLifeHours))
       Debug::LogWarning("magic tool reward: no lives controller");
-    FlyTo(slot, home ? home->livesImg() : nullptr, false, true);
     return;
   }
   if (index == 1) MetaRewards::AddBoosterCount(Booster(BoosterKind::Magnet).countKey, 1);
   if (index == 3) MetaRewards::AddBoosterCount(Booster(BoosterKind::Shuffle).countKey, 1);
-  FlyTo(slot, home ? home->playBtn() : nullptr, true, false);
+}
+
+void MegicToolReword::Collect(Image* slot, int index) {
+  if (!slot) return;
+  HomeRewardFeedback* home = MetaRewards::Home();
+  if (Is(slot, coin))
+    FlyTo(slot, home ? home->coinImg() : nullptr, false, false);
+  else if (index == 3 && Is(slot, lives))
+    FlyTo(slot, home ? home->livesImg() : nullptr, false, true);
+  else
+    FlyTo(slot, home ? home->playBtn() : nullptr, true, false);
 }
 
 void MegicToolReword::FlyTo(Image* slot, GameObject* target, bool booster, bool livesEffect) {

@@ -1,9 +1,9 @@
 #pragma once
 // The magic tool reward chest of the home screen, opened after five won levels in a row.
 //
-// closed -> opened (OpenReward: "GiftOpen"; slot 2 shows a random booster, credited at once)
-//        -> claimed (RewordClaim: "GiftClose") -> collected (RewordCollect: every slot flies to its
-//        place on the home screen and is credited as it leaves) -> hidden 0.9 s later.
+// closed -> opened (OpenReward: "GiftOpen"; slot 2 shows a random booster; all three rewards are
+//        credited at once) -> claimed (RewordClaim: "GiftClose") -> collected (RewordCollect: every
+//        slot flies to its place on the home screen) -> hidden 0.9 s later.
 // Each step runs once per opening, whatever is pressed twice: a streak pays once.
 #include <optional>
 #include <string>
@@ -45,6 +45,7 @@ class MegicToolReword : public Component {
   static MegicToolReword* Build(Transform* canvas);
 
  private:
+  void Credit(Image* slot, int index);
   void Collect(Image* slot, int index);
   void FlyTo(Image* slot, GameObject* target, bool booster, bool livesEffect);
   std::optional<Vector2> rest_[3];  // the slots' places in the card

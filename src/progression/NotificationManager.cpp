@@ -89,7 +89,7 @@ void NotificationManager::OnDestroy() {
 
 void NotificationManager::Start() {
   if (instance.get() != this) return;
-  if (Notifications::LaunchIntent()) Debug::Log("###### App was open by notification");
+  if (Notifications::LaunchIntent()) Debug::LogVerbose("###### App was open by notification");
   SheduleDefaultNotification();
 }
 

@@ -224,6 +224,12 @@ void OnBording::RestartHandObject() {
   });
 }
 
+void OnBording::PointOutMove() {
+  DragAndDrop* item = guided_.get();
+  if (!isTutorialActive || !handObject || !item || item->isBeingHeld || item->StartMoving) return;
+  StartHandLoop();
+}
+
 void OnBording::RemoveHand(float fade) {
   GameObject* hand = handObject.get();
   handObject.reset();

@@ -72,6 +72,9 @@ class OnBording : public LevelTutorial {
   // The hand's animation ends (through OnBordingAnimation).
   void MoveHandObject();
   void RestartHandObject();
+  // A press on the dimmed screen (the overlay's press trigger): while the hand shows the move and
+  // the guided item is not held, the hand shows it again from the start at once.
+  void PointOutMove();
 
   // The item the hand guides and the slot it should go to (none outside the first step).
   DragAndDrop* guidedItem() const { return guided_.get(); }

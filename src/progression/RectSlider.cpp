@@ -30,7 +30,7 @@ void RectSlider::SetValue(float val) {
   snapped_ = false;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", CurrentProgress);
-  Debug::Log(LogVal + " CURRENT PROGRESS === " + buf);
+  Debug::LogVerbose(LogVal + " CURRENT PROGRESS === " + buf);
 }
 
 void RectSlider::Update() {

@@ -27,7 +27,7 @@ void RectSliderPrgress::SetValue(float v) {
   atTarget_ = false;
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
-  Debug::Log(std::string("Slider progess set :") + text);
+  Debug::LogVerbose(std::string("Slider progess set :") + text);
 }
 
 void RectSliderPrgress::ResetSlider() {

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "play/BoosterTable.h"
+#include "play/ObjectAnimation.h"
 #include "play/PanelAnimation.h"
 #include "progression/MetaRewards.h"
 #include "progression/MetaUi.h"
@@ -138,6 +139,7 @@ RewardClaimer* RewardClaimer::CreateGameClaimer() {
     im->raycastTarget = false;
     auto* label = CreateUiObject("Amount", &slot->transform(), {0, -100}, {240, 80});
     auto* c = slot->AddComponent<CommonRewardAnimationContainer>();
+    slot->AddComponent<ObjectAnimation>();  // each reward pops in with a squash as the panel opens
     c->rewardImage = im;
     c->rewardText = MetaUi::Dynamic(label, 52, Color::white());
     slot->SetActive(false);

@@ -43,7 +43,7 @@ void SceneTransition::OnDestroy() {
 
 void SceneTransition::LoadSceneWithFade(const std::string& sceneName) {
   if (transitioning_) {
-    Debug::Log("Scene change to " + sceneName + " ignored: a change to " + target_ + " is under way");
+    Debug::LogVerbose("Scene change to " + sceneName + " ignored: a change to " + target_ + " is under way");
     return;
   }
   transitioning_ = true;

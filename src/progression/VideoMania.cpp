@@ -97,7 +97,7 @@ void VideoMania::OnChecked(bool open, bool newDay) {
     ShowDone(false);
     return;
   }
-  Debug::Log("OFFER CHECK INIT SUCCESS");
+  Debug::LogVerbose("OFFER CHECK INIT SUCCESS");
   if (!Prefs::HasKey(kSliderKey)) {
     ShowDone(false);
     return;

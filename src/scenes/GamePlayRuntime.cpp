@@ -208,7 +208,12 @@ void GamePlayRuntime::Place(const LevelTemplate& level) {
 
 void GamePlayRuntime::Step(int updates) {
   float dt = 1.f / std::max(1, options_.fps);
-  for (int i = 0; i < updates; ++i) Engine::Step(dt);
+  for (int i = 0; i < updates; ++i) {
+    if (options_.step)
+      options_.step(dt);
+    else
+      Engine::Step(dt);
+  }
   // A retry places the level again through the level manager: follow its new copy.
   if (root_) Sync();
 }
@@ -377,13 +382,10 @@ GamePlayRuntime::DragOutcome GamePlayRuntime::DragWorld(Vector2 from, Vector2 to
   return FinishDrag(d, from, to, nullptr);
 }
 
-namespace {
-// A named object of the active scene, or else of the kept one (the fade, the purchase and lives panels).
-GameObject* FindInScenes(const std::string& name) {
+GameObject* GamePlayRuntime::FindNamed(const std::string& name) {
   GameObject* go = SceneManager::GetActiveScene().Find(name);
   return go ? go : SceneManager::KeptScene().Find(name);
 }
-}  // namespace
 
 void GamePlayRuntime::TapScreen(Vector2 at) {
   Input::PointerDown(0, at);
@@ -394,12 +396,16 @@ void GamePlayRuntime::TapScreen(Vector2 at) {
 
 // Where a press on a button of the screen UI goes: its centre, and whether the hit test there reaches
 // that button (or a child of it), as a player's finger would.
-GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2* at) {
+GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2* at, std::string* reason) {
   auto* b = go->GetComponent<Button>();
   auto* rt = go->GetComponent<RectTransform>();
   Canvas* canvas = go->GetComponentInParent<Canvas>();
-  if (!b || !rt || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay) return PressLands::NotScreenUi;
-  if (!go->activeInHierarchy()) return PressLands::No;
+  if (!b || !rt || !canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay)
+    return PressLands::NotScreenUi;
+  if (!go->activeInHierarchy()) {
+    if (reason) *reason = "'" + go->name + "' is not shown";
+    return PressLands::No;
+  }
   Rect r = rt->rect();
   *at = rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
   GameObject* hit = Input::HitTest(*at);
@@ -407,13 +413,43 @@ GamePlayRuntime::PressLands GamePlayRuntime::ScreenPress(GameObject* go, Vector2
   for (Transform* t = hit ? &hit->transform() : nullptr; t && !reached; t = t->parent())
     reached = t->gameObject().GetComponent<Button>();
   if (reached == b) return PressLands::Yes;
-  Debug::Log("press: '" + go->name + "' takes no press at its centre (it goes to " +
-             (hit ? "'" + hit->name + "'" : std::string("nothing")) + ")");
+  std::string why = "'" + go->name + "' takes no press at its centre (it goes to " +
+                    (hit ? "'" + hit->name + "'" : std::string("nothing")) + ")";
+  Debug::LogVerbose("press: " + why);
+  if (reason) *reason = why;
   return PressLands::No;
 }
 
+GamePlayRuntime::PlayerPress GamePlayRuntime::PressAsPlayer(GameObject* go) {
+  PlayerPress out;
+  Vector2 at;
+  switch (ScreenPress(go, &at, &out.reason)) {
+    case PressLands::NotScreenUi:
+      out.notScreenUi = true;
+      return out;
+    case PressLands::No:
+      return out;
+    case PressLands::Yes:
+      break;
+  }
+  if (auto* b = go->GetComponent<Button>(); b && !b->IsInteractable()) {
+    out.reason = "'" + go->name + "' is switched off (takes no press now)";
+    return out;
+  }
+  // Only the first finger down presses anything: with a finger holding an item, a second one
+  // reaches no button.
+  for (int i = 0; i < Input::touchCount(); ++i)
+    if (Input::GetTouch(i).phase != TouchPhase::Ended) {
+      out.reason = "a finger is already down (holding an item): a second finger presses nothing";
+      return out;
+    }
+  TapScreen(at);
+  out.pressed = true;
+  return out;
+}
+
 bool GamePlayRuntime::PressOnScreen(const std::string& name) {
-  GameObject* go = FindInScenes(name);
+  GameObject* go = FindNamed(name);
   Vector2 at;
   if (!go || ScreenPress(go, &at) != PressLands::Yes) return false;
   TapScreen(at);
@@ -421,7 +457,7 @@ bool GamePlayRuntime::PressOnScreen(const std::string& name) {
 }
 
 bool GamePlayRuntime::Press(const std::string& name) {
-  GameObject* go = FindInScenes(name);
+  GameObject* go = FindNamed(name);
   if (!go) return false;
   if (auto* b = go->GetComponent<Button>()) {
     b->Click();
@@ -440,7 +476,7 @@ std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& name
   std::string shown;
   auto find = [&] {
     for (const auto& n : names) {
-      GameObject* go = FindInScenes(n);
+      GameObject* go = FindNamed(n);
       Button* b = go ? go->GetComponent<Button>() : nullptr;
       if (go && go->activeInHierarchy() && (!b || b->IsInteractable())) {
         shown = n;
@@ -460,7 +496,7 @@ bool GamePlayRuntime::PressPlayOnHome() {
   // Pressed as a player's finger would, through the hit test: a prompt over the home screen (the
   // rating prompt) is closed first, as a player closes it.
   for (const char* name : {"StartPlayButton", "PlayButton", "RateusCloseButton"}) {
-    GameObject* go = FindInScenes(name);
+    GameObject* go = FindNamed(name);
     Button* b = go ? go->GetComponent<Button>() : nullptr;
     if (!b || !go->activeInHierarchy() || !b->IsInteractable()) continue;
     Vector2 at;
@@ -489,7 +525,7 @@ bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, floa
   auto ready = [&] {
     for (size_t i = 0; i < names.size(); ++i) {
       const auto& n = names[i];
-      GameObject* go = FindInScenes(n);
+      GameObject* go = FindNamed(n);
       Button* b = go ? go->GetComponent<Button>() : nullptr;
       if (!go || !go->activeInHierarchy() || (b && !b->IsInteractable())) {
         last[i].reset();
@@ -518,24 +554,63 @@ bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, floa
   return true;
 }
 
-std::optional<LevelTemplate> GamePlayRuntime::CurrentBoard() const {
-  Json state = State();
-  Json frames = Json::array();
-  for (const auto& f : state["frames"]) {
-    if (!f["alive"].get<bool>()) continue;
-    Json layers = Json::array();
-    const auto& all = f["layers"];
-    for (size_t i = f["layerIndex"].get<size_t>(); i < all.size(); ++i) layers.push_back(all[i]);
-    Json front = Json::array();
-    for (const auto& slot : f["slots"]) front.push_back(slot["item"]);
-    if (layers.empty())
-      layers.push_back(front);
-    else
-      layers[0] = front;
-    frames.push_back({{"position", f["position"]}, {"layers", layers}});
+GamePlayRuntime::BoardSnapshot GamePlayRuntime::Snapshot() const {
+  BoardSnapshot out;
+  if (!root_) {
+    out.error = "no level on the board";
+    return out;
   }
-  Json doc = {{"format", "shelfwise-level"}, {"version", 1}, {"frames", frames}};
-  return LevelLoader::ParseText(doc.dump(), "current-board.json").level;
+  // Only what the solver reads: each item's kind and whether a rope holds it in place.
+  auto item = [](const ItemReferance* ir) -> std::optional<ItemDef> {
+    if (!ir) return std::nullopt;
+    ItemDef d;
+    d.sprite = ir->IdentityName();
+    d.isRopeLock = ir->isRopeLock;
+    return d;
+  };
+  LevelTemplate level;
+  level.file = "current-board";
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    FrameMatch3* f = frames_[i].get();
+    if (!f) continue;
+    FrameDef fd;
+    fd.name = f->gameObject().name;
+    fd.position = f->transform().position().xy();
+    FrameItemList* st = f->frameItemList.get();
+    fd.hasStack = st != nullptr;
+    if (st) {
+      std::array<std::optional<ItemDef>, 3> front;
+      for (int c = 0; c < 3; ++c) {
+        ItemDropSlot* sl = f->slot(c);
+        front[c] = item(sl ? sl->item.get() : nullptr);
+      }
+      fd.layers.push_back(front);
+      // The layers behind the front row; the current layer is the front row itself.
+      for (size_t l = static_cast<size_t>(std::max(0, st->itemStackLayerIndex)) + 1; l < st->itemStack.size();
+           ++l) {
+        std::array<std::optional<ItemDef>, 3> row;
+        const auto& entries = st->itemStack[l].item;
+        for (size_t c = 0; c < 3 && c < entries.size(); ++c) row[c] = item(entries[c].get());
+        fd.layers.push_back(row);
+      }
+    }
+    level.frames.push_back(std::move(fd));
+    out.frameIndex.push_back(static_cast<int>(i));
+  }
+  for (size_t i = 0; i < buckets_.size(); ++i) {
+    ItemBucket* b = buckets_[i].get();
+    if (!b) continue;
+    BucketDef bd;
+    bd.name = b->gameObject().name;
+    bd.position = b->transform().position().xy();
+    if (b->bucketItemsList)
+      for (auto& r : b->bucketItemsList->bucketItems)
+        if (auto d = item(r.get())) bd.items.push_back(*d);  // top first
+    level.buckets.push_back(std::move(bd));
+    out.bucketIndex.push_back(static_cast<int>(i));
+  }
+  out.level = std::move(level);
+  return out;
 }
 
 Json GamePlayRuntime::State() const {

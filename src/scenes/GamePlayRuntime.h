@@ -31,6 +31,9 @@ class GamePlayRuntime {
     // builds the gameplay scene from its template file (GamePlayScene::SessionOptions sets it).
     std::function<void(GamePlayRuntime&)> buildScene;
     bool timerTutorial = false;  // false marks the timer tutorial as seen, so level 1 is not held
+    // One update of dt seconds; unset: Engine::Step. A window's frame (events, update, drawing,
+    // presenting) when the game plays itself in a window.
+    std::function<void(float)> step;
   };
   struct DragOutcome {
     bool pickedUp = false;  // the press took the item
@@ -85,10 +88,22 @@ class GamePlayRuntime {
   // (something covers it, it cannot be seen, it is not on a screen canvas).
   bool PressOnScreen(const std::string& objectName);
   enum class PressLands { Yes, No, NotScreenUi };
+  // A player's press on a screen UI button: a finger down and up at its centre through the hit
+  // test. Not pressed, with the reason, when a player's press would not click it (hidden, switched
+  // off, covered, or a finger already down: only the first finger presses); notScreenUi when the
+  // button is not on a screen canvas (nothing is pressed then either).
+  struct PlayerPress {
+    bool pressed = false;
+    bool notScreenUi = false;
+    std::string reason;
+  };
+  PlayerPress PressAsPlayer(GameObject* button);
+  // A named object of the active scene, or else of the kept one (the fade, the purchase and lives panels).
+  static GameObject* FindNamed(const std::string& name);
   // A press and release at a screen point (pixels from the bottom-left), an update after each.
   void TapScreen(Vector2 at);
   // Whether a press at the centre of a screen UI button reaches it; `at` is that centre.
-  static PressLands ScreenPress(GameObject* button, Vector2* at);
+  static PressLands ScreenPress(GameObject* button, Vector2* at, std::string* reason = nullptr);
   // Waits (game updates) until one of the named objects is shown (and, for a button, interactable);
   // its name, or empty when none was within maxSeconds.
   std::string WaitUntilShown(const std::vector<std::string>& names, float maxSeconds);
@@ -113,9 +128,17 @@ class GamePlayRuntime {
   bool Settled() const;  // nothing held, gliding or in flight
   // The whole board as JSON (see docs/headless-driver.md).
   Json State() const;
-  // The board as it stands (front rows and the layers behind them) as a plain level, for a solver;
-  // frames keep their numbers as long as none has gone. Specials are not carried over.
-  std::optional<LevelTemplate> CurrentBoard() const;
+  // The board as it stands (front rows and the layers behind them, frames without a stack, the
+  // buckets' piles) as a plain level, for a solver. Frames and buckets that have gone are left out:
+  // frameIndex and bucketIndex give the runtime number of each one kept. Specials are not carried
+  // over. A board the level format cannot hold gives no level and the reason.
+  struct BoardSnapshot {
+    std::optional<LevelTemplate> level;
+    std::string error;
+    std::vector<int> frameIndex, bucketIndex;
+  };
+  BoardSnapshot Snapshot() const;
+  std::optional<LevelTemplate> CurrentBoard() const { return Snapshot().level; }
 
   Vector2 WorldToScreen(Vector2 world) const;
   GameObject* levelRoot() const { return root_.get(); }

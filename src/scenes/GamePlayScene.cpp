@@ -27,6 +27,7 @@
 #include "play/ObjectFocus.h"
 #include "play/ObjectPooling.h"
 #include "play/ScreenZoom.h"
+#include "play/SpriteClick.h"
 #include "progression/LevelManager.h"
 #include "progression/LevelPanelsView.h"
 #include "progression/OnBording.h"
@@ -170,6 +171,22 @@ class CameraFraming : public Component {
 
 // The onboarding tutorial's looks: the dimming layer over the whole view (a child of the camera, so
 // it covers any framing), the message under the shelves and the hand that shows the move.
+// A one-colour picture on the camera sized to its view (a little over, for a zoom under way), so the
+// dimming layer is a fill of the screen whatever the camera shows.
+class CoverCameraView : public Component {
+ public:
+  void LateUpdate() override {
+    Transform* up = transform().parent();
+    Camera* cam = up ? up->gameObject().GetComponent<Camera>() : nullptr;
+    auto* r = GetComponent<SpriteRenderer>();
+    if (!cam || !r || !r->sprite) return;
+    Vector2 size = r->sprite->size();
+    if (size.x <= 0 || size.y <= 0) return;
+    float k = 1.1f;
+    transform().SetLocalScale({cam->worldWidth() * k / size.x, 2 * cam->orthographicSize * k / size.y, 1});
+  }
+};
+
 void BuildOnBording(GameObject* camGo, OnBording* ob) {
   auto* overlay = GameObject::Create("OnBordingOverlay", &camGo->transform());
   auto* r = overlay->AddComponent<SpriteRenderer>();
@@ -177,7 +194,15 @@ void BuildOnBording(GameObject* camGo, OnBording* ob) {
   r->color = {0.05f, 0.03f, 0.02f, 0};
   r->sortingOrder = OnBording::kOverlayOrder;
   overlay->transform().SetLocalPosition({0, 0, 0});
-  overlay->transform().SetLocalScale({5000, 5000, 1});  // 200 world units each way
+  overlay->AddComponent<CoverCameraView>()->LateUpdate();
+  // A press on the dimmed screen (anywhere but the goods drawn above it) shows the move again.
+  overlay->AddComponent<BoxCollider2D>();
+  auto* press = overlay->AddComponent<SpriteClick>();
+  press->clickAs = SpriteClick::ClickType::Collider;
+  Ref<OnBording> tutorial = ob;
+  press->OnClick.AddListener([tutorial] {
+    if (tutorial) tutorial->PointOutMove();
+  });
   overlay->SetActive(false);
   ob->blackOverlay = overlay;
 
@@ -252,7 +277,7 @@ void SceneExitRequests::OnDestroy() {
 }
 
 void SceneExitRequests::LoadSceneWithFade(const std::string& sceneName) {
-  Debug::Log("scene requested: " + sceneName);
+  Debug::LogVerbose("scene requested: " + sceneName);
   requested = sceneName;
   ++requests;
   if (SceneTransition* fade = SceneTransition::Instance.get()) fade->LoadSceneWithFade(sceneName);

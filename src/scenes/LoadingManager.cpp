@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
+#include "platform/Time.h"
 #include "platform/device/Connectivity.h"
 #include "platform/net/WebRequest.h"
 #include "platform/store/Prefs.h"
@@ -19,6 +20,7 @@
 #include "progression/RectSliderPrgress.h"
 #include "progression/SceneTransition.h"
 #include "scenes/GameScenes.h"
+#include "sdk/QuorvelSettings.h"
 #include "services/DeveloperMode.h"
 #include "services/analytics/ProductAnalyticsManager.h"
 
@@ -66,20 +68,55 @@ void LoadingManager::Start() {
     };
   }
   StartCoroutine(ConnectionCheck());
-  Debug::Log("Network Type: " + NetworkTypeChecker::GetNetworkType());
+  Debug::LogVerbose("Network Type: " + NetworkTypeChecker::GetNetworkType());
 }
 
+// The backend the game carries needs no network and answers at once. A configured remote backend
+// has the time-out to become reachable, with the no-internet panel up meanwhile; when it still cannot
+// be reached the embedded backend and its content stand in for the rest of the run (the stored
+// settings keep the remote one for the next start). Without an embedded backend the panel stays until
+// the remote one answers.
 Routine LoadingManager::ConnectionCheck() {
   isStopedGame = true;
   isStartedGame = false;
-  if (GameObject* panel = _NoInternet.get()) panel->SetActive(true);
-  if (Text* t = _LoadingText.get()) t->gameObject().SetActive(false);
-  while (!Connectivity::IsReachable()) co_await NextFrame{};
+  if (!Connectivity::IsReachable()) {
+    if (GameObject* panel = _NoInternet.get()) panel->SetActive(true);
+    if (Text* t = _LoadingText.get()) t->gameObject().SetActive(false);
+    double waited = 0;
+    while (!Connectivity::IsReachable()) {
+      if (waited >= timeOutSeconds && StandInEmbeddedBackend()) break;
+      co_await NextFrame{};
+      waited += Time::unscaledDeltaTime;
+    }
+  }
   isStopedGame = false;
   isStartedGame = true;
   if (GameObject* panel = _NoInternet.get()) panel->SetActive(false);
   if (Text* t = _LoadingText.get()) t->gameObject().SetActive(true);
   StartCoroutine(CountryLookup());
+}
+
+bool LoadingManager::StandInEmbeddedBackend() {
+  if (!ContentSettings::Current().HasRemoteBackend() || !ContentSettings::FallBackToEmbedded()) return false;
+  const ContentSettings& settings = ContentSettings::Current();
+  Debug::LogWarning("The backend cannot be reached: this run plays the content the game carries");
+  usesStandInBackend = true;
+  Connectivity::SetBackendAddress(settings.API_MainTestingURL);
+  if (APIManager* api = APIManager::instance.get()) api->ApplySettings(settings);
+  QuorvelSettings sdk = QuorvelSettings::Current();
+  sdk.warehouseURL = settings.warehouseURL;
+  sdk.experimentURL = settings.experimentURL;
+  QuorvelSettings::Set(sdk);
+  // The country of the unreachable host's lookup comes from this backend, before the registration.
+  if (!settings.geolocationURL.empty()) {
+    auto request = WebRequest::Get(settings.geolocationURL);
+    request->OnSuccess([](const HttpResponse& r) { CountryInfoManager::StoreGeolocation(r.body); });
+    request->Send();
+  }
+  // The remote configuration's fetch failed (or still waits on the unreachable host): it asks again.
+  if (RemoteConfigManager* remote = RemoteConfigManager::instance.get(); remote && !remote->isDataRetrived)
+    remote->FetchDataAsync();
+  return true;
 }
 
 Routine LoadingManager::CountryLookup() {
@@ -100,7 +137,8 @@ Routine LoadingManager::CountryLookup() {
 void LoadingManager::LoadGameData() {
   if (loadGameDataCall) return;
   loadGameDataCall = true;
-  StartCoroutine(TimeOut());
+  // The time-out is for a remote backend; the embedded one answers in the same process.
+  if (!ContentSettings::Current().IsEmbedded()) StartCoroutine(TimeOut());
   uid = StartCoroutine(LoadingTextLoop(_LoadingText, LoadingBaseText()));
   StartCoroutine(RegistrationSequence());
   if (DeveloperMode::isDeveloperMode) {
@@ -149,7 +187,7 @@ Routine LoadingManager::RegistrationSequence() {
   }
   while (!APIManager::instance || !APIManager::instance->isUserRegistered()) co_await NextFrame{};
   SetBar(0.8f);
-  Debug::Log("Level load call in starting...");
+  Debug::LogVerbose("Level load call in starting...");
   StartLevelPreparation();
   while (!FirstLevelPrepared()) co_await NextFrame{};
   SetBar(1);
@@ -159,8 +197,15 @@ Routine LoadingManager::RegistrationSequence() {
 
 Routine LoadingManager::TimeOut() {
   co_await RealSeconds{timeOutSeconds};
+  // The backend was never reached (no remote configuration, so the client never got going): the
+  // game's own content stands in, through the same waits, which now go on against it.
+  bool neverReached = !APIManager::instance || !APIManager::instance->isAPIManagerReady;
+  if (!FirstLevelPrepared() && neverReached && StandInEmbeddedBackend()) {
+    Debug::Log("30 seconds elapsed without the backend: playing the content the game carries");
+    co_return;
+  }
   isTimeOut = true;
-  Debug::Log("30 seconds elapsed. Loading scene...");
+  Debug::LogVerbose("30 seconds elapsed. Loading scene...");
   if (!FirstLevelPrepared()) {
     // The backend has had its 30 seconds: no further wait for the registration.
     StartLevelPreparation(true);

@@ -1,11 +1,18 @@
 #pragma once
-// The boot: waits for the network, looks up the country, registers the guest, waits for the
+// The boot: waits for the backend, looks up the country, registers the guest, waits for the
 // services the game needs, has the first level prepared and then opens the next scene, which has
-// been loading in the background with its activation held back. A 30-second time-out opens it
-// even when the backend cannot be reached; either way the scene is activated exactly once.
+// been loading in the background with its activation held back; the scene is activated exactly once.
 //
-//   Start -> ConnectionCheck (no-internet panel until reachable) -> CountryLookup -> LoadGameData:
-//     TimeOut, the text loop, RegistrationSequence, the next scene loading held back.
+// With the embedded backend (no remote one configured) nothing waits on a network: no panel, no
+// time-out. With a remote backend the no-internet panel shows while it cannot be reached; after the
+// time-out the embedded backend stands in for the run. With a remote backend, a 30-second time-out
+// from LoadGameData follows: when the backend never answered (the client has no remote configuration)
+// the embedded backend stands in too; when it answered but not enough, the scene opens with a
+// built-in level.
+//
+//   Start -> ConnectionCheck (no-internet panel while unreachable) -> CountryLookup -> LoadGameData:
+//     TimeOut (remote backend only), the text loop, RegistrationSequence, the next scene loading held
+//     back.
 #include <memory>
 #include <string>
 
@@ -30,10 +37,11 @@ class LoadingManager : public Component {
   bool loadGameDataCall = false;
   bool isStopedGame = false, isStartedGame = false;
   bool isTimeOut = false;
-  RoutineId uid;              // the loading-text loop
-  float timeOutSeconds = 30;  // real seconds from LoadGameData
-  std::string nextScene;      // the scene chosen by LoadGameData
-  int activations = 0;        // times the held scene was allowed to activate (0 or 1)
+  RoutineId uid;                    // the loading-text loop
+  float timeOutSeconds = 30;        // real seconds from LoadGameData
+  std::string nextScene;            // the scene chosen by LoadGameData
+  int activations = 0;              // times the held scene was allowed to activate (0 or 1)
+  bool usesStandInBackend = false;  // the remote backend could not be reached: the embedded one serves
 
   void Awake() override;
   void Start() override;
@@ -52,6 +60,8 @@ class LoadingManager : public Component {
   void AllowSceneActivation();
   void StopTextLoop();
   void SetBar(float v);
+  // Switches the run to the embedded backend; false when there is none or no remote one is in use.
+  bool StandInEmbeddedBackend();
 
   // The level manager's side of the boot.
   static bool FirstLevelPrepared();

@@ -237,12 +237,19 @@ void LogSendService::OnGameContinue() {
 
 void LogSendService::LoadStored() {
   auto stored = QDataPool::Instance().Get(kStoreKey);
-  if (!stored || !stored->is_array()) return;
+  if (!stored) return;
+  if (!stored->is_array()) {
+    QDataPool::Instance().WarnWrongType(kStoreKey, *stored, "a list of logs", "no stored logs");
+    return;
+  }
   std::vector<DataWrapper> known = queue_.Snapshot();
-  size_t count = 0;
+  size_t count = 0, unreadable = 0;
   for (const auto& item : *stored) {
     auto w = DataWrapper::FromJson(item);
-    if (!w) continue;
+    if (!w) {
+      ++unreadable;
+      continue;
+    }
     bool already =
         std::any_of(known.begin(), known.end(), [&](const DataWrapper& k) { return k.uuid == w->uuid; });
     if (already) continue;
@@ -250,6 +257,8 @@ void LogSendService::LoadStored() {
     ++count;
   }
   Log().Log("Unsent requests Load success : " + std::to_string(count) + " requests");
+  if (unreadable > 0)
+    Log().LogWarning(std::to_string(unreadable) + " stored unsent logs could not be read and were dropped");
 }
 
 void LogSendService::Poke() {

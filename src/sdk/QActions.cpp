@@ -59,8 +59,12 @@ void DelayAction::Cancel() {
 void DelayAction::Run() {
   {
     std::unique_lock lock(mutex_);
-    cv_.wait_until(lock, due_, [this] { return cancelled_; });
+    // In slices, so the quit is seen within a tenth of a second.
+    while (!cancelled_ && !QBackground::StopRequested() && std::chrono::steady_clock::now() < due_)
+      cv_.wait_until(lock, std::min(due_, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)),
+                     [this] { return cancelled_; });
     if (cancelled_) throw std::runtime_error("cancelled");
+    if (QBackground::StopRequested()) throw std::runtime_error("stopped");
   }
   if (action_) {
     action_->Invoke();
@@ -118,6 +122,7 @@ void RepeatAction::Loop() {
 
 void ScheduleAction::Run() {
   while (QClock::NowMs() < atMs_) {
+    if (QBackground::StopRequested()) throw std::runtime_error("stopped");
     int64_t left = atMs_ - QClock::NowMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left, 50)));
   }
@@ -130,6 +135,7 @@ void ScheduleAction::Run() {
 void WaitInit::Run() {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
   while (!QuorvelMain::InitComplete()) {
+    if (QBackground::StopRequested()) throw std::runtime_error("stopped");
     if (std::chrono::steady_clock::now() > until) throw std::runtime_error("the SDK did not start in time");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -162,7 +168,7 @@ std::optional<std::string> QHttpRequest::Result() const {
 }
 
 void QHttpRequest::Run() {
-  HttpResponse response = HttpClient::Send(request_);
+  HttpResponse response = HttpClient::Send(request_, {}, QBackground::StopRequested);
   status_ = response.status;
   if (!response.isSuccess) {
     std::string why = response.error.empty() ? "HTTP " + std::to_string(response.status) : response.error;
@@ -184,7 +190,7 @@ void NetCheckRequest::Run() {
   request.timeoutSeconds = 10;
   request.headers = {{"Connection", "close"}};
   request.maxBodyBytes = 1u << 20;
-  reachable_ = HttpClient::Send(request).isTransportOk;
+  reachable_ = HttpClient::Send(request, {}, QBackground::StopRequested).isTransportOk;
 }
 
 void FileGetRequest::Run() {
@@ -195,7 +201,7 @@ void FileGetRequest::Run() {
   request.lowSpeedBytesPerSecond = 1024;
   request.lowSpeedSeconds = 30;
   request.timeoutSeconds = 0;
-  HttpResponse response = HttpClient::Send(request, progress_);
+  HttpResponse response = HttpClient::Send(request, progress_, QBackground::StopRequested);
   if (!response.isSuccess)
     throw std::runtime_error(
         "download of " + url_ +
@@ -204,6 +210,7 @@ void FileGetRequest::Run() {
 }
 
 namespace {
+std::atomic<bool> gStopRequested{false};
 struct Worker {
   std::thread thread;
   std::shared_ptr<std::atomic<bool>> finished;
@@ -240,6 +247,14 @@ void QBackground::Run(std::function<void()> work) {
     finished->store(true);
   });
   Workers().push_back({std::move(t), finished});
+}
+
+bool QBackground::StopRequested() { return gStopRequested.load(); }
+
+void QBackground::StopAndJoinAll() {
+  gStopRequested = true;
+  JoinAll();
+  gStopRequested = false;
 }
 
 void QBackground::JoinAll() {

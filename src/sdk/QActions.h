@@ -76,8 +76,8 @@ class ChainAction : public QAction {
   std::shared_ptr<QAction> first_, next_;
 };
 
-// Runs `action` no sooner than `delayMs` after this action was made. Cancel ends the wait early
-// without running it.
+// Runs `action` no sooner than `delayMs` after this action was made. Cancel (or the quit) ends the
+// wait early without running it.
 class DelayAction : public QAction {
  public:
   DelayAction(int64_t delayMs, std::shared_ptr<QAction> action);
@@ -206,6 +206,12 @@ class QBackground {
   static void Run(std::shared_ptr<QAction> action);
   static void Run(std::function<void()> work);
   static void JoinAll();
+  // The quit: every request and wait of the SDK's actions (QHttpRequest, NetCheckRequest,
+  // FileGetRequest, DelayAction, ScheduleAction, WaitInit) gives up within about a second, as
+  // failed ("Request stopped", "stopped"), and every thread is joined. Later actions run normally.
+  static void StopAndJoinAll();
+  // True while StopAndJoinAll runs: what a long action asks as it goes.
+  static bool StopRequested();
 };
 
 }  // namespace sw

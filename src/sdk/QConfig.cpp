@@ -19,7 +19,12 @@ std::optional<ConfigResponse> FromStored() {
   auto stored = QDataPool::Instance().Get(QConfigRepo::kStoreKey);
   if (!stored) return std::nullopt;
   std::string text = stored->is_string() ? stored->get<std::string>() : DumpJson(*stored);
-  return ConfigResponse::Parse(text);
+  std::string why;
+  auto answer = ConfigResponse::Parse(text, &why);
+  if (!answer)
+    QDataPool::Instance().WarnWrongType(QConfigRepo::kStoreKey, *stored, "an experiment answer (" + why + ")",
+                                        "no answer");
+  return answer;
 }
 
 bool AsBool(const Json& v, bool fallback) {

@@ -32,7 +32,7 @@ std::string QLogger::Format(std::string_view message) const {
   return "<color=" + color_ + "> " + std::string(message) + " </color>";
 }
 
-void QLogger::Log(std::string_view message) const { Debug::Log(Format(message)); }
+void QLogger::Log(std::string_view message) const { Debug::LogVerbose(Format(message)); }
 void QLogger::LogWarning(std::string_view message) const { Debug::LogWarning(Format(message)); }
 void QLogger::LogError(std::string_view message) const { Debug::LogError(Format(message)); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The SDK's coloured logger. Each kind of logger has a colour; a message is written as
-// "<color=C> message </color>", or bare when colours are off. Exceptions are unwrapped: a composite
+// "<color=C> message </color>", or bare when colours are off (the log takes the tags out of every
+// line it writes). Plain lines are debugging output (verbose). Exceptions are unwrapped: a composite
 // error logs each inner error once, and an error that wraps another (std::nested_exception) logs the
 // inner one.
 #include <exception>

@@ -51,7 +51,8 @@ void QPlayerInfoRepo::BeginSession() {
   pool.ComputeIfAbsent(kCreateDate, [&] { return Json(now); });
   pool.ComputeIfAbsent(kFirstDate, [&] { return Json(DateOf(now)); });
   pool.ComputeIfAbsent(kInstallVersion, [] { return Json(QuorvelSettings::Current().appVersion); });
-  pool.Compute(kSessionCount, [](bool has, const Json& v) {
+  pool.Compute(kSessionCount, [&pool](bool has, const Json& v) {
+    if (has && !v.is_number_integer()) pool.WarnWrongType(kSessionCount, v, "a count", "0");
     return Json((has && v.is_number_integer() ? v.get<int64_t>() : 0) + 1);
   });
   pool.Set(kLatestDate, DateOf(now));
@@ -85,7 +86,9 @@ std::string QPlayerInfoRepo::InstallVersion() {
 int QPlayerInfoRepo::MaxLevel() { return static_cast<int>(QDataPool::Instance().GetInt(kMaxLevel, 0)); }
 
 void QPlayerInfoRepo::RaiseMaxLevel(int level) {
-  QDataPool::Instance().Compute(kMaxLevel, [level](bool has, const Json& v) {
+  auto& pool = QDataPool::Instance();
+  pool.Compute(kMaxLevel, [level, &pool](bool has, const Json& v) {
+    if (has && !v.is_number_integer()) pool.WarnWrongType(kMaxLevel, v, "a level number", "0");
     int64_t old = has && v.is_number_integer() ? v.get<int64_t>() : 0;
     return Json(std::max<int64_t>(old, level));
   });

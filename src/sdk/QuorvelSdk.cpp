@@ -15,7 +15,9 @@ namespace sw {
 
 void QuorvelSdk::Shutdown() {
   LogSendService::Instance().Stop();
-  QBackground::JoinAll();
+  // Requests under way (the experiment configuration, downloads...) are abandoned: a slow service
+  // must not hold the quit for the length of its time-out.
+  QBackground::StopAndJoinAll();
 }
 
 void QuorvelSdk::ResetForTests() {

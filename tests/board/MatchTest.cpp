@@ -3,6 +3,7 @@
 
 #include "board/ItemBucket.h"
 #include "boosters/PowerUpManager.h"
+#include "platform/Animator.h"
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
 
@@ -30,6 +31,27 @@ TEST_F(BoardTest, MatchClearsTheRowThenTheNextLayerSlidesForward) {
   EXPECT_EQ(F(0)->frameItemList->itemStackLayerIndex, 1);
   EXPECT_EQ(session.LiveItemCount(), 6);
   EXPECT_EQ(GameManager::instance->coutText->text, "3 / 9");
+}
+
+TEST_F(BoardTest, EachMatchedItemPlaysItsHitStateBeforeItShrinksAway) {
+  PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},
+                  {"position":[1.6,0],"layers":[["apple","corn",null]]}])");
+  session.Advance(0.6f);
+  Ref<ItemReferance> matched[] = {session.FrontItem(0, 0), session.FrontItem(0, 1), session.FrontItem(1, 0)};
+  ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
+  session.Step(2);
+  for (auto& r : matched) {
+    ASSERT_TRUE(r) << "destroyed before its hit showed";
+    auto* anim = r->GetComponent<Animator>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->GetCurrentStateName(), "hit");
+    EXPECT_LT(r->spriteRenderer->color.g, 0.95f) << "the hit flash shows";
+  }
+  ItemReferance* corn = session.FrontItem(1, 1);
+  ASSERT_NE(corn, nullptr);
+  EXPECT_NE(corn->GetComponent<Animator>()->GetCurrentStateName(), "hit") << "only matched items are hit";
+  session.Advance(0.5f);
+  for (auto& r : matched) EXPECT_FALSE(r);
 }
 
 TEST_F(BoardTest, DraggingTheFrontRowAwayBringsTheNextForwardAndAMatchedRowClearsHalfASecondLater) {

@@ -81,6 +81,37 @@ TEST_F(BoosterTest, MagnetTakesBothFrontCopiesAndOneFromBehind) {
   EXPECT_TRUE(S(0, 0)->isSlotEmpty);
 }
 
+TEST_F(BoosterTest, AMagnetThatEmptiesTheBoardWithTheClockNearlyOutWinsAndNothingLosesItAfter) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","apple"]]}])");
+  session.Advance(0.6f);
+  GameManager* gm = GameManager::instance.get();
+  gm->startTimer = true;
+  gm->currentTime = 0.55f;  // the magnet holds the clock; once it ends 0.05 s would lose the level
+  pm()->MagnetPowerUpClick(true);
+  ASSERT_TRUE(pm()->isMagnetuse);
+  session.Advance(4);
+  EXPECT_EQ(gm->levelResult, "won");
+  EXPECT_EQ(gm->lastFailFlag, "");
+  EXPECT_FALSE(Logged("Level_Failed"));
+  EXPECT_FALSE(gm->levelFailedMain->activeSelf());
+  EXPECT_TRUE(gm->levelComplatePanel->activeSelf());
+  EXPECT_GT(gm->currentTime, 0.5f);
+  int completes = 0;
+  for (auto& [n, p] : session.events) completes += n == "Level_Complete_Panel_Show_Variant";
+  EXPECT_EQ(completes, 1);
+  // Decided: a late loss or a second win test changes nothing.
+  gm->LevelFailed("time");
+  gm->CheckLevelComplated();
+  session.Advance(1);
+  EXPECT_EQ(gm->levelResult, "won");
+  EXPECT_FALSE(gm->levelFailedMain->activeSelf());
+  completes = 0;
+  for (auto& [n, p] : session.events) completes += n == "Level_Complete_Panel_Show_Variant";
+  EXPECT_EQ(completes, 1);
+}
+
 TEST_F(BoosterTest, ConflictsRefuseAPressButStillStartTheTimer) {
   Unlock();
   Build();
@@ -115,7 +146,8 @@ TEST_F(BoosterTest, TeachingAtTheUnlockLevelIsFreeAndStoresTheUnlock) {
   auto* picture = BoosterHud::revealPanel->itemImg->GetComponent<RectTransform>();
   Vector2 at = picture->ScreenPosition();
   Vector2 button = pm()->magnetBtn->GetComponent<RectTransform>()->ScreenPosition();
-  EXPECT_LT(Vector2::Distance(at, button), 3.f) << at.x << "," << at.y << " vs " << button.x << "," << button.y;
+  EXPECT_LT(Vector2::Distance(at, button), 3.f)
+      << at.x << "," << at.y << " vs " << button.x << "," << button.y;
   session.Advance(0.75f);
   EXPECT_FALSE(BoosterHud::revealPanel->gameObject().activeSelf());
   EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());
@@ -230,7 +262,7 @@ TEST_F(BoosterTest, FreezeStopsTheTimerAndCountsDownFromTen) {
   EXPECT_LT(GameManager::instance->currentTime, t0);
 }
 
-TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndGrowsByThree) {
+TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndARefusedPressCostsNothing) {
   Unlock();
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
@@ -250,12 +282,34 @@ TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndGrowsByThree) {
   EXPECT_TRUE(pm()->isUseMagicPowerup);
   pm()->MagicSliderRestart();
   EXPECT_TRUE(pm()->isUseMagicPowerup);
-  // Pressed while a shuffle runs: no wand, but the next charge needs three more steps.
+  // Refused presses (a shuffle runs; the wand already fires) cost nothing: the charge stays and the
+  // next charge is no longer.
   pm()->isShuffling = true;
   pm()->MagicPowerupUse();
   EXPECT_FALSE(pm()->isMagicUse);
   EXPECT_TRUE(pm()->isUseMagicPowerup);
-  EXPECT_EQ(pm()->sliderFillCount, 8);
+  EXPECT_EQ(pm()->sliderFillCount, 5);
+  pm()->isShuffling = false;
+  pm()->isMagicUse = true;
+  pm()->MagicPowerupUse();
+  EXPECT_EQ(pm()->sliderFillCount, 5);
+  pm()->isMagicUse = false;
+}
+
+TEST_F(BoosterTest, AWandPressOnABoardOfOneKindIsRefusedAndKeepsTheCharge) {
+  Unlock();
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple",null],["apple",null,null]]}])");
+  session.Advance(0.6f);
+  pm()->SetMagicFill(1);
+  pm()->isUseMagicPowerup = true;
+  pm()->MagicPowerupUse();
+  EXPECT_FALSE(pm()->isMagicUse) << "nothing to repaint";
+  EXPECT_TRUE(pm()->isUseMagicPowerup) << "the charge is kept";
+  EXPECT_EQ(pm()->MagicFill(), 1.f);
+  EXPECT_EQ(pm()->sliderFillCount, 5);
+  EXPECT_TRUE(pm()->magicBtn->interactable) << "it can be pressed again";
+  EXPECT_FALSE(Global::isStopDrag);
 }
 
 TEST_F(BoosterTest, WandRepaintsOtherKindsIntoTheFrontKindAndMatches) {
@@ -272,6 +326,7 @@ TEST_F(BoosterTest, WandRepaintsOtherKindsIntoTheFrontKindAndMatches) {
   EXPECT_TRUE(pm()->isMagicUse);
   EXPECT_EQ(pm()->m_itemName, "apple");
   ASSERT_EQ(pm()->tempIRef.size(), 6u);
+  EXPECT_EQ(pm()->sliderFillCount, 8) << "a wand that fires makes the next charge three steps longer";
   session.Advance(3);
   EXPECT_FALSE(pm()->isMagicUse);
   // Every pear and kiwi became an apple; whole rows of apples matched away.
@@ -300,18 +355,24 @@ TEST_F(BoosterTest, DriverViewPressesButtonsAndReportsTheBoosters) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
   session.Advance(0.6f);
-  Json a = BoosterDriver::Handle({{"cmd", "booster"}, {"name", "freeze"}});
+  // Pressed as the driver presses them: a player's finger through the input's hit test.
+  auto press = [&](GameObject* go) {
+    auto r = session.PressAsPlayer(go);
+    return r.pressed ? Json{{"ok", true}} : Json{{"ok", false}, {"error", r.reason}};
+  };
+  auto Handle = [&](const Json& c) { return BoosterDriver::Handle(c, press); };
+  Json a = Handle({{"cmd", "booster"}, {"name", "freeze"}});
   ASSERT_TRUE(a["ok"].get<bool>()) << a.dump();
   EXPECT_TRUE(a["state"]["isFreezeTime"].get<bool>());
   EXPECT_EQ(a["state"]["FreezePowerUp"], 0);
   EXPECT_EQ(a["state"]["badges"]["freeze"], "+");
-  EXPECT_FALSE(BoosterDriver::Handle({{"cmd", "booster"}, {"name", "rocket"}})["ok"].get<bool>());
-  EXPECT_FALSE(BoosterDriver::Handle({{"cmd", "purchase"}, {"by", "coin"}})["ok"].get<bool>());
+  EXPECT_FALSE(Handle({{"cmd", "booster"}, {"name", "rocket"}})["ok"].get<bool>());
+  EXPECT_FALSE(Handle({{"cmd", "purchase"}, {"by", "coin"}})["ok"].get<bool>());
   Prefs::SetInt("MagnetPowerUp", 0);
-  BoosterDriver::Handle({{"cmd", "booster"}, {"name", "magnet"}});
+  Handle({{"cmd", "booster"}, {"name", "magnet"}});
   session.Advance(0.6f);
   EXPECT_TRUE(BoosterDriver::State()["purchasePanelOpen"].get<bool>());
-  EXPECT_TRUE(BoosterDriver::Handle({{"cmd", "purchase"}, {"by", "close"}})["ok"].get<bool>());
+  EXPECT_TRUE(Handle({{"cmd", "purchase"}, {"by", "close"}})["ok"].get<bool>());
   session.Advance(0.6f);
   EXPECT_FALSE(BoosterDriver::State()["purchasePanelOpen"].get<bool>());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "board/FrameMatch3.h"
@@ -14,10 +15,10 @@
 #include "content/levels/BuiltInLevels.h"
 #include "content/levels/LevelGenerator.h"
 #include "content/levels/LevelSolver.h"
-#include "support/ServerProcess.h"
 #include "home/HomeScreen.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/formats/Files.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
@@ -28,6 +29,7 @@
 #include "sdk/QuorvelSettings.h"
 #include "services/GamePreferences.h"
 #include "support/BoardSession.h"
+#include "support/ServerProcess.h"
 
 #if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
 
@@ -294,6 +296,28 @@ TEST_F(BootFlowTest, WithoutABackendTheBuiltInLevelIsPlayableSoonAfterTheTimeOut
   }
 }
 
+// The registration answers long after the pack manager's first 5 s of frames: the pack list is still
+// fetched, once the registration is done.
+TEST_F(BootFlowTest, ThePackListArrivesHoweverLongTheRegistrationTakes) {
+  StartServer({"--delay", "register=1500"});
+  Configure(server->Url());
+  Prefs::SetInt("isOnBordingLevel", 4);
+  Boot();
+  auto listed = [] { return GameResourcesManager::instance && GameResourcesManager::instance->packResorces; };
+  // Real time for the delayed answer; the virtual clock runs far ahead of it meanwhile.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!listed() && std::chrono::steady_clock::now() < until) {
+    session.Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(GameResourcesManager::instance);
+  EXPECT_GT(GameResourcesManager::instance->elapsedTime, GameResourcesManager::instance->waitTime)
+      << "the registration came before the pack manager's 5 s";
+  ASSERT_TRUE(listed()) << "no pack list after a slow registration";
+  EXPECT_EQ(GameResourcesManager::instance->packResorces->size(), 1u);
+  EXPECT_EQ(server->Count("resources"), 1);
+}
+
 // The time-out and the end of the waits may meet in one update: the held scene opens once.
 TEST_F(BootFlowTest, TheTimeOutDoesNotOpenTheSceneASecondTime) {
   StartServer();
@@ -386,7 +410,9 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
     Win(*left, "level " + std::to_string(n));
     ASSERT_TRUE(
         Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 10));
-    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), n + 1);
+    // The level is decided at its last match; the win is stored by its closing steps 0.4 s later.
+    EXPECT_TRUE(Until([&] { return Prefs::GetInt("CurrentLevel") == n + 1; }, 1))
+        << Prefs::GetInt("CurrentLevel");
     ASSERT_TRUE(session.CollectWin()) << "the complete panel waits for collect";
     // Home, with the next level and the coins of this win in the header.
     ASSERT_TRUE(Until([&] { return HomeShows(n + 1); }, 8)) << SceneName();
@@ -591,7 +617,7 @@ TEST_F(BootFlowTest, TheHeadlessDemoPlaysBootLevelOneAndOpensLevelTwo) {
   std::ofstream(password) << kPassword;
   auto r = RunProgram({SHELFWISE_BIN, "--demo", "--out", out.string(), "--data",
                        (dir.path() / "demo-data").string(), "--server", server->Url(),
-                       "--archive-password-file", password.string(), "--mode", "testing"});
+                       "--archive-password-file", password.string(), "--mode", "testing", "--verbose"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("level-1: won"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("level-2: open"), std::string::npos) << r.output;
@@ -601,6 +627,73 @@ TEST_F(BootFlowTest, TheHeadlessDemoPlaysBootLevelOneAndOpensLevelTwo) {
        {"boot-loading.png", "home-level-1.png", "level-1-timer-tutorial.png", "level-1-start.png",
         "level-1-playing.png", "level-1-won.png", "fade.png", "home-level-2.png", "level-2-start.png"})
     EXPECT_GT(fs::exists(out / f) ? fs::file_size(out / f) : 0, 1000u) << f;
+}
+
+// What a player or an operator reads after the same session (boot, level 1 won, home, level 2):
+// without --verbose the terminal and shelfwise.log hold the one start line and warnings or errors
+// only; with it the debugging lines too. Neither ever holds an id, the login token or a rich-text tag.
+TEST_F(BootFlowTest, TheGameIsQuietWithoutVerboseAndNeverLogsIdsOrTokens) {
+  StartServer();
+  fs::path password = dir.path() / "archive-password";
+  std::ofstream(password) << kPassword;
+  const std::string account = "5e0c1a47-2b9d-4f61-8a3e-c7d2b04f9e18",
+                    device = "b81f3c60-94ae-4d27-b5c1-0e6a7d2f48c3",
+                    advertising = "f02d6b9e-37c4-4a1b-9e85-6c1d0a7b3f29";
+  for (bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "--verbose" : "without --verbose");
+    fs::path data = dir.path() / (verbose ? "verbose" : "quiet");
+    fs::create_directories(data / "data" / "Sdk");
+    std::ofstream(data / "data" / "Sdk" / "Data.txt")
+        << R"({"Analytic_SDK_Data_Account_ID_Key":")" << account << R"(","Analytic_SDK_Data_Device_ID_Key":")"
+        << device << "\"}";
+    std::ofstream(data / "advertising_id") << advertising;
+    std::vector<std::string> args = {
+        SHELFWISE_BIN, "--demo",   "--out",       (data / "out").string(),   "--data",
+        data.string(), "--server", server->Url(), "--archive-password-file", password.string(),
+        "--mode",      "testing"};
+    if (verbose) args.push_back("--verbose");
+    auto r = RunProgram(args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(data / "shelfwise.log");
+    std::stringstream file;
+    file << in.rdbuf();
+
+    std::vector<std::string> secrets = {account, device, advertising};
+    auto token = ParseJson(Files::ReadText(data / "secrets.json").value_or(""));
+    ASSERT_TRUE(token && token->is_object() && (*token)["AUTH_TOKEN"].is_string()) << "the player registered";
+    secrets.push_back((*token)["AUTH_TOKEN"].get<std::string>());
+    std::ifstream machine("/etc/machine-id");  // the SDK's idFv, where the machine has one
+    if (std::string id; std::getline(machine, id) && id.size() >= 8) secrets.push_back(id);
+    for (const std::string& text : {r.output, file.str()}) {
+      for (const auto& secret : secrets)
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in\n" << text;
+      EXPECT_EQ(text.find("<color"), std::string::npos) << text;
+      EXPECT_EQ(text.find("</color>"), std::string::npos) << text;
+    }
+    // Every line of both, by its level: the start line, warnings and errors; the rest only with --verbose.
+    const std::string start = ", data " + data.string() + ", backend " + server->Url();
+    for (int which = 0; which < 2; ++which) {
+      std::istringstream lines(which == 0 ? r.output : file.str());
+      int startLines = 0, debugLines = 0;
+      for (std::string line; std::getline(lines, line);) {
+        if (which == 1) line = line.size() > 20 ? line.substr(20) : "";  // "2027-01-03 07:19:04 "
+        if (line.rfind("Shelfwise ", 0) == 0 && line.find(start) != std::string::npos)
+          ++startLines;
+        else if (line.rfind("WARNING: ", 0) != 0 && line.rfind("ERROR: ", 0) != 0)
+          ++debugLines;
+      }
+      EXPECT_EQ(startLines, 1) << (which ? file.str() : r.output);
+      if (verbose)
+        EXPECT_GT(debugLines, 20) << (which ? file.str() : r.output);
+      else
+        EXPECT_EQ(debugLines, 0) << (which ? file.str() : r.output);
+    }
+    if (verbose) {
+      for (const char* line : {"IS IPHONE OR PAD === ", "Sending message: q_sdk_level_data", "level-1: won"})
+        EXPECT_NE(file.str().find(line), std::string::npos) << line;
+      EXPECT_NE(file.str().find(device.substr(0, 4) + "\u2026(redacted)"), std::string::npos) << file.str();
+    }
+  }
 }
 #endif
 

@@ -1,11 +1,13 @@
 // The content services against a real shelfwise-server on a free port, with archives built by
 // shelfwise-pack (and, once, by the openssl and zip command-line tools).
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "board/DefaultItemPack.h"
@@ -17,7 +19,6 @@
 #include "content/ProfileManager.h"
 #include "content/RemoteConfigManager.h"
 #include "content/levels/LevelGenerator.h"
-#include "support/ServerProcess.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -32,6 +33,7 @@
 #include "platform/store/Secrets.h"
 #include "platform/testing/ServicesTestSupport.h"
 #include "sdk/QLogs.h"
+#include "support/ServerProcess.h"
 
 #if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
 
@@ -470,6 +472,39 @@ TEST_F(ContentServerTest, PacksAskedForInUnlockOrderAllLoad) {
   EXPECT_EQ(server->Count("files"), 2);
 }
 
+TEST_F(ContentServerTest, TheRequestLogHasALinePerRequestAndNoToken) {
+  TempDir logs;
+  fs::path log = logs.path() / "server.log";
+  {  // the server's stderr, its request log, into a file: the child keeps what it was started with
+    int saved = ::dup(2), file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    StartServer();
+    ::dup2(saved, 2);
+    ::close(saved);
+  }
+  MakeReadyClient();
+  Register();
+  std::string token = Secrets::Get("AUTH_TOKEN");
+  ASSERT_EQ(token.size(), 64u);
+  // The token in the header, as the game sends it, and in the query, as a careless client might.
+  HttpRequest request;
+  request.url = server->Url("/api/v1/resources/0?token=" + token + "&password=hunter2");
+  request.headers = {{"Authorization", "Bearer " + token}};
+  request.timeoutSeconds = 5;
+  EXPECT_EQ(HttpClient::Send(request).status, 200);
+  EXPECT_EQ(server->Stats().status, 200);
+  server.reset();  // stopped: every line is written
+  std::string text = Files::ReadText(log).value_or("");
+  for (const std::string& secret :
+       {token, std::string(kAdminToken), std::string("hunter2"), std::string("Bearer")})
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in\n" << text;
+  for (const char* line :
+       {" POST /api/v1/users/register 200 ", " GET /api/v1/resources/0 200 ", " GET /admin/stats 200 "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
+}
+
 TEST_F(ContentServerTest, StatsAnswerOnlyTheOperator) {
   StartServer();
   EXPECT_EQ(server->Stats().status, 200);
@@ -516,6 +551,114 @@ TEST_F(ContentServerTest, BodiesOverTheRouteLimitGet413) {
     auto r = HttpClient::Post(server->Url(c.path), c.body, headers, 10);
     EXPECT_EQ(r.status, c.status) << r.error;
   }
+}
+
+// A raw connection to the server: what a client of its own writes, byte for byte.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // Sends all of `bytes`; false (errno kept) when the connection broke first.
+  bool SendAll(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // Everything the server sends until it closes; `broken` when that ended in an error (a reset).
+  std::string ReadAll(bool& broken) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n == 0) break;
+      if (n < 0) {
+        broken = true;
+        break;
+      }
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+  }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(ContentServerTest, AClientThatSendsAnOversizedBodyWholeStillReadsThe413) {
+  StartServer();
+  // Far more than the socket buffers hold: the client can only finish sending if the server reads.
+  for (size_t size : {size_t(100) << 10, size_t(4) << 20}) {
+    SCOPED_TRACE(size);
+    RawConnection c(server->port());
+    ASSERT_TRUE(c.ok());
+    std::string body(size, ' ');
+    body.front() = '{';
+    body.back() = '}';
+    std::string request =
+        "POST /event-log-v2 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    EXPECT_TRUE(c.SendAll(request)) << "the connection broke while the body was sent: "
+                                    << std::strerror(errno);
+    bool broken = false;
+    std::string answer = c.ReadAll(broken);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer.substr(0, 200);
+    EXPECT_FALSE(broken) << "the answer ended in a reset";
+  }
+  EXPECT_EQ(server->Stats().status, 200) << "the server is still up";
+}
+
+TEST_F(ContentServerTest, ATokenHeaderWithANulByteIsRefused) {
+  StartServer();
+  auto registered = ParseJson(HttpClient::Post(server->Url("/api/v1/users/register"), R"({"game_id":1})",
+                                               {{"Content-Type", "application/json"}}, 5)
+                                  .body);
+  ASSERT_TRUE(registered && registered->contains("token"));
+  std::string token = (*registered)["token"].get<std::string>();
+  auto levels = [&](const std::string& authorization) {
+    RawConnection c(server->port());
+    std::string body = R"({"game_id":1,"level_no":1,"variant_id":0})";
+    std::string request =
+        "POST /api/v1/levels HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + authorization +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+        body;
+    c.SendAll(request);
+    bool broken = false;
+    return c.ReadAll(broken);
+  };
+  EXPECT_EQ(levels("Bearer " + token).rfind("HTTP/1.1 200", 0), 0u) << "the token as issued";
+  std::string withJunk = levels("Bearer " + token + std::string("\0junk", 5));
+  EXPECT_EQ(withJunk.rfind("HTTP/1.1 400", 0), 0u) << withJunk;
+  EXPECT_NE(withJunk.find("the Authorization header holds a NUL byte"), std::string::npos) << withJunk;
+  // The operator's routes read the same header.
+  std::string operatorAnswer = [&] {
+    RawConnection c(server->port());
+    c.SendAll("GET /admin/stats HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+              std::string(kAdminToken) + std::string("\0x", 2) + "\r\n\r\n");
+    bool broken = false;
+    return c.ReadAll(broken);
+  }();
+  EXPECT_EQ(operatorAnswer.rfind("HTTP/1.1 400", 0), 0u) << operatorAnswer;
 }
 
 TEST_F(ContentServerTest, WithExitWithParentTheServerEndsWithTheProcessThatStartedIt) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DataFolder.h"
 #include "platform/device/Notifications.h"
 #include "platform/formats/ArchiveCrypto.h"
 #include "platform/formats/Files.h"
@@ -299,7 +300,7 @@ TEST(Durability, DriverSettingsAndScreenshotsSurviveKillNine) {
     for (const auto& entry : fs::directory_iterator(data, ec)) {
       std::string name = entry.path().filename().string();
       EXPECT_TRUE(name.rfind("prefs.db", 0) == 0 || name == "board.png" || name == "advertising_id" ||
-                  name == "notifications.json" || IsScratch(name))
+                  name == "notifications.json" || name == DataFolder::kLockFileName || IsScratch(name))
           << "unexpected file in the data folder: " << name;
     }
     if (::testing::Test::HasFailure()) break;

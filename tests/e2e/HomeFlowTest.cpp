@@ -1,6 +1,7 @@
-// The whole program through its headless driver: the boot lands on the home screen, play opens
-// the level start panel, its play opens the level, the level is won and collected, and the home
-// screen comes back with the next level and the coins of the win.
+// The whole program through its headless driver, with no server (the game's own backend): the boot
+// lands on the home screen, play opens the level start panel, its play opens the level, the level is
+// won and collected, and the home screen comes back with the next level and the coins of the win; a
+// restart keeps the level, the coins and the lives.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/formats/JsonParse.h"
+#include "support/DriverProcess.h"
 
 extern char** environ;
 
@@ -24,72 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifdef SHELFWISE_SIM_BIN
-// shelfwise-sim as a child: one command line in, one answer line out.
-class Driver {
- public:
-  explicit Driver(const fs::path& data) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-    std::string dataArg = data.string();
-    std::vector<char*> argv = {const_cast<char*>(SHELFWISE_SIM_BIN), const_cast<char*>("--data"),
-                               dataArg.data(), nullptr};
-    if (posix_spawn(&pid_, SHELFWISE_SIM_BIN, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    to_ = fdopen(in[1], "w");
-    from_ = fdopen(out[0], "r");
-  }
-  ~Driver() {
-    if (to_) {
-      std::fputs("{\"cmd\":\"quit\"}\n", to_);
-      std::fclose(to_);
-    }
-    if (from_) std::fclose(from_);
-    if (pid_ > 0) {
-      int status = 0;
-      for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(50000);
-      if (waitpid(pid_, &status, WNOHANG) == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-      }
-    }
-  }
-  bool ok() const { return pid_ > 0 && to_ && from_; }
-  sw::Json Send(const sw::Json& command) {
-    std::string line = command.dump() + "\n";
-    std::fputs(line.c_str(), to_);
-    std::fflush(to_);
-    std::string answer;
-    int ch;
-    while ((ch = std::fgetc(from_)) != EOF && ch != '\n') answer += static_cast<char>(ch);
-    auto parsed = sw::ParseJsonChecked(answer);
-    return parsed ? *parsed : sw::Json{{"ok", false}, {"error", "no answer: " + answer}};
-  }
-  sw::Json Advance(float seconds) { return Send({{"cmd", "advance"}, {"seconds", seconds}}); }
-  // Advances a tenth of a second at a time until pred holds on the answer of `probe`.
-  bool Until(const sw::Json& probe, const std::function<bool(const sw::Json&)>& pred, float maxSeconds,
-             sw::Json* last = nullptr) {
-    for (float t = 0; t <= maxSeconds; t += 0.1f) {
-      sw::Json a = Send(probe);
-      if (last) *last = a;
-      if (pred(a)) return true;
-      Advance(0.1f);
-    }
-    return false;
-  }
+using sw::testing::Driver;
 
- private:
-  pid_t pid_ = -1;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
-};
+// The player the backend registered, as the game stored it.
+sw::Json Player(sw::testing::Driver& d) {
+  auto text = d.Send({{"cmd", "prefs.get"}, {"key", "PLAYER_DATA"}, {"type", "string"}}).value("value", "");
+  return sw::ParseJsonChecked(text).value_or(sw::Json());
+}
 
 bool HasPanel(const sw::Json& game, const std::string& name) {
   if (!game.contains("panels")) return false;
@@ -101,14 +44,16 @@ bool HasPanel(const sw::Json& game, const std::string& name) {
 TEST(HomeFlow, HomeStartPanelLevelWinAndHomeAgainWithTheNextLevelAndTheCoins) {
   fs::path dir = fs::temp_directory_path() / ("shelfwise-homeflow-" + std::to_string(getpid()));
   fs::remove_all(dir);
+  int coinsAfter = 0, lives = 0;
+  sw::Json player;
   {
     Driver d(dir / "data");
     ASSERT_TRUE(d.ok());
-    // No backend: after the boot's time-out the built-in level 1 stands in.
+    // No server: the game's own backend serves at once (well inside the boot's 30-second time-out).
     ASSERT_TRUE(d.Send({{"cmd", "boot"}, {"level", 1}})["ok"]);
     sw::Json home;
     ASSERT_TRUE(d.Until(
-        {{"cmd", "home"}}, [](const sw::Json& h) { return h.value("playEnabled", false); }, 60, &home))
+        {{"cmd", "home"}}, [](const sw::Json& h) { return h.value("playEnabled", false); }, 20, &home))
         << home.dump();
     EXPECT_EQ(home["scene"], "HomeScreen");
     EXPECT_EQ(home["level"], "Level 1");
@@ -164,9 +109,31 @@ TEST(HomeFlow, HomeStartPanelLevelWinAndHomeAgainWithTheNextLevelAndTheCoins) {
         &home))
         << home.dump();
     EXPECT_EQ(home["level"], "Level 2");
-    int coinsAfter = d.Send({{"cmd", "prefs.get"}, {"key", "Ingamecurrency"}})["value"].get<int>();
+    coinsAfter = d.Send({{"cmd", "prefs.get"}, {"key", "Ingamecurrency"}})["value"].get<int>();
     EXPECT_GT(coinsAfter, coinsBefore) << "the win's coins were credited";
     EXPECT_EQ(home["coins"], std::to_string(coinsAfter)) << "and the header shows them";
+    ASSERT_TRUE(d.Send({{"cmd", "lives"}, {"do", "cut"}})["ok"]);
+    lives = d.Send({{"cmd", "lives"}})["lives"]["count"].get<int>();
+    EXPECT_EQ(lives, 4);
+    player = Player(d);
+    EXPECT_GT(player.value("id", 0), 0)
+        << "the game's own backend registered the new player: " << player.dump();
+  }
+  // Started again on the same data folder: the player's level, coins and lives, and the same login.
+  {
+    Driver d(dir / "data");
+    ASSERT_TRUE(d.ok());
+    ASSERT_TRUE(d.Send({{"cmd", "boot"}})["ok"]);
+    sw::Json home;
+    ASSERT_TRUE(d.Until(
+        {{"cmd", "home"}}, [](const sw::Json& h) { return h.value("playEnabled", false); }, 20, &home))
+        << home.dump();
+    EXPECT_EQ(home["level"], "Level 2");
+    EXPECT_EQ(home["coins"], std::to_string(coinsAfter));
+    EXPECT_EQ(d.Send({{"cmd", "lives"}})["lives"]["count"].get<int>(), lives);
+    EXPECT_EQ(Player(d), player) << "the same player, not a second registration";
+    sw::Json events = d.Send({{"cmd", "events"}});
+    for (const auto& line : events["log"]) EXPECT_NE(line["level"], "error") << line.dump();
   }
   fs::remove_all(dir);
 }

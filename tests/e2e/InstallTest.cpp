@@ -55,13 +55,32 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
                          "' --prefix " + Q(prefix));
   ASSERT_EQ(installed.status, 0) << installed.output;
 
-  for (const char* f : {"bin/shelfwise", "bin/shelfwise-sim", "bin/shelfwise-server", "bin/shelfwise-pack",
-                        "bin/shelfwise-levelgen", "share/shelfwise/scenes/gameplay.json",
-                        "share/shelfwise/strings/strings.json", "share/shelfwise/sounds/sounds.json",
-                        "share/shelfwise/sounds/coin1.wav", "share/applications/shelfwise.desktop",
-                        "share/icons/hicolor/256x256/apps/shelfwise.png"})
+  for (const char* f :
+       {"bin/shelfwise", "bin/shelfwise-sim", "bin/shelfwise-server", "bin/shelfwise-pack",
+        "bin/shelfwise-levelgen", "share/shelfwise/scenes/gameplay.json",
+        "share/shelfwise/strings/strings.json", "share/shelfwise/sounds/sounds.json",
+        "share/shelfwise/sounds/coin1.wav", "share/shelfwise/legal/privacy.html",
+        "share/applications/shelfwise.desktop", "share/icons/hicolor/256x256/apps/shelfwise.png"})
     EXPECT_TRUE(fs::exists(prefix / f)) << f;
   EXPECT_TRUE(IsPng(prefix / "share/icons/hicolor/256x256/apps/shelfwise.png"));
+  // The content the game carries: levels and item packs in encrypted archives, their index and the
+  // archive password as a setting file beside them, never inside a program.
+  const fs::path content = prefix / "share/shelfwise/content";
+  EXPECT_TRUE(fs::exists(content / "content-index.json"));
+  int levels = 0, packs = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(content / "files", ec)) {
+    std::string name = e.path().filename().string();
+    levels += name.find("_Level ") != std::string::npos;
+    packs += name.find("_pack_") != std::string::npos;
+  }
+  EXPECT_GE(levels, 3);
+  EXPECT_GE(packs, 1);
+  std::string password = ReadAll(content / "archive-password");
+  password = password.substr(0, password.find('\n'));
+  ASSERT_GE(password.size(), 16u);
+  for (const char* program : {"bin/shelfwise", "bin/shelfwise-sim"})
+    EXPECT_EQ(ReadAll(prefix / program).find(password), std::string::npos) << program;
   EXPECT_NE(ReadAll(prefix / "share/applications/shelfwise.desktop").find("Icon=shelfwise"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(prefix / "bin/shelfwise-assets")) << "no build-tree marker is installed";
@@ -93,6 +112,22 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
   EXPECT_TRUE(IsPng(dir / "elsewhere/shot.png")) << game.output;
   EXPECT_EQ(game.output.find("ERROR"), std::string::npos) << game.output;
   EXPECT_TRUE(fs::exists(dir / "data/shelfwise.log"));
+
+  // Started as its desktop entry starts it (no options; the data folder from the environment), offline:
+  // it registers with its own backend and fetches level 1's archive from the installed content, without
+  // waiting for a network.
+  const fs::path xdg = dir / "xdg";
+  auto desktop = Shell(cd + "XDG_DATA_HOME=" + Q(xdg) + " " + Q(prefix / "bin/shelfwise") +
+                       " --headless --quit-after 1.2");
+  EXPECT_EQ(desktop.status, 0) << desktop.output;
+  EXPECT_EQ(desktop.output.find("ERROR"), std::string::npos) << desktop.output;
+  EXPECT_EQ(desktop.output.find("WARNING"), std::string::npos) << desktop.output;
+  EXPECT_TRUE(fs::exists(xdg / "shelfwise/embedded-backend.db"));
+  bool fetched = false;
+  for (const auto& e : fs::directory_iterator(xdg / "shelfwise", ec))
+    fetched = fetched || e.path().filename().string().ends_with("_Level 1.archive");
+  EXPECT_TRUE(fetched) << desktop.output;
+  EXPECT_EQ(ReadAll(xdg / "shelfwise/shelfwise.log").find("30 seconds elapsed"), std::string::npos);
 
   // The driver places an installed level and reads the installed scene template and strings.
   std::string level = (prefix / "share/shelfwise/levels/level-01-first-shelves.json").string();

@@ -139,9 +139,14 @@ TEST_F(LevelBundle, LevelBundleIsReadFromTheArchiveInMemory) {
   auto bytes = *Files::ReadBytes(DataFolder::Path() / archive);
   bytes[bytes.size() / 2] ^= 1;
   ASSERT_TRUE(Files::WriteAtomic(DataFolder::Path() / archive, bytes));
+  LogCapture log;
   auto damaged = ask("Level 61.bundle");
   EXPECT_FALSE(damaged.bundle);
   EXPECT_EQ(damaged.reason, "DECRYPT FAILED");
+  bool warned = false;  // an operator sees it without --verbose: a wrong password shows the same way
+  for (const auto& line : log.Lines())
+    warned = warned || (line.level == LogLevel::Warning && line.text.rfind("Error in Decrypt.... ", 0) == 0);
+  EXPECT_TRUE(warned);
   EXPECT_FALSE(fs::exists(DataFolder::Path() / archive));
 }
 

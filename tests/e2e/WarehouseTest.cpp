@@ -6,7 +6,6 @@
 #include <fstream>
 #include <thread>
 
-#include "support/ServerProcess.h"
 #include "platform/Engine.h"
 #include "platform/net/HttpClient.h"
 #include "sdk/LogSendService.h"
@@ -19,6 +18,7 @@
 #include "sdk/QuorvelSdk.h"
 #include "sdk/QuorvelSettings.h"
 #include "support/FreshStore.h"
+#include "support/ServerProcess.h"
 
 #if defined(SHELFWISE_SERVER_BIN)
 
@@ -150,6 +150,35 @@ TEST_F(WarehouseTest, RecordsThatBreakTheWireFormatGetAClearError) {
       {"fields of another kind", otherEvent, "the record has no member gameMode$"},
       {"send time differs", otherTime, "clientSendTime differs"},
   };
+  // The data text as sent, byte for byte: with junk after a NUL byte, with a key given twice (the
+  // check would read one value and the store keep both).
+  auto withDataText = [&](const std::function<void(std::string&)>& change) {
+    Json w = good;
+    std::string text = w["data"].get<std::string>();
+    change(text);
+    w["data"] = text;
+    return w;
+  };
+  const Case textCases[] = {
+      {"junk after a NUL", withDataText([](std::string& t) { t += std::string("\0junk", 5); }),
+       "member data must hold a JSON object (a NUL byte at byte"},
+      {"a key given twice", withDataText([](std::string& t) { t.insert(t.size() - 1, R"(,"duration":99)"); }),
+       "the key \"duration\" is given twice in one object"},
+  };
+  for (const auto& c : textCases) {
+    SCOPED_TRACE(c.what);
+    auto r = PostJson(server.Url("/event-log-v2"), c.wrapper.dump());
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_NE(r.body.find(c.answer), std::string::npos) << r.body;
+    auto batch = PostJson(server.Url("/batch/event-log-v2"), Json::array({c.wrapper.dump()}).dump());
+    EXPECT_NE(batch.body.find(R"("failCount":1)"), std::string::npos) << batch.body;
+  }
+  // A wrapper that names a member twice is refused as well.
+  std::string twice = good.dump();
+  twice.insert(twice.size() - 1, R"(,"platform":"other")");
+  auto r2 = PostJson(server.Url("/event-log-v2"), twice);
+  EXPECT_EQ(r2.status, 400) << r2.body;
+  EXPECT_NE(r2.body.find("the key \"platform\" is given twice"), std::string::npos) << r2.body;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto r = PostJson(server.Url("/event-log-v2"), c.wrapper.dump());

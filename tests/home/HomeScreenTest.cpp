@@ -4,21 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "home/GoodsPackUnlockAnimation.h"
 #include "home/HomeScene.h"
 #include "home/HomeScreen.h"
 #include "home/PacksManager.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "platform/device/Device.h"
 #include "platform/device/Shell.h"
+#include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
+#include "platform/testing/ServicesTestSupport.h"
 #include "play/ObjectFocus.h"
 #include "scenes/GamePlayRuntime.h"
 #include "scenes/GamePlayScene.h"
@@ -27,6 +33,7 @@
 #include "services/LocalizationManager.h"
 #include "services/LocalizedTextView.h"
 #include "services/RemoteValues.h"
+#include "services/Toast.h"
 #include "support/FreshStore.h"
 
 using namespace sw;
@@ -255,19 +262,31 @@ TEST_F(HomeScreenTest, SwitchesStoreInvertedAndLogEachWay) {
   EXPECT_TRUE(Find("MusicToggle")->GetComponent<ToggleButton>()->isOn());
 }
 
+namespace {
+struct Remote final : RemoteValues {
+  std::map<std::string, std::string> values;
+  std::string GetValue(const std::string& key) const override {
+    auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+  }
+};
+// The toast line, as the game's toast manager shows it.
+struct ToastLines final : Toast {
+  std::vector<std::string> lines;
+  ToastLines() { Service<Toast>::Register(this); }
+  ~ToastLines() override { Service<Toast>::Unregister(this); }
+  void ShowToast(const std::string& text) override { lines.push_back(text); }
+};
+}  // namespace
+
 // The settings' links go through the device: the rate link and the share text come from remote
-// configuration, the privacy page from the scene template; only web addresses are opened.
+// configuration, the privacy page is a file shipped with the game; only web addresses and that page
+// are opened, and a share says where the text went.
 TEST_F(HomeScreenTest, LikeShareAndPrivacyGoThroughTheDevice) {
-  struct Remote final : RemoteValues {
-    std::map<std::string, std::string> values;
-    std::string GetValue(const std::string& key) const override {
-      auto it = values.find(key);
-      return it == values.end() ? std::string() : it->second;
-    }
-  };
   Device::SetMode(DeviceMode::Recording);
   Browser::ClearRecorded();
   ShareSheet::ClearRecorded();
+  ToastLines toast;
   Visit(3);
   auto* remote = GameObject::Create("Remote")->AddComponent<Remote>();
   RemoteValues::instance = remote;
@@ -277,14 +296,17 @@ TEST_F(HomeScreenTest, LikeShareAndPrivacyGoThroughTheDevice) {
   ASSERT_TRUE(session.Press("LikeButton"));
   ASSERT_TRUE(session.Press("ShareButton"));
   ASSERT_TRUE(session.Press("PrivacyButton"));
+  ASSERT_TRUE(std::filesystem::is_regular_file(home()->privacyPage)) << home()->privacyPage;
+  EXPECT_EQ(home()->privacyPage.filename(), "privacy.html");
   EXPECT_EQ(Browser::Recorded(),
-            (std::vector<std::string>{"https://store.example/app/shelfwise", home()->privacyPolicyUrl}));
-  EXPECT_FALSE(home()->privacyPolicyUrl.empty());
+            (std::vector<std::string>{"https://store.example/app/shelfwise",
+                                      Browser::FileAddress(std::filesystem::absolute(home()->privacyPage))}));
   ASSERT_EQ(ShareSheet::Recorded().size(), 1u);
   EXPECT_EQ(ShareSheet::Recorded()[0].subject, "Download");
   EXPECT_NE(ShareSheet::Recorded()[0].text.find("Sort the shelves with me!"), std::string::npos);
   EXPECT_NE(ShareSheet::Recorded()[0].text.find("https://store.example/app/shelfwise"), std::string::npos);
   EXPECT_TRUE(log.Contains("Share result: Recorded, selected app: "));
+  EXPECT_EQ(toast.lines, std::vector<std::string>{"share_copied"});
   for (const char* e :
        {"Home_Setting_RateUs_Click", "Home_Setting_Share_Click", "Home_Setting_PrivacyAndPolicy_Click"})
     EXPECT_TRUE(Logged(e)) << e;
@@ -294,6 +316,118 @@ TEST_F(HomeScreenTest, LikeShareAndPrivacyGoThroughTheDevice) {
   ASSERT_TRUE(session.Press("LikeButton"));
   EXPECT_EQ(Browser::Recorded().size(), 2u);
   RemoteValues::instance.reset();
+}
+
+// A settings button with nothing to open (or share) here is hidden when the panel opens, and the
+// others close up in the grid.
+TEST_F(HomeScreenTest, SettingsButtonsWithNothingToOpenAreHidden) {
+  Device::SetMode(DeviceMode::Recording);
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> remote;
+    bool pageShipped;
+    std::vector<std::string> shown;  // in grid order
+  } cases[] = {
+      {"everything configured",
+       {{"android_rateUsLink", "https://store.example/app"}, {"android_shareContent", "Come and sort!"}},
+       true,
+       {"LanguageButton", "LikeButton", "ShareButton", "PrivacyButton"}},
+      {"no rate link, a share text",
+       {{"android_shareContent", "Come and sort!"}},
+       true,
+       {"LanguageButton", "ShareButton", "PrivacyButton"}},
+      {"a rate link that is no web page",
+       {{"android_rateUsLink", "file:///etc/passwd"}},
+       true,
+       {"LanguageButton", "PrivacyButton"}},
+      {"nothing configured, no page", {}, false, {"LanguageButton"}},
+  };
+  const Vector2 places[] = {{-180, -120}, {180, -120}, {-180, -300}, {180, -300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Visit(3);
+    auto* remote = GameObject::Create("Remote")->AddComponent<Remote>();
+    remote->values = c.remote;
+    RemoteValues::instance = remote;
+    if (!c.pageShipped) home()->privacyPage = "/nonexistent/privacy.html";
+    home()->SettingPanelOpen();
+    session.Advance(0.6f);
+    std::vector<std::string> shown;
+    for (const char* name : {"LanguageButton", "LikeButton", "ShareButton", "PrivacyButton"})
+      if (Find(name)->activeInHierarchy()) shown.push_back(name);
+    EXPECT_EQ(shown, c.shown);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      Vector2 at = Find(shown[i])->GetComponent<RectTransform>()->anchoredPosition;
+      EXPECT_EQ(at.x, places[i].x) << shown[i];
+      EXPECT_EQ(at.y, places[i].y) << shown[i];
+      Vector2 centre;
+      EXPECT_EQ(GamePlayRuntime::ScreenPress(Find(shown[i]), &centre), GamePlayRuntime::PressLands::Yes)
+          << shown[i] << " takes a finger's press";
+    }
+    RemoteValues::instance.reset();
+  }
+}
+
+// A swipe across the screen switches tabs as the footer does; one that starts on a panel, or goes up
+// or down, does not.
+TEST_F(HomeScreenTest, ASwipeAcrossTheScreenSwitchesTabs) {
+  Visit(3);
+  auto swipe = [&](Vector2 from, Vector2 to) {
+    Input::PointerDown(0, from);
+    session.Step(1);
+    for (int i = 1; i <= 6; ++i) {
+      Input::PointerMove(0, from + (to - from) * (i / 6.f));
+      session.Step(1);
+    }
+    Input::PointerUp(0, to);
+    session.Step(1);
+    session.Advance(0.6f);  // the tab's fade
+    return home()->footer->current;
+  };
+  EXPECT_EQ(swipe({420, 600}, {120, 600}), 1) << "left: the packs come in";
+  EXPECT_TRUE(Find("PacksTab")->activeSelf());
+  EXPECT_TRUE(Logged("Home_PackList_Click"));
+  EXPECT_EQ(swipe({270, 300}, {270, 700}), 1) << "up: no tab change";
+  EXPECT_EQ(swipe({120, 600}, {420, 600}), 0) << "right: back home";
+  EXPECT_TRUE(Find("HomeTab")->activeSelf());
+  EXPECT_EQ(swipe({270, 600}, {250, 600}), 0) << "too short to be a swipe";
+  home()->SettingPanelOpen();
+  session.Advance(0.6f);
+  EXPECT_EQ(swipe({420, 600}, {120, 600}), 0) << "a swipe over the settings panel";
+}
+
+// The packs list opens at its bottom, where the packs still to come are.
+TEST_F(HomeScreenTest, ThePacksListOpensAtItsBottom) {
+  std::stringstream text;
+  text << std::ifstream(HomeTemplate::DefaultPath()).rdbuf();
+  Json values = Json::parse(text.str());
+  Json packs = values["Packs"];
+  for (int i = 9; i <= 16; ++i)
+    packs.push_back({{"packName", "pack_" + std::to_string(i)}, {"packUnlockLevel", 10 * i}});
+  values["Packs"] = packs;
+  sw::testing::TempDir dir;
+  const std::string file = (dir / "home.json").string();
+  std::ofstream(file) << values.dump();
+  session.End();
+  GamePreferences::SetCurrentLevel(3);
+  Prefs::SetInt("homePlayInfo", 1);
+  GamePlayRuntime::Options o;
+  o.buildScene = [file](GamePlayRuntime&) { HomeScene::Build(HomeTemplate::Load(file)); };
+  session.Begin(o);
+  session.Advance(1.6f);
+  auto* list = Find("PacksScroll")->GetComponent<ScrollRect>();
+  ASSERT_TRUE(list);
+  home()->PackScreenOpen();
+  session.Advance(0.6f);
+  ASSERT_GT(list->maxOffset().y, 0) << "sixteen packs do not fit";
+  EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 0);
+  // Scrolled by the player, it stays where it was left when the tab opens again.
+  list->SetOffset({0, 0});
+  home()->HomeScreenOpen();
+  session.Advance(0.6f);
+  home()->PackScreenOpen();
+  session.Advance(0.6f);
+  EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 1);
 }
 
 // The tabs are pressed where a player's finger would press them, through the hit test.
@@ -396,3 +530,42 @@ TEST_F(HomeScreenTest, RewardFeedbackBurstsOnTheHeaderAndIsGoneTwoSecondsLater) 
 }
 
 }  // namespace
+
+TEST_F(HomeScreenTest, TheSwitchesTakePressesAsSoonAsTheSettingsPanelShows) {
+  for (float after : {0.1f, 0.3f, 1.3f, 2.5f}) {
+    SCOPED_TRACE(after);
+    Visit(3);
+    ASSERT_TRUE(session.PressOnScreen("SettingsButton"));
+    session.Advance(after);
+    ASSERT_TRUE(Find("SettingsPanel")->activeInHierarchy());
+    ASSERT_TRUE(session.PressOnScreen("SoundToggle"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 1) << "the press was ignored";
+    ASSERT_TRUE(session.PressOnScreen("SoundToggle"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 0);
+  }
+}
+
+TEST_F(HomeScreenTest, EachSwitchKeepsWhatThePlayerChoseAcrossVisitsAndRestarts) {
+  // Switched off during the first levels (in the pause panel), before the home screen ever showed:
+  // the home screen's defaults fill in only the switches never set.
+  struct Case {
+    const char* offKey;
+    const char* toggle;
+  } cases[] = {{"Music", "MusicToggle"}, {"Sound", "SoundToggle"}, {"Vibrate", "VibrationToggle"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offKey);
+    for (const char* k : {"Music", "Sound", "Vibrate"}) Prefs::DeleteKey(k);
+    Prefs::SetInt(c.offKey, 1);
+    Visit(3);
+    EXPECT_EQ(Prefs::GetInt(c.offKey), 1);
+    EXPECT_FALSE(Find(c.toggle)->GetComponent<ToggleButton>()->isOn());
+    for (const char* k : {"Music", "Sound", "Vibrate"}) {
+      EXPECT_TRUE(Prefs::HasKey(k)) << k;
+      if (std::string(k) != c.offKey) EXPECT_EQ(Prefs::GetInt(k), 0) << k << " defaults to on";
+    }
+    Restart();
+    Visit(3);
+    EXPECT_EQ(Prefs::GetInt(c.offKey), 1);
+    EXPECT_FALSE(Find(c.toggle)->GetComponent<ToggleButton>()->isOn());
+  }
+}

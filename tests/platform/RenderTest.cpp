@@ -292,7 +292,7 @@ TEST_F(RenderTest, PicturesKeptAtTheirSizeLookAsTheFirstFrameDrewThem) {
           worst = std::max(worst, std::abs(int(now[i]) - int(first[i])));
         for (int y = 0; y < out.surface->h; ++y)
           for (int x = 0; x < out.surface->w; ++x) magenta += Near(out.Pixel(x, y), {1, 0, 1, 1});
-        EXPECT_LE(worst, 4) << "zoom " << zoom << " frame " << frame;
+        EXPECT_EQ(worst, 0) << "zoom " << zoom << " frame " << frame << ": the same pixels every frame";
         EXPECT_EQ(magenta, 0) << "the background shows through the wallpaper";
       }
     }
@@ -336,8 +336,8 @@ TEST_F(RenderTest, ANewSizeOfALargePictureLetsItsOldSizeGoAtOnce) {
     float scale;
     int keptAfterTheChange;
   } cases[] = {
-      {16, 1},   // a wallpaper, more than a quarter of the screen: its old size goes
-      {1.3f, 2}, // a small picture keeps its old size a while, for a size that comes back (a pulse)
+      {16, 1},    // a wallpaper, more than a quarter of the screen: its old size goes
+      {1.3f, 2},  // a small picture keeps its old size a while, for a size that comes back (a pulse)
   };
   for (const auto& k : cases) {
     SCOPED_TRACE("scale " + std::to_string(k.scale));

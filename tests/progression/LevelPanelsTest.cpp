@@ -317,16 +317,23 @@ TEST_F(LevelPanelsTest, DecliningWarnsThenTakesOneLifeAndOpensTheFailedPanel) {
   struct Case {
     int streak;
     int presses;  // decline presses up to the failed panel
+    int coins;    // won in the level
   };
-  for (Case c : {Case{0, 2}, Case{2, 3}}) {
+  for (Case c : {Case{0, 2, 0}, Case{2, 3, 7}}) {
     Begin();
     Prefs::SetInt("magicTool", 1);
     Prefs::SetInt("WinStreak", c.streak);
     LevelFailedPanel* panel = LoseByNoMove();
+    gm()->Levelcoin = c.coins;
     for (int i = 1; i <= c.presses; ++i) {
       ASSERT_TRUE(session.Press("ContinueCloseButton"));
       session.Advance(0.1f);
-      if (i == 1) EXPECT_TRUE(panel->loseLife->activeSelf());
+      if (i == 1) {
+        EXPECT_TRUE(panel->loseLife->activeSelf());
+        // The coins declining forfeits; none lost shows no red "-0".
+        EXPECT_EQ(panel->rewordedCoinLoseRow->activeInHierarchy(), c.coins > 0);
+        if (c.coins > 0) EXPECT_EQ(panel->rewordedCoinLose->text, "-" + std::to_string(c.coins));
+      }
       if (i == 2 && c.streak > 0) {
         EXPECT_TRUE(panel->loseWinStreak->activeSelf());
         EXPECT_EQ(panel->winStreakCount->text, "2/5");
@@ -428,12 +435,13 @@ TEST_F(LevelPanelsTest, QuittingCostsALifeAndTheStreakAndForfeitsTheLevelsCoins)
   struct Case {
     int streak;
     int confirms;
+    int coins;  // won in the level so far
   };
-  for (Case c : {Case{3, 2}, Case{0, 1}}) {
+  for (Case c : {Case{3, 2, 12}, Case{0, 1, 12}, Case{0, 1, 0}}) {
     Begin();
     Prefs::SetInt("WinStreak", c.streak);
     Place(kWin);
-    gm()->Levelcoin = 12;
+    gm()->Levelcoin = c.coins;
     int before = Wallet();
     ASSERT_TRUE(session.Press("PauseButton"));
     session.Advance(0.6f);
@@ -442,7 +450,9 @@ TEST_F(LevelPanelsTest, QuittingCostsALifeAndTheStreakAndForfeitsTheLevelsCoins)
     ASSERT_TRUE(Shown("LevelQuitPanel"));
     EXPECT_TRUE(Global::isStopDrag) << "the board stays held";
     EXPECT_TRUE(gm()->lifeLoseObject->activeSelf());
-    EXPECT_EQ(gm()->levelQuitCoin->text, "-12");
+    // The coins the level forfeits; none lost shows no red "-0".
+    EXPECT_EQ(gm()->levelQuitCoinRow->activeInHierarchy(), c.coins > 0);
+    if (c.coins > 0) EXPECT_EQ(gm()->levelQuitCoin->text, "-" + std::to_string(c.coins));
     for (int i = 1; i <= c.confirms; ++i) {
       EXPECT_EQ(exits->requests, 0);
       ASSERT_TRUE(session.Press("QuitButton"));
@@ -524,6 +534,22 @@ TEST_F(LevelPanelsTest, TheSwitchesAreStoredInvertedAndHeardAtOnce) {
   for (const char* e : {"Game_Setting_Music_Off", "Game_Setting_Music_On", "Game_Setting_Sound_Off",
                         "Game_Setting_Sound_On", "Game_Setting_Vibration_Off", "Game_Setting_Vibration_On"})
     EXPECT_EQ(Count(e), 1) << e;
+}
+
+TEST_F(LevelPanelsTest, ThePauseSwitchesTakePressesAsSoonAsThePanelShows) {
+  for (float after : {0.1f, 0.3f, 1.3f}) {
+    SCOPED_TRACE(after);
+    Begin();
+    Place(kWin);
+    ASSERT_TRUE(session.PressOnScreen("PauseButton"));
+    session.Advance(after);
+    ASSERT_TRUE(Shown("PausePanel"));
+    ASSERT_TRUE(session.PressOnScreen("SoundButton"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 1) << "the press was ignored";
+    ASSERT_TRUE(session.PressOnScreen("SoundButton"));
+    EXPECT_EQ(Prefs::GetInt("Sound"), 0);
+    session.End();
+  }
 }
 
 TEST_F(LevelPanelsTest, EscAndLostFocusPauseTheLevelAndTheClockStops) {

@@ -153,7 +153,8 @@ TEST_F(LevelStartPanelTest, ANewPlayerSeesLockedBoostersOneOfEachAndTheHighlight
   ASSERT_TRUE(pointer && pointer->activeInHierarchy());
   Vector2 hand = pointer->GetComponent<RectTransform>()->ScreenPosition();
   Vector2 play = panel->playBtn->GetComponent<RectTransform>()->ScreenPosition();
-  EXPECT_LT(Vector2::Distance(hand, play), 2.f) << hand.x << "," << hand.y << " vs " << play.x << "," << play.y;
+  EXPECT_LT(Vector2::Distance(hand, play), 2.f)
+      << hand.x << "," << hand.y << " vs " << play.x << "," << play.y;
   ASSERT_TRUE(session.Press("StartAddTimeButton"));
   EXPECT_FALSE(Global::isAddTimerPowerUp) << "a locked booster cannot be chosen";
   EXPECT_TRUE(panel->sameMsg->activeSelf());
@@ -184,6 +185,24 @@ TEST_F(LevelStartPanelTest, AtItsLevelTheAddTimeTileIsTaughtUnlockedChosenAndSpe
   EXPECT_EQ(Count("Home_Play_Level_Panel_AddTime_Booster_Select"), 1);
 }
 
+TEST_F(LevelStartPanelTest, TheWinStreakShowsOnlyWhereWinsCountTowardsTheChest) {
+  struct Case {
+    int level;
+    bool eventOn, shown;
+  } cases[] = {{1, false, false}, {9, false, false}, {10, false, true}, {14, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    Prefs::SetInt("magicTool", c.eventOn ? 1 : 0);
+    Begin(c.level);
+    Open();
+    EXPECT_EQ(panel->winStreakRow->activeInHierarchy(), c.shown);
+    EXPECT_EQ(panel->magicToolUnlock->activeInHierarchy(), c.shown);
+    // Where it shows, a win counts.
+    if (c.shown) EXPECT_EQ(Prefs::GetInt("magicTool"), 1);
+    session.End();
+  }
+}
+
 TEST_F(LevelStartPanelTest, AtLevelTenTheWinStreakEventIsSwitchedOn) {
   Begin(10);
   EXPECT_NE(Prefs::GetInt("magicTool"), 1);
@@ -212,7 +231,7 @@ TEST_F(LevelStartPanelTest, WithoutALifePlayOpensTheLivesPanelWhichBringsThePane
   EXPECT_TRUE(lives->isPanelOpen());
   EXPECT_FALSE(panel->isOpen());
   EXPECT_EQ(GamePreferences::AddTimePowerUp(), 3) << "nothing is paid without a life";
-  session.Advance(0.5f);  // the lives panel has popped in
+  session.Advance(0.5f);        // the lives panel has popped in
   lives->closeButton->Click();  // the lives panel is on the kept canvas
   session.Advance(0.5f);
   EXPECT_FALSE(lives->isPanelOpen());

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "board/BoardFeedback.h"
 #include "platform/Engine.h"
@@ -83,10 +85,21 @@ class LivesTest : public ::testing::Test {
   static void Step(int n = 1) {
     for (int i = 0; i < n; ++i) Engine::Step(1.f / 60);
   }
-  // Advances the device clock and runs one update.
+  // Advances the device clock and runs one update (a clock changed in the settings, or time that
+  // passed while the program was stopped in the background).
   static void Pass(std::chrono::milliseconds by) {
     DeviceClock::Advance(by);
     Step();
+  }
+  // Real time going by with the game open: the device clock and the engine's clock move together.
+  static void PassReal(std::chrono::milliseconds by) {
+    DeviceClock::Advance(by);
+    Engine::Step(std::chrono::duration<float>(by).count());
+  }
+  // Seconds the lives panel's countdown shows ("MM:SS").
+  static int ShownSeconds(const std::string& text) {
+    int m = 0, sec = 0;
+    return std::sscanf(text.c_str(), "%d:%d", &m, &sec) == 2 ? m * 60 + sec : -1;
   }
   static std::string Text(const Ref<Text>& t) { return t ? t->text : "<none>"; }
   static bool On(const Ref<GameObject>& g) { return g && g->activeSelf(); }
@@ -295,7 +308,8 @@ struct BackCase {
 
 class LivesClockBackTest : public LivesTest, public ::testing::WithParamInterface<BackCase> {};
 
-// Setting the clock back gives no life and never leaves a countdown longer than one period.
+// Setting the clock back gives no life and never leaves a countdown longer than one period: the
+// countdown goes on at the real pace from where it was.
 TEST_P(LivesClockBackTest, NoFreeLifeAndNoStuckCountdown) {
   const BackCase c = GetParam();
   LifeManager* lm = Launch();
@@ -309,11 +323,11 @@ TEST_P(LivesClockBackTest, NoFreeLifeAndNoStuckCountdown) {
   Step();
   EXPECT_EQ(lm->TotalLife(), c.livesAfter);
   ASSERT_TRUE(lm->isTimerOn);
-  auto left = lm->lastStoredTime - DeviceClock::Now();
-  EXPECT_LE(left, 30min);
-  EXPECT_GT(left, 0min);
-  // Within one period from the new time the next life is there.
-  Pass(30min);
+  int shown = ShownSeconds(Text(lm->Timer_InPanel));
+  EXPECT_LE(shown, 30 * 60) << Text(lm->Timer_InPanel);
+  EXPECT_GT(shown, 0) << Text(lm->Timer_InPanel);
+  // Within one period of real time the next life is there.
+  PassReal(30min);
   EXPECT_EQ(lm->TotalLife(), c.livesAfter + 1);
 }
 
@@ -325,6 +339,99 @@ INSTANTIATE_TEST_SUITE_P(Cases, LivesClockBackTest,
                                            BackCase{"a_year_back_with_no_lives", 5, 0, 365 * 24 * 60, false,
                                                     0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct BackAndForthCase {
+  const char* name;
+  int livesSpent;
+  std::vector<int> clock;  // minutes from the start the device clock is set to, one after another
+  bool restartEachTime;    // each setting between two runs, else with the game open
+  int livesAfter;
+  int shownSeconds;  // the countdown at the end; -1 when full
+};
+
+class LivesBackAndForthTest : public LivesTest, public ::testing::WithParamInterface<BackAndForthCase> {};
+
+// The clock set back and then forward again: only time past the latest time already counted gives
+// lives, so no setting of the clock gives more than the real time would.
+TEST_P(LivesBackAndForthTest, OnlyTimePastTheLatestCountedGivesLives) {
+  const BackAndForthCase c = GetParam();
+  LifeManager* lm = Launch();
+  for (int i = 0; i < c.livesSpent; ++i) lm->CutLife();
+  for (int minutes : c.clock) {
+    auto to = t0 + std::chrono::minutes(minutes);
+    if (c.restartEachTime) {
+      lm = Restart(std::chrono::duration_cast<std::chrono::minutes>(to - DeviceClock::Now()));
+    } else {
+      DeviceClock::Set(to);
+      Step();
+    }
+  }
+  Step();
+  EXPECT_EQ(lm->TotalLife(), c.livesAfter);
+  if (c.shownSeconds < 0) {
+    ExpectFullLook(lm);
+  } else {
+    EXPECT_EQ(ShownSeconds(Text(lm->Timer_InPanel)), c.shownSeconds) << Text(lm->Timer_InPanel);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LivesBackAndForthTest,
+    ::testing::Values(
+        // 2 lives; a day back, then half an hour past the start: one life, not a full set.
+        BackAndForthCase{"a_day_back_then_half_an_hour_on", 3, {-24 * 60, 30}, false, 3, 30 * 60},
+        BackAndForthCase{
+            "a_day_back_then_half_an_hour_on_across_restarts", 3, {-24 * 60, 30}, true, 3, 30 * 60},
+        // No lives; between 31 minutes on and the start four times: one life in 31 minutes.
+        BackAndForthCase{"toggled_four_times", 5, {31, 0, 31, 0, 31, 0, 31, 0, 31}, false, 1, 29 * 60},
+        BackAndForthCase{
+            "toggled_four_times_across_restarts", 5, {31, 0, 31, 0, 31, 0, 31, 0, 31}, true, 1, 29 * 60},
+        // Forward again by more than was counted: the new time counts from the latest counted.
+        BackAndForthCase{"an_hour_back_then_two_on", 3, {-60, 61}, false, 4, 29 * 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An infinite-lives hour never grows when the clock goes back: it goes on at the real pace.
+TEST_F(LivesTest, AnInfinitePeriodNeverGrowsWhenTheClockGoesBack) {
+  LifeManager* lm = Launch();
+  lm->SetupInfiniteLife(1);
+  Pass(-24h);
+  EXPECT_EQ(Text(lm->infinitelifeTimePrinterInPanel), "01:00:00") << "not 25:00:00";
+  PassReal(20min);
+  EXPECT_EQ(Text(lm->infinitelifeTimePrinterInPanel), "40:00");
+  EXPECT_TRUE(lm->hasInfiniteLife);
+  // Between runs as well: the period left is what was left at the end of the last run.
+  lm = Restart(-24h * 7);
+  Step();
+  EXPECT_TRUE(lm->hasInfiniteLife);
+  EXPECT_LE(ShownSeconds(Text(lm->infinitelifeTimePrinterInPanel)), 40 * 60)
+      << Text(lm->infinitelifeTimePrinterInPanel);
+  PassReal(41min);
+  EXPECT_FALSE(lm->hasInfiniteLife) << "the hour is over after an hour of real time";
+}
+
+// After an absence the part of a period that had run is kept: 2 lives lost at 12:00 give 4 lives at
+// 12:45 and 15 minutes to the next, whether the game saw the absence open or after a restart.
+TEST_F(LivesTest, AfterAnAbsenceThePartOfAPeriodAlreadyRunIsKept) {
+  for (bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "across a restart" : "open");
+    TearDown();
+    SetUp();
+    LifeManager* lm = Launch();
+    lm->CutLife();
+    lm->CutLife();
+    ASSERT_EQ(lm->TotalLife(), 3);
+    if (restart) {
+      lm = Restart(45min);
+    } else {
+      Pass(45min);
+    }
+    Step();
+    EXPECT_EQ(lm->TotalLife(), 4);
+    EXPECT_EQ(Text(lm->Timer_InPanel), "15:00");
+    Pass(15min);
+    EXPECT_EQ(lm->TotalLife(), 5);
+  }
+}
 
 TEST_F(LivesTest, AnUnreadableRestoreTimeStartsAFreshPeriodInsteadOfStoppingForEver) {
   Launch();

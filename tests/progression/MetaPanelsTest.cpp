@@ -79,9 +79,11 @@ class MetaPanelsTest : public ::testing::Test {
     Global::Reset();
     store_.reset();
   }
-  GameRateusPanel* HomeVisitWithRateus(int level) {
+  // A home visit after a level that was won (or not) with the stored level `level`.
+  GameRateusPanel* HomeVisitWithRateus(int level, bool won = true) {
     GamePreferences::SetCurrentLevel(level);
     Global::isBackToGameplay = true;
+    Global::isBackFromWin = won;
     Global::isShowRatus = false;
     if (GameObject* old = rateusHost.get()) Destroy(old);
     if (GameObject* old = rateusPanel.get()) Destroy(old);
@@ -108,11 +110,27 @@ class MetaPanelsTest : public ::testing::Test {
 
 // ---------------------------------------------------------------- rate us
 
-TEST_F(MetaPanelsTest, RateUsAsksOnlyAfterALevelAtTheTriggerLevels) {
-  for (int level = 1; level <= 17; ++level) {
-    SCOPED_TRACE(level);
-    HomeVisitWithRateus(level);
-    EXPECT_EQ(Global::isShowRatus, level == 4 || level == 11 || level == 16);
+TEST_F(MetaPanelsTest, RateUsAsksOnTheFirstHomeArrivalAfterAWinAtOrPastATriggerLevel) {
+  struct Case {
+    int level;    // stored level on arrival
+    bool won;     // the level played before was won
+    int askedAt;  // the level it last asked at (0: never)
+    bool asks;
+  } cases[] = {
+      {3, true, 0, false},  {4, true, 0, true},    {4, false, 0, false},  // not right after a lost attempt
+      {5, true, 0, true},                                                 // past 4 and not asked yet
+      {5, true, 4, false},  {10, true, 4, false},  {11, true, 5, true},  {12, true, 11, false},
+      {16, true, 11, true}, {17, true, 16, false}, {30, true, 0, true},  {30, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + (c.won ? " won" : " lost") + " asked at " +
+                 std::to_string(c.askedAt));
+    if (c.askedAt)
+      Prefs::SetInt("RateusAskedLevel", c.askedAt);
+    else
+      Prefs::DeleteKey("RateusAskedLevel");
+    HomeVisitWithRateus(c.level, c.won);
+    EXPECT_EQ(Global::isShowRatus, c.asks);
   }
   Global::isBackToGameplay = false;
   GamePreferences::SetCurrentLevel(4);
@@ -136,8 +154,10 @@ TEST_F(MetaPanelsTest, RateUsAppearsOncePerTriggerLevelAndNeverAgainOnceAnswered
   EXPECT_FALSE(Shown(p));
   EXPECT_EQ(Prefs::GetInt("ShowRateus"), 0) << "closing is no answer";
 
-  // Back home again still at level 4 (the level was lost): it does not ask a second time.
+  // Back home again at level 4, or at 5 after the next win: it does not ask a second time.
   HomeVisitWithRateus(4);
+  EXPECT_FALSE(Global::isShowRatus);
+  HomeVisitWithRateus(5);
   EXPECT_FALSE(Global::isShowRatus);
   // Level 11 asks; rating answers it for good.
   p = HomeVisitWithRateus(11);
@@ -197,6 +217,38 @@ TEST_F(MetaPanelsTest, TheRateLinkOpensOnlyAsAWebAddress) {
   }
 }
 
+// Each answer shows only when it can open something here; with neither the prompt does not ask.
+TEST_F(MetaPanelsTest, TheRateUsAnswersShowOnlyWhenTheyCanOpenSomething) {
+  struct Case {
+    const char* what;
+    std::string link, address;
+    bool shown, rate, feedback;
+  } cases[] = {
+      {"both", "https://play.example/app", "feedback@shelfwise.example", true, true, true},
+      {"no rate link", "", "feedback@shelfwise.example", true, false, true},
+      {"a rate link that is no web page, no address", "file:///etc/passwd", "", false, false, false},
+      {"a rate link, an address that adds parts", "https://play.example/app", "a@b.example?cc=c@d.example",
+       true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prefs::SetInt("ShowRateus", 0);
+    Prefs::DeleteKey("RateusAskedLevel");
+    remote->values["android_rateUsLink"] = c.link;
+    GameRateusPanel* p = HomeVisitWithRateus(4);
+    p->feedbackAddress = c.address;
+    Open(p);
+    EXPECT_EQ(Shown(p), c.shown);
+    EXPECT_EQ(p->isPanelShow, c.shown);
+    if (!c.shown) {
+      EXPECT_FALSE(Prefs::HasKey("RateusAskedLevel")) << "not asked: a later visit may ask";
+      continue;
+    }
+    EXPECT_EQ(p->rateButton->activeSelf(), c.rate);
+    EXPECT_EQ(p->feedbackButton->activeSelf(), c.feedback);
+  }
+}
+
 // ---------------------------------------------------------------- the magic tool chest
 
 TEST_F(MetaPanelsTest, TheChestOpensOnTheFifthStraightWinAndPaysOnceForTheStreak) {
@@ -217,10 +269,15 @@ TEST_F(MetaPanelsTest, TheChestOpensOnTheFifthStraightWinAndPaysOnceForTheStreak
   const char* drawnKey[] = {"MagnetPowerUp", "ShufflePowerUp", "FreezePowerUp", "AddTimePowerUp",
                             "MagicPowerUp"};
   std::string drawn = drawnKey[chest->drawnBooster];
-  EXPECT_EQ(Prefs::GetInt(drawn), before[drawn] + 1) << "slot 2 is credited when the chest opens";
+  // Everything the chest shows is credited when it opens, with the streak's reset.
+  EXPECT_EQ(Prefs::GetInt(drawn), before[drawn] + 1) << "slot 2";
   EXPECT_EQ(chest->r2_text->text, "+1");
+  EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + 100) << "slot 1 is the coins";
+  ASSERT_EQ(home.infinite.size(), 1u) << "slot 3 is the lives";
+  EXPECT_DOUBLE_EQ(home.infinite[0], 0.5);
   chest->OpenReward();  // a second open of the same chest draws nothing more
   EXPECT_EQ(Prefs::GetInt(drawn), before[drawn] + 1);
+  EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + 100);
   EXPECT_FALSE(MegicToolReword::OpenForWinStreak(chest)) << "the streak started over";
 
   session.Advance(0.6f);
@@ -228,9 +285,8 @@ TEST_F(MetaPanelsTest, TheChestOpensOnTheFifthStraightWinAndPaysOnceForTheStreak
   EXPECT_EQ(chest->chestAnimator->GetCurrentStateName(), "GiftClose");
   session.Advance(0.5f);  // the closing animation's end collects
   EXPECT_EQ(chest->state, MegicToolReword::State::Collected);
-  EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + 100) << "slot 1 is the coins";
-  ASSERT_EQ(home.infinite.size(), 1u) << "slot 3 is the lives";
-  EXPECT_DOUBLE_EQ(home.infinite[0], 0.5);
+  EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + 100) << "collecting credits nothing more";
+  EXPECT_EQ(home.infinite.size(), 1u);
   chest->RewordCollect();
   chest->RewordClaim();
   session.Advance(0.1f);
@@ -272,19 +328,48 @@ TEST_F(MetaPanelsTest, EachSlotIsCreditedByItsPicture) {
     chest->r3_Image->sprite = pic(c.slot3);
     chest->rewardPanel->SetActive(true);
     session.Step(1);
-    chest->OpenReward();
     int coins = GamePreferences::Ingamecurrency();
     int magnets = Prefs::GetInt("MagnetPowerUp"), shuffles = Prefs::GetInt("ShufflePowerUp");
     size_t lives = home.infinite.size();
+    chest->OpenReward();
+    // Slot 2's draw may be a magnet or a shuffle too.
+    int drawnMagnet = chest->drawnBooster == 0, drawnShuffle = chest->drawnBooster == 1;
+    auto expectCredited = [&] {
+      EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + c.coins);
+      EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), magnets + c.magnets + drawnMagnet);
+      EXPECT_EQ(Prefs::GetInt("ShufflePowerUp"), shuffles + c.shuffles + drawnShuffle);
+      EXPECT_EQ(home.infinite.size(), lives + c.lifePeriods);
+    };
+    expectCredited();  // at the opening
     chest->RewordClaim();
     session.Advance(0.5f);
-    EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + c.coins);
-    EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), magnets + c.magnets);
-    EXPECT_EQ(Prefs::GetInt("ShufflePowerUp"), shuffles + c.shuffles);
-    EXPECT_EQ(home.infinite.size(), lives + c.lifePeriods);
+    expectCredited();  // and not again at collecting
     Destroy(chest->rewardPanel.get());
     session.Step(1);
   }
+}
+
+TEST_F(MetaPanelsTest, LeavingTheOpenChestUncollectedOrRestartingKeepsEveryRewardItShowed) {
+  MegicToolReword* chest = MegicToolReword::Build(canvas);
+  session.Step(1);
+  int coins = GamePreferences::Ingamecurrency();
+  GamePreferences::SetWinStreak(5);
+  ASSERT_TRUE(MegicToolReword::OpenForWinStreak(chest));
+  const char* drawnKey[] = {"MagnetPowerUp", "ShufflePowerUp", "FreezePowerUp", "AddTimePowerUp",
+                            "MagicPowerUp"};
+  std::string drawn = drawnKey[chest->drawnBooster];
+  int drawnCount = Prefs::GetInt(drawn);
+  session.Step(1);  // the settings store commits at the end of the update
+  // The player leaves the home screen without claiming; the game is then restarted.
+  Destroy(chest->rewardPanel.get());
+  session.Step(1);
+  Prefs::Close();
+  Prefs::Open(store_->dir() / "prefs.db");
+  EXPECT_EQ(GamePreferences::WinStreak(), 0);
+  EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + 100);
+  EXPECT_EQ(Prefs::GetInt(drawn), drawnCount);
+  EXPECT_GE(drawnCount, 1);
+  EXPECT_EQ(home.infinite.size(), 1u) << "the lives period was given too";
 }
 
 TEST_F(MetaPanelsTest, EveryBoosterComesUpInSlotTwoAsOftenAsTheOthers) {

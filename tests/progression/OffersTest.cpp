@@ -306,6 +306,33 @@ TEST_F(OffersTest, ARefusedVideoManiaVideoSaysSoOnTheToastAndGivesNothing) {
   EXPECT_FALSE(RewardClaimer::instance->isPanelShow);
 }
 
+// Each reward pops in with a squash and stretch as the panel opens, every time it opens.
+TEST_F(OffersTest, TheClaimPanelsRewardsPopInEachTimeItOpens) {
+  RewardClaimer* c = RewardClaimer::CreateGameClaimer();
+  ASSERT_TRUE(c);
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    c->ResetPanel();
+    c->SetRewardInContain("coin", 100);
+    c->OpenPanel();
+    Transform& slot = c->rewardContaintList[0]->transform();
+    session.Step(1);
+    EXPECT_LT(slot.localScale().y, 0.5f) << "starts small";
+    float widest = 0, tallest = 0;
+    for (int i = 0; i < 30; ++i) {
+      session.Step(1);
+      widest = std::max(widest, slot.localScale().x);
+      tallest = std::max(tallest, slot.localScale().y);
+    }
+    EXPECT_GT(tallest, 1.05f) << "overshoots";
+    EXPECT_GT(widest, 1.05f);
+    EXPECT_FLOAT_EQ(slot.localScale().x, 1);
+    EXPECT_FLOAT_EQ(slot.localScale().y, 1) << "and rests at its size";
+    c->ClaimReward();
+    session.Advance(0.5f);
+  }
+}
+
 TEST_F(OffersTest, TheClaimPanelShowsEachRewardInItsSlotAndPaysOnlyItsOwnRecord) {
   RewardClaimer* c = RewardClaimer::CreateGameClaimer();
   ASSERT_TRUE(c);

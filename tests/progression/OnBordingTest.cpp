@@ -7,6 +7,7 @@
 #include "board/Global.h"
 #include "board/ItemReferance.h"
 #include "content/levels/BuiltInLevels.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/store/Prefs.h"
@@ -157,4 +158,25 @@ TEST_F(OnBordingTest, TheGameShowsTheTimerTutorialToAPlayerWhoHasNotSeenItWhatev
     EXPECT_EQ(Prefs::GetInt("gamePlayTimer"), c.after);
     session.End();
   }
+}
+
+// A press on the dimmed screen, away from the goods, shows the move again from its start; a press
+// on the guided item is a pick-up as before.
+TEST_F(OnBordingTest, APressOnTheDimmedScreenShowsTheMoveAgain) {
+  PlaceOnboarding(0);
+  ASSERT_TRUE(WaitForHand());
+  // Let the hand set off towards the target slot.
+  ASSERT_TRUE(session.AdvanceUntil(
+      [&] { return Dist(ob()->handObject->transform().position(), SlotPos(0, 1)) > 0.5f; }, 2.5f));
+  Vector3 empty = SlotPos(1, 1);
+  empty.y -= 3.0f;  // below the shelves: only the overlay is there
+  EXPECT_EQ(Input::HitTest(session.WorldToScreen(empty.xy())), ob()->blackOverlay.get());
+  session.PointerDown(empty.xy());
+  session.Step(1);
+  session.PointerUp(empty.xy());
+  session.Step(1);
+  EXPECT_LT(Dist(ob()->handObject->transform().position(), SlotPos(0, 1)), 0.05f)
+      << "the hand is back on the item, pressing";
+  // The goods are above the overlay: the guided move still works.
+  ASSERT_TRUE(session.Drag(0, 1, 1, 1).moved);
 }

@@ -9,12 +9,14 @@
 #include "ads/MediationAdsManager.h"
 #include "app/sim/SimDriver.h"
 #include "board/FrameMatch3.h"
+#include "board/FrameSpecials.h"
 #include "board/Global.h"
 #include "boosters/BoosterHud.h"
 #include "boosters/NewItemCollectAnimation.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/DataFolder.h"
+#include "platform/GameRandom.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -189,6 +191,124 @@ TEST_F(BoosterWiringTest, ChainLockOpensWhenTheSimulatedVideoRewardsAndStaysShut
   }
   // The board's stand-in video was never asked.
   EXPECT_TRUE(session.videoPlacements.empty());
+}
+
+TEST_F(BoosterWiringTest, APaidFreezeHoldsWithThePauseLikeTheLevelClock) {
+  Begin();
+  Prefs::SetInt("timeFreezeLock", 1);
+  PlaceOneMatch();
+  session.Advance(0.6f);
+  gm()->startTimer = true;
+  pm()->FreezePowerUpClick(true);
+  session.Advance(1.5f);
+  ASSERT_TRUE(pm()->isFreezeTimeCounterStart);
+  float left = pm()->currentFirdgeTime, clock = gm()->currentTime;
+  gm()->PausePanelOpen();
+  ASSERT_TRUE(Find("PausePanel")->activeSelf());
+  session.Advance(5);
+  EXPECT_FLOAT_EQ(pm()->currentFirdgeTime, left) << "the freeze ran on under the pause";
+  EXPECT_FLOAT_EQ(gm()->currentTime, clock);
+  EXPECT_TRUE(pm()->isFreezeTime);
+  gm()->PausePanelClose();
+  session.Advance(2);
+  EXPECT_LT(pm()->currentFirdgeTime, left - 1);
+  EXPECT_FLOAT_EQ(gm()->currentTime, clock) << "still frozen";
+}
+
+TEST_F(BoosterWiringTest, TheFreezesFrostLeavesTheTimersDigitsClear) {
+  Begin();
+  Prefs::SetInt("timeFreezeLock", 1);
+  GameObject* timeText = Find("TimeText");
+  ASSERT_NE(timeText, nullptr);
+  // A UI rectangle on screen: the box around its four corners.
+  auto onScreen = [](RectTransform* rt) {
+    Affine2 m = rt->CanvasMatrix();
+    Rect r = rt->rect();
+    Vector2 c[] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}), m.Apply({r.x, r.y + r.height}),
+                   m.Apply({r.x + r.width, r.y + r.height})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (Vector2 p : c) {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+  };
+  Rect digits = onScreen(timeText->GetComponent<RectTransform>());
+  auto overlaps = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  for (int seed = 1; seed <= 20; ++seed) {  // the flakes fall differently every time
+    SCOPED_TRACE(seed);
+    Random::InitState(seed);
+    Prefs::SetInt("FreezePowerUp", 1);
+    PlaceOneMatch();
+    session.Advance(0.6f);
+    gm()->startTimer = true;
+    pm()->FreezePowerUpClick(true);
+    session.Advance(1.5f);  // the trail has arrived and the frost has settled
+    Ref<GameObject> fx = pm()->currentFreezeParticle;
+    ASSERT_TRUE(fx);
+    for (auto* flake : fx->GetComponentsInChildren<Image>())
+      EXPECT_FALSE(overlaps(onScreen(flake->GetComponent<RectTransform>()), digits))
+          << flake->gameObject().name;
+    pm()->DisableFreezeTime();
+  }
+}
+
+TEST_F(BoosterWiringTest, AChainLockOffersItsVideoOnlyToATapWhileItStillNeedsMatches) {
+  MediationAdSdk::simulated = true;
+  Begin();
+  // Frame 0 opens after one match; the apples of frames 1 and 2 make it.
+  Place(R"([{"position":[0,2],"isFrameBlocked":true,"lockedCount":1,"layers":[["pear","corn",null]]},
+            {"position":[-1.6,-0.5],"layers":[["apple","apple",null]]},
+            {"position":[1.6,-0.5],"layers":[["apple","pear",null]]},
+            {"position":[0,-2.5],"layers":[["corn","kiwi",null]]}])");
+  session.Advance(0.6f);
+  auto* offer = Find("FrameChainLock")->GetComponentInChildren<FrameLocked>();
+  ASSERT_NE(offer, nullptr);
+  ASSERT_TRUE(offer->videoIcon);
+  EXPECT_TRUE(offer->videoIcon->activeInHierarchy()) << "the lock shows that a video opens it";
+  // A drag that starts on the lock and leaves it opens nothing.
+  session.PointerDown({0, 2});
+  session.Step(1);
+  session.PointerMove({0.3f, 1.2f});
+  session.Step(1);
+  session.PointerMove({0, 2});
+  session.Step(1);
+  session.PointerUp({0, 2});
+  session.Advance(1);
+  EXPECT_FALSE(MediationAdSdk::IsShowing()) << "a drag is not a tap";
+  EXPECT_TRUE(offer->isFrameLock);
+  // The match takes the count to 0: tapped during its unlock pop, the lock opens no video.
+  ASSERT_TRUE(session.Drag(2, 0, 1, 2).moved);
+  ASSERT_EQ(session.frame(0)->lockedCount, 0);
+  ASSERT_TRUE(session.frame(0)->isFrameBlocked);
+  EXPECT_FALSE(offer->videoIcon->activeSelf());
+  session.PointerDown({0, 2});
+  session.Step(1);
+  session.PointerUp({0, 2});
+  session.Advance(1);
+  EXPECT_FALSE(MediationAdSdk::IsShowing()) << "the lock was opening anyway";
+  EXPECT_FALSE(session.frame(0)->isFrameBlocked);
+  EXPECT_FALSE(Global::isStopDrag);
+}
+
+TEST_F(BoosterWiringTest, TheLevelClockHoldsWhileTheUnlockVideoPlays) {
+  MediationAdSdk::simulated = true;
+  Begin();
+  Place(R"([{"position":[0,1],"isFrameBlocked":true,"lockedCount":3,"layers":[["apple",null,null]]},
+            {"position":[0,-1],"layers":[["pear","pear",null]]}])");
+  session.Advance(0.6f);
+  gm()->startTimer = true;
+  gm()->currentTime = 39;
+  ASSERT_TRUE(session.Press("FrameChainLock"));
+  ASSERT_TRUE(session.AdvanceUntil([] { return MediationAdSdk::IsShowing(); }, 2));
+  float clock = gm()->currentTime;
+  session.Advance(6);
+  EXPECT_FLOAT_EQ(gm()->currentTime, clock) << "the clock ran during the video";
+  if (MediationAdSdk::IsShowing()) MediationAdSdk::CloseVideo();
+  session.Advance(2);
+  EXPECT_FALSE(session.frame(0)->isFrameBlocked);
+  EXPECT_LT(gm()->currentTime, clock - 1) << "the clock runs again after the video";
 }
 
 TEST_F(BoosterWiringTest, PurchasePanelPopsWithThePanelAnimationAndBuysWithTheVideo) {

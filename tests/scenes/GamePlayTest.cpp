@@ -199,14 +199,18 @@ TEST_F(GamePlayTest, WinShowsTheCompletePanelOfTheChosenVariantAfterItsDelays) {
     Prefs::SetInt("CurrentLevel", 1);  // the win before advanced the stored level
     Begin();
     gm()->getLevelCompleteVariant = [variant] { return variant; };
+    Global::isBackFromWin = true;  // the level before was won
     Place(
         R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},{"position":[1.6,0],"layers":[["apple",null,null]]}])");
     session.Advance(0.6f);
+    EXPECT_FALSE(Global::isBackFromWin) << "a new attempt is not won yet";
     ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
     EXPECT_TRUE(Global::isStopDrag) << "the last match locks input at once";
-    session.AdvanceUntil([&] { return gm()->levelResult == "won"; }, 1);
+    EXPECT_EQ(gm()->levelResult, "won") << "the last match decides the level";
+    EXPECT_TRUE(Global::isBackFromWin) << "the next home arrival follows a win";
+    session.Advance(0.85f);
     EXPECT_FALSE(Shown("LevelComplatePanel") || Shown("LevelComplatePanelVariant"));
-    session.Advance(0.55f);
+    session.Advance(0.1f);  // 0.9 s after the match
     EXPECT_EQ(Shown("LevelComplatePanel"), variant == 1) << variant;
     EXPECT_EQ(Shown("LevelComplatePanelVariant"), variant != 1) << variant;
     ASSERT_FALSE(session.events.empty());

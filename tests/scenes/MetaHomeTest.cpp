@@ -60,9 +60,9 @@ class MetaHomeTest : public ::testing::Test {
     GamePreferences::SetCurrentLevel(level);
     Prefs::SetInt("homePlayInfo", 1);
     GamePlayRuntime::Options o;
-    // Back from a level or not, as the scene is entered.
+    // Back from a won level or not, as the scene is entered.
     o.buildScene = [this](GamePlayRuntime&) {
-      Global::isBackToGameplay = backFromLevel;
+      Global::isBackToGameplay = Global::isBackFromWin = backFromLevel;
       HomeScene::Build(HomeTemplate::Load());
     };
     session.Begin(o);
@@ -79,8 +79,10 @@ class MetaHomeTest : public ::testing::Test {
 
 TEST_F(MetaHomeTest, TheChestOpensOnArrivalPaysToTheHomeScreenAndHoldsTheRatePromptBack) {
   GamePreferences::SetWinStreak(5);
-  Visit(4);  // a trigger level of the rate-us prompt too
+  GamePreferences::SetAddcurrencyfirsttime(1);  // the wallet was set up on an earlier visit
+  GamePreferences::SetIngamecurrency(500);
   int coins = GamePreferences::Ingamecurrency();
+  Visit(4);  // a trigger level of the rate-us prompt too
   MegicToolReword* chest = MegicToolReword::instance.get();
   ASSERT_TRUE(chest);
   HomeScreen* home = HomeScreen::instance.get();
@@ -88,6 +90,7 @@ TEST_F(MetaHomeTest, TheChestOpensOnArrivalPaysToTheHomeScreenAndHoldsTheRatePro
   EXPECT_TRUE(home->RewardPanel->activeInHierarchy());
   EXPECT_EQ(chest->state, MegicToolReword::State::Opened);
   EXPECT_EQ(GamePreferences::WinStreak(), 0);
+  EXPECT_EQ(GamePreferences::Ingamecurrency(), coins + 100) << "credited as the chest opens";
   session.Advance(2);
   EXPECT_FALSE(RateusShown()) << "the chest is up";
   chest->RewordClaim();

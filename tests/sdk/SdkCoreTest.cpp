@@ -15,6 +15,7 @@
 #include "sdk/QFile.h"
 #include "sdk/QGameObj.h"
 #include "sdk/QLogger.h"
+#include "sdk/QRepos.h"
 #include "sdk/QThreadService.h"
 #include "sdk/QuorvelMain.h"
 #include "sdk/SdkFixture.h"
@@ -148,6 +149,62 @@ TEST_F(SdkTest, ADamagedDataFileIsMovedAsideAndThePoolStartsEmpty) {
   for (const auto& e : fs::directory_iterator(file.path().parent_path()))
     aside = aside || e.path().filename().string().rfind("Data.txt.damaged-", 0) == 0;
   EXPECT_TRUE(aside);
+}
+
+// Too large to read is damaged too: the file is kept aside under a name of its own, never replaced
+// by the next save.
+TEST_F(SdkTest, ADataFileOverTheSizeLimitIsMovedAsideNotOverwritten) {
+  QFile file = QFile::Join({"Sdk", "Data"});
+  const std::string big = R"({"k":")" + std::string(QFile::kMaxBytes, 'x') + R"("})";
+  ASSERT_TRUE(file.Save(big));
+  LogCapture log;
+  auto& pool = QDataPool::Instance();
+  EXPECT_FALSE(pool.HasKey("k"));
+  EXPECT_TRUE(log.ContainsError("The SDK data file " + file.path().string() + " is damaged (" +
+                                std::to_string(big.size()) +
+                                " bytes, over the limit of 8388608); moved to "));
+  pool.Set("fresh", 1);
+  ASSERT_TRUE(pool.Save());
+  std::vector<fs::path> aside;
+  for (const auto& e : fs::directory_iterator(file.path().parent_path()))
+    if (e.path().filename().string().rfind("Data.txt.damaged-", 0) == 0) aside.push_back(e.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(Files::ReadText(aside[0]), big) << "the old file is kept whole";
+  pool.Unload();
+  EXPECT_EQ(pool.GetInt("fresh"), 1);
+}
+
+// A counter of the wrong type is read as its default (and a new count starts from it), with a
+// warning naming the key and what it held, never silently.
+TEST_F(SdkTest, ACounterOfTheWrongTypeIsReportedNotResetSilently) {
+  struct Case {
+    const char* key;
+    Json stored;
+    std::function<void()> use;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {QPlayerInfoRepo::kSessionCount, "abc", [] { QPlayerInfoRepo::BeginSession(); },
+       R"(SDK data: Session_Count holds "abc", not a count)"},
+      {QPlayerInfoRepo::kMaxLevel, Json::array({7}), [] { QPlayerInfoRepo::RaiseMaxLevel(3); },
+       "SDK data: Analytic_SDK_Data_Max_Level holds [7], not a level number"},
+      {"Analytic_SDK_Data_Inter_Count", true,
+       [] { (void)QDataPool::Instance().GetInt("Analytic_SDK_Data_Inter_Count"); },
+       "SDK data: Analytic_SDK_Data_Inter_Count holds true, not a number"},
+      {QPlayerInfoRepo::kInstallVersion, 12, [] { (void)QPlayerInfoRepo::InstallVersion(); },
+       "SDK data: Analytic_SDK_Data_Install_Version holds 12, not a text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    QDataPool::Instance().Set(c.key, c.stored);
+    LogCapture log;
+    c.use();
+    EXPECT_TRUE(log.Contains(c.warning + " (" + QFile::Join({"Sdk", "Data"}).path().string() + ")"));
+    QDataPool::Instance().Unload();
+  }
+  QDataPool::Instance().Set(QPlayerInfoRepo::kSessionCount, "abc");
+  QPlayerInfoRepo::BeginSession();
+  EXPECT_EQ(QPlayerInfoRepo::SessionCount(), 1) << "the count starts again from 0";
 }
 
 // A writer killed at any moment between (or during) two saves leaves a whole file: one of the

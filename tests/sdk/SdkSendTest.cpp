@@ -6,8 +6,11 @@
 #include <thread>
 
 #include "sdk/LogSendService.h"
+#include "sdk/QActions.h"
 #include "sdk/QConfig.h"
+#include "sdk/QLogger.h"
 #include "sdk/QLogs.h"
+#include "sdk/QRepos.h"
 #include "sdk/SdkFixture.h"
 
 using namespace sw;
@@ -112,6 +115,100 @@ TEST_F(SdkTest, AStopGivesUpABatchTheWarehouseNeverAnswersAndKeepsItsLogs) {
   // Far from the request's 60 s: the quit must not wait for a warehouse that hangs.
   EXPECT_LT(seconds, 15) << "the stop waited for the batch's answer";
   EXPECT_EQ(send.WaitingCount(), 1u) << "the abandoned batch's log stays queued for the next start";
+  release = true;
+  http.stop();
+  server.join();
+}
+
+TEST_F(SdkTest, TheSentRecordsAndTheExperimentRequestAreLoggedWithoutTheIds) {
+  httplib::Server http;
+  http.Post("/event-log-v2", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("Request processed successfully.", "text/plain");
+  });
+  http.Post("/kapigateway/abtestingservice/sdk-request/get-config",
+            [](const httplib::Request&, httplib::Response& res) {
+              res.set_content(R"({"runningAbTesting":null,"configs":{}})", "application/json");
+            });
+  int port = http.bind_to_any_port("127.0.0.1");
+  std::thread server([&] { http.listen_after_bind(); });
+  while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  QuorvelSettings s;
+  s.warehouseURL = s.experimentURL = "http://127.0.0.1:" + std::to_string(port);
+  QuorvelSettings::Set(s);
+  QDeviceInfoRepo::SetAdvertisingId("371c09ed-b689-464f-88ba-03e7f43815f8");
+  LogCapture log;
+  DataWrapper record = DataWrapper::Of(QLogFactory::Level(3, "normal", LevelStatus::Pass, 42));
+  LogSendService::Instance().Enqueue(record);
+  EXPECT_TRUE(LogSendService::Instance().SendSingle(record));
+  QConfigRepo::UpdateFromWeb();
+  http.stop();
+  server.join();
+  EXPECT_TRUE(log.Contains("Sending message: q_sdk_level_data"));
+  EXPECT_TRUE(log.Contains("Config request: "));
+  const QDeviceInfo device = QDeviceInfoRepo::Get();
+  for (const std::string& id : {QPlayerInfoRepo::AccountId(), QPlayerInfoRepo::DeviceId(), device.deviceId,
+                                device.advertisingId, device.idFv}) {
+    ASSERT_GE(id.size(), 8u) << "every id is set, so a leak would show";
+    for (const auto& line : log.Lines())
+      EXPECT_EQ(line.text.find(id), std::string::npos) << id << " in " << line.text;
+  }
+  for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("<color"), std::string::npos) << line.text;
+}
+
+// The quit while the experiment service, a probe and a download hang: each request made on a
+// background thread is abandoned within about a second, and the stored answer stays as it was.
+TEST_F(SdkTest, TheQuitAbandonsEveryBackgroundRequestASlowServiceHolds) {
+  httplib::Server http;
+  std::atomic<int> entered{0};
+  std::atomic<bool> release{false};
+  auto hang = [&](const httplib::Request&, httplib::Response& res) {
+    ++entered;
+    for (int i = 0; i < 6000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    res.set_content("{}", "application/json");
+  };
+  http.Post("/kapigateway/abtestingservice/sdk-request/get-config", hang);
+  http.Get("/probe", hang);
+  http.Get("/file", hang);
+  int port = http.bind_to_any_port("127.0.0.1");
+  std::thread server([&] { http.listen_after_bind(); });
+  while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port);
+  QuorvelSettings s;
+  s.experimentURL = url;
+  s.requestTimeoutSeconds = 60;
+  QuorvelSettings::Set(s);
+  QConfigRepo::Store(*ConfigResponse::Parse(R"({"configs":{"LevelCompleteVariant":2}})"));
+
+  auto config = std::make_shared<UnitAction<bool>>([] {
+    QConfigRepo::UpdateFromWeb();
+    return true;
+  });
+  auto probe = std::make_shared<NetCheckRequest>(url + "/probe");
+  auto file = std::make_shared<FileGetRequest>(url + "/file", (dir() / "download.bin").string());
+  for (const std::shared_ptr<QAction>& a : std::vector<std::shared_ptr<QAction>>{config, probe, file})
+    QBackground::Run(a);
+  for (int i = 0; i < 1000 && entered < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(entered, 3) << "the requests never reached the server";
+
+  auto started = std::chrono::steady_clock::now();
+  QuorvelSdk::Shutdown();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("the quit took %.2f s with three requests held by the server\n", seconds);
+  // Far from the requests' 60 s (and the probe's 10 s): about a second, with room for a slow machine.
+  EXPECT_LT(seconds, 5) << "the quit waited for a request";
+  for (const std::shared_ptr<QAction>& a : std::vector<std::shared_ptr<QAction>>{config, file}) {
+    ASSERT_TRUE(a->Done());
+    ASSERT_TRUE(a->Exception());
+  }
+  EXPECT_NE(QLogger::MessageOf(config->Exception()).find("Request stopped"), std::string::npos);
+  EXPECT_FALSE(probe->Result());
+  EXPECT_FALSE(std::filesystem::exists(dir() / "download.bin"));
+  EXPECT_EQ(QuorvelConfig::Instance<AbTestingConfig>().LevelCompleteVariant, 2) << "the stored answer stays";
+  // Work started after the quit runs normally.
+  auto after = std::make_shared<UnitAction<bool>>([] { return !QBackground::StopRequested(); });
+  QBackground::Run(after);
+  QBackground::JoinAll();
+  EXPECT_EQ(after->Result(), true);
   release = true;
   http.stop();
   server.join();

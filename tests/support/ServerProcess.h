@@ -19,16 +19,17 @@ namespace sw::testing {
 inline constexpr const char* kAdminToken = "test-operator-token";
 
 // shelfwise-server as a child process; stopped by its id at the end. It gets the operator token
-// unless `withAdminToken` is false.
+// unless `withAdminToken` is false; its stderr is the test's unless `stderrFd` names another.
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> extra, bool withAdminToken = true) {
+  explicit ServerProcess(std::vector<std::string> extra, bool withAdminToken = true, int stderrFd = -1) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
     std::vector<std::string> argv = {SHELFWISE_SERVER_BIN, "--port", "0", "--exit-with-parent"};
     if (withAdminToken) argv.insert(argv.end(), {"--admin-token", kAdminToken});
     argv.insert(argv.end(), extra.begin(), extra.end());

@@ -29,7 +29,8 @@ for (const [language, name] of [["ja-JP", "Japanese"], ["ko-KR", "Korean"], ["zh
     // The browser's language as a visitor's browser would give it.
     const cdp = await page.createCDPSession();
     await cdp.send("Emulation.setUserAgentOverride", {userAgent: await browser.userAgent(), acceptLanguage: language});
-    await page.goto(server.url);
+    // The SDK says what it sends only in a verbose run.
+    await page.goto(server.url + "?verbose");
     await waitFor("the SDK's start", async () => log.some((l) => l.includes("Initialize complete")), 60);
     const sent = log.find((l) => l.includes("Sending message") && l.includes('\\"language\\"'));
     assert.ok(sent && sent.includes(`\\"language\\":\\"${name}\\"`), `the device language is ${name}`);

@@ -20,7 +20,8 @@ after(async () => {
 });
 
 test("the page is installable and boots again with its server gone, from the offline copy", async () => {
-  const {page, log, errors} = await openPage(browser, server.url + "?level=/assets/levels/level-01-first-shelves.json");
+  // (verbose: the game names the level it plays only then)
+  const {page, log, errors} = await openPage(browser, server.url + "?level=/assets/levels/level-01-first-shelves.json&verbose");
   await waitFor("the level", async () => (await probe(page))?.length > 0, 60);
   await waitFor("the offline copy", () => page.evaluate(async () => {
     const cache = await caches.open("shelfwise-page");

@@ -22,7 +22,8 @@ after(async () => {
 const syncs = (page) => page.evaluate(() => (typeof Module === "undefined" ? 0 : Module.shelfwiseSyncs || 0));
 
 test("progress is kept across a reload: the second visit is no first open", async () => {
-  const {page, log, errors} = await openPage(browser, server.url);
+  // The SDK says what it records only in a verbose run.
+  const {page, log, errors} = await openPage(browser, server.url + "?verbose");
   await waitFor("the first open's record", async () => log.some((l) => l.includes("First_Open")), 60);
   await waitFor("the SDK's start", async () => log.some((l) => l.includes("Initialize complete")), 60);
   // Another tab in front hides the game's page: the game stores what it keeps and the page copies

@@ -7,6 +7,14 @@
 namespace sw::server {
 namespace {
 
+// Every text of the warehouse is read with unique keys: a record is checked here and read again by
+// whoever queries the store, and a key given twice could be checked by one value and read as another.
+JsonLimits Strict() {
+  JsonLimits limits;
+  limits.uniqueKeys = true;
+  return limits;
+}
+
 enum class Kind { Text, TextOrNull, Int, IntOrNull, Number, NumberOrNull, Null };
 
 struct Member {
@@ -177,8 +185,9 @@ std::string CheckWrapper(const Json& w, WarehouseEvent* out) {
   if (w.size() != 5)
     return "the wrapper has members other than data, clientSendTime, event, packageName, platform";
   std::string reason;
-  auto data = ParseJsonChecked(w["data"].get<std::string>(), &reason);
-  if (!data || !data->is_object()) return "member data must hold a JSON object";
+  auto data = ParseJsonChecked(w["data"].get<std::string>(), &reason, Strict());
+  if (!data || !data->is_object())
+    return "member data must hold a JSON object" + (data ? std::string() : " (" + reason + ")");
   std::string event = w["event"].get<std::string>();
   auto kind = Kinds().find(event);
   if (kind == Kinds().end()) return "unknown event kind " + event.substr(0, 60);
@@ -221,14 +230,14 @@ std::string CheckWrapper(const Json& w, WarehouseEvent* out) {
 
 std::string CheckWrapperText(std::string_view text, WarehouseEvent* out) {
   std::string reason;
-  auto w = ParseJsonChecked(text, &reason);
+  auto w = ParseJsonChecked(text, &reason, Strict());
   if (!w) return "the body is not JSON: " + reason;
   return CheckWrapper(*w, out);
 }
 
 std::optional<std::vector<BatchEntry>> ParseBatch(std::string_view body, std::string* error) {
   std::string reason;
-  auto batch = ParseJsonChecked(body, &reason);
+  auto batch = ParseJsonChecked(body, &reason, Strict());
   if (!batch || !batch->is_array()) {
     if (error) *error = batch ? "the body is not a JSON array" : "the body is not a JSON array: " + reason;
     return std::nullopt;
@@ -248,7 +257,7 @@ std::optional<std::vector<BatchEntry>> ParseBatch(std::string_view body, std::st
       const std::string& text = item.get_ref<const std::string&>();
       e.text = text.substr(0, 500);
       std::string reason;
-      auto w = ParseJsonChecked(text, &reason);
+      auto w = ParseJsonChecked(text, &reason, Strict());
       e.problem = w ? CheckWrapper(*w, &e.event) : "the wrapper is not JSON: " + reason;
     }
     entries.push_back(std::move(e));

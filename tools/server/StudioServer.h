@@ -1,25 +1,22 @@
 #pragma once
-// The local server behind the game's outside services: the studio API (registration with bearer
-// tokens, level records, resource list, profile update, version details), the archive file host,
-// the data-warehouse endpoints, the experiment service, IP geolocation and remote configuration.
-// Storage is one SQLite file; every statement binds its values, so nothing a client sends is ever
-// read as SQL. Faults (delay, fail, drop) can be set per route for tests.
-#include <atomic>
+// shelfwise-server's HTTP side: the studio backend (StudioBackend.h) behind cpp-httplib on 127.0.0.1,
+// with the connection limits, the request log and the faults (delay, fail, drop) that tests set per
+// route.
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
-#include "platform/formats/JsonRecord.h"
+#include "StudioBackend.h"
 
 namespace httplib {
 class Server;
 }
-struct sqlite3;
 
 namespace sw::server {
+
+class RequestLog;
 
 struct Fault {
   int delayMs = 0;
@@ -43,18 +40,8 @@ struct ServerOptions {
   int workerThreads = 64;      // so idle connections cannot take every worker
   int keepAliveSeconds = 1;    // how long a connection may sit idle before its request
   int readTimeoutSeconds = 5;  // how long one read of a request may wait
-  bool logRequests = true;     // one line per request on stderr
+  bool logRequests = true;     // one line per request on stderr (see RequestLog: never waits for it)
 };
-
-// Request body limits. A warehouse batch holds at most 101 wrappers of a few KB each (about 300 KB
-// at worst); every other route takes one small JSON object.
-inline constexpr size_t kBatchBodyLimit = 1u << 20;
-inline constexpr size_t kJsonBodyLimit = 64u << 10;
-// The body limit of a route name (RouteOf); requests with a larger Content-Length get 413.
-size_t BodyLimitOf(const std::string& route);
-
-// Route names used by the fault options.
-const std::vector<std::string>& RouteNames();
 
 class StudioServer {
  public:
@@ -73,19 +60,14 @@ class StudioServer {
 
  private:
   void Routes();
-  bool ApplyFault(const std::string& route, const void* request, void* response);
+  bool ApplyFault(const std::string& route, void* response);
   std::string BaseUrl() const;
-  Json Stats();
-  bool IsOperator(const std::string& authorization) const;
 
   ServerOptions options_;
+  StudioBackend backend_;
   std::unique_ptr<httplib::Server> http_;
-  sqlite3* db_ = nullptr;
-  std::mutex dbMutex_;
-  std::mutex statsMutex_;
-  std::map<std::string, int> requestCounts_;
-  Json index_ = Json::object();
   int port_ = 0;
+  std::unique_ptr<RequestLog> log_;  // when options_.logRequests
 };
 
 }  // namespace sw::server

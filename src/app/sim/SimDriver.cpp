@@ -20,6 +20,8 @@
 #include "platform/Time.h"
 #include "platform/Widgets.h"
 #include "platform/ads/MediationAdSdk.h"
+#include "platform/device/Device.h"
+#include "platform/device/Shell.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
@@ -105,6 +107,20 @@ Json StartPanelJson(const LevelPlayPanel& p) {
           {"time", p.levelCompleteTime ? p.levelCompleteTime->text : std::string()}};
 }
 
+// A button pressed as a player's finger would press it, through the input's hit test; a button off
+// the screen canvases is clicked directly and the answer says it bypassed the hit test.
+Json PressButton(GamePlayRuntime& session, GameObject* go) {
+  GamePlayRuntime::PlayerPress r = session.PressAsPlayer(go);
+  if (r.pressed) return {{"ok", true}};
+  if (!r.notScreenUi) return {{"ok", false}, {"error", r.reason}};
+  Button* b = go->GetComponent<Button>();
+  if (!b) return {{"ok", false}, {"error", "'" + go->name + "' is not a button"}};
+  b->Click();
+  session.Step(1);
+  return {{"ok", true},
+          {"bypassed", "'" + go->name + "' is not on a screen canvas: clicked without the hit test"}};
+}
+
 Json DragJson(const GamePlayRuntime::DragOutcome& o) {
   if (!o.error.empty()) throw BadArgument(o.error);
   return {{"ok", true}, {"pickedUp", o.pickedUp}, {"landed", o.landed}, {"moved", o.moved}};
@@ -115,6 +131,8 @@ SimDriver::SimDriver(int fps) {
   // Rewarded videos run the full mediation path against the simulated SDK, so `video` can steer them.
   MediationAdSdk::Reset();
   MediationAdSdk::simulated = true;
+  // Nothing is handed to the desktop: what would be opened or shared is recorded for `events`.
+  Device::SetMode(DeviceMode::Recording);
   GamePlayRuntime::Options o;
   o.fps = fps;
   // The gameplay scene builds the booster buttons and meter and wires the rewarded-video service.
@@ -286,27 +304,38 @@ Json SimDriver::Execute(const Json& c) {
   }
   if (cmd == "solve") {
     // The solver's line for the board as it stands, as `drag` arguments.
-    auto board = session_.CurrentBoard();
-    if (!board) return {{"ok", false}, {"error", "no level on the board"}};
-    auto line = LevelSolver::Solve(*board);
+    auto board = session_.Snapshot();
+    if (!board.level) return {{"ok", false}, {"error", board.error}};
+    auto line = LevelSolver::Solve(*board.level);
     if (!line.won()) return {{"ok", false}, {"error", "no win found: " + line.reason}};
+    // The solver numbers only the frames and buckets still there; moves name the driver's numbers.
+    auto number = [](const std::vector<int>& map, int i) {
+      if (i < 0 || i >= static_cast<int>(map.size()))
+        throw std::runtime_error("the solver named no such place");
+      return map[static_cast<size_t>(i)];
+    };
     Json moves = Json::array();
     for (const auto& m : line.moves) {
-      Json move = {{"to", {m.toFrame, m.toColumn}}};
+      Json move = {{"to", {number(board.frameIndex, m.toFrame), m.toColumn}}};
       if (m.fromBucket >= 0)
-        move["bucket"] = m.fromBucket;
+        move["bucket"] = number(board.bucketIndex, m.fromBucket);
       else
-        move["from"] = {m.fromFrame, m.fromColumn};
+        move["from"] = {number(board.frameIndex, m.fromFrame), m.fromColumn};
       moves.push_back(move);
     }
     return {{"ok", true}, {"moves", moves}};
   }
   if (cmd == "press") {
     std::string name = Str(c, "name");
-    if (!session_.Press(name)) throw BadArgument("no object named '" + name + "'");
+    GameObject* go = GamePlayRuntime::FindNamed(name);
+    if (!go) throw BadArgument("no object named '" + name + "'");
+    if (go->GetComponent<Button>()) return PressButton(session_, go);
+    // Anything else: a finger down and up on it, through the input as a player's.
+    session_.Press(name);
     return {{"ok", true}};
   }
-  if (cmd == "booster" || cmd == "purchase") return BoosterDriver::Handle(c);
+  if (cmd == "booster" || cmd == "purchase")
+    return BoosterDriver::Handle(c, [this](GameObject* go) { return PressButton(session_, go); });
   if (cmd == "lives") {
     LifeManager* lm = EnsureLives(session_);
     if (c.contains("do")) {
@@ -351,7 +380,7 @@ Json SimDriver::Execute(const Json& c) {
       sim.rewardAfterClose = -1;
       sim.closeEarlyAfter = c["granted"].get<bool>() ? -1.f : 0.f;
     }
-    Json a = BoosterDriver::Handle(c);
+    Json a = BoosterDriver::Handle(c, [this](GameObject* go) { return PressButton(session_, go); });
     if (a.value("ok", false))
       a["granted"] = MediationAdSdk::simulation.closeEarlyAfter < 0 && !MediationAdSdk::simulation.noFill &&
                      !MediationAdSdk::simulation.failToShow;
@@ -429,10 +458,21 @@ Json SimDriver::Execute(const Json& c) {
       vib.push_back(session_.vibrations[i]);
     for (size_t i = eventsSeen_; i < session_.events.size(); ++i)
       ev.push_back({{"name", session_.events[i].first}, {"params", session_.events[i].second}});
+    // What the game handed to the desktop (recorded headless): addresses opened, texts shared.
+    Json opened = Json::array(), shared = Json::array();
+    auto addresses = Browser::Recorded();
+    auto texts = ShareSheet::Recorded();
+    for (size_t i = std::min(openedSeen_, addresses.size()); i < addresses.size(); ++i)
+      opened.push_back(addresses[i]);
+    for (size_t i = std::min(sharedSeen_, texts.size()); i < texts.size(); ++i)
+      shared.push_back({{"subject", texts[i].subject}, {"text", texts[i].text}});
+    openedSeen_ = addresses.size();
+    sharedSeen_ = texts.size();
     soundsSeen_ = session_.sounds.size();
     vibrationsSeen_ = session_.vibrations.size();
     eventsSeen_ = session_.events.size();
-    return {{"ok", true}, {"log", logs}, {"sounds", sounds}, {"vibrations", vib}, {"analytics", ev}};
+    return {{"ok", true},      {"log", logs},      {"sounds", sounds}, {"vibrations", vib},
+            {"analytics", ev}, {"opened", opened}, {"shared", shared}};
   }
   if (cmd == "quit") {
     quit_ = true;

@@ -27,7 +27,7 @@ class SimDriver {
   Json HomeJson() const;
   GamePlayRuntime session_;
   LogCapture log_;
-  size_t soundsSeen_ = 0, vibrationsSeen_ = 0, eventsSeen_ = 0;
+  size_t soundsSeen_ = 0, vibrationsSeen_ = 0, eventsSeen_ = 0, openedSeen_ = 0, sharedSeen_ = 0;
   bool quit_ = false;
 };
 

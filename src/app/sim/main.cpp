@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EmbeddedBackend.h"
 #include "app/sim/SimDriver.h"
 #include "content/ContentSettings.h"
 #include "platform/Application.h"
@@ -27,8 +28,10 @@ void Usage(std::FILE* out) {
                "  --fps N        updates per virtual second (default 60)\n"
                "  --assets DIR   the game's data files (default: found beside the program)\n"
                "  --verbose      echo every log line, debugging ones too, to stderr\n"
-               "  --server URL, --archive-password-file FILE, --content-config FILE, --mode M\n"
-               "                 the game's content settings, for the boot command\n");
+               "  --server URL, --archive-password-file FILE, --content-config FILE, --mode M,\n"
+               "  --game-id-live N, --game-id-test N, --variant-live N, --variant-test N\n"
+               "                 the game's content settings, for the boot command (without a server\n"
+               "                 it plays the game's own content on its embedded backend)\n");
 }
 }  // namespace
 
@@ -58,7 +61,8 @@ int main(int argc, char** argv) {
       } else if (a == "--verbose")
         verbose = true;
       else if (a == "--server" || a == "--content-config" || a == "--archive-password-file" ||
-               a == "--mode" || a == "--game-id-test" || a == "--variant-live" || a == "--variant-test") {
+               a == "--mode" || a == "--game-id-live" || a == "--game-id-test" || a == "--variant-live" ||
+               a == "--variant-test") {
         content.push_back(a);
         content.push_back(next());
       } else if (a == "--help" || a == "-h") {
@@ -78,7 +82,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!data.empty()) sw::DataFolder::Set(data);
+  if (long holder = 0; !sw::DataFolder::LockForThisProcess(&holder)) {
+    std::fprintf(stderr, "shelfwise-sim: a game is already running with the data folder %s%s\n",
+                 sw::DataFolder::Current().c_str(),
+                 holder > 0 ? (" (process " + std::to_string(holder) + ")").c_str() : "");
+    return 1;
+  }
   if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
+  // Without a server the driver's game plays on the embedded backend, as the game does.
+  sw::EmbeddedBackend::Install();
   if (!sw::ContentSettings::ApplyOptions(content)) return 2;
   sw::Random::InitState(seed);
   sw::Debug::SetEcho(verbose);

@@ -20,10 +20,16 @@ std::string AdvertisingId::Get() {
   std::string id;
   if (auto text = Files::ReadText(file)) {
     std::string trimmed = text->substr(0, text->find_first_of("\r\n"));
-    if (IsGuid(trimmed))
+    if (IsGuid(trimmed)) {
       id = trimmed;
-    else
-      Debug::LogError("Advertising id file " + file.string() + " is damaged; making a new id");
+    } else {
+      // Kept aside rather than overwritten by the new id below.
+      auto aside = Files::MoveAside(file);
+      Debug::LogError(
+          "Advertising id file " + file.string() + " is damaged; " +
+          (aside.empty() ? std::string("it could not be moved aside") : "moved it to " + aside.string()) +
+          " and made a new id");
+    }
   }
   if (id.empty()) {
     id = NewGuid();

@@ -15,6 +15,7 @@
 
 #include "platform/Log.h"
 #include "platform/device/Device.h"
+#include "platform/net/InProcess.h"
 
 namespace sw {
 namespace {
@@ -88,6 +89,8 @@ std::string Connectivity::BackendAddress() {
 
 bool Connectivity::Probe(double timeoutSeconds) {
   auto& s = State();
+  // A backend inside the process needs no network.
+  if (InProcessTransport::Handles(BackendAddress())) return true;
   if (Device::IsRecording()) return s.isRecordedReachable.load();
   std::string host;
   int port = 0;
@@ -106,6 +109,7 @@ bool Connectivity::Probe(double timeoutSeconds) {
 
 bool Connectivity::IsReachable() {
   auto& s = State();
+  if (InProcessTransport::Handles(BackendAddress())) return true;
   if (Device::IsRecording()) return s.isRecordedReachable.load();
   std::lock_guard lock(s.mutex);
   auto now = std::chrono::steady_clock::now();

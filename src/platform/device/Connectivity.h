@@ -2,7 +2,8 @@
 // Is the internet (the configured backend) reachable? The answer comes from a TCP connect to the
 // backend's host and port with a short timeout, run on a background thread so that asking once per
 // update never blocks; IsReachable returns the latest answer and starts a new probe when it is stale.
-// The recording form answers what the test set (reachable by default).
+// The recording form answers what the test set (reachable by default). A backend answered inside the
+// process (platform/net/InProcess.h) is always reachable.
 #include <string>
 
 namespace sw {

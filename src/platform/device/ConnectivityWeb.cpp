@@ -6,6 +6,7 @@
 
 #include "platform/device/Connectivity.h"
 #include "platform/device/Device.h"
+#include "platform/net/InProcess.h"
 
 namespace sw {
 namespace {
@@ -28,6 +29,8 @@ std::string Connectivity::BackendAddress() {
 }
 
 bool Connectivity::IsReachable() {
+  // A backend inside the page needs no network.
+  if (InProcessTransport::Handles(BackendAddress())) return true;
   if (Device::IsRecording()) return gRecordedReachable.load();
   return BrowserOnline() != 0;
 }

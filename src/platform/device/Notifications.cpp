@@ -63,8 +63,8 @@ struct State {
     size_t before = data.scheduled.size();
     std::erase_if(data.scheduled, [now](const LocalNotification& n) { return n.fireTimeMs <= now; });
     if (data.scheduled.size() != before) {
-      Debug::Log("Dropped " + std::to_string(before - data.scheduled.size()) +
-                 " notifications that came due while the game was closed");
+      Debug::LogVerbose("Dropped " + std::to_string(before - data.scheduled.size()) +
+                        " notifications that came due while the game was closed");
       Save();
     }
     if (!hookId) hookId = UpdateHooks::AddEndOfUpdate([] { Notifications::Poll(); });

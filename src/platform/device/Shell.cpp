@@ -1,5 +1,7 @@
 #include "platform/device/Shell.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -54,6 +56,34 @@ bool Browser::OpenStoreUrl(std::string_view url) {
   return Open(url);
 }
 
+std::string Browser::FileAddress(const std::filesystem::path& absolute) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : absolute.generic_string()) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 15]);
+    }
+  }
+  return out;
+}
+
+bool Browser::OpenFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  if (file.empty() || ec || !std::filesystem::is_regular_file(absolute, ec)) {
+    Debug::LogError("Cannot open the page " + file.string() + ": there is no such file");
+    return false;
+  }
+  // Encoded, the address has no control characters and starts with "file:", never with "-".
+  return Open(FileAddress(absolute.lexically_normal()));
+}
+
+bool Browser::CanOpen() { return Device::IsRecording() || Process::FindProgram("xdg-open").has_value(); }
+
 bool Browser::Open(std::string_view url) {
   if (std::any_of(url.begin(), url.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
@@ -76,7 +106,7 @@ bool Browser::Open(std::string_view url) {
     Debug::LogError("Cannot open " + std::string(url) + ": " + error);
     return false;
   }
-  Debug::Log("Opened " + std::string(url));
+  Debug::LogVerbose("Opened " + std::string(url));
   return true;
 }
 
@@ -105,23 +135,18 @@ bool ShareSheet::ShareText(std::string_view subject, std::string_view text, std:
     Report(onResult, "Recorded", "");
     return true;
   }
-  std::vector<std::string> argv;
-  if (auto xclip = Process::FindProgram("xclip"))
-    argv = {xclip->string(), "-selection", "clipboard"};
-  else if (auto xsel = Process::FindProgram("xsel"))
-    argv = {xsel->string(), "--clipboard", "--input"};
-  if (argv.empty()) {
-    Debug::LogError("Cannot share: neither xclip nor xsel is installed");
+  // SDL's clipboard belongs to the window system the game's window runs on.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    Debug::LogError("Cannot share: the clipboard needs the game's window");
     Report(onResult, "Failed", "");
     return false;
   }
-  std::string error;
-  if (!Process::Spawn(argv, message, &error)) {
-    Debug::LogError("Cannot share: " + error);
+  if (SDL_SetClipboardText(message.c_str()) != 0) {
+    Debug::LogError(std::string("Cannot share: ") + SDL_GetError());
     Report(onResult, "Failed", "");
     return false;
   }
-  Debug::Log("Copied the shared text to the clipboard");
+  Debug::LogVerbose("Copied the shared text to the clipboard");
   Report(onResult, "Shared", "clipboard");
   return true;
 }

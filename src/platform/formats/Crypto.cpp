@@ -22,6 +22,12 @@ bool Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, in
                            static_cast<int>(out.size()), out.data()) == 1;
 }
 
+bool Sha256(std::span<const uint8_t> data, std::span<uint8_t, 32> out) {
+  unsigned int written = 0;
+  return EVP_Digest(data.data(), data.size(), out.data(), &written, EVP_sha256(), nullptr) == 1 &&
+         written == out.size();
+}
+
 bool HmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data, std::span<uint8_t, 32> out) {
   std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr),
                                                         EVP_MAC_free);

@@ -13,6 +13,8 @@ namespace sw::crypto {
 // PBKDF2 with HMAC-SHA1 (RFC 8018) of the password's bytes; fills all of `out`.
 bool Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, int iterations,
                     std::span<uint8_t> out);
+// SHA-256 (FIPS 180-4) of `data`.
+bool Sha256(std::span<const uint8_t> data, std::span<uint8_t, 32> out);
 // HMAC-SHA256 (RFC 2104) of `data` under `key`.
 bool HmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data, std::span<uint8_t, 32> out);
 // AES-256-CBC with PKCS#7 padding. Decrypting fails (and leaves `out` empty) on bad padding or a

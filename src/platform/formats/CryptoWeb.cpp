@@ -39,6 +39,11 @@ bool Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, in
                                    out.data()) == 0;
 }
 
+bool Sha256(std::span<const uint8_t> data, std::span<uint8_t, 32> out) {
+  const mbedtls_md_info_t* info = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
+  return info && mbedtls_md(info, data.data(), data.size(), out.data()) == 0;
+}
+
 bool HmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data, std::span<uint8_t, 32> out) {
   const mbedtls_md_info_t* info = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
   return info && mbedtls_md_hmac(info, key.data(), key.size(), data.data(), data.size(), out.data()) == 0;

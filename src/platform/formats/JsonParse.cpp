@@ -1,7 +1,9 @@
 #include "platform/formats/JsonParse.h"
 
 #include <fstream>
+#include <set>
 #include <system_error>
+#include <vector>
 
 namespace sw {
 namespace {
@@ -24,7 +26,8 @@ std::string Printable(std::string_view s) {
 }
 
 // Deepest nesting of arrays and objects, counted without building anything. Brackets inside texts
-// do not count; the text's own syntax is left to the parser.
+// do not count; the text's own syntax is left to the parser, except for NUL bytes: the parser takes
+// one outside a string for the end of the text, so "123\0junk" would read as 123.
 bool CheckDepth(std::string_view text, int maxDepth, std::string* error) {
   int depth = 0;
   bool inText = false, escaped = false;
@@ -41,6 +44,8 @@ bool CheckDepth(std::string_view text, int maxDepth, std::string* error) {
     }
     if (c == '"') {
       inText = true;
+    } else if (c == '\0') {
+      return Refuse(error, "a NUL byte at byte " + std::to_string(i + 1));
     } else if (c == '[' || c == '{') {
       if (++depth > maxDepth)
         return Refuse(error, "nested deeper than " + std::to_string(maxDepth) + " levels at byte " +
@@ -52,6 +57,10 @@ bool CheckDepth(std::string_view text, int maxDepth, std::string* error) {
   return true;
 }
 
+struct DuplicateKey {
+  std::string key;
+};
+
 }  // namespace
 
 std::optional<Json> ParseJsonChecked(std::string_view text, std::string* error, const JsonLimits& limits) {
@@ -62,7 +71,32 @@ std::optional<Json> ParseJsonChecked(std::string_view text, std::string* error, 
   }
   if (!CheckDepth(text, limits.maxDepth, error)) return std::nullopt;
   try {
-    return Json::parse(text.begin(), text.end());
+    if (!limits.uniqueKeys) return Json::parse(text.begin(), text.end());
+    // The keys of each open object, innermost last.
+    std::vector<std::set<std::string>> open;
+    auto check = [&open](int depth, Json::parse_event_t event, Json& parsed) {
+      (void)depth;
+      switch (event) {
+        case Json::parse_event_t::object_start:
+          open.emplace_back();
+          break;
+        case Json::parse_event_t::object_end:
+          if (!open.empty()) open.pop_back();
+          break;
+        case Json::parse_event_t::key: {
+          if (open.empty()) break;
+          const std::string& key = parsed.get_ref<const std::string&>();
+          if (!open.back().insert(key).second) throw DuplicateKey{key};
+          break;
+        }
+        default:
+          break;
+      }
+      return true;
+    };
+    return Json::parse(text.begin(), text.end(), check);
+  } catch (const DuplicateKey& d) {
+    Refuse(error, "the key \"" + Printable(d.key.substr(0, 60)) + "\" is given twice in one object");
   } catch (const Json::exception& e) {
     // Syntax errors, and numbers too large for a double (out_of_range 406).
     Refuse(error, "not valid JSON (" + Printable(e.what()) + ")");

@@ -24,10 +24,14 @@ struct JsonLimits {
   // Far above any document the game or its server exchanges (levels are a few kilobytes, a
   // resource list a few hundred); texts above it are refused before they are scanned.
   size_t maxBytes = 8u << 20;
+  // A key given twice in one object is refused. JSON leaves such texts open to each reader's choice
+  // (first or last wins), so a text checked by one reader and stored for another must not have any.
+  bool uniqueKeys = false;
 };
 
-// Parses JSON text within the limits. Nullopt when the text is over a limit or not valid JSON; the
-// reason ("nested deeper than 64 levels at byte 65", "not valid JSON: ...") goes to *error.
+// Parses JSON text within the limits. Nullopt when the text is over a limit or not valid JSON (a NUL
+// byte outside a string included: it does not end the text); the reason ("nested deeper than 64
+// levels at byte 65", "a NUL byte at byte 4", "not valid JSON: ...") goes to *error.
 std::optional<Json> ParseJsonChecked(std::string_view text, std::string* error = nullptr,
                                      const JsonLimits& limits = {});
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "platform/net/CurlLibrary.h"
+#include "platform/net/InProcess.h"
 #include "platform/net/Transfer.h"
 
 namespace sw {
@@ -18,6 +19,10 @@ struct ProgressRelay {
 
 HttpResponse HttpClient::Send(const HttpRequest& request, const std::function<void(float)>& progress,
                               const std::function<bool()>& stop) {
+  if (auto answered = InProcessTransport::Send(request, stop)) {
+    if (progress && answered->isSuccess) progress(100.0f);
+    return *answered;
+  }
   net_detail::Transfer transfer(request);
   std::string error;
   if (!transfer.Setup(error)) {

@@ -1,7 +1,8 @@
 #pragma once
 // Blocking HTTP for background threads (the publisher SDK's senders): each call runs one request to
 // its end on the calling thread. Safe to call from several threads at once. Never on the main thread
-// in game code: it would hold up the update.
+// in game code: it would hold up the update. A request to an origin with an in-process backend
+// (platform/net/InProcess.h) is answered by its handler on the calling thread.
 #include <functional>
 
 #include "platform/net/Http.h"

@@ -16,7 +16,10 @@ namespace sw {
 
 HttpResponse HttpClient::Send(const HttpRequest& request, const std::function<void(float)>& progress,
                               const std::function<bool()>& stop) {
-  if (auto answer = InProcessRequests::Answer(request)) return *answer;
+  if (auto answered = InProcessTransport::Send(request, stop)) {
+    if (progress && answered->isSuccess) progress(100.0f);
+    return *answered;
+  }
   HttpResponse failed;
   if (std::string error = net_detail::CheckRequest(request); !error.empty()) {
     failed.error = error;

@@ -243,6 +243,11 @@ void Transfer::Finish(int code) {
   if (response_.isSuccess) progress_.store(100.0f);
 }
 
+void Transfer::FinishInProcess(HttpResponse response) {
+  response_ = std::move(response);
+  if (response_.isSuccess) progress_.store(100.0f);
+}
+
 void Transfer::FinishWithoutTransfer(std::string error) {
   response_ = HttpResponse{};
   response_.error = std::move(error);

@@ -27,6 +27,8 @@ class Transfer {
   void Finish(int code);
   // Completes the response as a failure that never reached the network.
   void FinishWithoutTransfer(std::string error);
+  // Completes the response with an in-process backend's answer (InProcessTransport).
+  void FinishInProcess(HttpResponse response);
   // Download progress in percent (0-100), readable from any thread.
   float Progress() const { return progress_.load(); }
   const HttpRequest& Request() const { return request_; }
@@ -52,6 +54,5 @@ class Transfer {
   uint64_t received_ = 0;  // body bytes written to the download file
   std::atomic<float> progress_{0.0f};
 };
-
 
 }  // namespace sw::net_detail

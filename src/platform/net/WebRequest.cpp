@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/UpdateHooks.h"
 #include "platform/net/CurlLibrary.h"
+#include "platform/net/InProcess.h"
 #include "platform/net/Transfer.h"
 
 namespace sw {
@@ -24,18 +26,16 @@ struct WebRequest::Impl {
 struct WebRequestEngine {
   CURLM* multi = nullptr;
   std::map<CURL*, std::shared_ptr<WebRequest>> active;
-  std::vector<std::shared_ptr<WebRequest>> ready;  // finished outside curl (bad setup, aborted)
+  std::vector<std::shared_ptr<WebRequest>> ready;      // finished outside curl (bad setup, aborted)
+  std::vector<std::shared_ptr<WebRequest>> inProcess;  // for an in-process backend, answered in the pump
   bool isPumping = false;
 
   static WebRequestEngine& Instance() {
     // Never destroyed: an exit handler stops what is still running, before the hook table goes.
     static WebRequestEngine* engine = [] {
+      // The network library and its multi handle come with the first request that needs them.
       auto* e = new WebRequestEngine;
-      // Without the network library there is no multi handle: every request then fails at its set-up.
-      if (const auto* curl = net_detail::Curl()) e->multi = curl->multi_init();
       UpdateHooks::AddEndOfUpdate([] { WebRequest::PumpAll(); });
-      Debug::RemoveListener(-1);  // the log's state must outlive the exit handler
-      std::atexit([] { Instance().StopAll(); });
       return e;
     }();
     return *engine;
@@ -45,6 +45,7 @@ struct WebRequestEngine {
     for (auto& [easy, request] : active) net_detail::Curl()->multi_remove_handle(multi, easy);
     active.clear();  // each transfer removes its unfinished temporary file
     ready.clear();
+    inProcess.clear();
   }
 
   static void Deliver(const std::shared_ptr<WebRequest>& request) {
@@ -73,6 +74,18 @@ struct WebRequestEngine {
     isPumping = true;
     std::vector<std::shared_ptr<WebRequest>> done = std::move(ready);
     ready.clear();
+    // In-process backends answer here, one request after another, on this thread.
+    std::vector<std::shared_ptr<WebRequest>> local = std::move(inProcess);
+    inProcess.clear();
+    for (auto& request : local) {
+      auto& transfer = request->impl_->transfer;
+      auto answered = InProcessTransport::Send(transfer.Request());
+      if (answered)
+        transfer.FinishInProcess(std::move(*answered));
+      else
+        transfer.FinishWithoutTransfer("no backend answers " + transfer.Request().url.substr(0, 200));
+      done.push_back(std::move(request));
+    }
     if (!active.empty()) {
       int running = 0;
       net_detail::Curl()->multi_perform(multi, &running);
@@ -209,9 +222,25 @@ void WebRequest::Send() {
   if (isSent_) return;
   isSent_ = true;
   auto& engine = WebRequestEngine::Instance();
+  if (InProcessTransport::Handles(impl_->transfer.Request().url)) {
+    engine.inProcess.push_back(shared_from_this());
+    return;
+  }
   std::string error;
   if (!impl_->transfer.Setup(error)) {
     impl_->transfer.FinishWithoutTransfer(error);
+    engine.ready.push_back(shared_from_this());
+    return;
+  }
+  if (!engine.multi) {
+    engine.multi = net_detail::Curl()->multi_init();
+    // The exit handler comes after the network library's own (registered as it loaded), so it runs
+    // first: what still runs is stopped while the library is whole.
+    Debug::RemoveListener(-1);  // the log's state must outlive the exit handler
+    std::atexit([] { WebRequestEngine::Instance().StopAll(); });
+  }
+  if (!engine.multi) {
+    impl_->transfer.FinishWithoutTransfer("the network library could not make a transfer");
     engine.ready.push_back(shared_from_this());
     return;
   }
@@ -227,6 +256,14 @@ void WebRequest::Send() {
 void WebRequest::Abort() {
   if (!isSent_ || isDone_) return;
   auto& engine = WebRequestEngine::Instance();
+  auto local = std::find(engine.inProcess.begin(), engine.inProcess.end(), shared_from_this());
+  if (local != engine.inProcess.end()) {
+    auto self = *local;
+    engine.inProcess.erase(local);
+    impl_->transfer.FinishWithoutTransfer("Request aborted");
+    engine.ready.push_back(std::move(self));
+    return;
+  }
   auto it = engine.active.find(impl_->transfer.Handle());
   if (it == engine.active.end()) return;  // already finished, delivery pending
   net_detail::Curl()->multi_remove_handle(engine.multi, it->first);
@@ -245,7 +282,7 @@ void WebRequest::PumpAll() { WebRequestEngine::Instance().Pump(); }
 
 size_t WebRequest::ActiveCount() {
   auto& engine = WebRequestEngine::Instance();
-  return engine.active.size() + engine.ready.size();
+  return engine.active.size() + engine.ready.size() + engine.inProcess.size();
 }
 
 }  // namespace sw

@@ -14,6 +14,9 @@
 //
 // The pump runs with the end-of-update hooks, before the settings commit, so a change a callback
 // makes to the stored settings is committed by the end of the same update.
+//
+// A request to an origin with an in-process backend (platform/net/InProcess.h) goes to its handler in
+// the next pump instead of the network, and is delivered there through the same callbacks.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/fetch.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -31,6 +32,7 @@ struct WebRequest::Impl {
 struct WebRequestEngine {
   std::map<emscripten_fetch_t*, std::shared_ptr<WebRequest>> active;
   std::vector<std::shared_ptr<WebRequest>> ready;
+  std::vector<std::shared_ptr<WebRequest>> inProcess;  // answered by their handler in the next pump
   bool isPumping = false;
 
   static WebRequestEngine& Instance() {
@@ -106,6 +108,19 @@ struct WebRequestEngine {
     isPumping = true;
     std::vector<std::shared_ptr<WebRequest>> done = std::move(ready);
     ready.clear();
+    // In-process backends answer here, one request after another, on this thread.
+    std::vector<std::shared_ptr<WebRequest>> local = std::move(inProcess);
+    inProcess.clear();
+    for (auto& request : local) {
+      auto& impl = *request->impl_;
+      if (auto answered = InProcessTransport::Send(impl.request)) {
+        impl.response = std::move(*answered);
+      } else {
+        impl.response = {};
+        impl.response.error = "no backend answers " + impl.request.url.substr(0, 200);
+      }
+      done.push_back(std::move(request));
+    }
     std::vector<std::shared_ptr<WebRequest>> running;
     for (auto& [fetch, request] : active)
       if (request->impl_->onProgress) running.push_back(request);
@@ -202,9 +217,8 @@ void WebRequest::Send() {
   isSent_ = true;
   auto& engine = WebRequestEngine::Instance();
   auto& impl = *impl_;
-  if (auto answer = InProcessRequests::Answer(impl.request)) {
-    impl.response = std::move(*answer);
-    engine.ready.push_back(shared_from_this());
+  if (InProcessTransport::Handles(impl.request.url)) {
+    engine.inProcess.push_back(shared_from_this());
     return;
   }
   if (std::string error = net_detail::CheckRequest(impl.request); !error.empty()) {
@@ -246,6 +260,15 @@ void WebRequest::Send() {
 void WebRequest::Abort() {
   if (!isSent_ || isDone_) return;
   auto& engine = WebRequestEngine::Instance();
+  auto local = std::find(engine.inProcess.begin(), engine.inProcess.end(), shared_from_this());
+  if (local != engine.inProcess.end()) {
+    auto self = *local;
+    engine.inProcess.erase(local);
+    impl_->response = {};
+    impl_->response.error = "Request aborted";
+    engine.ready.push_back(std::move(self));
+    return;
+  }
   auto it = engine.active.find(impl_->fetch);
   if (!impl_->fetch || it == engine.active.end()) return;  // already finished, delivery pending
   auto self = it->second;

@@ -229,7 +229,7 @@ struct PrefsStore::Impl {
       isLastCommitFailed = true;
       return false;
     }
-    if (isLastCommitFailed) Debug::Log("Settings saved to " + file.string() + " again");
+    if (isLastCommitFailed) Debug::LogVerbose("Settings saved to " + file.string() + " again");
     isLastCommitFailed = false;
     StorageChanged();
     pending.clear();

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -37,7 +38,7 @@ class ModeGuard {
 class FakeHelpers {
  public:
   FakeHelpers() : oldPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
-    for (const char* name : {"xdg-open", "xclip", "notify-send"}) {
+    for (const char* name : {"xdg-open", "notify-send"}) {
       auto script = dir_ / name;
       // The stdin file appears whole (written aside, then renamed) and only after the arguments.
       std::string base = (dir_ / name).string();
@@ -97,21 +98,78 @@ TEST(Browser, DesktopHandsTheAddressToXdgOpenAsOneArgument) {
   EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
+// The desktop copies through SDL's clipboard: no helper program is needed (none is on PATH here).
 TEST(ShareSheet, DesktopCopiesToTheClipboardAndSaysSo) {
   ModeGuard mode(DeviceMode::Desktop);
-  FakeHelpers helpers;
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", "/nonexistent", 1);
+  struct Outcome {
+    std::string result, app;
+  };
+  auto share = [](Outcome* out) {
+    return ShareSheet::ShareText("Download", "Sort the shelves! $(rm -rf /)", "https://example.org/app",
+                                 [out](const std::string& r, const std::string& a) {
+                                   *out = {r, a};
+                                 });
+  };
+  // Other tests of this program may have started SDL's video: stopped here, as before a window opens.
+  const bool wasStarted = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  while (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  {
+    // Without the game's window there is no clipboard: a clear failure.
+    LogCapture log;
+    Outcome out;
+    EXPECT_FALSE(share(&out));
+    EXPECT_EQ(out.result, "Failed");
+    EXPECT_TRUE(log.ContainsError("the clipboard needs the game's window"));
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   LogCapture log;
-  std::string result, app;
-  ASSERT_TRUE(ShareSheet::ShareText("Download", "Sort the shelves! $(rm -rf /)", "https://example.org/app",
-                                    [&](const std::string& r, const std::string& a) {
-                                      result = r;
-                                      app = a;
-                                    }));
-  EXPECT_EQ(helpers.Wait("xclip", "stdin"), "Sort the shelves! $(rm -rf /)\nhttps://example.org/app");
-  EXPECT_EQ(helpers.Wait("xclip", "args"), "-selection\nclipboard\n");
+  Outcome out;
+  EXPECT_TRUE(share(&out));
+  char* text = SDL_GetClipboardText();
+  EXPECT_STREQ(text, "Sort the shelves! $(rm -rf /)\nhttps://example.org/app");
+  SDL_free(text);
+  if (!wasStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ::setenv("PATH", oldPath.c_str(), 1);
   EXPECT_TRUE(log.Contains("Copied the shared text to the clipboard"));
-  EXPECT_EQ(result, "Shared");
-  EXPECT_EQ(app, "clipboard");
+  EXPECT_EQ(out.result, "Shared");
+  EXPECT_EQ(out.app, "clipboard");
+}
+
+// A page shipped with the game opens as its file address; anything that is not an existing file
+// opens nothing.
+TEST(Browser, APageShippedAsAFileOpensAsItsFileAddress) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "legal docs");
+  const auto page = dir / "legal docs" / "privacy.html";
+  std::ofstream(page) << "<p>privacy</p>";
+  const std::string address = "file://" + (dir / "legal%20docs/privacy.html").string();
+  EXPECT_EQ(Browser::FileAddress(page), address);
+  {
+    ModeGuard mode(DeviceMode::Recording);
+    Browser::ClearRecorded();
+    EXPECT_TRUE(Browser::CanOpen());
+    EXPECT_TRUE(Browser::OpenFile(page));
+    for (const auto& missing : {dir / "none.html", dir / "legal docs", std::filesystem::path()}) {
+      LogCapture log;
+      EXPECT_FALSE(Browser::OpenFile(missing)) << missing;
+      EXPECT_TRUE(log.ContainsError("there is no such file"));
+    }
+    EXPECT_EQ(Browser::Recorded(), std::vector<std::string>{address});
+  }
+  ModeGuard mode(DeviceMode::Desktop);
+  {
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    EXPECT_FALSE(Browser::CanOpen()) << "no xdg-open: nothing can be opened";
+    ::setenv("PATH", oldPath.c_str(), 1);
+  }
+  FakeHelpers helpers;
+  EXPECT_TRUE(Browser::CanOpen());
+  ASSERT_TRUE(Browser::OpenFile(page));
+  EXPECT_EQ(helpers.Wait("xdg-open", "args"), address + "\n");
 }
 
 TEST(MailComposer, BuildsAPercentEncodedMailtoAddress) {
@@ -161,6 +219,22 @@ TEST(AdvertisingId, StablePerDataFolder) {
   { std::ofstream(b / AdvertisingId::kFileName) << "damaged"; }
   DataFolder::Set(b.path() / "sub");
   EXPECT_NE(AdvertisingId::Get(), other);
+  // A damaged file is kept aside, not overwritten by the new id.
+  TempDir c;
+  { std::ofstream(c / AdvertisingId::kFileName) << "damaged"; }
+  DataFolder::Set(c.path());
+  LogCapture log;
+  std::string fresh = AdvertisingId::Get();
+  EXPECT_TRUE(IsGuid(fresh));
+  EXPECT_TRUE(log.ContainsError("Advertising id file " + (c / AdvertisingId::kFileName).string() +
+                                " is damaged; moved it to "));
+  int aside = 0;
+  for (const auto& e : std::filesystem::directory_iterator(c.path()))
+    if (e.path().filename().string().rfind(std::string(AdvertisingId::kFileName) + ".damaged-", 0) == 0) {
+      ++aside;
+      EXPECT_EQ(Files::ReadText(e.path()), std::optional<std::string>("damaged"));
+    }
+  EXPECT_EQ(aside, 1);
   DataFolder::Reset();
 }
 

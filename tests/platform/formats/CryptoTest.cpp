@@ -1,6 +1,6 @@
-// Known answers of the crypto primitives (RFC 6070, RFC 4231, NIST SP 800-38A). The same file runs
-// in test_platform (OpenSSL) and in test_crypto_mbedtls (the web build's mbedtls form), so both give
-// the same bytes.
+// Known answers of the crypto primitives (RFC 6070, FIPS 180-4, RFC 4231, NIST SP 800-38A). The same file
+// runs in test_platform (OpenSSL) and in test_crypto_mbedtls (the web build's mbedtls form), so both give the
+// same bytes.
 #include "platform/formats/Crypto.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ std::string ToHex(std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) out += {d[b >> 4], d[b & 15]};
   return out;
 }
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> AsciiBytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 TEST(Crypto, Pbkdf2HmacSha1MatchesRfc6070) {
   struct Case {
@@ -40,17 +40,35 @@ TEST(Crypto, Pbkdf2HmacSha1MatchesRfc6070) {
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> out(c.expected.size() / 2);
-    auto salt = Bytes(c.salt);
+    auto salt = AsciiBytes(c.salt);
     ASSERT_TRUE(sw::crypto::Pbkdf2HmacSha1(c.password, salt, c.iterations, out));
     EXPECT_EQ(ToHex(out), c.expected) << c.password << " x" << c.iterations;
   }
   // An empty password is a valid input of the archive format: deterministic, and not the salt alone.
   std::vector<uint8_t> a(32), b(32);
-  auto salt = Bytes("salt");
+  auto salt = AsciiBytes("salt");
   ASSERT_TRUE(sw::crypto::Pbkdf2HmacSha1("", salt, 10, a));
   ASSERT_TRUE(sw::crypto::Pbkdf2HmacSha1("", salt, 10, b));
   EXPECT_EQ(a, b);
   EXPECT_NE(ToHex(a), std::string(64, '0'));
+}
+
+TEST(Crypto, Sha256MatchesFips180) {
+  struct Case {
+    std::vector<uint8_t> data;
+    std::string expected;
+  } cases[] = {
+      {{}, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {AsciiBytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      // Two blocks: the padding spills into a second one.
+      {AsciiBytes("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+  };
+  for (const auto& c : cases) {
+    uint8_t out[32];
+    ASSERT_TRUE(sw::crypto::Sha256(c.data, out));
+    EXPECT_EQ(ToHex(out), c.expected);
+  }
 }
 
 TEST(Crypto, HmacSha256MatchesRfc4231) {
@@ -58,12 +76,12 @@ TEST(Crypto, HmacSha256MatchesRfc4231) {
     std::vector<uint8_t> key, data;
     std::string expected;
   } cases[] = {
-      {std::vector<uint8_t>(20, 0x0b), Bytes("Hi There"),
+      {std::vector<uint8_t>(20, 0x0b), AsciiBytes("Hi There"),
        "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-      {Bytes("Jefe"), Bytes("what do ya want for nothing?"),
+      {AsciiBytes("Jefe"), AsciiBytes("what do ya want for nothing?"),
        "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
       // A key longer than the hash's block is hashed first.
-      {std::vector<uint8_t>(131, 0xaa), Bytes("Test Using Larger Than Block-Size Key - Hash Key First"),
+      {std::vector<uint8_t>(131, 0xaa), AsciiBytes("Test Using Larger Than Block-Size Key - Hash Key First"),
        "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
   };
   for (const auto& c : cases) {

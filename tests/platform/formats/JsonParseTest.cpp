@@ -69,7 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "over the limit of 8388608"},
         ParseCase{"NotJson", [] { return std::string("{\"a\":"); }, false, "not valid JSON"},
         ParseCase{"NumberBeyondADouble", [] { return std::string("[1e400]"); }, false, "not valid JSON"},
-        ParseCase{"BadUtf8", [] { return std::string("[\"\xff\xfe\"]"); }, false, "not valid JSON"}),
+        ParseCase{"BadUtf8", [] { return std::string("[\"\xff\xfe\"]"); }, false, "not valid JSON"},
+        // A NUL byte outside a string does not end the text: what follows it would be hidden data.
+        ParseCase{"NulAfterANumber", [] { return std::string("123\0", 4); }, false, "a NUL byte at byte 4"},
+        ParseCase{"NulThenJunk", [] { return std::string("{\"a\":1}\0{{{{ not json", 20); }, false,
+                  "a NUL byte at byte 8"},
+        ParseCase{"NulBetweenMembers", [] { return std::string("{\"a\":1,\0\"b\":2}", 14); }, false,
+                  "a NUL byte at byte 8"},
+        ParseCase{"NulInsideAString", [] { return std::string("[\"a\0b\"]", 7); }, false, "not valid JSON"},
+        ParseCase{"EscapedNulInAString", [] { return std::string(R"(["a\u0000b"])"); }, true, ""},
+        // Keys given twice are the reader's choice unless asked otherwise (see UniqueKeysWhenAsked).
+        ParseCase{"DuplicateKeysByDefault", [] { return std::string(R"({"a":1,"a":2})"); }, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonParse, ReasonsAreSafeToLogAndWriteWhateverTheInput) {
@@ -82,6 +92,28 @@ TEST(JsonParse, ReasonsAreSafeToLogAndWriteWhateverTheInput) {
   std::string text = DumpJson(answer);
   EXPECT_EQ(text, "{\"error\":\"bad \xEF\xBF\xBD\xEF\xBF\xBD bytes\"}");
   EXPECT_TRUE(ParseJsonChecked(text));
+}
+
+TEST(JsonParse, UniqueKeysWhenAsked) {
+  JsonLimits unique;
+  unique.uniqueKeys = true;
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  for (const Case& c :
+       {Case{R"({"a":1,"b":{"a":2},"c":[{"a":3},{"a":4}]})", true}, Case{R"({"a":1,"a":2})", false},
+        Case{R"({"o":{"x":1,"y":2,"x":3}})", false}, Case{R"([{"k":1},{"k":2,"k":2}])", false},
+        // The same key after escapes is the same key.
+        Case{R"({"ab":1,"a\u0062":2})", false}}) {
+    std::string error;
+    auto j = ParseJsonChecked(c.text, &error, unique);
+    EXPECT_EQ(j.has_value(), c.accepted) << c.text << ": " << error;
+    if (!c.accepted) EXPECT_NE(error.find("is given twice in one object"), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(ParseJsonChecked(R"({"uuid":"x","level":1,"level":2})", &error, unique));
+  EXPECT_EQ(error, "the key \"level\" is given twice in one object");
 }
 
 TEST(JsonParse, CallersMayNarrowTheLimits) {
