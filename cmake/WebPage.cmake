@@ -1,5 +1,8 @@
 # The game as one page: shelfwise.html (from src/platform/web/shell.html), its script, the
 # WebAssembly module and one data file with the assets and the fonts.
+set(SHELFWISE_WEB_CONTENT "" CACHE PATH
+    "The content the page carries: a desktop build's content/embedded folder (empty: none)")
+
 function(shelfwise_web_page target)
   set(web ${PROJECT_SOURCE_DIR}/src/platform/web)
   set(fonts /usr/share/fonts/truetype/noto)
@@ -65,6 +68,21 @@ function(shelfwise_web_page target)
     get_filename_component(name ${file} NAME)
     target_link_options(${target} PRIVATE "SHELL:--preload-file ${file}@/fonts/${name}")
   endforeach()
+  # The content the page's embedded backend serves (levels, item packs, their archive password), as
+  # the desktop install carries it under the asset folder. The desktop tools make it
+  # (scripts/web-build builds it in build/release first).
+  if(SHELFWISE_WEB_CONTENT)
+    if(NOT EXISTS ${SHELFWISE_WEB_CONTENT}/content-index.json OR NOT EXISTS ${SHELFWISE_WEB_CONTENT}/archive-password)
+      message(FATAL_ERROR "SHELFWISE_WEB_CONTENT (${SHELFWISE_WEB_CONTENT}) holds no content-index.json and "
+                          "archive-password: build the desktop content first (cmake --build --preset release "
+                          "--target shelfwise_content) or clear the setting")
+    endif()
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${SHELFWISE_WEB_CONTENT}@/assets/content")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${SHELFWISE_WEB_CONTENT}/content-index.json)
+  else()
+    message(WARNING "The page carries no content of its own (SHELFWISE_WEB_CONTENT is empty): it plays the "
+                    "built-in levels unless a backend is configured")
+  endif()
   # Beside the page: its service worker (offline play), web app manifest and icon.
   foreach(file shelfwise-sw.js shelfwise.webmanifest shelfwise-icon.svg)
     add_custom_command(TARGET ${target} POST_BUILD

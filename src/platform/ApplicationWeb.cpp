@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/MainLoop.h"
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
@@ -75,15 +76,49 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_frame_times() {
 
 // What the page's own tests see of the scene (read only): every active world object (with a collider
 // when `pressable`), with its name, its parent's, its drawing order and its centre in canvas pixels
-// from the top-left.
+// from the top-left; and, unless `pressable`, every button of the screen UI that takes a press (`button`;
+// `pressable` when a press at its centre reaches it), with its centre; and the texts of the screen UI
+// (`text`).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_probe(int pressable) {
   using namespace sw;
   static std::string text;
   nlohmann::json objects = nlohmann::json::array();
   Camera* camera = Camera::main();
   Rect area = Screen::playArea();
+  auto toCanvas = [&](Vector2 play) {
+    return std::pair<float, float>{play.x + area.x, Screen::windowHeight() - (play.y + area.y)};
+  };
   for (GameObject* go : Engine::AllObjects()) {
-    if (!go || !go->activeInHierarchy() || !camera || go->GetComponent<RectTransform>()) continue;
+    if (!go || !go->activeInHierarchy()) continue;
+    if (auto* rt = go->GetComponent<RectTransform>()) {
+      if (pressable) continue;
+      // A button of the screen UI that takes a press now, and whether a press at its centre reaches
+      // it (nothing drawn over it).
+      Transform* parent = go->transform().parent();
+      if (auto* text = go->GetComponent<Text>(); text && !text->text.empty())
+        objects.push_back(
+            {{"name", go->name}, {"parent", parent ? parent->gameObject().name : ""}, {"text", text->text}});
+      auto* button = go->GetComponent<Button>();
+      Canvas* canvas = go->GetComponentInParent<Canvas>();
+      if (!button || !button->IsInteractable() || !canvas ||
+          canvas->renderMode != RenderMode::ScreenSpaceOverlay)
+        continue;
+      Rect r = rt->rect();
+      Vector2 at = rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
+      Button* reached = nullptr;
+      GameObject* hit = Input::HitTest(at);
+      for (Transform* t = hit ? &hit->transform() : nullptr; t && !reached; t = t->parent())
+        reached = t->gameObject().GetComponent<Button>();
+      auto [x, y] = toCanvas(at);
+      objects.push_back({{"name", go->name},
+                         {"parent", parent ? parent->gameObject().name : ""},
+                         {"button", true},
+                         {"pressable", reached == button},
+                         {"x", x},
+                         {"y", y}});
+      continue;
+    }
+    if (!camera) continue;
     bool hasCollider = go->GetComponent<BoxCollider2D>() != nullptr;
     if (pressable && !hasCollider) continue;
     auto* renderer = go->GetComponent<SpriteRenderer>();

@@ -17,7 +17,7 @@ export async function probe(page, pressable = true) {
     const scene = JSON.parse(Module.UTF8ToString(Module._shelfwise_probe(p ? 1 : 0)));
     const canvas = document.getElementById("canvas");
     const kx = canvas.clientWidth / scene.width, ky = canvas.clientHeight / scene.height;
-    for (const o of scene.objects) (o.x *= kx), (o.y *= ky);
+    for (const o of scene.objects) if (o.x !== undefined) (o.x *= kx), (o.y *= ky);
     return scene.objects;
   }, pressable);
 }
@@ -30,6 +30,13 @@ export async function waitFor(what, predicate, seconds = 30) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 100));
   }
+}
+
+// A finger's tap at `at`.
+export async function tap(page, at) {
+  await page.touchscreen.touchStart(at.x, at.y);
+  await new Promise((r) => setTimeout(r, 50));
+  await page.touchscreen.touchEnd();
 }
 
 // A finger pressed at `from`, moved to `to` in steps, and lifted.
