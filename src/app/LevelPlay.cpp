@@ -1,6 +1,7 @@
 #include "app/LevelPlay.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "content/levels/BuiltInLevels.h"
 #include "platform/Application.h"
@@ -26,26 +27,38 @@ GamePlayRuntime::Options WindowOptions() {
 }
 }  // namespace
 
-int PlayLevel(const std::string& file) {
+namespace {
+// The level's session outlives PlayLevel's stack: the platform may drive the frames from outside it.
+struct LevelRun {
   GamePlayRuntime session;
-  session.Begin(WindowOptions());
+  std::string file;
+  int handled = 0;
+};
+std::unique_ptr<LevelRun> gRun;
+}  // namespace
+
+int PlayLevel(const std::string& file) {
+  gRun = std::make_unique<LevelRun>();
+  gRun->file = file;
+  gRun->session.Begin(WindowOptions());
   std::string error;
-  if (!session.PlaceFile(file, &error)) {
-    session.End();
+  if (!gRun->session.PlaceFile(file, &error)) {
+    gRun->session.End();
+    gRun.reset();
     return 1;
   }
   Debug::LogVerbose("playing " + file);
   // One level file has no sequence to go on with: leaving its result panel plays it again.
-  int handled = 0;
-  int status = Application::Run([&] {
+  int status = Application::Run([] {
     auto* exit = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
-    if (!exit || exit->requests == handled) return;
-    handled = exit->requests;
+    if (!exit || exit->requests == gRun->handled) return;
+    gRun->handled = exit->requests;
     if (GameManager* gm = GameManager::instance.get()) gm->isSessionStart = true;
     std::string again;
-    if (!session.PlaceFile(file, &again)) Debug::LogError(again);
+    if (!gRun->session.PlaceFile(gRun->file, &again)) Debug::LogError(again);
   });
-  session.End();
+  gRun->session.End();
+  gRun.reset();
   return status;
 }
 

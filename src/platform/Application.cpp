@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <filesystem>
-#include <thread>
 
 #include "platform/AppIcon.h"
 #include "platform/AssetRoot.h"
@@ -18,6 +16,7 @@
 #include "platform/FrameStats.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/MainLoop.h"
 #include "platform/MemoryUse.h"
 #include "platform/Render.h"
 #include "platform/RenderSystem.h"
@@ -190,24 +189,6 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
   return {};
 }
 
-namespace {
-// Without a graphics device the "accelerated" renderer would be OpenGL drawn on the CPU by Mesa
-// (llvmpipe): slower than SDL's software renderer, whose pictures RenderSystem keeps at their
-// on-screen size, and some 60 MB larger (its code generator alone). A renderer the player names in
-// SDL_RENDER_DRIVER is used as asked (the software one presents without OpenGL too).
-bool HasGpu() {
-  if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked)
-    return std::string_view(asked) != "software";
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator("/dev/dri", ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (name.starts_with("renderD") || name.starts_with("card")) return true;
-  }
-  return false;
-}
-}  // namespace
-
 bool Application::Init(const AppOptions& options) {
   MemoryUse::KeepLargeBlocksApart();
   gOptions = options;
@@ -241,7 +222,7 @@ bool Application::Init(const AppOptions& options) {
       SDL_SetWindowIcon(gWindow, icon);
       SDL_FreeSurface(icon);
     }
-    if (HasGpu()) {
+    if (platform_detail::HasGpu()) {
       gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     } else {
       // Nor may SDL put the software renderer's picture on screen through OpenGL.
@@ -290,45 +271,43 @@ void Application::Frame(float dt) {
 
 bool Application::Screenshot(const std::string& path) { return RenderSystem::SaveScreenshot(path); }
 
+namespace {
+// The run's state lives here, not on Run's stack: a platform loop may return to the browser between
+// frames, unwinding Run.
+struct RunState {
+  std::function<void()> perUpdate;
+  bool shot = false;
+  std::chrono::steady_clock::time_point started;
+};
+RunState gRun;
+
+// One frame of Run; false when the run is over.
+bool RunFrame(float dt) {
+  if (gQuit) return false;
+  if (gRun.perUpdate) gRun.perUpdate();
+  Application::Frame(dt);
+  // Headless on the virtual clock; in a window on the real one (a window never quits by itself
+  // unless asked to).
+  double t = gOptions.headless
+                 ? Time::unscaledTime
+                 : std::chrono::duration<double>(std::chrono::steady_clock::now() - gRun.started).count();
+  if (!gOptions.screenshotPath.empty() && !gRun.shot && t + 1e-6 >= gOptions.screenshotAfter) {
+    gRun.shot = true;
+    Application::Screenshot(gOptions.screenshotPath);
+    if (gOptions.headless && gOptions.quitAfter < 0) gQuit = true;
+  }
+  if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
+  if (gOptions.headless && gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10)
+    gQuit = true;  // never run for ever
+  return !gQuit;
+}
+}  // namespace
+
 int Application::Run(std::function<void()> perUpdate) {
   if (!gInit) return 1;
-  const float fixed = 1.f / std::max(1, gOptions.fps);
-  bool shot = false;
-  auto last = std::chrono::steady_clock::now();
-  const auto started = last;
-  while (!gQuit) {
-    float dt = fixed;
-    if (!gOptions.headless) {
-      const float cap = 1.f / std::max(1, targetFrameRate());
-      auto now = std::chrono::steady_clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-      if (dt < cap) {
-        std::this_thread::sleep_for(std::chrono::duration<float>(cap - dt));
-        now = std::chrono::steady_clock::now();
-        dt += std::chrono::duration<float>(now - last).count();
-        last = now;
-      }
-    }
-    if (perUpdate) perUpdate();
-    Frame(dt);
-    // Headless on the virtual clock; in a window on the real one (a window never quits by itself
-    // unless asked to).
-    double t = gOptions.headless
-                   ? Time::unscaledTime
-                   : std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!gOptions.screenshotPath.empty() && !shot && t + 1e-6 >= gOptions.screenshotAfter) {
-      shot = true;
-      Screenshot(gOptions.screenshotPath);
-      if (gOptions.headless && gOptions.quitAfter < 0) gQuit = true;
-    }
-    if (gOptions.quitAfter >= 0 && t + 1e-6 >= gOptions.quitAfter) gQuit = true;
-    if (gOptions.headless && gOptions.screenshotPath.empty() && gOptions.quitAfter < 0 && t >= 10)
-      gQuit = true;  // never run for ever
-  }
+  gRun = {std::move(perUpdate), false, std::chrono::steady_clock::now()};
   // Components hear of the end while the objects still exist (stored progress, SDK flushes).
-  Engine::SendApplicationQuit();
-  return 0;
+  return platform_detail::RunMainLoop(RunFrame, [] { Engine::SendApplicationQuit(); });
 }
 
 void Application::ShowNotice(const std::string& title, const std::string& text) {

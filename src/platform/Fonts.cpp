@@ -83,21 +83,7 @@ std::optional<FontFile> Lookup(const std::string& family, bool bold) {
   return found;
 }
 
-bool IsCjkName(const std::string& name) { return name.rfind("NotoSansCJK-", 0) == 0; }
 }  // namespace
-
-std::string Fonts::FamilyOf(const std::string& name, const std::string& lang) {
-  if (name == "NotoSans-Regular" || name == "NotoSans-Bold") return "Noto Sans";
-  if (name == "NotoColorEmoji") return "Noto Color Emoji";
-  if (IsCjkName(name)) {
-    const char* forms = lang.rfind("ko", 0) == 0               ? "KR"
-                        : lang == "zh-Hant" || lang == "zh-TW" ? "TC"
-                        : lang.rfind("zh", 0) == 0             ? "SC"
-                                                               : "JP";
-    return std::string("Noto Sans CJK ") + forms;
-  }
-  return {};
-}
 
 std::optional<FontFile> Fonts::FindFamily(const std::string& family, bool bold, std::string* error) {
   std::lock_guard lock(gMutex);

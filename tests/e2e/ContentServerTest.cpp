@@ -628,6 +628,72 @@ TEST_F(ContentServerTest, AClientThatSendsAnOversizedBodyWholeStillReadsThe413) 
   EXPECT_EQ(server->Stats().status, 200) << "the server is still up";
 }
 
+// A web page of an origin the server was given may call it from its scripts (CORS): its preflight is
+// answered and every answer, errors too, names that origin. Any other origin, one that only looks
+// like it, or none gets no CORS header at all, so the browser keeps other pages from reading answers.
+TEST_F(ContentServerTest, CorsAnswersExactlyTheOriginsItWasGiven) {
+  StartServer({"--cors-origin", "https://game.example", "--cors-origin", "http://127.0.0.1:8000"});
+  auto send = [&](const std::string& head) {
+    RawConnection c(server->port());
+    EXPECT_TRUE(c.ok());
+    EXPECT_TRUE(c.SendAll(head + "Host: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    bool broken = false;
+    std::string answer = c.ReadAll(broken);
+    return answer.substr(0, answer.find("\r\n\r\n") + 2);  // the status line and headers
+  };
+  auto preflight = [](const std::string& origin) {
+    return "OPTIONS /api/v1/users/register HTTP/1.1\r\nOrigin: " + origin +
+           "\r\nAccess-Control-Request-Method: POST\r\nAccess-Control-Request-Headers: content-type\r\n";
+  };
+  for (const char* origin : {"https://game.example", "http://127.0.0.1:8000"}) {
+    SCOPED_TRACE(origin);
+    std::string allow = std::string("Access-Control-Allow-Origin: ") + origin + "\r\n";
+    std::string answer = send(preflight(origin));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 204", 0), 0u) << answer;
+    EXPECT_NE(answer.find(allow), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Access-Control-Allow-Methods: GET, HEAD, POST\r\n"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Access-Control-Allow-Headers: Authorization, Content-Type\r\n"), std::string::npos)
+        << answer;
+    answer = send(std::string("GET /geo HTTP/1.1\r\nOrigin: ") + origin + "\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find(allow), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Vary: Origin\r\n"), std::string::npos) << answer;
+    // A refusal is readable by the page too (its script learns why).
+    answer = send(std::string("POST /api/v1/levels HTTP/1.1\r\nOrigin: ") + origin +
+                  "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 401", 0), 0u) << answer;
+    EXPECT_NE(answer.find(allow), std::string::npos) << answer;
+  }
+  for (const char* origin :
+       {"https://other.example", "https://game.example.other.example", "http://game.example",
+        "https://game.example:443", "HTTPS://GAME.EXAMPLE", "null", ""}) {
+    SCOPED_TRACE(origin);
+    std::string header = *origin ? std::string("Origin: ") + origin + "\r\n" : std::string();
+    std::string answer = send("OPTIONS /api/v1/users/register HTTP/1.1\r\n" + header +
+                              "Access-Control-Request-Method: POST\r\n");
+    EXPECT_EQ(answer.find("Access-Control-"), std::string::npos) << answer;
+    EXPECT_EQ(answer.rfind("HTTP/1.1 204", 0), std::string::npos) << answer;
+    answer = send("GET /geo HTTP/1.1\r\n" + header);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(answer.find("Access-Control-"), std::string::npos) << answer;
+  }
+  // Two Origin headers are no origin.
+  std::string answer =
+      send("GET /geo HTTP/1.1\r\nOrigin: https://game.example\r\nOrigin: https://game.example\r\n");
+  EXPECT_EQ(answer.find("Access-Control-"), std::string::npos) << answer;
+}
+
+TEST_F(ContentServerTest, AnOriginThatIsNoOriginIsRefusedAtTheStart) {
+  for (const char* bad : {"*", "game.example", "https://game.example/", "https://game.example/path",
+                          "ftp://game.example", "https://Game.example", "https://game.example:0",
+                          "https://game.example:99999", "https://", "https://user@game.example"}) {
+    SCOPED_TRACE(bad);
+    auto r = RunProgram({SHELFWISE_SERVER_BIN, "--port", "0", "--cors-origin", bad});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("bad --cors-origin"), std::string::npos) << r.output;
+  }
+}
+
 TEST_F(ContentServerTest, ATokenHeaderWithANulByteIsRefused) {
   StartServer();
   // Registered over a plain socket too: this process then never loads the network library, whose

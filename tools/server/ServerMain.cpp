@@ -36,6 +36,8 @@ const char* kUsage =
     "  --fail ROUTE=STATUS      answer ROUTE with STATUS\n"
     "  --drop ROUTE             break off ROUTE's answer after a few bytes\n"
     "  --exit-with-parent       stop when the process that started this one ends (tests, scripts)\n"
+    "  --cors-origin ORIGIN     let web pages of ORIGIN (https://host[:port]) call the server from their\n"
+    "                           scripts (CORS); repeatable, exact origins only\n"
     "  --admin-token TOKEN      the operator's token for GET /admin/stats (Authorization: Bearer TOKEN);\n"
     "                           the environment variable SHELFWISE_ADMIN_TOKEN sets it without showing\n"
     "                           it to other users of the machine. Without a token /admin/stats answers 403.\n"
@@ -65,6 +67,27 @@ bool ParseNumber(const std::string& text, int& out) {
   } catch (...) {
     return false;
   }
+}
+
+// "http://host" or "https://host", a port maybe after the host; lower case, as browsers send it.
+bool IsOrigin(const std::string& text) {
+  std::string rest;
+  if (text.rfind("http://", 0) == 0)
+    rest = text.substr(7);
+  else if (text.rfind("https://", 0) == 0)
+    rest = text.substr(8);
+  else
+    return false;
+  size_t colon = rest.find(':');
+  std::string host = rest.substr(0, colon);
+  if (host.empty() || host.size() > 253) return false;
+  for (char c : host)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-')) return false;
+  if (colon == std::string::npos) return true;
+  std::string port = rest.substr(colon + 1);
+  int number = 0;
+  return !port.empty() && port.size() <= 5 && port[0] != '0' && ParseNumber(port, number) && number > 0 &&
+         number <= 65535 && std::to_string(number) == port;
 }
 
 }  // namespace
@@ -113,6 +136,12 @@ int main(int argc, char** argv) {
     } else if (a == "--admin-token") {
       if (v.empty()) return fail("--admin-token needs a token");
       options.adminToken = v;
+    } else if (a == "--cors-origin") {
+      if (!IsOrigin(v))
+        return fail("bad --cors-origin " + v +
+                    ": an origin is a scheme, a host and maybe a port, in lower case "
+                    "(https://game.example, http://127.0.0.1:8000)");
+      options.corsOrigins.push_back(v);
     } else if (a == "--drop") {
       if (!KnownRoute(v)) return fail("unknown route " + v);
       options.faults[v].drop = true;

@@ -1,7 +1,5 @@
 #include "StudioBackend.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -10,8 +8,10 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <stdexcept>
 
 #include "EventLogFormat.h"
+#include "platform/formats/Crypto.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/Random.h"
 
@@ -37,12 +37,12 @@ CREATE TABLE IF NOT EXISTS warehouse_events (
 )sql";
 
 std::string Sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+  uint8_t digest[32];
+  if (!crypto::Sha256({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, digest))
+    throw std::runtime_error("SHA-256 failed");
   static const char* hex = "0123456789abcdef";
   std::string out;
-  for (unsigned i = 0; i < length; ++i) {
+  for (unsigned i = 0; i < sizeof digest; ++i) {
     out += hex[digest[i] >> 4];
     out += hex[digest[i] & 15];
   }
@@ -367,7 +367,7 @@ bool StudioBackend::IsOperator(const std::string& authorization) const {
   // Compared as digests so the time taken says nothing about the token, not even its length.
   std::string given = Sha256Hex(authorization.substr(7));
   std::string wanted = Sha256Hex(options_.adminToken);
-  return CRYPTO_memcmp(given.data(), wanted.data(), wanted.size()) == 0;
+  return crypto::ConstantTimeEqual(given.data(), wanted.data(), wanted.size());
 }
 
 // --- Studio API ------------------------------------------------------------------------------------

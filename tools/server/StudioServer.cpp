@@ -143,6 +143,15 @@ std::string StudioServer::Dispatch(std::string_view request) {
 bool StudioServer::Listen() { return http_->listen_after_bind(); }
 void StudioServer::Stop() { http_->stop(); }
 
+std::string StudioServer::AllowedOrigin(const void* request) const {
+  const auto& req = *static_cast<const httplib::Request*>(request);
+  if (options_.corsOrigins.empty() || req.get_header_value_count("Origin") != 1) return {};
+  std::string origin = req.get_header_value("Origin");
+  for (const auto& allowed : options_.corsOrigins)
+    if (origin == allowed) return origin;
+  return {};
+}
+
 std::string StudioServer::BaseUrl() const {
   if (!options_.publicUrl.empty()) return options_.publicUrl;
   return "http://127.0.0.1:" + std::to_string(port_);
@@ -187,6 +196,15 @@ void StudioServer::Routes() {
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     std::string route = RouteOf(req.path);
     backend_.CountRequest(route);
+    // A browser's preflight from a page that may call us: which methods and request headers it may
+    // use (the answer's origin header is added below, with every answer's).
+    if (req.method == "OPTIONS" && !AllowedOrigin(&req).empty()) {
+      res.status = 204;
+      res.set_header("Access-Control-Allow-Methods", "GET, HEAD, POST");
+      res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+      res.set_header("Access-Control-Max-Age", "600");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     // The library hands header values out as C strings, which end at a NUL byte: "Bearer TOKEN\0junk"
     // would read as the token alone. Such a value is no token at all.
     auto [first, last] = req.headers.equal_range("Authorization");
@@ -221,6 +239,14 @@ void StudioServer::Routes() {
     // Handed to the log's own thread: a log nobody reads must not hold up the answers.
     log_->Write(NowText() + " " + req.method + " " + path + " " + std::to_string(res.status) + " " +
                 std::to_string(req.body.size()));
+  });
+  // Every answer to a page of an allowed origin names it (errors too, so its script can read them).
+  http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    std::string origin = AllowedOrigin(&req);
+    if (origin.empty()) return;
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Access-Control-Expose-Headers", "Retry-After");
+    res.set_header("Vary", "Origin");
   });
   http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     TextAnswer(res, "Internal error", 500);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "StudioBackend.h"
 
@@ -41,6 +42,10 @@ struct ServerOptions {
   int keepAliveSeconds = 1;    // how long a connection may sit idle before its request
   int readTimeoutSeconds = 5;  // how long one read of a request may wait
   bool logRequests = true;     // one line per request on stderr (see RequestLog: never waits for it)
+  // Web pages of these origins ("https://host[:port]", exactly as a browser sends them) may call the
+  // server from their scripts: their preflights are answered and their answers name them in
+  // Access-Control-Allow-Origin. Other origins get no CORS headers at all.
+  std::vector<std::string> corsOrigins;
 };
 
 class StudioServer {
@@ -62,6 +67,8 @@ class StudioServer {
   void Routes();
   bool ApplyFault(const std::string& route, void* response);
   std::string BaseUrl() const;
+  // The request's Origin when it is one of options_.corsOrigins; empty otherwise.
+  std::string AllowedOrigin(const void* request) const;
 
   ServerOptions options_;
   StudioBackend backend_;

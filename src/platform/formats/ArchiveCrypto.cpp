@@ -1,14 +1,10 @@
 #include "platform/formats/ArchiveCrypto.h"
 
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/params.h>
-
-#include <climits>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
+#include "platform/formats/Crypto.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/Random.h"
 
@@ -20,7 +16,7 @@ using Key = std::array<uint8_t, ArchiveCrypto::kKeySize>;
 // Wipes key material when it goes out of scope.
 struct KeyGuard {
   Key& key;
-  ~KeyGuard() { OPENSSL_cleanse(key.data(), key.size()); }
+  ~KeyGuard() { crypto::Cleanse(key.data(), key.size()); }
 };
 
 void SetError(std::string* error, const std::string& text) {
@@ -28,47 +24,14 @@ void SetError(std::string* error, const std::string& text) {
 }
 
 bool HmacSha256(const Key& key, std::span<const uint8_t> data, uint8_t out[32]) {
-  std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr),
-                                                        EVP_MAC_free);
-  if (!mac) return false;
-  std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> ctx(EVP_MAC_CTX_new(mac.get()), EVP_MAC_CTX_free);
-  if (!ctx) return false;
-  char digest[] = "SHA256";
-  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
-  size_t written = 0;
-  return EVP_MAC_init(ctx.get(), key.data(), key.size(), params) == 1 &&
-         EVP_MAC_update(ctx.get(), data.data(), data.size()) == 1 &&
-         EVP_MAC_final(ctx.get(), out, &written, 32) == 1 && written == 32;
+  return crypto::HmacSha256(key, data, std::span<uint8_t, 32>(out, 32));
 }
 
 // AES-256-CBC with PKCS#7 padding; `encrypt` selects the direction. False on any library failure or,
 // when decrypting, on bad padding.
 bool AesCbc(bool encrypt, const Key& key, std::span<const uint8_t> iv, std::span<const uint8_t> in,
             std::vector<uint8_t>& out) {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                      EVP_CIPHER_CTX_free);
-  if (!ctx) return false;
-  if (EVP_CipherInit_ex2(ctx.get(), EVP_aes_256_cbc(), key.data(), iv.data(), encrypt ? 1 : 0, nullptr) != 1)
-    return false;
-  out.resize(in.size() + ArchiveCrypto::kBlockSize);
-  size_t total = 0;
-  size_t offset = 0;
-  while (offset < in.size()) {
-    int chunk = static_cast<int>(std::min<size_t>(in.size() - offset, INT_MAX / 2));
-    int n = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data() + total, &n, in.data() + offset, chunk) != 1) return false;
-    total += static_cast<size_t>(n);
-    offset += static_cast<size_t>(chunk);
-  }
-  int n = 0;
-  if (EVP_CipherFinal_ex(ctx.get(), out.data() + total, &n) != 1) {
-    OPENSSL_cleanse(out.data(), out.size());
-    out.clear();
-    return false;
-  }
-  total += static_cast<size_t>(n);
-  out.resize(total);
-  return true;
+  return crypto::Aes256Cbc(encrypt, key, iv.first<ArchiveCrypto::kIvSize>(), in, out);
 }
 
 ArchiveDecryptResult Fail(ArchiveError error, std::string message) {
@@ -82,12 +45,8 @@ ArchiveDecryptResult Fail(ArchiveError error, std::string message) {
 
 Key ArchiveCrypto::DeriveKey(std::string_view password, std::span<const uint8_t> salt) {
   Key key{};
-  // An empty password is allowed by the format; OpenSSL wants a non-null pointer.
-  const char* pass = password.empty() ? "" : password.data();
-  if (PKCS5_PBKDF2_HMAC(pass, static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
-                        kIterations, EVP_sha1(), static_cast<int>(key.size()), key.data()) != 1) {
-    throw std::runtime_error("PBKDF2 failed");
-  }
+  // An empty password is allowed by the format.
+  if (!crypto::Pbkdf2HmacSha1(password, salt, kIterations, key)) throw std::runtime_error("PBKDF2 failed");
   return key;
 }
 
@@ -161,7 +120,7 @@ ArchiveDecryptResult ArchiveCrypto::Decrypt(std::span<const uint8_t> archive, st
     KeyGuard g1{macKey};
     uint8_t expected[kHmacSize];
     if (!HmacSha256(macKey, authenticated, expected)) return Fail(ArchiveError::Crypto, "HMAC failed");
-    if (CRYPTO_memcmp(expected, tag.data(), kHmacSize) != 0)
+    if (!crypto::ConstantTimeEqual(expected, tag.data(), kHmacSize))
       return Fail(ArchiveError::BadHmac, "HMAC does not match (wrong password or damaged archive)");
 
     Key encKey = DeriveKey(password, encSalt);
@@ -180,7 +139,7 @@ bool ArchiveCrypto::EncryptFile(const std::filesystem::path& in, const std::file
   auto plain = Files::ReadBytes(in, error);
   if (!plain) return false;
   auto sealed = Encrypt(*plain, password, error);
-  OPENSSL_cleanse(plain->data(), plain->size());
+  crypto::Cleanse(plain->data(), plain->size());
   if (!sealed) return false;
   return Files::WriteAtomic(out, *sealed, error);
 }

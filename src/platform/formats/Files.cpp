@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/formats/Random.h"
+#include "platform/store/Durable.h"
 
 namespace sw {
 namespace {
@@ -99,6 +100,7 @@ bool Files::WriteAtomic(const std::filesystem::path& path, std::span<const uint8
     ::unlink(temp.c_str());
     return false;
   }
+  StorageChanged();
   return true;
 }
 

@@ -1,21 +1,12 @@
 #include "platform/formats/Random.h"
 
-#include <openssl/rand.h>
-
-#include <climits>
 #include <stdexcept>
+
+#include "platform/formats/Crypto.h"
 
 namespace sw {
 
-bool RandomBytes(std::span<uint8_t> out) {
-  size_t done = 0;
-  while (done < out.size()) {
-    int chunk = static_cast<int>(std::min<size_t>(out.size() - done, INT_MAX));
-    if (RAND_bytes(out.data() + done, chunk) != 1) return false;
-    done += static_cast<size_t>(chunk);
-  }
-  return true;
-}
+bool RandomBytes(std::span<uint8_t> out) { return crypto::RandomBytes(out); }
 
 std::vector<uint8_t> RandomBytes(size_t count) {
   std::vector<uint8_t> out(count);

@@ -1,6 +1,6 @@
 #pragma once
-// Cryptographic random bytes and v4 GUIDs, all from one source (OpenSSL's DRBG), so salts, IVs and
-// identifiers are unpredictable.
+// Cryptographic random bytes and v4 GUIDs, all from one source (the system's cryptographic generator, see
+// Crypto.h), so salts, IVs and identifiers are unpredictable.
 #include <cstdint>
 #include <span>
 #include <string>

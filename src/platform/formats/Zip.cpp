@@ -514,9 +514,11 @@ ZipExtractResult ExtractZip(const std::filesystem::path& zipPath, const std::fil
     auto old = staging / (".old-" + top);
     bool hadOld = std::filesystem::exists(std::filesystem::symlink_status(to, ec));
     if (hadOld) {
+#ifdef RENAME_EXCHANGE
       if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) continue;
       if (errno != EINVAL && errno != ENOSYS)
         return failStaged("cannot replace " + to.string() + ": " + std::strerror(errno));
+#endif
       std::filesystem::rename(to, old, ec);
       if (ec) return failStaged("cannot replace " + to.string() + ": " + ec.message());
     }

@@ -1,7 +1,9 @@
 #include "platform/remote/RemoteConfigClient.h"
 
 #include <charconv>
+#include <locale>
 #include <memory>
+#include <sstream>
 
 #include "platform/Log.h"
 #include "platform/formats/JsonRecord.h"
@@ -50,8 +52,17 @@ std::optional<Values> ParseValues(const std::string& body) {
 double RetryAfterSeconds(const HttpResponse& r) {
   std::string text = r.GetHeader("Retry-After");
   double seconds = 0;
+#if __cpp_lib_to_chars >= 201611L
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (ec != std::errc() || seconds < 0) return 60;  // a throttle without a readable period: one minute
+  bool ok = ec == std::errc();
+#else
+  // A standard library without floating-point from_chars (the web build's): the same, through a
+  // stream in the classic locale.
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  bool ok = !text.empty() && static_cast<bool>(in >> seconds);
+#endif
+  if (!ok || seconds < 0) return 60;  // a throttle without a readable period: one minute
   return seconds;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/UpdateHooks.h"
 #include "platform/formats/Files.h"
+#include "platform/store/Durable.h"
 
 namespace sw {
 
@@ -230,6 +231,7 @@ struct PrefsStore::Impl {
     }
     if (isLastCommitFailed) Debug::LogVerbose("Settings saved to " + file.string() + " again");
     isLastCommitFailed = false;
+    StorageChanged();
     pending.clear();
     isPendingDeleteAll = false;
     return true;

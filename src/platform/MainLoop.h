@@ -1,0 +1,17 @@
+#pragma once
+// Internal to the platform layer: what differs between the desktop and the browser around
+// Application's loop (ApplicationDesktop.cpp, ApplicationWeb.cpp).
+#include <functional>
+
+namespace sw::platform_detail {
+
+// Calls frame(dt) until it returns false, then `end`; returns the run's status. A window's frames get
+// the real time since the previous one (paced to Application::targetFrameRate()), headless runs the
+// fixed step of their --fps. In the browser the page drives the frames: this returns to it at once
+// and never comes back here, so nothing may live on the caller's stack across the call.
+int RunMainLoop(std::function<bool(float dt)> frame, std::function<void()> end);
+
+// Whether the window should ask for an accelerated renderer.
+bool HasGpu();
+
+}  // namespace sw::platform_detail

@@ -1,0 +1,7 @@
+#include "platform/store/Durable.h"
+
+namespace sw {
+
+void StorageChanged() {}
+
+}  // namespace sw
