@@ -20,12 +20,18 @@ TEST_F(BoardTest, EmptyFrontLayerLetsTheFirstFilledLayerSitInTheSlots) {
     EXPECT_EQ(session.FrontItem(0, c), Entry(f, 1, c));
     EXPECT_NEAR(Y(Entry(f, 1, c)), slotY, 1e-4);
     // Every layer behind sits at the same single offset, not a growing one.
-    EXPECT_NEAR(Y(Entry(f, 2, c)), slotY + 0.07f, 1e-4);
-    EXPECT_NEAR(Y(Entry(f, 3, c)), slotY + 0.07f, 1e-4);
+    for (int l : {2, 3}) EXPECT_NEAR(Y(Entry(f, l, c)), slotY + BoardTheme::kBackRowRise, 1e-4);
   }
   EXPECT_EQ(f->frameItemList->itemStackLayerIndex, 1);
   EXPECT_TRUE(Entry(f, 2, 0)->gameObject().activeSelf());   // waiting layer shown
   EXPECT_FALSE(Entry(f, 3, 0)->gameObject().activeSelf());  // deeper layer hidden
+  // Once the items have popped in, the front row is at full size and the waiting row small.
+  session.Advance(0.8f);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(Entry(f, 1, c)->transform().localScale().x, 1, 1e-4);
+    EXPECT_NEAR(Entry(f, 2, c)->transform().localScale().x, BoardTheme::kBackScale, 1e-4);
+    EXPECT_NEAR(Entry(f, 2, c)->transform().localScale().y, BoardTheme::kBackScale, 1e-4);
+  }
 }
 
 TEST_F(BoardTest, EmptyLayersBehindTheFrontRowAreSteppedOver) {
