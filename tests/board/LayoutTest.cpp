@@ -142,6 +142,28 @@ TEST_F(BoardTest, ShuffleRelayoutTakesAnItemFromAnotherStackIntoThisOne) {
               1e-3);
 }
 
+TEST_F(BoardTest, ShuffleRelayoutPutsEachItemAtItsRowsSize) {
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"],["lemon","banana","grapes"]]}])");
+  session.Advance(0.8f);
+  FrameMatch3* f = F(0);
+  ItemReferance* apple = Entry(f, 0, 0);
+  ItemReferance* lemon = Entry(f, 1, 0);
+  // The shuffle deals the lemon forward and the apple behind, then lays the stack out again.
+  DragAndDropObject::instance->DropTarget.clear();
+  GameManager::instance->GoodsItemsObject.clear();
+  std::swap(f->frameItemList->itemStack[0].item[0], f->frameItemList->itemStack[1].item[0]);
+  f->SetObjectPosition(true);
+  session.Advance(0.8f);
+  float slotY = S(0, 0)->transform().position().y;
+  EXPECT_NEAR(Y(lemon), slotY, 1e-3);
+  EXPECT_NEAR(lemon->transform().localScale().x, 1, 1e-3);
+  EXPECT_NEAR(Y(apple), slotY + BoardTheme::kBackRowRise, 1e-3);
+  EXPECT_NEAR(apple->transform().localScale().x, BoardTheme::kBackScale, 1e-3);
+  EXPECT_NEAR(apple->transform().localScale().y, BoardTheme::kBackScale, 1e-3);
+  EXPECT_FALSE(apple->TouchOn());
+  EXPECT_TRUE(lemon->TouchOn());
+}
+
 TEST_F(BoardTest, HorizontalMoverReachesItsEndAndWrapsToItsStart) {
   PlaceFrames(
       R"([{"position":[0,0],"isMoveHorizontal":true,"moveSpeed":0.3,"startPositionX":0,"endPositionX":5,
