@@ -123,6 +123,9 @@ const ShelfCase kCases[] = {
           R"(],"buckets":[{"position":[1.4,-1.4],"items":["apple","pear","kiwi","lemon"]}]})",
      1.0f, false, -1},
 };
+#undef BUSY
+#undef HEAD
+#undef NEIGHBOURS
 
 }  // namespace
 
