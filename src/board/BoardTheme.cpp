@@ -67,6 +67,28 @@ SpritePtr BoardTheme::ShadowSprite() {
   return s;
 }
 
+void BoardTheme::AddBackShelf(Transform* frame) {
+  static SpritePtr recess = [] {
+    auto p = Sprite::RoundedRect("ShelfRecess", 64, 32, 8, Palette::kShelfRecess, Color::clear(), 0, true);
+    p->borderLeft = p->borderRight = p->borderTop = p->borderBottom = 10;
+    return p;
+  }();
+  static SpritePtr ledge = [] {
+    auto p = Sprite::RoundedRect("ShelfLedge", 32, 12, 4, Palette::kShelfLedge);
+    p->borderLeft = p->borderRight = p->borderTop = p->borderBottom = 5;
+    return p;
+  }();
+  const float rowBottom = kSlotY + kBackRowRise - kBackItemSize / 2;
+  const float top = kFrameSize.y / 2 - 0.03f;
+  // Drawn over the frame's picture (same order, made after it), under every item.
+  auto* back =
+      Sliced("ShelfRecess", frame, recess, {kFrameSize.x - 0.16f, top - rowBottom}, SortingOrder::kShelf);
+  back->transform().SetLocalPosition({0, (top + rowBottom) / 2, 0});
+  // Over the waiting row's feet, as the shelf board is over the front row's.
+  auto* lip = Sliced("ShelfLedge", frame, ledge, {kFrameSize.x - 0.12f, 0.05f}, SortingOrder::kShelfBoard);
+  lip->transform().SetLocalPosition({0, rowBottom + 0.02f, 0});
+}
+
 void BoardTheme::Install(BoardLevel* gm) {
   if (gm) {
     gm->Frame_1 = ShelfSprite();
@@ -160,7 +182,7 @@ void BoardTheme::Install(BoardLevel* gm) {
           Sprite::RoundedRect("rope", 16, 64, 6, {0.72f, 0.55f, 0.3f, 1}, {0.4f, 0.28f, 0.12f, 1}, 2);
       Ref<SpriteRenderer> parts[3];
       for (int i = 0; i < 3; ++i) {
-        auto* s = Sliced("Strand", &group->transform(), strip, {0.08f, 0.7f}, 12);
+        auto* s = Sliced("Strand", &group->transform(), strip, {0.08f, 0.6f}, 12);
         s->transform().SetLocalPosition({-0.16f + 0.16f * i, 0, 0});
         s->transform().SetLocalRotation(i == 1 ? 0.f : (i == 0 ? 18.f : -18.f));
         parts[i] = s->GetComponent<SpriteRenderer>();

@@ -22,8 +22,8 @@ class DefaultItemPack {
   static std::string Emoji(const std::string& name);
   // The picture, named exactly as asked (a case variant shares the same pixels); null when unknown.
   static SpritePtr Get(const std::string& name);
-  // World size of an item picture.
-  static constexpr float kItemSize = 0.62f;
+  // World size of an item picture in the front row (the shelf's slots are 0.68 apart).
+  static constexpr float kItemSize = 0.58f;
 };
 
 }  // namespace sw

@@ -281,11 +281,14 @@ void DragAndDrop::DoAnimation() {
   Transform* t = &transform();
   KillScaleTween();
   t->SetLocalScale({0, 0, 1});
+  // The pop ends at the item's size in its row (a waiting item is smaller).
+  ItemReferance* ir = item();
+  float k = ir ? ir->restScale : 1.f;
   auto seq = Tween::Sequence();
-  seq.Append(Tween::Scale(t, {1, 1.1f, 1}, 0.2f).SetEase(Ease::InOutSine))
-      .Append(Tween::Scale(t, {1.2f, 0.75f, 1}, 0.16f).SetEase(Ease::InOutSine))
-      .Append(Tween::Scale(t, {0.97f, 1.1f, 1}, 0.08f))
-      .Append(Tween::Scale(t, {1, 1, 1}, 0.08f).SetEase(Ease::OutSine));
+  seq.Append(Tween::Scale(t, {k, 1.1f * k, 1}, 0.2f).SetEase(Ease::InOutSine))
+      .Append(Tween::Scale(t, {1.2f * k, 0.75f * k, 1}, 0.16f).SetEase(Ease::InOutSine))
+      .Append(Tween::Scale(t, {0.97f * k, 1.1f * k, 1}, 0.08f))
+      .Append(Tween::Scale(t, {k, k, 1}, 0.08f).SetEase(Ease::OutSine));
   scaleTween_ = seq;
 }
 

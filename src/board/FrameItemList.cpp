@@ -71,12 +71,14 @@ void FrameItemList::FirstStackItemNotFound(GameObject* frame) {
     ++itemStackLayerIndex;
     auto& layer = itemStack[itemStackLayerIndex].item;
 
-    // One sequence for the row: each item slides down in turn.
+    // One sequence for the row: each item slides down in turn, growing to the front row's size.
     auto seq = Tween::Sequence();
     for (auto& r : layer)
       if (r) {
         Transform* t = &r->transform();
         seq.Append(Tween::LocalMoveY(t, t->localPosition().y - itemPositionOffset, 0.05f));
+        r->restScale = 1;
+        seq.Join(Tween::Scale(t, {1, 1, 1}, 0.05f));
       }
 
     for (int c = 0; c < static_cast<int>(layer.size()) && c < kFrameSlots; ++c) {

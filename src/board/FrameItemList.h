@@ -2,6 +2,7 @@
 // A frame's layered stack: the layers front first and the parent object of every item of the frame.
 #include <vector>
 
+#include "board/BoardTheme.h"
 #include "board/ItemList.h"
 #include "platform/GameObject.h"
 
@@ -11,9 +12,9 @@ class FrameMatch3;
 
 class FrameItemList : public Component {
  public:
-  std::vector<ItemList> itemStack;  // front first (template)
-  int itemStackLayerIndex = 0;      // the current layer
-  float itemPositionOffset = 0.07f;
+  std::vector<ItemList> itemStack;                      // front first (template)
+  int itemStackLayerIndex = 0;                          // the current layer
+  float itemPositionOffset = BoardTheme::kBackRowRise;  // the waiting row above the slots
   Ref<GameObject> ItemFrame;
   bool isFirstStackExist = false, isBackStackExist = false;
 

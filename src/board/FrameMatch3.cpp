@@ -146,7 +146,8 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
     }
   }
 
-  // Every layer behind the first non-empty one sits at one offset above the slots.
+  // Every layer behind the first non-empty one sits in the waiting row, one offset above the slots and
+  // at the waiting size.
   int k = 0;
   while (k < static_cast<int>(stack->itemStack.size()) && !stack->itemStack[k].HasAnyItem()) ++k;
   for (int l = 0; l < static_cast<int>(stack->itemStack.size()); ++l) {
@@ -155,16 +156,21 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
       ItemReferance* ir = layer.item[c].get();
       ItemDropSlot* s = slot(c);
       if (!ir || !s) continue;
+      const bool waiting = l != k;
       Vector3 target = s->transform().position();
-      if (l != k) target.y += itemPositionOffset;
+      if (waiting) target.y += itemPositionOffset;
+      Transform* t = &ir->transform();
+      float size = waiting ? BoardTheme::kBackScale : 1.f;
       if (isShuffle) {
         if (isMoveHorizontal || isMoveVertical)
-          ir->transform().SetPosition(target);
+          t->SetPosition(target);
         else
-          Tween::Move(&ir->transform(), target, 0.2f).SetEase(Ease::OutQuad);
+          Tween::Move(t, target, 0.2f).SetEase(Ease::OutQuad);
+        ir->restScale = size;  // the pop ends there
         if (ir->dragAndDrop) ir->dragAndDrop->DoAnimation();
       } else {
-        ir->transform().SetPosition(target);
+        t->SetPosition(target);
+        ir->SetRestScale(size);
       }
     }
   }

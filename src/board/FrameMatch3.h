@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "board/BoardTheme.h"
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
@@ -32,9 +33,9 @@ class FrameMatch3 : public Component {
  public:
   std::array<Ref<GameObject>, kFrameSlots> frameSlot;  // slot objects in column order (its first children)
   Ref<FrameItemList> frameItemList;
-  float itemPositionOffset = 0.07f;
-  bool isFrameBlocked = false;  // chain-locked (template)
-  int lockedCount = 0;          // matches still needed to open the chain lock (template)
+  float itemPositionOffset = BoardTheme::kBackRowRise;  // the waiting row above the slots
+  bool isFrameBlocked = false;                          // chain-locked (template)
+  int lockedCount = 0;  // matches still needed to open the chain lock (template)
   Ref<GameObject> lockedFrame, frameLock;
   Prefab frameUnlockEffect;
   Ref<Text> lockedMatchCountText;

@@ -74,6 +74,11 @@ void ItemReferance::SetColorAndOrder(Color color, int order) {
   }
 }
 
+void ItemReferance::SetRestScale(float scale) {
+  restScale = scale;
+  transform().SetLocalScale({scale, scale, 1});
+}
+
 void ItemReferance::SetOrder(int order) {
   if (isHiddenItem) {
     for (auto* r : gameObject().GetComponentsInChildren<SpriteRenderer>(true)) r->sortingOrder = order;

@@ -25,6 +25,10 @@ class ItemReferance : public Component {
   Ref<BoxCollider2D> itemCollider;
   Ref<SpriteMask> spriteMask;
   Ref<ObjectLockWithRope> objectRopeLock;
+  float restScale = 1;  // its scale at rest: 1 in the front row, BoardTheme::kBackScale in the waiting row
+
+  // Sets the scale at rest and takes it at once.
+  void SetRestScale(float scale);
 
   // Takes the pack picture when the item-pack service has that pack (into the sprite mask for a hidden
   // item, whose cover stays); otherwise keeps the template's.

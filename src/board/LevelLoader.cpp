@@ -359,7 +359,7 @@ GameObject* MakeItem(const ItemDef& def, Transform* parent) {
   r->sprite = DefaultItemPack::Get(def.sprite);
   r->sortingOrder = 12;
   auto* col = go->AddComponent<BoxCollider2D>();
-  col->size = {DefaultItemPack::kItemSize, DefaultItemPack::kItemSize};
+  col->size = {BoardTheme::kItemTouchSize, BoardTheme::kItemTouchSize};
   if (def.isHiddenItem) {
     auto* maskGo = GameObject::Create("Mask", &go->transform());
     auto* m = maskGo->AddComponent<SpriteMask>();
@@ -496,12 +496,13 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
       slots[c] = s;
     }
     auto* board = GameObject::Create("ShelfBoard", &frameGo->transform());
-    board->transform().SetLocalPosition({0, BoardTheme::kSlotY - DefaultItemPack::kItemSize / 2 + 0.02f, 0});
+    board->transform().SetLocalPosition({0, BoardTheme::kSlotY - DefaultItemPack::kItemSize / 2 + 0.03f, 0});
     auto* br = board->AddComponent<SpriteRenderer>();
     br->sprite = BoardTheme::ShelfBoardSprite();
     br->drawMode = SpriteDrawMode::Sliced;
     br->size = {BoardTheme::kFrameSize.x + 0.1f, 0.14f};
     br->sortingOrder = 13;
+    BoardTheme::AddBackShelf(&frameGo->transform());
     // A soft shadow under the shelf, offset down and right.
     auto* shadow = GameObject::Create("Shadow", &frameGo->transform());
     shadow->transform().SetLocalPosition({0.05f, -0.09f, 0});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardTheme.h"
 #include "board/DragAndDrop.h"
 #include "platform/Math.h"
 
@@ -46,7 +47,7 @@ struct ItemDef {
 struct FrameDef {
   std::string name;
   Vector2 position;
-  float itemPositionOffset = 0.07f;
+  float itemPositionOffset = BoardTheme::kBackRowRise;  // the waiting row above the slots
   bool isFrameBlocked = false;
   int lockedCount = 0;
   bool isFrameCurtain = false, isDefaultCurtainClose = false;

@@ -8,8 +8,10 @@ namespace sw::Palette {
 // Shelves and buckets.
 inline constexpr Color kShelfWood{0.86f, 0.66f, 0.44f, 1};
 inline constexpr Color kShelfWoodDark{0.52f, 0.33f, 0.18f, 1};
-inline constexpr Color kStackTint{0.58f, 0.56f, 0.62f, 1};  // items behind the front row
-inline constexpr Color kTimerGrey{0.55f, 0.55f, 0.55f, 1};  // the timer greyed out in onboarding
+inline constexpr Color kStackTint{0.46f, 0.44f, 0.52f, 1};    // items behind the front row, in the shade
+inline constexpr Color kShelfRecess{0.68f, 0.49f, 0.31f, 1};  // the shadowed back of a shelf
+inline constexpr Color kShelfLedge{0.47f, 0.3f, 0.16f, 1};    // the ledge the waiting row stands on
+inline constexpr Color kTimerGrey{0.55f, 0.55f, 0.55f, 1};    // the timer greyed out in onboarding
 
 // Gameplay HUD and panels.
 inline constexpr Color kInk{0.36f, 0.2f, 0.1f, 1};  // texts and outlines

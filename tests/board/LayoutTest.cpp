@@ -20,12 +20,18 @@ TEST_F(BoardTest, EmptyFrontLayerLetsTheFirstFilledLayerSitInTheSlots) {
     EXPECT_EQ(session.FrontItem(0, c), Entry(f, 1, c));
     EXPECT_NEAR(Y(Entry(f, 1, c)), slotY, 1e-4);
     // Every layer behind sits at the same single offset, not a growing one.
-    EXPECT_NEAR(Y(Entry(f, 2, c)), slotY + 0.07f, 1e-4);
-    EXPECT_NEAR(Y(Entry(f, 3, c)), slotY + 0.07f, 1e-4);
+    for (int l : {2, 3}) EXPECT_NEAR(Y(Entry(f, l, c)), slotY + BoardTheme::kBackRowRise, 1e-4);
   }
   EXPECT_EQ(f->frameItemList->itemStackLayerIndex, 1);
   EXPECT_TRUE(Entry(f, 2, 0)->gameObject().activeSelf());   // waiting layer shown
   EXPECT_FALSE(Entry(f, 3, 0)->gameObject().activeSelf());  // deeper layer hidden
+  // Once the items have popped in, the front row is at full size and the waiting row small.
+  session.Advance(0.8f);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(Entry(f, 1, c)->transform().localScale().x, 1, 1e-4);
+    EXPECT_NEAR(Entry(f, 2, c)->transform().localScale().x, BoardTheme::kBackScale, 1e-4);
+    EXPECT_NEAR(Entry(f, 2, c)->transform().localScale().y, BoardTheme::kBackScale, 1e-4);
+  }
 }
 
 TEST_F(BoardTest, EmptyLayersBehindTheFrontRowAreSteppedOver) {
@@ -134,6 +140,28 @@ TEST_F(BoardTest, ShuffleRelayoutTakesAnItemFromAnotherStackIntoThisOne) {
   session.Advance(0.5f);
   EXPECT_NEAR(Vector2::Distance(pear->transform().position().xy(), S(1, 1)->transform().position().xy()), 0,
               1e-3);
+}
+
+TEST_F(BoardTest, ShuffleRelayoutPutsEachItemAtItsRowsSize) {
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"],["lemon","banana","grapes"]]}])");
+  session.Advance(0.8f);
+  FrameMatch3* f = F(0);
+  ItemReferance* apple = Entry(f, 0, 0);
+  ItemReferance* lemon = Entry(f, 1, 0);
+  // The shuffle deals the lemon forward and the apple behind, then lays the stack out again.
+  DragAndDropObject::instance->DropTarget.clear();
+  GameManager::instance->GoodsItemsObject.clear();
+  std::swap(f->frameItemList->itemStack[0].item[0], f->frameItemList->itemStack[1].item[0]);
+  f->SetObjectPosition(true);
+  session.Advance(0.8f);
+  float slotY = S(0, 0)->transform().position().y;
+  EXPECT_NEAR(Y(lemon), slotY, 1e-3);
+  EXPECT_NEAR(lemon->transform().localScale().x, 1, 1e-3);
+  EXPECT_NEAR(Y(apple), slotY + BoardTheme::kBackRowRise, 1e-3);
+  EXPECT_NEAR(apple->transform().localScale().x, BoardTheme::kBackScale, 1e-3);
+  EXPECT_NEAR(apple->transform().localScale().y, BoardTheme::kBackScale, 1e-3);
+  EXPECT_FALSE(apple->TouchOn());
+  EXPECT_TRUE(lemon->TouchOn());
 }
 
 TEST_F(BoardTest, HorizontalMoverReachesItsEndAndWrapsToItsStart) {

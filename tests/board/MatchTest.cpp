@@ -26,7 +26,9 @@ TEST_F(BoardTest, MatchClearsTheRowThenTheNextLayerSlidesForward) {
   session.Advance(0.6f);
   EXPECT_EQ(Kind(0, 0), "pear");
   EXPECT_EQ(Kind(0, 2), "lemon");
-  EXPECT_NEAR(pear->transform().position().y, waitingY - 0.07f, 1e-3);
+  EXPECT_NEAR(pear->transform().position().y, waitingY - BoardTheme::kBackRowRise, 1e-3);
+  // It came forward at the front row's size.
+  EXPECT_NEAR(pear->transform().localScale().x, 1, 1e-3);
   EXPECT_TRUE(pear->TouchOn());
   EXPECT_EQ(F(0)->frameItemList->itemStackLayerIndex, 1);
   EXPECT_EQ(session.LiveItemCount(), 6);
