@@ -33,7 +33,26 @@ SDL_Surface* gOffscreen = nullptr;
 bool gSoftwareWindow = false;  // a window drawn by SDL's software renderer (into the window's surface)
 bool gQuit = false;
 bool gInit = false;
-int gTargetFps = 0;  // 0: the options' fps
+int gTargetFps = 0;        // 0: the options' fps
+bool gShot = false;        // the --screenshot was written
+int64_t gDrawnFrame = -1;  // Time::frameCount of the last update drawn
+
+// Nobody sees a headless frame unless its picture is read: drawn are the frames of the last two
+// seconds (at least 120 frames) before the --screenshot (Run's test below, on the same clock) and,
+// with --draw-every-frame, every frame. The screenshot shows what it shows when every frame is drawn:
+// a picture's first frame at a size goes through a passing copy made as its kept copy is, and what
+// the renderer remembers of earlier frames (a text's size still changing) reaches back less far.
+bool DrawThisFrame() {
+  if (!gOptions.headless || gOptions.drawEveryFrame) return true;
+  if (gOptions.screenshotPath.empty() || gShot) return false;
+  const double lead = std::max(2.0, 120.0 / std::max(1, gOptions.fps));
+  return Time::unscaledTime + 1e-6 >= gOptions.screenshotAfter - lead;
+}
+
+void DrawFrame() {
+  RenderSystem::DrawFrame();
+  gDrawnFrame = Time::frameCount;
+}
 
 bool ParseNumber(const std::string& s, float& out) {
   try {
@@ -150,6 +169,8 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
     };
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--draw-every-frame") {
+      o.drawEveryFrame = true;
     } else if (a == "--verbose") {
       Debug::SetVerbose(true);
     } else if (a == "--assets") {
@@ -212,6 +233,8 @@ bool Application::Init(const AppOptions& options) {
   MemoryUse::KeepLargeBlocksApart();
   gOptions = options;
   gQuit = false;
+  gShot = false;
+  gDrawnFrame = -1;
   if (options.headless) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -266,7 +289,12 @@ bool Application::Init(const AppOptions& options) {
   Screen::SetPlayAspect(options.playAspect);
   SetScreenSize(options.width, options.height);
   UpdateScreenSize();
-  Engine::SetDrawPhase([] { RenderSystem::DrawFrame(); });
+  Engine::SetDrawPhase([] {
+    if (DrawThisFrame())
+      DrawFrame();
+    else
+      RenderSystem::SkipFrame();
+  });
   gInit = true;
   return true;
 }
@@ -288,12 +316,14 @@ void Application::Frame(float dt) {
   FrameStats::EndFrame();
 }
 
-bool Application::Screenshot(const std::string& path) { return RenderSystem::SaveScreenshot(path); }
+bool Application::Screenshot(const std::string& path) {
+  if (gInit && gDrawnFrame != Time::frameCount) DrawFrame();
+  return RenderSystem::SaveScreenshot(path);
+}
 
 int Application::Run(std::function<void()> perUpdate) {
   if (!gInit) return 1;
   const float fixed = 1.f / std::max(1, gOptions.fps);
-  bool shot = false;
   auto last = std::chrono::steady_clock::now();
   const auto started = last;
   while (!gQuit) {
@@ -317,8 +347,8 @@ int Application::Run(std::function<void()> perUpdate) {
     double t = gOptions.headless
                    ? Time::unscaledTime
                    : std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!gOptions.screenshotPath.empty() && !shot && t + 1e-6 >= gOptions.screenshotAfter) {
-      shot = true;
+    if (!gOptions.screenshotPath.empty() && !gShot && t + 1e-6 >= gOptions.screenshotAfter) {
+      gShot = true;
       Screenshot(gOptions.screenshotPath);
       if (gOptions.headless && gOptions.quitAfter < 0) gQuit = true;
     }
