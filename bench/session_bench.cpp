@@ -7,7 +7,7 @@
 // Counters: frame work time p50/p95/p99/worst (ms, over both runs), frames over 16.7 and 33.3 ms, the
 // peak memory of the larger run (MiB, VmHWM), and CPU seconds per 60 s of play (CPU time of both
 // processes over their frames at 60 a second). Targets: headless at most 60 MiB and 5 CPU seconds per
-// 60 s of play.
+// 60 s of play (as the program runs headless, drawing only for screenshots).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -228,8 +228,20 @@ void RunSession(benchmark::State& state, const std::vector<std::string>& extra) 
   }
 }
 
-void BM_NewPlayerSessionHeadless(benchmark::State& state) { RunSession(state, {"--headless"}); }
-BENCHMARK(BM_NewPlayerSessionHeadless)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Headless as a player's program runs it (frames are drawn only for a screenshot), and with every
+// frame drawn into the offscreen surface (Arg 1), for what drawing costs.
+void BM_NewPlayerSessionHeadless(benchmark::State& state) {
+  std::vector<std::string> args = {"--headless"};
+  if (state.range(0)) args.push_back("--draw-every-frame");
+  RunSession(state, args);
+}
+BENCHMARK(BM_NewPlayerSessionHeadless)
+    ->ArgName("draw_every_frame")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // In a window of that height (9:16) under Xvfb with SDL's software renderer.
 void BM_NewPlayerSessionWindow(benchmark::State& state) {

@@ -48,6 +48,8 @@ void Usage() {
       "  --screenshot FILE --after SECONDS   a PNG of the screen at that time (headless: virtual\n"
       "                            seconds; a window: real seconds since it opened)\n"
       "  --quit-after SECONDS      stop then (headless default: right after the screenshot)\n"
+      "  --draw-every-frame        headless: draw every frame, not only those a screenshot shows\n"
+      "                            (for measuring what drawing costs)\n"
       "  --stats FILE              write each frame's work time and the session's summary (p50, p95,\n"
       "                            p99, the worst frame with its scene and event, peak memory) to FILE\n"
       "                            when the game ends (docs/stats.md); F3 in a window shows them live\n"
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
   if (!sw::Debug::OpenLogFile(logFile))
     sw::Debug::LogWarning("cannot write the log file " + logFile.string());
   if (sw::AssetRoot::Get().empty()) return 1;  // the error names where it looked
-  if (demo) options.headless = true;
+  // A demo's screenshots come at moments of its own choosing: it draws every frame, as a window does.
+  if (demo) options.headless = true, options.drawEveryFrame = true;
   if (!sw::Application::Init(options)) return 1;
   // The backend the game carries answers whenever no other one is configured.
   sw::EmbeddedBackend::Install();

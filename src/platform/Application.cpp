@@ -32,7 +32,26 @@ SDL_Surface* gOffscreen = nullptr;
 bool gSoftwareWindow = false;  // a window drawn by SDL's software renderer (into the window's surface)
 bool gQuit = false;
 bool gInit = false;
-int gTargetFps = 0;  // 0: the options' fps
+int gTargetFps = 0;        // 0: the options' fps
+bool gShot = false;        // the --screenshot was written
+int64_t gDrawnFrame = -1;  // Time::frameCount of the last update drawn
+
+// Nobody sees a headless frame unless its picture is read: drawn are the frames of the last two
+// seconds (at least 120 frames) before the --screenshot (Run's test below, on the same clock) and,
+// with --draw-every-frame, every frame. The screenshot shows what it shows when every frame is drawn:
+// a picture's first frame at a size goes through a passing copy made as its kept copy is, and what
+// the renderer remembers of earlier frames (a text's size still changing) reaches back less far.
+bool DrawThisFrame() {
+  if (!gOptions.headless || gOptions.drawEveryFrame) return true;
+  if (gOptions.screenshotPath.empty() || gShot) return false;
+  const double lead = std::max(2.0, 120.0 / std::max(1, gOptions.fps));
+  return Time::unscaledTime + 1e-6 >= gOptions.screenshotAfter - lead;
+}
+
+void DrawFrame() {
+  RenderSystem::DrawFrame();
+  gDrawnFrame = Time::frameCount;
+}
 
 bool ParseNumber(const std::string& s, float& out) {
   try {
@@ -149,6 +168,8 @@ std::string AppOptions::Parse(int argc, char** argv, AppOptions& o, std::vector<
     };
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--draw-every-frame") {
+      o.drawEveryFrame = true;
     } else if (a == "--verbose") {
       Debug::SetVerbose(true);
     } else if (a == "--assets") {
@@ -193,6 +214,8 @@ bool Application::Init(const AppOptions& options) {
   MemoryUse::KeepLargeBlocksApart();
   gOptions = options;
   gQuit = false;
+  gShot = false;
+  gDrawnFrame = -1;
   if (options.headless) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -247,7 +270,12 @@ bool Application::Init(const AppOptions& options) {
   Screen::SetPlayAspect(options.playAspect);
   SetScreenSize(options.width, options.height);
   UpdateScreenSize();
-  Engine::SetDrawPhase([] { RenderSystem::DrawFrame(); });
+  Engine::SetDrawPhase([] {
+    if (DrawThisFrame())
+      DrawFrame();
+    else
+      RenderSystem::SkipFrame();
+  });
   gInit = true;
   return true;
 }
@@ -269,14 +297,16 @@ void Application::Frame(float dt) {
   FrameStats::EndFrame();
 }
 
-bool Application::Screenshot(const std::string& path) { return RenderSystem::SaveScreenshot(path); }
+bool Application::Screenshot(const std::string& path) {
+  if (gInit && gDrawnFrame != Time::frameCount) DrawFrame();
+  return RenderSystem::SaveScreenshot(path);
+}
 
 namespace {
 // The run's state lives here, not on Run's stack: a platform loop may return to the browser between
 // frames, unwinding Run.
 struct RunState {
   std::function<void()> perUpdate;
-  bool shot = false;
   std::chrono::steady_clock::time_point started;
 };
 RunState gRun;
@@ -291,8 +321,8 @@ bool RunFrame(float dt) {
   double t = gOptions.headless
                  ? Time::unscaledTime
                  : std::chrono::duration<double>(std::chrono::steady_clock::now() - gRun.started).count();
-  if (!gOptions.screenshotPath.empty() && !gRun.shot && t + 1e-6 >= gOptions.screenshotAfter) {
-    gRun.shot = true;
+  if (!gOptions.screenshotPath.empty() && !gShot && t + 1e-6 >= gOptions.screenshotAfter) {
+    gShot = true;
     Application::Screenshot(gOptions.screenshotPath);
     if (gOptions.headless && gOptions.quitAfter < 0) gQuit = true;
   }
@@ -305,7 +335,7 @@ bool RunFrame(float dt) {
 
 int Application::Run(std::function<void()> perUpdate) {
   if (!gInit) return 1;
-  gRun = {std::move(perUpdate), false, std::chrono::steady_clock::now()};
+  gRun = {std::move(perUpdate), std::chrono::steady_clock::now()};
   // Components hear of the end while the objects still exist (stored progress, SDK flushes).
   return platform_detail::RunMainLoop(RunFrame, [] { Engine::SendApplicationQuit(); });
 }

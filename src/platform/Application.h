@@ -23,6 +23,9 @@ struct AppOptions {
   float screenshotAfter = 0;
   float quitAfter = -1;   // seconds; headless default: right after the screenshot
   std::string statsPath;  // --stats: the frame statistics are written there at the end (FrameStats.h)
+  // Headless runs draw a frame only when its picture is read (a screenshot); this draws every one,
+  // for measuring what drawing costs. A window always draws every frame.
+  bool drawEveryFrame = false;
   // Reads the engine options from the command line (also --data DIR, --assets DIR and --verbose, which
   // take effect at once); the rest go to `rest` in order.
   // A malformed value is an error text (empty when fine).
@@ -42,8 +45,10 @@ class Application {
   static void SetTargetFrameRate(int fps);
   static int targetFrameRate();
   static const AppOptions& options();
-  // One update and one drawn frame of dt seconds (headless driver and tests).
+  // One update of dt seconds, drawn when a window or a picture read needs it (headless driver and
+  // tests).
   static void Frame(float dt);
+  // A PNG of the screen as it stands; a headless run that skipped drawing the last update draws it now.
   static bool Screenshot(const std::string& path);
   // A message box with an OK button, for a player who started the game without a terminal (shown only
   // for windowed runs; nothing appears where no display can be opened). Works before Init.

@@ -1707,14 +1707,26 @@ const std::vector<DrawItem>& RenderSystem::BuildDrawList() {
   return gDrawList;
 }
 
-void RenderSystem::DrawFrame() {
-  if (!gRenderer) return;
-  gDrawCalls = 0;
+namespace {
+void NextFrame() {
   if (++gFrame % kSweepEvery == 0) {
     SweepSized();
     SweepTexts();
     SweepTextSizes();
   }
+}
+}  // namespace
+
+void RenderSystem::SkipFrame() {
+  if (!gRenderer) return;
+  gDrawCalls = 0;
+  NextFrame();
+}
+
+void RenderSystem::DrawFrame() {
+  if (!gRenderer) return;
+  gDrawCalls = 0;
+  NextFrame();
   Camera* cam = Camera::main();
   SDL_Color bg = ToSdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   // The bars around the play area, then the play area as its own viewport: everything below draws in

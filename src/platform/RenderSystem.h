@@ -34,6 +34,9 @@ class RenderSystem {
   static size_t CollectCanvas(Canvas* canvas);
   // Clears to the main camera's colour and draws every active renderer and canvas.
   static void DrawFrame();
+  // A frame nobody sees (headless): not drawn, but counted, so that what the kept copies and text
+  // sizes remember of the frames before is what it would be had every frame been drawn.
+  static void SkipFrame();
   // Reads the current picture back and saves it as PNG; false with a logged error on failure.
   static bool SaveScreenshot(const std::string& path);
   // Renders a text block to a new RGBA surface (white glyphs coloured later); for tests and tools.

@@ -64,6 +64,30 @@ TEST(GameProgram, HeadlessScreenshotAfterSeconds) {
   fs::remove_all(dir);
 }
 
+// A headless run draws only the frames before its screenshot; the picture is the one a run drawing
+// every frame takes: the loading bar moving, the scene change's fade, the onboarding's first board.
+TEST(GameProgram, HeadlessScreenshotShowsWhatDrawingEveryFrameShows) {
+  fs::path dir = TempDir("lazy");
+  auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const char* after : {"0.7", "3.2", "6"}) {
+    std::string shots[2];
+    for (int every = 0; every < 2; ++every) {
+      fs::path data = dir / ("data-" + std::string(after) + "-" + std::to_string(every));
+      fs::path png = dir / ("shot-" + std::string(after) + "-" + std::to_string(every) + ".png");
+      auto r = RunGame(std::string("--headless ") + (every ? "--draw-every-frame " : "") + "--data '" +
+                       data.string() + "' --screenshot '" + png.string() + "' --after " + after);
+      ASSERT_EQ(r.status, 0) << r.output;
+      ASSERT_TRUE(IsPng(png)) << r.output;
+      shots[every] = bytes(png);
+    }
+    EXPECT_TRUE(shots[0] == shots[1]) << "the screenshot after " << after << " s differs";
+  }
+  fs::remove_all(dir);
+}
+
 // Without a server the demo boots the game on its own backend and content: home, level 1 to a win,
 // home again and level 2, with a screenshot of each screen and no wait for a network.
 TEST(GameProgram, DemoWritesItsScreenshots) {

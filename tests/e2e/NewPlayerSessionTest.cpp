@@ -86,9 +86,11 @@ class NewPlayerSessionTest : public ::testing::Test {
 
   Session Play(int levels, const std::string& tag) {
     fs::path stats = dir.path() / (tag + "-stats.json");
-    auto r = RunProgram({SHELFWISE_BIN, "--headless", "--data", (dir.path() / "data").string(),
-                         "--play-session", std::to_string(levels), "--stats", stats.string(), "--server",
-                         server->Url(), "--mode", "testing", "--archive-password-file", password.string()});
+    // Every frame drawn, as in a window: a headless run otherwise draws only for screenshots.
+    auto r = RunProgram({SHELFWISE_BIN, "--headless", "--draw-every-frame", "--data",
+                         (dir.path() / "data").string(), "--play-session", std::to_string(levels), "--stats",
+                         stats.string(), "--server", server->Url(), "--mode", "testing",
+                         "--archive-password-file", password.string()});
     Session s{r.exitCode, r.output, Json()};
     std::ifstream in(stats);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -369,6 +369,43 @@ TEST_F(RenderTest, ANewSizeOfALargePictureLetsItsOldSizeGoAtOnce) {
   }
 }
 
+// Frames a headless run does not draw still age the kept copies: a picture's copy goes while nothing
+// is drawn, as it would had the frames been drawn without it, and drawn again the picture looks as
+// it did.
+TEST_F(RenderTest, FramesNotDrawnAgeTheKeptCopiesAndThePictureComesBackTheSame) {
+  Engine::Reset();
+  Offscreen out(160, 120, true);
+  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+  cam->orthographicSize = 1;  // 60 px per unit: the disc is 24 px times its scale
+  auto* r = GameObject::Create("disc")->AddComponent<SpriteRenderer>();
+  r->sprite = Sprite::Circle("disc", 40, {0.9f, 0.5f, 0.1f, 0.8f});
+  r->transform().SetLocalScale({1.3f, 1.3f, 1});
+  Step();
+  auto kept = [&] {
+    int n = 0;
+    for (const auto& c : r->sprite->texture->sized) n += (c.pixels || c.texture) ? 1 : 0;
+    return n;
+  };
+  auto picture = [&] {
+    return std::vector<uint8_t>(
+        static_cast<uint8_t*>(out.surface->pixels),
+        static_cast<uint8_t*>(out.surface->pixels) + out.surface->pitch * out.surface->h);
+  };
+  for (int i = 0; i < 4; ++i) RenderSystem::DrawFrame();
+  ASSERT_EQ(kept(), 1);
+  auto before = picture();
+  for (int i = 0; i < 30; ++i) RenderSystem::SkipFrame();
+  EXPECT_EQ(kept(), 1) << "a copy goes only after it has not been drawn for a while";
+  for (int i = 0; i < 150; ++i) RenderSystem::SkipFrame();
+  EXPECT_EQ(kept(), 0) << "frames not drawn kept the copy";
+  SDL_FillRect(out.surface, nullptr, 0);
+  RenderSystem::DrawFrame();  // through a passing copy, then the kept one
+  EXPECT_TRUE(picture() == before);
+  RenderSystem::DrawFrame();
+  EXPECT_TRUE(picture() == before);
+  EXPECT_EQ(kept(), 1);
+}
+
 // Turned and mirrored pictures, and a large picture fading out, drawn straight into the surface look
 // as the renderer draws them itself; the fade makes no copy at each of its alphas.
 TEST_F(RenderTest, TurnedMirroredAndFadingPicturesInTheSurfaceLookAsTheRendererDrawsThem) {
