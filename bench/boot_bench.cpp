@@ -127,7 +127,7 @@ struct Fixture {
   bool Interactive() {
     GameManager* gm = GameManager::instance.get();
     return SceneManager::GetActiveScene().name == "GamePlay" && gm && session.Sync() &&
-           session.LiveItemCount() > 0 && !Global::isStopDrag;
+           session.LiveItemCount() > 0 && !InputLock::Held();
   }
   // A new player's first screen: the first onboarding level's board takes input.
   bool OnboardingInteractive() {

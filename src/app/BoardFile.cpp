@@ -89,7 +89,7 @@ Json Board() {
       out["tap"] = WindowPoint(rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2}));
     }
   GamePlayRuntime view;  // a reader of the level on the board: it builds and steps nothing
-  if (!view.Sync() || view.LiveItemCount() == 0 || !view.Settled() || Global::isStopDrag) return out;
+  if (!view.Sync() || view.LiveItemCount() == 0 || !view.Settled() || InputLock::Held()) return out;
   out["playable"] = true;
   auto slotPoint = [&](int f, int c) -> Json {
     FrameMatch3* fr = view.frame(f);

@@ -76,7 +76,7 @@ bool PlayToWin(GamePlayRuntime& session, const std::function<void(size_t, size_t
   }
   for (size_t i = 0; i < line.moves.size(); ++i) {
     const auto& m = line.moves[i];
-    session.AdvanceUntil([&] { return !Global::isStopDrag && session.Settled(); }, 5);
+    session.AdvanceUntil([&] { return !InputLock::Held() && session.Settled(); }, 5);
     auto out = m.fromBucket >= 0 ? session.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
                                  : session.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
     if (!out.moved) {
@@ -111,11 +111,11 @@ bool Playable(GamePlayRuntime& session) {
                            : level == pm->timeFreezePowerupActiveLevel ? "freezeBtn"
                                                                        : nullptr;
       if (button && session.Press(button))
-        session.AdvanceUntil([&] { return !Global::isStopDrag && session.Settled(); }, 6);
+        session.AdvanceUntil([&] { return !InputLock::Held() && session.Settled(); }, 6);
     }
     session.Advance(1);
   }
-  return !Global::isStopDrag && session.Settled();
+  return !InputLock::Held() && session.Settled();
 }
 
 // Until the next level is playable, pressing play on the home screen (and the start panel's play).

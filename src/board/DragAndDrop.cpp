@@ -25,6 +25,7 @@ DragAndDropObject* RegistryOf(const Component* c) {
 }
 
 float Distance2D(Vector3 a, Vector3 b) { return Vector2::Distance(a.xy(), b.xy()); }
+constexpr float kDragStart = 0.01f;  // world units the finger moves before a press is a drag
 }  // namespace
 
 void ObjectClamp::Start() {
@@ -34,6 +35,24 @@ void ObjectClamp::Start() {
   y_min = c.y - yRange;
   y_Max = c.y + yRange;
 }
+
+const char* PointerStateName(PointerState s) {
+  switch (s) {
+    case PointerState::Idle:
+      return "idle";
+    case PointerState::Pressed:
+      return "pressed";
+    case PointerState::Dragging:
+      return "dragging";
+    case PointerState::Gliding:
+      return "gliding";
+    case PointerState::Returning:
+      return "returning";
+  }
+  return "?";
+}
+
+void DragAndDrop::Enter(PointerState s) { state_ = s; }
 
 ItemReferance* DragAndDrop::item() const { return GetComponent<ItemReferance>(); }
 
@@ -96,10 +115,11 @@ Vector2 DragAndDrop::PointerScreen() const {
 
 void DragAndDrop::Update() {
   // Glide.
-  if (StartMoving) {
-    GameObject* dest = FoundDropTarget ? itemDraggedSlot.get() : itemPlacedSlot.get();
+  if (Moving()) {
+    bool intoSlot = state_ == PointerState::Gliding;
+    GameObject* dest = intoSlot ? itemDraggedSlot.get() : itemPlacedSlot.get();
     Vector3 target = dest ? dest->transform().position() : EndPosition;
-    float threshold = FoundDropTarget ? 0.075f : 0.0075f;
+    float threshold = intoSlot ? 0.075f : 0.0075f;
     Transform& t = transform();
     Vector3 pos = t.position();
     if (Vector3::Distance(pos, target) > threshold) {
@@ -111,14 +131,13 @@ void DragAndDrop::Update() {
       t.SetPosition(target);
       t.SetLocalScale(EndScale);
       t.SetRotation(EndRotation);
-      StopClick = false;
-      if (FoundDropTarget) FoundDropTarget = false;
+      Enter(PointerState::Idle);
       Raise(onDropEnd);
       if (!IsAlive()) return;
     }
   }
   // Follow point of a held item.
-  if (isBeingHeld) {
+  if (Held()) {
     if (Input::touchCount() > 1) {
       Release();
       return;
@@ -127,12 +146,15 @@ void DragAndDrop::Update() {
     Vector2 screen = Input::touchCount() > 0 ? Input::GetTouch(0).position : Vector2{};
     Vector3 w = cam ? cam->ScreenToWorldPoint({screen.x, screen.y, 0}) : Vector3{screen.x, screen.y, 0};
     nPosition = {w.x - Offset.x - startPoxX, w.y - Offset.y - startPoxY, 0};
+    // Dragging once the finger has taken the item away from where it was pressed.
+    if (state_ == PointerState::Pressed && Distance2D(nPosition, StartPosition) > kDragStart)
+      Enter(PointerState::Dragging);
     Raise(onDraging);
   }
 }
 
 void DragAndDrop::LateUpdate() {
-  if (!isBeingHeld) return;
+  if (!Held()) return;
   Transform& t = transform();
   Vector3 pos = t.position();
   float factor = Mathf::Clamp01(Time::smoothDeltaTime * FollowSmoothness);
@@ -155,8 +177,8 @@ void DragAndDrop::PickUp() {
     return;
   }
   DragAndDropObject* reg = RegistryOf(this);
-  if (isLocked || (reg && (reg->isDragging || reg->dropTargetSlot)) || Global::isStopDrag || StopClick ||
-      StartMoving || disableDragAndDrop)
+  if (state_ != PointerState::Idle || isLocked || (reg && (reg->isDragging || reg->dropTargetSlot)) ||
+      InputLock::Held() || disableDragAndDrop)
     return;
   // A press can reach an item shown in the last update before its Start has run.
   ConnectRegistry();
@@ -165,7 +187,7 @@ void DragAndDrop::PickUp() {
   Vector3 w = cam ? cam->ScreenToWorldPoint({screen.x, screen.y, 0}) : Vector3{screen.x, screen.y, 0};
   Transform& t = transform();
   Offset = {w.x - t.position().x, w.y - t.position().y};
-  isBeingHeld = true;
+  Enter(PointerState::Pressed);
   nPosition = {t.position().x, t.position().y, 0};
   if (reg) reg->isDragging = true;
   StartPosition = t.position();
@@ -176,17 +198,14 @@ void DragAndDrop::PickUp() {
 
 void DragAndDrop::Release() {
   // Only a held item is released: a press that was refused must not run the drop search.
-  if (!isBeingHeld) return;
+  if (!Held()) return;
   DragAndDropObject* reg = RegistryOf(this);
-  if (isLocked || isRopeLocked || (reg && reg->dropTargetSlot) || Global::isStopDrag || disableDragAndDrop ||
-      StartMoving)
+  if (isLocked || isRopeLocked || (reg && reg->dropTargetSlot) || InputLock::Held() || disableDragAndDrop)
     return;
-  StopClick = whatOnRelease != WhatOnRelease::StayOnCurrentPosition;
 
   Ref<ItemDropSlot> target;
   bool pointTarget = false;
   if (checkFrom == 1) {
-    FoundDropTarget = false;
     GameObject* placed = itemPlacedSlot.get();
     Transform* placedParent = placed ? placed->transform().parent() : nullptr;
     for (auto& ref : DropTargets) {
@@ -212,13 +231,13 @@ void DragAndDrop::Release() {
       break;
     }
     if (target) {
-      FoundDropTarget = true;
       if (reg) reg->dropTargetSlot = target;
       currentSlotIndex = target->slotIndex;
       itemDraggedSlot = &target->gameObject();
     }
   } else if (checkFrom == 0) {
     pointTarget = Distance2D(transform().position(), DropTarget) <= DropRadius;
+    if (pointTarget) itemDraggedSlot.reset();  // the glide ends on the point itself
   }
 
   if (target || pointTarget) {
@@ -226,19 +245,17 @@ void DragAndDrop::Release() {
     StartPosition = to;
     StartRotation = DropRotation.z;
     StartScale = DropScale;
-    TransformObject(to, DropScale, DropRotation.z);
+    Glide(PointerState::Gliding, to, DropScale, DropRotation.z);
     Raise(onDrop);
-    isBeingHeld = false;
   } else {
     switch (whatOnRelease) {
       case WhatOnRelease::BackToPosition:
-        TransformObject(StartPosition, StartScale, StartRotation);
-        isBeingHeld = false;
+        Glide(PointerState::Returning, StartPosition, StartScale, StartRotation);
         Raise(onDropFailed);
         break;
       case WhatOnRelease::StayOnCurrentPosition:
         EndPosition = transform().position();
-        isBeingHeld = false;
+        Enter(PointerState::Idle);
         Raise(onDropFailed);
         break;
       case WhatOnRelease::DestroySelf:
@@ -261,20 +278,21 @@ void DragAndDrop::SetDropTarget(Vector3 point) {
 }
 
 void DragAndDrop::StopMoving() {
-  if (!isBeingHeld) return;
-  isBeingHeld = false;
-  FoundDropTarget = false;
-  StopClick = true;
+  if (!Held()) return;
   DropTargets.clear();
-  TransformObject(StartPosition, StartScale, StartRotation);
+  Glide(PointerState::Returning, StartPosition, StartScale, StartRotation);
 }
 
-void DragAndDrop::TransformObject(Vector3 endPosition, Vector3 endScale, float endRotation) {
-  if (StartMoving) return;
+void DragAndDrop::EndGlide() {
+  if (Moving()) Enter(PointerState::Idle);
+}
+
+void DragAndDrop::Glide(PointerState to, Vector3 endPosition, Vector3 endScale, float endRotation) {
+  if (Moving()) return;
   EndPosition = endPosition;
   EndScale = endScale;
   EndRotation = endRotation;
-  StartMoving = true;
+  Enter(to);
 }
 
 void DragAndDrop::DoAnimation() {

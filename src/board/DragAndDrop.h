@@ -17,6 +17,15 @@ class DragAndDropObject;
 
 enum class WhatOnRelease { BackToPosition = 0, StayOnCurrentPosition = 1, DestroySelf = 2 };
 
+// Where one item is in its press-drag-drop cycle. Only an idle item takes a press; only a held one
+// (pressed or dragging) is released; a glide ends in idle.
+//   idle -> pressed (press accepted) -> dragging (the finger moves it, from the next update)
+//   pressed/dragging -> gliding (released over a target) | returning (released elsewhere, or the
+//   hold was cancelled) | idle (released where it stays)
+//   gliding/returning -> idle (arrived, or the board ended the glide)
+enum class PointerState { Idle, Pressed, Dragging, Gliding, Returning };
+const char* PointerStateName(PointerState s);
+
 // Bounds for the held item, around Boundry.
 class ObjectClamp : public Component {
  public:
@@ -34,14 +43,11 @@ class DragAndDrop : public Component {
   float StartRotation = 0;
   Vector3 EndPosition, EndScale{1, 1, 1};
   float EndRotation = 0;
-  bool StartMoving = false;
-  bool isBeingHeld = false;
   float startPoxX = 0, startPoxY = 0;  // constant offset subtracted from the follow point (template)
   Vector3 DropTarget;                  // single-point mode target (unused by the board)
   std::vector<Ref<ItemDropSlot>> DropTargets;
   Ref<Camera> mainCamera;
   bool disableDragAndDrop = false;
-  bool StopClick = false;
   int checkFrom = -1;  // 1 candidate list, 0 single point, -1 none
   Ref<GameObject> itemPlacedSlot;
   Ref<GameObject> itemDraggedSlot;
@@ -57,7 +63,6 @@ class DragAndDrop : public Component {
   float speed = 0;               // fraction of the remaining glide per update (template, must be above 0)
   Ref<ObjectClamp> objectClamp;  // template
   Vector2 Offset;
-  bool FoundDropTarget = false;
   Vector3 nPosition;
 
   Event onStartDrag, onDraging, onDrop, onDropEnd, onDropFailed;
@@ -79,8 +84,11 @@ class DragAndDrop : public Component {
   void SetDropTarget(Vector3 point);
   // Cancels a hold and glides back to the pick-up point.
   void StopMoving();
-  // Starts a glide to this end state; ignored while one runs.
-  void TransformObject(Vector3 endPosition, Vector3 endScale, float endRotation);
+  // The board has landed the item itself (a shuffle lands a gliding item at once): the glide ends.
+  void EndGlide();
+  PointerState pointerState() const { return state_; }
+  bool Held() const { return state_ == PointerState::Pressed || state_ == PointerState::Dragging; }
+  bool Moving() const { return state_ == PointerState::Gliding || state_ == PointerState::Returning; }
   // Pop-in: from scale 0 to (1, 1.1, 1), then the squash.
   void DoAnimation();
   // Squash of a pick-up or a pop-in.
@@ -99,6 +107,10 @@ class DragAndDrop : public Component {
  private:
   void Raise(Event& e);
   void ConnectRegistry();  // the four drag events to the registry above, once
+  // Glides to this end state (into the drop slot, or back); ignored while one runs.
+  void Glide(PointerState to, Vector3 endPosition, Vector3 endScale, float endRotation);
+  void Enter(PointerState s);
+  PointerState state_ = PointerState::Idle;
   bool connected_ = false;
   TweenHandle scaleTween_;
   Vector2 PointerScreen() const;

@@ -42,7 +42,7 @@ void DragAndDropObject::OnDropEnd(DragAndDrop* d) {
   dropTargetSlot.reset();
   isDragging = false;
   if (!keep) return;
-  d->StartMoving = false;
+  d->EndGlide();
   ItemReferance* ir = d->item();
   if (!ir) return;
   if (ir->isHiddenItem)

@@ -285,7 +285,7 @@ void FrameMatch3::CheckForMatch() {
   }
   // This match clears the board (the three are still listed).
   if (LiveItemCount() <= kFrameSlots) {
-    Global::isStopDrag = true;
+    InputLock::Take(InputHolder::kLevelEnd);
     if (gm) gm->LastMatchMade();
     if (pm) pm->DisablePowerUPBtn();
   }
@@ -386,7 +386,7 @@ void FrameMatch3::FrameLockedCountDecrease() {
 
 void FrameMatch3::WatchRVForUnlockFrame() {
   // A lock at count 0 is opening already: a video would only hold the board.
-  if (Global::isStopDrag || !isFrameBlocked || lockedCount <= 0) return;
+  if (InputLock::Held() || !isFrameBlocked || lockedCount <= 0) return;
   Debug::LogVerbose("Watch RV video for unlock frame");
   Ref<FrameMatch3> self = this;
   auto show = [self] {

@@ -55,7 +55,7 @@ void FrameLocked::OnMouseUpAsButton() {
   bool tap = pressed_ && !moved_ && Vector2::Distance(PointerWorld().xy(), pressAt_.xy()) <= kTapSlop;
   pressed_ = false;
   // A drag across the lock, a lock already opening, or a board held by something else: no video.
-  if (!tap || !OfferOpen() || Global::isStopDrag) return;
+  if (!tap || !OfferOpen() || InputLock::Held()) return;
   isFrameLock = false;  // the offer is used up by the tap that takes it
   if (FrameMatch3* f = frame()) f->WatchRVForUnlockFrame();
 }

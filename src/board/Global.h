@@ -3,12 +3,12 @@
 // screen class the layouts read (set once at start by the loading scene, ScreenClass).
 #include <cstdio>
 
+#include "board/InputLock.h"
 #include "platform/Log.h"
 
 namespace sw {
 
 struct Global {
-  static inline bool isStopDrag = false;         // input lock of the board and the level timer
   static inline bool isAddTimerPowerUp = false;  // add-time booster chosen before the level
   static inline bool isAddMagicPowerUp = false;  // magic booster chosen before the level
   static inline bool isIPhone = false;           // tall, narrow screen (width / height below 0.6)
@@ -32,8 +32,9 @@ struct Global {
 
   // Back to the values of a fresh start (tests and the headless driver).
   static void Reset() {
-    isStopDrag = isAddTimerPowerUp = isAddMagicPowerUp = isIPhone = isLevelTesting = isBackToGameplay =
-        isShowRatus = isBackFromWin = false;
+    InputLock::ReleaseAll("reset");
+    isAddTimerPowerUp = isAddMagicPowerUp = isIPhone = isLevelTesting = isBackToGameplay = isShowRatus =
+        isBackFromWin = false;
     width = height = 0;
   }
 };

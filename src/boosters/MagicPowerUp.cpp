@@ -134,7 +134,7 @@ void PowerUpManager::MagicPowerUpClick() {
   if (Prefs::GetInt(kMagicMsgKey) == 0) {
     Prefs::SetInt(kMagicMsgKey, 1);
     if (gm) gm->startTimer = true;
-    Global::isStopDrag = false;
+    InputLock::Release(InputHolder::kMagicTutorial);
     if (magicSliderMain)
       if (auto* focus = magicSliderMain->GetComponent<ObjectFocus>(); focus && focus->isFocused())
         focus->DisableFocus();
@@ -173,7 +173,7 @@ void PowerUpManager::Magic() {
   }
   isMagicUse = true;
   DisablePowerUPBtn();
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kMagic);
   FindMagicObject();
 }
 
@@ -283,7 +283,7 @@ void PowerUpManager::OnMagicAnimationComplete() {
   StopMagicPulse();
   isUseMagicPowerup = false;
   SetMagicFill(0);
-  ReleaseInput();
+  ReleaseInput(InputHolder::kMagic);
   isMagicUse = false;
   EnablePowerUPBtn();
 }
@@ -330,12 +330,13 @@ void PowerUpManager::MagicPowerupUnlock() {
         });
   });
   if (Prefs::GetInt(kMagicMsgKey) == 0) {
+    // The board waits for the player to read the charge message and press the wand.
+    InputLock::Take(InputHolder::kMagicTutorial);
     if (magicSliderMain)
       if (auto* focus = magicSliderMain->GetComponent<ObjectFocus>())
         focus->EnableFocus("Create 5 sets of 3 combos to charge the booster and activate it.", true);
   } else {
     if (GameManager* gm = GameManager::instance.get()) gm->startTimer = true;
-    Global::isStopDrag = false;
   }
 }
 

@@ -161,7 +161,7 @@ void PowerUpManager::Magnet() {
   PowerUpUseLog("Magnet_Booster_Used", "Magnet");
   isMagnetuse = true;
   DisablePowerUPBtn();
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kMagnet);
   selectedItems = ChooseMagnetItems();
   GameObject* go = magnetAnimation ? magnetAnimation(nullptr) : DefaultMagnetAnimation(nullptr);
   magnet = go;
@@ -226,7 +226,7 @@ void PowerUpManager::OnMagnetAnimationComplate() {
     if (g) g->CheckLevelComplated();
     p->isMagnetuse = false;
     p->EnablePowerUPBtn();
-    ReleaseInput();
+    ReleaseInput(InputHolder::kMagnet);
     p->RestartLastPairTimer();
     p->ShuffleHighlighteDisable();
   });
@@ -235,11 +235,11 @@ void PowerUpManager::OnMagnetAnimationComplate() {
 void PowerUpManager::TempMangetUse() {
   isMagnetuse = true;
   DisablePowerUPBtn();
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kMagnet);
   selectedItems = ChooseMagnetItems();
   if (selectedItems.empty()) {
     isMagnetuse = false;
-    Global::isStopDrag = false;
+    InputLock::Release(InputHolder::kMagnet);
     isPowerUpBtnDisabled = false;
     for (Button* b : {magnetBtn.get(), shuffleBtn.get(), magicBtn.get()}) SetButtonInteractable(b, true);
     if (!isFreezeTime) SetButtonInteractable(freezeBtn.get(), true);
@@ -279,7 +279,7 @@ void PowerUpManager::TempMangetUse() {
           if (GameManager* g = GameManager::instance.get()) g->CheckLevelComplated();
           p->isMagnetuse = false;
           p->EnablePowerUPBtn();
-          ReleaseInput();
+          ReleaseInput(InputHolder::kMagnet);
           Wait(p, BoosterTiming::kMagnetInputBack, [] {
             if (GameManager* g = GameManager::instance.get()) g->RemoveItemReferance();
           });

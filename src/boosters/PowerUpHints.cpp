@@ -38,7 +38,7 @@ using namespace powerups;
 
 void PowerUpManager::Update() {
   GameManager* gm = GameManager::instance.get();
-  if (gm && gm->startTimer && !Global::isStopDrag) {
+  if (gm && gm->startTimer && !InputLock::Held()) {
     lastPairMatchTime += Time::deltaTime;
     if (lastPairMatchTime >= lastPairMatchCounterTime && !isMagnetHighLightCall) {
       MagnetHighlighteEnable();

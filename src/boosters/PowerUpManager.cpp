@@ -188,7 +188,7 @@ void PowerUpManager::CheckPowerUpLock() {
     SetActive(k.unlockObject, true);
     if (k.button) k.button->gameObject().SetActive(false);
     if (CurrentLevel() != k.activeLevel) continue;
-    Global::isStopDrag = true;
+    InputLock::Take(InputHolder::kBoosterTutorial);
     SetActive(newItemUnlockPanel.get(), true);
     Ref<PowerUpManager> self = this;
     auto unlock = kPressed[w].unlock;
@@ -211,21 +211,21 @@ static void TeachingFocus(Button* b, bool arrow, bool on) {
 }
 
 void PowerUpManager::MagnetPowerupUnlock() {
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kBoosterTutorial);
   SetActive(magnetUnlockObject.get(), false);
   if (magnetBtn) magnetBtn->gameObject().SetActive(true);
   TeachingFocus(magnetBtn.get(), true, true);
 }
 
 void PowerUpManager::ShufflePowerupUnlock() {
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kBoosterTutorial);
   SetActive(shuffleUnlockObject.get(), false);
   if (shuffleBtn) shuffleBtn->gameObject().SetActive(true);
   TeachingFocus(shuffleBtn.get(), false, true);
 }
 
 void PowerUpManager::FreezePowerupUnlock() {
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kBoosterTutorial);
   SetActive(timeFreezeUnlockObject.get(), false);
   if (freezeBtn) freezeBtn->gameObject().SetActive(true);
   TeachingFocus(freezeBtn.get(), false, true);
@@ -237,7 +237,7 @@ void PowerUpManager::ShuffleOnBordingDisable() {
     return;
   TeachingFocus(shuffleBtn.get(), false, false);
   Prefs::SetInt(Booster(BoosterKind::Shuffle).lockKey, 1);
-  Global::isStopDrag = false;
+  InputLock::Release(InputHolder::kBoosterTutorial);
 }
 
 void PowerUpManager::TimeFreezeOnBordingDisable() {
@@ -246,7 +246,7 @@ void PowerUpManager::TimeFreezeOnBordingDisable() {
     return;
   TeachingFocus(freezeBtn.get(), false, false);
   Prefs::SetInt(Booster(BoosterKind::TimeFreeze).lockKey, 1);
-  Global::isStopDrag = false;
+  InputLock::Release(InputHolder::kBoosterTutorial);
 }
 
 void PowerUpManager::MagnetPowerUpClick(bool isClickSound) { BoosterPress(0, isClickSound); }
@@ -269,7 +269,7 @@ void PowerUpManager::BoosterPress(int w, bool isClickSound) {
       q->QuorvelPropertyLog(k.info.propertyName, "Booster", k.info.propertyPriority, CurrentLevel());
     TeachingFocus(k.button, b.teachingArrow, false);
     Prefs::SetInt(k.info.lockKey, 1);
-    Global::isStopDrag = false;
+    InputLock::Release(InputHolder::kBoosterTutorial);
     if (b.buttonOffWhileRunning) SetButtonInteractable(k.button, false);
     RunBooster(w);
     SetActive(k.freeTag, false);
@@ -312,10 +312,7 @@ void PowerUpManager::InGamePowerupUse() {
   if (Global::isAddTimerPowerUp) {
     PowerUpUseLog("AddTime_Booster_Used", "AddTime");
     // The level controller's add-time animation adds the 60 s, starts the timer and frees the input.
-    if (GameManager* gm = GameManager::instance.get())
-      gm->TimerAddAnimation();
-    else
-      Global::isStopDrag = false;
+    if (GameManager* gm = GameManager::instance.get()) gm->TimerAddAnimation();
   }
   if (Global::isAddMagicPowerUp) {
     PowerUpUseLog("Magic_Booster_Used", "Magic");

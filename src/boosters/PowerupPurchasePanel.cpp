@@ -154,7 +154,7 @@ void PowerupPurchasePanel::PowerUpPurchasePanelOpen(const std::string& powerUPNa
   isClosing = false;
   SetOfferButtons(true);  // the popup keeps them off until the panel has popped in
   Show();
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kPurchase);
 }
 
 void PowerupPurchasePanel::OnClickToPurchaseByCoin(const std::string& powerUPName) {
@@ -221,7 +221,7 @@ void PowerupPurchasePanel::PowerUpPurchasePanelClose() {
     }
     if (!self) return;
     if (self->P_PurchasePanel) self->P_PurchasePanel->SetActive(false);
-    Global::isStopDrag = false;
+    InputLock::Release(InputHolder::kPurchase);
   };
   Hide(finish);
 }

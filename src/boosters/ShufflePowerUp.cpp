@@ -51,7 +51,7 @@ bool PowerUpManager::GatherAndRearrange(bool continueForm) {
   for (auto r : std::vector<Ref<ItemReferance>>(gm->GoodsItemsObject)) {
     ItemReferance* ir = r.get();
     if (!Alive(ir)) continue;
-    if (ir->dragAndDrop && ir->dragAndDrop->StartMoving) reg->OnDropEnd(ir->dragAndDrop.get());
+    if (ir->dragAndDrop && ir->dragAndDrop->Moving()) reg->OnDropEnd(ir->dragAndDrop.get());
     if (!ir->IsAlive()) continue;
     if (ir->dragAndDrop) ir->dragAndDrop->isLocked = false;
     itemList.emplace_back(&ir->gameObject());
@@ -118,7 +118,7 @@ bool PowerUpManager::GatherAndRearrange(bool continueForm) {
 
 void PowerUpManager::EndShuffle(bool enableAtOnce) {
   isShuffling = false;
-  ReleaseInput();
+  ReleaseInput(InputHolder::kShuffle);
   quietShuffleCount = 0;
   if (!enableAtOnce) {
     EnablePowerUPBtn();
@@ -150,7 +150,7 @@ void PowerUpManager::ShuffleObject() {
   frameItemLists.clear();
   isShuffling = true;
   DisablePowerUPBtn();
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kShuffle);
   quietShuffleCount = 0;
   if (!DragAndDropObject::instance) {
     EndShuffle(true);
@@ -234,16 +234,18 @@ void PowerUpManager::TempShuffle() {
 void PowerUpManager::TempShuffleRepeat() {
   if (quietShuffleCount >= maxQuietShuffles) {
     // The board stays full however it is shuffled: the level ends as having no move left.
-    Debug::LogVerbose("Shuffle: board still full after " + std::to_string(quietShuffleCount) + " quiet shuffles");
+    Debug::LogVerbose("Shuffle: board still full after " + std::to_string(quietShuffleCount) +
+                      " quiet shuffles");
     isShuffling = false;
     quietShuffleCount = 0;
-    Global::isStopDrag = false;  // the failure takes the lock itself (it ignores a locked board)
+    InputLock::Release(
+        InputHolder::kShuffle);  // the failure takes the lock itself (it ignores a locked board)
     if (GameManager* gm = GameManager::instance.get()) gm->LevelFailed("shuffle");
     return;
   }
   ++quietShuffleCount;
   DisablePowerUPBtn();
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kShuffle);
   frameItemLists.clear();
   isShuffling = true;
   ShuffleHighlighteDisable();
@@ -260,7 +262,7 @@ void PowerUpManager::TempShuffleRepeat() {
 }
 
 Routine PowerUpManager::ExecuteForLoopWithDelay() {
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kShuffle);
   co_await RealSeconds{BoosterTiming::kShuffleStart};
   DragAndDropObject* r = DragAndDropObject::instance.get();
   if (!r) {

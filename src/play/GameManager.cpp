@@ -57,6 +57,8 @@ void GameManager::Awake() {
 void GameManager::OnDestroy() {
   // Leaving the scene lets the screen sleep again.
   Screen::sleepAllowed = true;
+  // Nothing of this level may keep the board of the next scene.
+  InputLock::ReleaseAll("level left");
 }
 
 void GameManager::Start() {
@@ -122,7 +124,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   lastFailFlag.clear();
   completeVariant = 0;
   alertSoundCount = 0;
-  Global::isStopDrag = false;
+  InputLock::ReleaseAll("level start");
   // The last level's end switched the booster buttons off; this level takes presses again.
   if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->LevelPlaced();
   LevelSequence* lm = LevelSequence::instance.get();
@@ -142,7 +144,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   }
   bool onboarding = lm && lm->IsInOnBording();
   if (onboarding) {
-    Global::isStopDrag = true;
+    InputLock::Take(InputHolder::kOnboarding);
     isLevelOnBording = true;
     currentTime = 0;
     if (timeText) timeText->color = grayScaleMat;
@@ -170,7 +172,8 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   });
   if (Global::isAddTimerPowerUp || Global::isAddMagicPowerUp) {
     startTimer = false;
-    Global::isStopDrag = true;
+    // Each chosen booster takes the lock itself while it needs the board still.
+    InputLock::Scoped choosing(InputHolder::kPreLevel);
     if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->InGamePowerupUse();
     // Applied once: a later level (a retry, the next level) starts without them unless chosen again.
     Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = false;
@@ -181,7 +184,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
 }
 
 void GameManager::StartTimerTutorial() {
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kTimerTutorial);
   isTimerTutorial = true;
   Ref<GameManager> self = this;
   Wait(this, 0.2f, [self] {
@@ -196,7 +199,7 @@ void GameManager::GameTimerTutorials() {
   if (levelTimeMain)
     if (auto* focus = levelTimeMain->GetComponent<ObjectFocus>()) focus->DisableFocus();
   isTimerTutorial = false;
-  Global::isStopDrag = false;
+  InputLock::Release(InputHolder::kTimerTutorial);
 }
 
 // ---------------------------------------------------------------- every update
@@ -235,7 +238,7 @@ void GameManager::Update() {
     }
     ShowTime();
   }
-  if (isCombo && !Global::isStopDrag) {
+  if (isCombo && !InputLock::Held()) {
     float t = comboTime, c = comboCompleteTime;
     if (t >= c / 2 && t <= c)
       t -= dt;
@@ -257,7 +260,7 @@ void GameManager::Update() {
   if (isSessionStart) GamePlaySession += dt;
 }
 
-bool GameManager::IsGameHeld() { return Global::isStopDrag || BoardFeedback::IsRewardedVideoPlaying(); }
+bool GameManager::IsGameHeld() { return InputLock::Held() || BoardFeedback::IsRewardedVideoPlaying(); }
 
 RoutineId GameManager::StartRepeatingAlert(GameManager* gm) {
   Ref<GameManager> self = gm;
@@ -432,7 +435,7 @@ void GameManager::CheckLevelComplated() {
     gm->GoodsItemsObject.clear();
     gm->ComboDisable();
     if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->DisableFreezeTime();
-    Global::isStopDrag = true;
+    InputLock::Take(InputHolder::kLevelEnd);
     gm->LevelCompletePanelOpen();
     if (LevelSequence* l = LevelSequence::instance.get())
       l->CurrentLevelComplete(gm->GetCurrentlevelPlayingSecond());
@@ -444,10 +447,10 @@ void GameManager::LevelFailed(const std::string& flag) {
   if (IsLevelDecided()) return;
   Debug::LogVerbose("Level failed panel open...");
   BoardFeedback::Play("levelFaild");
-  if (Global::isStopDrag) return;
+  if (InputLock::Held()) return;
   BoardFeedback::LogEvent("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});
   ProductAnalyticsManager::Custom("Level_Failed", {{"Level_No", std::to_string(CurrentLevelNumber())}});
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kLevelEnd);
   FrameStats::Note("level lost: " + flag);
   levelResult = flag;
   lastFailFlag = flag;
@@ -469,7 +472,7 @@ void GameManager::LastMatchMade() {
 }
 
 void GameManager::LevelCompletePanelOpen() {
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kLevelEnd);
   levelResult = "won";
   Ref<GameManager> self = this;
   Wait(this, 0.5f, [self] {
@@ -516,10 +519,11 @@ void GameManager::TimerAddAnimation() {
     if (!self) return;
     self->currentTime += 60;
     if (self->addTimer) self->addTimer->SetActive(false);
-    if (self->IsLevelDecided()) return;  // the board was emptied meanwhile
+    InputLock::Release(InputHolder::kAddTime);
+    if (self->IsLevelDecided()) return;  // the board was emptied meanwhile (the level's end holds it)
     self->startTimer = true;
-    Global::isStopDrag = false;
   };
+  InputLock::Take(InputHolder::kAddTime);
   GameObject* badge = addTimer.get();
   if (!badge) {
     finish();

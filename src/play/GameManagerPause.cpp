@@ -37,7 +37,7 @@ void ClosePanelOf(GameObject* panel, std::function<void()> then) {
 
 bool GameManager::CanPause() const {
   // A panel, a booster or the end of the level already holds the board.
-  return !Global::isStopDrag && levelResult.empty() && pausePanel && !pausePanel->activeSelf() &&
+  return !InputLock::Held() && levelResult.empty() && pausePanel && !pausePanel->activeSelf() &&
          !(levelQuitPanel && levelQuitPanel->activeSelf());
 }
 
@@ -53,7 +53,7 @@ void GameManager::PausePanelOpen() {
   Click();
   ShowSwitchPictures();
   pausePanel->SetActive(true);
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kPause);
 }
 
 void GameManager::PausePanelClose() {
@@ -66,7 +66,7 @@ void GameManager::PausePanelClose() {
     if (!self) return;
     self->isPauseClosing = false;
     if (self->pausePanel) self->pausePanel->SetActive(false);
-    Global::isStopDrag = false;
+    InputLock::Release(InputHolder::kPause);
   });
 }
 
@@ -190,7 +190,7 @@ void GameManager::LevelQuitCloseClick() {
   ClosePanelOf(levelQuitPanel.get(), [self] {
     if (!self) return;
     if (self->levelQuitPanel) self->levelQuitPanel->SetActive(false);
-    Global::isStopDrag = false;
+    InputLock::Release(InputHolder::kPause);
   });
 }
 

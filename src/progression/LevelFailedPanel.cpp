@@ -216,6 +216,7 @@ void LevelFailedPanel::ApplyContinue() {
     Show(self->levelContinuePanel, false);
     self->isContinuing = false;
     GameManager* gm = Gm();
+    InputLock::Release(InputHolder::kLevelFailed);
     if (gm) {
       gm->levelResult.clear();  // the same attempt goes on
       // A match that landed after the loss emptied the board: the attempt goes on into its win.
@@ -225,6 +226,8 @@ void LevelFailedPanel::ApplyContinue() {
         return;
       }
     }
+    // The loss no longer holds the board; the booster that continues the attempt holds it next.
+    InputLock::Release(InputHolder::kLevelEnd);
     if (self->Flag == "time") {
       if (gm) gm->TimerAddAnimation();
     } else if (PowerUpManager* pm = Pm()) {
@@ -232,8 +235,6 @@ void LevelFailedPanel::ApplyContinue() {
         pm->TempShuffle();
       else
         pm->TempMangetUse();
-    } else {
-      Global::isStopDrag = false;
     }
   });
 }
@@ -337,7 +338,7 @@ void LevelFailedPanel::ShowBoosterSlot(const Booster& b, bool clearSelection) {
 
 void LevelFailedPanel::LevelFailedPanelOpen() {
   isFailedChoiceMade = false;
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kLevelFailed);
   PanelSupport::Sound("btnClick");
   Show(holdToShow, false);
   if (panelCanvasGroup) panelCanvasGroup->alpha = 1;
@@ -428,7 +429,8 @@ void LevelFailedPanel::LevelRetry() {
     PanelSupport::LogBoth("Home_Play_Level_Panel_AddTime_Booster_Select", {{"Level_No", LevelNo()}});
     GamePreferences::SetAddTimePowerUp(GamePreferences::AddTimePowerUp() - 1);
   }
-  Global::isStopDrag = false;
+  InputLock::Release(InputHolder::kLevelFailed);
+  InputLock::Release(InputHolder::kLevelEnd);
   if (LevelManager* lm = LevelManager::instance.get()) lm->LoadLevel();
 }
 

@@ -226,7 +226,7 @@ void LevelPlayPanel::StartLevelPanelClose(std::function<void()> callBack) {
         addTimeBtn ? Ref<GameObject>(&addTimeBtn->gameObject()) : Ref<GameObject>(),
         magicBtn ? Ref<GameObject>(&magicBtn->gameObject()) : Ref<GameObject>(), magicToolUnlock})
     Focus(g, false);
-  Global::isStopDrag = false;
+  InputLock::Release(InputHolder::kLevelStart);
   Ref<LevelPlayPanel> self = this;
   auto finish = [self, callBack] {
     if (!self) return;
@@ -264,7 +264,7 @@ void LevelPlayPanel::CheckInGamePowerupLock() {
     }
     ShowUnlocked(b, false);
     if (level == b.activeLevel) {
-      Global::isStopDrag = true;
+      InputLock::Take(InputHolder::kLevelStart);
       ShowUnlocked(b, true);
       Focus(b.tile, true);
     }
@@ -298,7 +298,7 @@ void LevelPlayPanel::BoosterClick(const Booster& b) {
     // level) goes to the publisher SDK once it exists.
     Focus(b.tile, false);
     Prefs::SetInt(b.lockKey, 1);
-    Global::isStopDrag = false;
+    InputLock::Release(InputHolder::kLevelStart);
     ShowUnlocked(b, true);
     Select(b, true);
     ApplyLook();

@@ -153,7 +153,7 @@ void OnBording::GuidanceStep() {
 }
 
 void OnBording::OnBordingCall() {
-  Global::isStopDrag = false;
+  InputLock::Release(InputHolder::kOnboarding);
   if (moveIndex == 0) PlaceHand();
   ++moveIndex;
 }
@@ -226,7 +226,7 @@ void OnBording::RestartHandObject() {
 
 void OnBording::PointOutMove() {
   DragAndDrop* item = guided_.get();
-  if (!isTutorialActive || !handObject || !item || item->isBeingHeld || item->StartMoving) return;
+  if (!isTutorialActive || !handObject || !item || item->Held() || item->Moving()) return;
   StartHandLoop();
 }
 
@@ -255,7 +255,7 @@ void OnBording::Update() {
   // back): the hand starts over from where the item stands now.
   DragAndDrop* item = guided_.get();
   if (!item || !handObject) return;
-  bool held = item->isBeingHeld || item->StartMoving;
+  bool held = item->Held() || item->Moving();
   if (held) {
     guidedHeld_ = true;
     return;

@@ -295,7 +295,7 @@ bool GamePlayRuntime::Settled() const {
   GameManager* gm = GameManager::instance.get();
   if (gm)
     for (auto& r : gm->GoodsItemsObject)
-      if (r && r->dragAndDrop && (r->dragAndDrop->StartMoving || r->dragAndDrop->isBeingHeld)) return false;
+      if (r && r->dragAndDrop && (r->dragAndDrop->Moving() || r->dragAndDrop->Held())) return false;
   return true;
 }
 
@@ -321,7 +321,7 @@ GamePlayRuntime::DragOutcome GamePlayRuntime::FinishDrag(DragAndDrop* d, Vector2
     from = ref->transform().position().xy();
     PointerDown(from);
     Step(1);
-    out.pickedUp = ref && ref->isBeingHeld;
+    out.pickedUp = ref && ref->Held();
     const int moves = 8;
     for (int i = 1; i <= moves; ++i) {
       PointerMove(from + (aim() - from) * (i / static_cast<float>(moves)));
@@ -333,8 +333,7 @@ GamePlayRuntime::DragOutcome GamePlayRuntime::FinishDrag(DragAndDrop* d, Vector2
     PointerUp(release);
     Step(1);
     bool wrapped = targetSlot && Vector2::Distance(aim(), release) > 1.0f;
-    out.landed =
-        AdvanceUntil([&] { return !ref || (!ref->StartMoving && !ref->isBeingHeld && Settled()); }, 5.f);
+    out.landed = AdvanceUntil([&] { return !ref || (!ref->Moving() && !ref->Held() && Settled()); }, 5.f);
     out.moved = ref && targetSlot && ref->itemPlacedSlot == targetSlot.get();
     if (out.moved || !wrapped || !out.landed || !ref) break;
   }
@@ -712,7 +711,8 @@ Json GamePlayRuntime::State() const {
   s["listedItems"] = gm ? static_cast<int>(gm->GoodsItemsObject.size()) : 0;
   s["won"] = Won();
   s["result"] = gm ? gm->levelResult : std::string();
-  s["isStopDrag"] = Global::isStopDrag;
+  s["isStopDrag"] = InputLock::Held();
+  s["inputLock"] = InputLock::Holders();
   s["isDragging"] = reg && reg->isDragging;
   s["dropTargetSlots"] = reg ? static_cast<int>(reg->DropTarget.size()) : 0;
   if (gm) {

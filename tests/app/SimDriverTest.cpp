@@ -145,6 +145,7 @@ TEST_F(SimDriverTest, APlaceAfterAWinGivesTheBoosterButtonsBack) {
     Json won = d.Run({{"cmd", "state"}});
     ASSERT_EQ(won["result"], "won");
     ASSERT_TRUE(won["boosters"]["buttonsDisabled"].get<bool>()) << "a win switches the buttons off";
+    EXPECT_EQ(won["inputLock"], Json::array({"level.end"})) << "the state names who holds the board";
 
     ASSERT_TRUE(d.Run({{"cmd", "place"}, {"file", file}, {"level", c.level}})["ok"]);
     d.Run({{"cmd", "advance"}, {"seconds", 1}});
@@ -157,10 +158,12 @@ TEST_F(SimDriverTest, APlaceAfterAWinGivesTheBoosterButtonsBack) {
     Json magnet = d.Run({{"cmd", "booster"}, {"name", "magnet"}});
     ASSERT_TRUE(magnet["ok"].get<bool>()) << magnet.dump();
     EXPECT_TRUE(magnet["state"]["isMagnetuse"].get<bool>()) << "the magnet takes the press";
+    EXPECT_EQ(d.Run({{"cmd", "state"}})["inputLock"], Json::array({"booster.magnet"}));
     d.Run({{"cmd", "advance"}, {"seconds", 6}});
     Json after = d.Run({{"cmd", "state"}});
     EXPECT_EQ(after["liveItems"], 15);
     EXPECT_FALSE(after["isStopDrag"].get<bool>()) << "the board plays on";
+    EXPECT_EQ(after["inputLock"], Json::array());
   }
 }
 

@@ -111,14 +111,14 @@ TEST_F(BoardTest, PickUpRaisesTheItemStartsTheTimerAndGivesFeedback) {
   ItemReferance* hidden = session.FrontItem(0, 1);
   session.PointerDown(P(hidden));
   session.Step(2);
-  EXPECT_TRUE(hidden->dragAndDrop->isBeingHeld);
+  EXPECT_TRUE(hidden->dragAndDrop->Held());
   EXPECT_TRUE(GameManager::instance->startTimer);
   EXPECT_EQ(hidden->GetComponent<SpriteRenderer>()->sortingOrder, 51);
   EXPECT_EQ(hidden->spriteMask->frontSortingOrder, 51);
   EXPECT_EQ(session.sounds, std::vector<std::string>{"objectTap"});
   EXPECT_EQ(session.vibrations, std::vector<int>{35});
   // A second item cannot be lifted while one is held.
-  EXPECT_FALSE(session.FrontItem(0, 0)->dragAndDrop->isBeingHeld);
+  EXPECT_FALSE(session.FrontItem(0, 0)->dragAndDrop->Held());
   session.PointerUp(P(hidden));
   session.Advance(1.f);
   EXPECT_EQ(hidden->GetComponent<SpriteRenderer>()->sortingOrder, 12);
@@ -146,7 +146,7 @@ TEST_F(BoardTest, SecondFingerForcesTheRelease) {
   session.Step(3);
   session.PointerDown(P(S(1, 1)), 7);
   session.Step(1);
-  EXPECT_FALSE(apple->dragAndDrop->isBeingHeld);
+  EXPECT_FALSE(apple->dragAndDrop->Held());
   session.PointerUp(P(S(1, 1)), 7);
   session.PointerUp(P(S(1, 1)));
   session.Advance(1.f);
@@ -155,7 +155,7 @@ TEST_F(BoardTest, SecondFingerForcesTheRelease) {
 
 TEST_F(BoardTest, InputLockRefusesPickUp) {
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple",null,null]]}])");
-  Global::isStopDrag = true;
+  InputLock::Take(InputHolder::kPause);
   EXPECT_FALSE(session.Drag(0, 0, 0, 2).pickedUp);
 }
 
@@ -168,13 +168,70 @@ TEST_F(BoardTest, TimeRunningOutSendsTheHeldItemBackAndFails) {
   session.Step(1);
   session.PointerMove(P(S(1, 1)));
   session.Advance(1.2f);  // between 1 s and 0.5 s left: held items are released
-  EXPECT_FALSE(apple->dragAndDrop->isBeingHeld);
+  EXPECT_FALSE(apple->dragAndDrop->Held());
   session.Advance(0.5f);
   EXPECT_EQ(GameManager::instance->levelResult, "time");
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   EXPECT_EQ(apple->dragAndDrop->itemPlacedSlot.get(), &S(0, 0)->gameObject());
   EXPECT_NEAR(Vector2::Distance(P(apple), P(S(0, 0))), 0, 0.01f);
   ASSERT_EQ(session.events.size(), 1u);
   EXPECT_EQ(session.events[0].first, "Level_Failed");
   session.PointerUp(P(S(1, 1)));
+}
+
+TEST_F(BoardTest, PointerStatesRunFromPressToGlideAndBackToIdle) {
+  PlaceFrames(
+      R"([{"position":[-1.6,0],"layers":[["apple","pear",null]]},{"position":[1.6,0],"layers":[[null,null,null]]}])");
+  session.Advance(1.f);
+  struct Case {
+    const char* name;
+    bool overSlot;       // released over the empty slot of the other frame
+    PointerState glide;  // the state right after the release
+  };
+  for (Case c : {Case{"into a slot", true, PointerState::Gliding},
+                 Case{"back home", false, PointerState::Returning}}) {
+    ItemReferance* apple = session.FrontItem(0, 0);
+    ASSERT_NE(apple, nullptr) << c.name;
+    DragAndDrop* d = apple->dragAndDrop.get();
+    ASSERT_EQ(d->pointerState(), PointerState::Idle) << c.name;
+    Vector2 from = P(apple);
+    session.PointerDown(from);
+    session.Step(1);
+    EXPECT_EQ(d->pointerState(), PointerState::Pressed) << c.name << ": the finger has not moved yet";
+    Vector2 to = c.overSlot ? P(S(1, 1)) : Vector2{from.x, from.y - 2.5f};
+    session.PointerMove(to);
+    session.Step(1);
+    EXPECT_EQ(d->pointerState(), PointerState::Dragging) << c.name;
+    session.PointerUp(to);  // let go while the item is still on its way to the finger
+    session.Step(1);
+    EXPECT_EQ(d->pointerState(), c.glide) << c.name;
+    EXPECT_FALSE(d->Held()) << c.name;
+    d->PickUp();  // a moving item takes no press
+    EXPECT_EQ(d->pointerState(), c.glide) << c.name;
+    ASSERT_TRUE(session.AdvanceUntil([&] { return d->pointerState() == PointerState::Idle; }, 2)) << c.name;
+    EXPECT_EQ(d->itemPlacedSlot.get(), &(c.overSlot ? S(1, 1) : S(0, 0))->gameObject()) << c.name;
+    if (c.overSlot) {
+      // Home again for the next case.
+      ASSERT_TRUE(session.Drag(1, 1, 0, 0).moved);
+    }
+  }
+}
+
+TEST_F(BoardTest, ACancelledHoldReturnsAndThenTakesPressesAgain) {
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple",null,null]]}])");
+  session.Advance(1.f);
+  ItemReferance* apple = session.FrontItem(0, 0);
+  DragAndDrop* d = apple->dragAndDrop.get();
+  session.PointerDown(P(apple));
+  session.PointerMove(P(apple) + Vector2{0, 1.5f});
+  session.Step(2);
+  ASSERT_EQ(d->pointerState(), PointerState::Dragging);
+  d->StopMoving();  // the clock ran out under the finger
+  EXPECT_EQ(d->pointerState(), PointerState::Returning);
+  session.PointerUp(P(apple));
+  session.Step(1);
+  EXPECT_EQ(d->pointerState(), PointerState::Returning) << "the release of a cancelled hold does nothing";
+  ASSERT_TRUE(session.AdvanceUntil([&] { return d->pointerState() == PointerState::Idle; }, 2));
+  EXPECT_NEAR(Vector2::Distance(P(apple), P(S(0, 0))), 0, 0.01f);
+  EXPECT_TRUE(session.Drag(0, 0, 0, 2).moved);
 }

@@ -158,7 +158,7 @@ TEST_F(BoardTest, LastMatchLocksInputAtOnceAndWinsWithThePanelAfterwards) {
       R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},{"position":[1.6,0],"layers":[["apple",null,null]]}])");
   GameManager::instance->levelFailedMain->SetActive(true);
   ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   EXPECT_FALSE(GameManager::instance->levelFailedMain->activeSelf());
   EXPECT_TRUE(PowerUpManager::instance->isPowerUpBtnDisabled);
   session.Advance(0.5f);
@@ -269,7 +269,7 @@ TEST_F(BoardTest, OnboardingMatchesGiveNoCoinsAndMoveTheTutorialOn) {
   EXPECT_TRUE(GameManager::instance->isLevelOnBording);
   // The tutorial frees the guided item (slot 1 of the first frame, to slot 1 of the second).
   session.Advance(0.7f);
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
   ASSERT_TRUE(session.Drag(0, 1, 1, 1).moved);
   session.Advance(0.5f);
   EXPECT_EQ(GameManager::instance->Levelcoin, 0);

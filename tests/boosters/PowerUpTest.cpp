@@ -65,13 +65,13 @@ TEST_F(BoosterTest, MagnetTakesBothFrontCopiesAndOneFromBehind) {
   ASSERT_EQ(pm()->GetHighestShowObjectInFrame(), (std::pair<std::string, int>{"apple", 2}));
   pm()->MagnetPowerUpClick(true);
   EXPECT_TRUE(pm()->isMagnetuse);
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
   session.Advance(4);
   EXPECT_EQ(session.LiveItemCount(), 5);
   for (auto& r : GameManager::instance->GoodsItemsObject) EXPECT_NE(r->IdentityName(), "apple");
   EXPECT_FALSE(pm()->isMagnetuse);
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
   EXPECT_EQ(GameManager::instance->comboCount, 1);
   EXPECT_EQ(GameManager::instance->Levelcoin, 1);
   ASSERT_TRUE(Logged("Magnet_Booster_Used"));
@@ -152,7 +152,7 @@ TEST_F(BoosterTest, TeachingAtTheUnlockLevelIsFreeAndStoresTheUnlock) {
   EXPECT_FALSE(BoosterHud::revealPanel->gameObject().activeSelf());
   EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());
   EXPECT_TRUE(pm()->magnetBtn->GetComponent<ObjectFocus>()->isFocused());
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   pm()->MagnetPowerUpClick(true);
   EXPECT_EQ(Prefs::GetInt("magnetLock"), 1);
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 1);
@@ -169,7 +169,7 @@ TEST_F(BoosterTest, BuyingAMagnetForCoinsUsesItAtOnce) {
   pm()->MagnetPowerUpClick(true);
   session.Advance(0.6f);
   ASSERT_TRUE(PanelShown());
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   EXPECT_EQ(panel()->powerupPurchasePrice, PowerupPurchasePanel::DefaultPrice("Magnet"));
   int before = Prefs::GetInt("Ingamecurrency");
   panel()->purchaseByCoinBtn->Click();
@@ -195,7 +195,7 @@ TEST_F(BoosterTest, ClosingThePanelWithoutBuyingLeavesItClosedAndInputFree) {
   panel()->closeBtn->Click();
   session.Advance(0.6f);
   EXPECT_FALSE(PanelShown());
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
   EXPECT_FALSE(pm()->isMagnetuse);
 }
 
@@ -216,7 +216,7 @@ TEST_F(BoosterTest, TooFewCoinsReopensThePanelAndKeepsTheContinuation) {
   EXPECT_EQ(Prefs::GetInt("Ingamecurrency"), 10);
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
   EXPECT_FALSE(pm()->isMagnetuse);
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
 }
 
 TEST_F(BoosterTest, AVideoThatIsNotRewardedTurnsTheOffersBackOn) {
@@ -309,7 +309,7 @@ TEST_F(BoosterTest, AWandPressOnABoardOfOneKindIsRefusedAndKeepsTheCharge) {
   EXPECT_EQ(pm()->MagicFill(), 1.f);
   EXPECT_EQ(pm()->sliderFillCount, 5);
   EXPECT_TRUE(pm()->magicBtn->interactable) << "it can be pressed again";
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
 }
 
 TEST_F(BoosterTest, WandRepaintsOtherKindsIntoTheFrontKindAndMatches) {
@@ -347,7 +347,7 @@ TEST_F(BoosterTest, ABoardThatStaysFullEndsAsANoMoveFailureAfterTenQuietShuffles
   ASSERT_TRUE(session.AdvanceUntil([&] { return !pm()->isShuffling; }, 40));
   EXPECT_EQ(GameManager::instance->levelResult, "shuffle");
   EXPECT_EQ(session.LiveItemCount(), 6);
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
 }
 
 TEST_F(BoosterTest, DriverViewPressesButtonsAndReportsTheBoosters) {

@@ -170,7 +170,7 @@ class BootFlowTest : public sw::testing::ContentTest {
     if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial && SceneName() == "GamePlay")
       session.Press("LevelTimeMain");
     return SceneName() == "GamePlay" && GameManager::instance && session.Sync() && session.frameCount() > 0 &&
-           session.LiveItemCount() > 0 && !Global::isStopDrag;
+           session.LiveItemCount() > 0 && !InputLock::Held();
   }
 
   // Plays the level on the board to its win with the solver's line.
@@ -195,8 +195,7 @@ class BootFlowTest : public sw::testing::ContentTest {
     ASSERT_TRUE(line.won()) << what;
     for (size_t i = 0; i < line.moves.size(); ++i) {
       const auto& m = line.moves[i];
-      ASSERT_TRUE(Until([&] { return !Global::isStopDrag && session.Settled(); }, 5))
-          << what << " move " << i;
+      ASSERT_TRUE(Until([&] { return !InputLock::Held() && session.Settled(); }, 5)) << what << " move " << i;
       auto out = m.fromBucket >= 0 ? session.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
                                    : session.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
       ASSERT_TRUE(out.moved) << what << " move " << i << " " << out.error << " picked " << out.pickedUp
@@ -391,7 +390,7 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
                    SceneManager::GetActiveScene().Find("NewItemUnlockPanel")->activeSelf();
           },
           2));
-      EXPECT_TRUE(Global::isStopDrag);
+      EXPECT_TRUE(InputLock::Held());
       session.Advance(0.6f);
       ASSERT_TRUE(session.Press("ClaimButton"));
       session.Advance(1.5f);

@@ -107,7 +107,7 @@ TEST_F(PlayAreaTest, EveryShelfOfTheSequenceIsInThePlayAreaAndEveryFrontItemTake
         GameObject* hit = Input::HitTest(session.WorldToScreen(at));
         session.PointerDown(at);
         session.Step(1);
-        bool held = drag->isBeingHeld || Input::pressedObject() == &item->gameObject();
+        bool held = drag->Held() || Input::pressedObject() == &item->gameObject();
         session.PointerUp(at);
         session.AdvanceUntil([&] { return session.Settled(); }, 2);
         if (hit != &item->gameObject() || !held) {

@@ -285,7 +285,7 @@ TEST_F(LevelPanelsTest, AContinueForCoinsDeductsOnceAndGivesTheChosenExtra) {
     EXPECT_EQ(Wallet(), 1000 - price);
     EXPECT_FALSE(Shown("LevelFailedMain")) << kind;
     EXPECT_EQ(gm()->levelResult, "") << kind << ": the same attempt goes on";
-    EXPECT_FALSE(Global::isStopDrag) << kind;
+    EXPECT_FALSE(InputLock::Held()) << kind;
     EXPECT_EQ(lives->cut, 0) << "a continue takes no life";
     if (kind == "time") {
       EXPECT_GT(gm()->currentTime, timeBefore + 55) << "60 s more (the clock ran on since)";
@@ -449,7 +449,7 @@ TEST_F(LevelPanelsTest, QuittingCostsALifeAndTheStreakAndForfeitsTheLevelsCoins)
     ASSERT_TRUE(session.Press("PauseHomeButton"));
     session.Advance(1);
     ASSERT_TRUE(Shown("LevelQuitPanel"));
-    EXPECT_TRUE(Global::isStopDrag) << "the board stays held";
+    EXPECT_TRUE(InputLock::Held()) << "the board stays held";
     EXPECT_TRUE(gm()->lifeLoseObject->activeSelf());
     // The coins the level forfeits; none lost shows no red "-0".
     EXPECT_EQ(gm()->levelQuitCoinRow->activeInHierarchy(), c.coins > 0);
@@ -484,7 +484,7 @@ TEST_F(LevelPanelsTest, BackingOutOfTheQuitPanelGoesOnPlaying) {
   ASSERT_TRUE(session.Press("QuitCloseButton"));
   session.Advance(0.5f);
   EXPECT_FALSE(Shown("LevelQuitPanel"));
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
   EXPECT_EQ(lives->cut, 0);
   EXPECT_TRUE(session.Drag(1, 0, 0, 2).moved);
 }
@@ -571,7 +571,7 @@ TEST_F(LevelPanelsTest, EscAndLostFocusPauseTheLevelAndTheClockStops) {
   Input::KeyUp(Input::kKeyEscape);
   session.Advance(0.5f);
   EXPECT_FALSE(Shown("PausePanel"));
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
 
   gm()->OnApplicationFocus(false);
   EXPECT_TRUE(Shown("PausePanel"));

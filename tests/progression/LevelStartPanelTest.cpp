@@ -171,12 +171,12 @@ TEST_F(LevelStartPanelTest, AtItsLevelTheAddTimeTileIsTaughtUnlockedChosenAndSpe
   Begin(8);
   Open();
   EXPECT_TRUE(Focused(panel->addTimeBtn));
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   // The taught tile takes the player's press through the dim around it.
   ASSERT_TRUE(session.PressWhenShown({"StartAddTimeButton"}, 1));
   EXPECT_EQ(Prefs::GetInt("addTimeLock"), 1);
   EXPECT_TRUE(Global::isAddTimerPowerUp);
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
   EXPECT_FALSE(Focused(panel->addTimeBtn));
   EXPECT_FALSE(Focused(panel->magicBtn)) << "magic is taught at its own level";
   ASSERT_TRUE(session.Press("StartPlayButton"));

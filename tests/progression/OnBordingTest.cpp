@@ -59,9 +59,9 @@ class OnBordingTest : public ::testing::Test {
 
 TEST_F(OnBordingTest, TheHandShowsTheFirstMoveOnlyThatItemMovesAndTheLevelEndsTheOverlay) {
   PlaceOnboarding(0);
-  EXPECT_TRUE(Global::isStopDrag) << "held until the guidance starts";
+  EXPECT_TRUE(InputLock::Held()) << "held until the guidance starts";
   ASSERT_TRUE(WaitForHand());
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
   EXPECT_NEAR(OverlayAlpha(), OnBording::kOverlayAlpha, 1e-3);
   ASSERT_FALSE(ob()->hudToDim.empty());
   EXPECT_FLOAT_EQ(ob()->hudToDim[0]->GetComponent<CanvasGroup>()->alpha, OnBording::kDimmedHudAlpha)

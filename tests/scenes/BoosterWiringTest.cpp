@@ -137,7 +137,7 @@ TEST_F(BoosterWiringTest, LevelStartChecksTheLocksHalfASecondLater) {
   session.Advance(0.3f);
   // Level 2: the magnet is revealed and, once claimed, its button replaces the lock.
   EXPECT_TRUE(pm()->newItemUnlockPanel->activeSelf());
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   ASSERT_TRUE(BoosterHud::revealPanel && BoosterHud::revealPanel->claimButton);
   session.Advance(1.f);
   BoosterHud::revealPanel->claimButton->Click();
@@ -289,7 +289,7 @@ TEST_F(BoosterWiringTest, AChainLockOffersItsVideoOnlyToATapWhileItStillNeedsMat
   session.Advance(1);
   EXPECT_FALSE(MediationAdSdk::IsShowing()) << "the lock was opening anyway";
   EXPECT_FALSE(session.frame(0)->isFrameBlocked);
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
 }
 
 TEST_F(BoosterWiringTest, TheLevelClockHoldsWhileTheUnlockVideoPlays) {
@@ -378,10 +378,10 @@ TEST_F(BoosterWiringTest, TheAddTimeBoosterChosenBeforeTheLevelPlaysTheAddTimeBa
   // The badge is on its way: the 60 s come when it lands on the timer.
   EXPECT_TRUE(Find("AddTimer")->activeSelf());
   EXPECT_FLOAT_EQ(gm()->currentTime, 120);
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   ASSERT_TRUE(session.AdvanceUntil([&] { return !Find("AddTimer")->activeSelf(); }, 3));
   EXPECT_TRUE(gm()->startTimer);
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
   EXPECT_NEAR(gm()->currentTime, 180, 0.1f);
 }
 
@@ -474,7 +474,7 @@ TEST_F(BoosterWiringTest, BoosterTeachingDimsTheScreenAndPointsAtTheButton) {
   session.Advance(1.f);
   BoosterHud::revealPanel->claimButton->Click();
   session.Advance(3.f);
-  ASSERT_TRUE(Global::isStopDrag) << "input waits for the booster";
+  ASSERT_TRUE(InputLock::Held()) << "input waits for the booster";
   GameObject* button = &pm()->magnetBtn->gameObject();
   GameObject* dim = Find("FocusDim");
   ASSERT_NE(dim, nullptr);
@@ -530,6 +530,6 @@ TEST_F(BoosterWiringTest, MagicMeterTeachingDimsTheScreenAndPointsAtTheMeter) {
   session.Advance(0.5f);
   EXPECT_FALSE(focus->isFocused());
   EXPECT_FALSE(dim->activeInHierarchy());
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
   EXPECT_TRUE(GameManager::instance->startTimer);
 }

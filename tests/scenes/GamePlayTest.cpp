@@ -100,11 +100,11 @@ TEST_F(GamePlayTest, TimerFailsAtHalfASecondLeftAndReleasesTheHeldItemInTheLastS
     Vector2 at = d->transform().position().xy();
     session.PointerDown(at);
     session.Step(1);
-    ASSERT_TRUE(d->isBeingHeld);
+    ASSERT_TRUE(d->Held());
     TickFrom(c.left);
     EXPECT_EQ(gm()->levelResult == "time", c.failed) << c.left;
     EXPECT_EQ(Shown("LevelFailedMain"), c.failed) << c.left;
-    EXPECT_EQ(!d->isBeingHeld && !c.failed, c.released) << c.left;
+    EXPECT_EQ(!d->Held() && !c.failed, c.released) << c.left;
     session.PointerUp(at);
     session.Step(1);
   }
@@ -205,7 +205,7 @@ TEST_F(GamePlayTest, WinShowsTheCompletePanelOfTheChosenVariantAfterItsDelays) {
     session.Advance(0.6f);
     EXPECT_FALSE(Global::isBackFromWin) << "a new attempt is not won yet";
     ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
-    EXPECT_TRUE(Global::isStopDrag) << "the last match locks input at once";
+    EXPECT_TRUE(InputLock::Held()) << "the last match locks input at once";
     EXPECT_EQ(gm()->levelResult, "won") << "the last match decides the level";
     EXPECT_TRUE(Global::isBackFromWin) << "the next home arrival follows a win";
     session.Advance(0.85f);
@@ -230,7 +230,7 @@ TEST_F(GamePlayTest, NoMoveLeftFailsWithShuffleAndShowsTheFailedPanelWithItsReas
   EXPECT_EQ(gm()->levelResult, "") << "the check runs half a second after the landing";
   session.Advance(0.1f);
   EXPECT_EQ(gm()->levelResult, "shuffle");
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   session.Advance(0.6f);
   EXPECT_TRUE(Shown("LevelFailedMain"));
   // The continue offer names the reason in its title.
@@ -246,7 +246,7 @@ TEST_F(GamePlayTest, PanelPopsInWithItsButtonsOffAndClosesBeforeItsContinuation)
   Begin();
   Place(kPair);
   ASSERT_TRUE(session.Press("PauseButton"));
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   GameObject* panel =
       Find("PausePanel")->transform().Find("Panel")->gameObject().GetComponent<PanelAnimation>()
           ? &Find("PausePanel")->transform().Find("Panel")->gameObject()
@@ -264,37 +264,37 @@ TEST_F(GamePlayTest, PanelPopsInWithItsButtonsOffAndClosesBeforeItsContinuation)
   EXPECT_TRUE(Shown("PausePanel")) << "the continuation waits for the close";
   session.Advance(0.35f);
   EXPECT_FALSE(Shown("PausePanel"));
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
 }
 
 TEST_F(GamePlayTest, TimerTutorialHoldsLevelOneUntilItsButton) {
   Begin(/*timerTutorial=*/true);
   Place(kPair);
-  EXPECT_TRUE(Global::isStopDrag);
+  EXPECT_TRUE(InputLock::Held());
   session.Advance(0.3f);
   EXPECT_TRUE(Shown("FocusDim"));
   EXPECT_FALSE(session.Drag(1, 0, 0, 2).pickedUp);
   ASSERT_TRUE(session.Press("LevelTimeMain"));
   EXPECT_EQ(Prefs::GetInt("gamePlayTimer"), 1);
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
   EXPECT_TRUE(session.Drag(1, 0, 0, 2).moved);
   // Seen once: the next level 1 goes straight on.
   Place(kPair);
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
 }
 
 TEST_F(GamePlayTest, AddTimeGivesSixtySecondsAndRestartsTheTimerAtTheEndOfTheBadge) {
   Begin();
   Place(kPair, 30);
-  Global::isStopDrag = true;
   gm()->TimerAddAnimation();
+  EXPECT_TRUE(InputLock::HeldBy(InputHolder::kAddTime)) << "the board waits for the badge";
   EXPECT_TRUE(Shown("AddTimer"));
   session.Advance(1.5f);
   EXPECT_FLOAT_EQ(gm()->currentTime, 30);
   ASSERT_TRUE(session.AdvanceUntil([&] { return !Shown("AddTimer"); }, 0.5f));
   EXPECT_NEAR(gm()->currentTime, 90, 0.05f);
   EXPECT_TRUE(gm()->startTimer);
-  EXPECT_FALSE(Global::isStopDrag);
+  EXPECT_FALSE(InputLock::Held());
 }
 
 TEST_F(GamePlayTest, CurtainPlaysItsAnimationStatesAndCoversItsItems) {

@@ -1,0 +1,130 @@
+// The input lock through the gameplay scene: each panel, booster and tutorial holds the board under
+// its own name and lets it go on every way out, and holders that overlap keep it until both are done.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "board/Global.h"
+#include "board/InputLock.h"
+#include "boosters/PowerUpManager.h"
+#include "boosters/PowerupPurchasePanel.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/store/Prefs.h"
+#include "play/GameManager.h"
+#include "scenes/GamePlayScene.h"
+#include "support/BoardSession.h"
+#include "support/FreshStore.h"
+
+using namespace sw;
+
+class InputLockFlowTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    store_ = std::make_unique<FreshStore>("inputlock");
+    Debug::SetEcho(false);
+  }
+  void TearDown() override {
+    session.End();
+    store_.reset();
+  }
+  void Begin() {
+    session.Begin(GamePlayScene::SessionOptions());
+    for (const char* k : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock", "MagicMsg"})
+      Prefs::SetInt(k, 1);
+  }
+  void Place(const std::string& frames) {
+    std::string text =
+        R"({"format":"shelfwise-level","version":1,"LevelData":{"Level_Complete_Time_Second":300},"frames":)" +
+        frames + "}";
+    std::string error;
+    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
+  }
+  // Four kinds in threes over three frames, a free slot in each: a booster leaves a board to play on.
+  void PlaceBoard() {
+    Place(R"([{"position":[-1.6,0],"layers":[["apple","pear",null],["kiwi","corn","apple"]]},
+              {"position":[1.6,0],"layers":[["pear","kiwi",null],["corn","apple","pear"]]},
+              {"position":[0,2],"layers":[["corn","kiwi",null]]}])");
+    session.Advance(0.6f);
+  }
+  GameManager* gm() { return GameManager::instance.get(); }
+  PowerUpManager* pm() { return PowerUpManager::instance.get(); }
+  BoardSession session;
+  std::unique_ptr<FreshStore> store_;
+};
+
+TEST_F(InputLockFlowTest, EachPanelAndBoosterHoldsTheBoardUnderItsNameAndFreesIt) {
+  Begin();
+  struct Case {
+    const char* name;
+    std::string_view holder;
+    std::function<void(InputLockFlowTest&)> open, close;
+  };
+  const Case cases[] = {
+      {"pause, resumed", InputHolder::kPause, [](auto& t) { ASSERT_TRUE(t.session.Press("PauseButton")); },
+       [](auto& t) { ASSERT_TRUE(t.session.Press("ResumeButton")); }},
+      {"pause, the quit step, stayed", InputHolder::kPause,
+       [](auto& t) {
+         ASSERT_TRUE(t.session.Press("PauseButton"));
+         t.session.Advance(0.6f);
+         t.gm()->GotoHome();
+         t.session.Advance(0.6f);
+         ASSERT_TRUE(t.gm()->levelQuitPanel->activeSelf());
+       },
+       [](auto& t) { t.gm()->HandlePauseKey(); }},
+      {"magnet", InputHolder::kMagnet, [](auto& t) { t.pm()->MagnetPowerUpClick(true); }, nullptr},
+      {"shuffle", InputHolder::kShuffle, [](auto& t) { t.pm()->ShufflePowerUpClick(true); }, nullptr},
+      {"purchase panel, closed", InputHolder::kPurchase,
+       [](auto& t) {
+         Prefs::SetInt("MagnetPowerUp", 0);
+         t.pm()->MagnetPowerUpClick(true);
+         t.session.Advance(0.6f);
+       },
+       [](auto& t) { PowerupPurchasePanel::instance->closeBtn->Click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlaceBoard();
+    ASSERT_FALSE(InputLock::Held());
+    c.open(*this);
+    EXPECT_TRUE(InputLock::HeldBy(c.holder)) << InputLock::Describe();
+    EXPECT_FALSE(session.Drag(0, 0, 0, 2).pickedUp) << "the board takes no press meanwhile";
+    session.Advance(0.6f);
+    if (c.close) c.close(*this);
+    ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::Held(); }, 8)) << InputLock::Describe();
+    EXPECT_TRUE(gm()->levelResult.empty());
+    EXPECT_TRUE(session.Drag(0, 0, 0, 2).pickedUp) << "the board plays on";
+  }
+}
+
+TEST_F(InputLockFlowTest, AddTimeAndTheWandMessageTogetherHoldTheBoardUntilBothAreDone) {
+  Begin();
+  Prefs::SetInt("MagicMsg", 0);  // the wand's charge is explained the first time
+  Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = true;
+  PlaceBoard();
+  EXPECT_TRUE(InputLock::HeldBy(InputHolder::kMagicTutorial)) << InputLock::Describe();
+  EXPECT_FALSE(InputLock::HeldBy(InputHolder::kPreLevel)) << "the choice itself holds nothing once made";
+  ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::HeldBy(InputHolder::kAddTime); }, 4));
+  EXPECT_TRUE(InputLock::HeldBy(InputHolder::kMagicTutorial)) << "the message still waits for the wand";
+  EXPECT_FALSE(session.Drag(0, 0, 0, 2).pickedUp);
+  pm()->MagicPowerUpClick();
+  EXPECT_FALSE(InputLock::HeldBy(InputHolder::kMagicTutorial));
+  ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::Held(); }, 8)) << InputLock::Describe();
+}
+
+TEST_F(InputLockFlowTest, ABoosterThatEndsTheLevelHandsTheBoardToTheLevelEnd) {
+  Begin();
+  Place(R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},
+            {"position":[1.6,0],"layers":[["apple",null,null]]}])");
+  session.Advance(0.6f);
+  pm()->MagnetPowerUpClick(true);
+  EXPECT_TRUE(InputLock::HeldBy(InputHolder::kMagnet));
+  ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::HeldBy(InputHolder::kMagnet); }, 8));
+  EXPECT_EQ(gm()->levelResult, "won");
+  EXPECT_EQ(InputLock::Holders(), std::vector<std::string>{"level.end"});
+  session.Advance(2);  // the complete panel is up
+  EXPECT_EQ(InputLock::Holders(), std::vector<std::string>{"level.end"});
+  // The next level starts with the board free.
+  PlaceBoard();
+  EXPECT_FALSE(InputLock::Held()) << InputLock::Describe();
+}
