@@ -1,6 +1,7 @@
 #include "support/NewPlayerSession.h"
 
 #include "board/Global.h"
+#include "board/InputLock.h"
 #include "content/levels/LevelSolver.h"
 #include "home/HomeScreen.h"
 #include "platform/Render.h"
@@ -78,7 +79,7 @@ bool NewPlayerSession::Until(const std::function<bool()>& pred, float maxSeconds
 bool NewPlayerSession::LevelInteractive() const {
   GameManager* gm = GameManager::instance.get();
   return SceneName() == "GamePlay" && gm && !Covered() && session_.Sync() && session_.LiveItemCount() > 0 &&
-         !Global::isStopDrag;
+         !InputLock::Held();
 }
 
 namespace {
@@ -126,7 +127,7 @@ bool NewPlayerSession::WinBoard(const LevelTemplate& level) {
   if (!line.won()) return Fail("no winning line");
   for (size_t i = 0; i < line.moves.size(); ++i) {
     const auto& m = line.moves[i];
-    if (!Until([&] { return !Global::isStopDrag && session_.Settled(); }, 5))
+    if (!Until([&] { return !InputLock::Held() && session_.Settled(); }, 5))
       return Fail("the board never settled before move " + std::to_string(i));
     auto out = m.fromBucket >= 0 ? session_.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
                                  : session_.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
