@@ -1225,18 +1225,63 @@ void DrawImage(Image* img, const UiEntry& e) {
   DrawTriangles(s->texture.get(), v);
 }
 
-int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
-  for (int tries = 0; tries < 24 && px > 6; ++tries) {
-    TextStyle st = StyleOf(t, px);
-    auto lines = WrapLines(t.text, st, maxW);
-    TTF_Font* main = FontFor(Face::Main, st);
-    int lineH = main ? static_cast<int>(TTF_FontLineSkip(main) * t.lineSpacing) : px;
-    int widest = 0;
-    for (auto& l : lines) widest = std::max(widest, MeasureRuns(SplitRuns(l, st), st));
-    if (lineH * static_cast<int>(lines.size()) <= maxH && widest <= maxW) break;
-    px = static_cast<int>(px * 0.9f);
+// The smallest text a player can read: 14 pixels on a 540x960 screen, in proportion on others.
+int MinReadablePx() {
+  float k = std::min(Screen::width() / 540.f, Screen::height() / 960.f);
+  return std::max(1, static_cast<int>(std::lround(14 * (k > 0 ? k : 1))));
+}
+
+// The size a lines block takes at px when wrapped at maxW (0: not wrapped).
+void MeasureBlock(const Text& t, int px, int maxW, int* w, int* h) {
+  TextStyle st = StyleOf(t, px);
+  auto lines = WrapLines(t.text, st, maxW);
+  TTF_Font* main = FontFor(Face::Main, st);
+  int lineH = main ? static_cast<int>(TTF_FontLineSkip(main) * t.lineSpacing) : px;
+  int widest = 0;
+  for (auto& l : lines) widest = std::max(widest, MeasureRuns(SplitRuns(l, st), st));
+  *w = widest;
+  *h = lineH * static_cast<int>(lines.size());
+}
+
+struct Fitted {
+  int px = 0, maxW = 0;  // the pixel size and the wrapping width it is drawn with
+  int w = 0, h = 0;      // what it measures
+  bool fits = false;
+};
+
+// A label keeps its size when it fits its box; otherwise it takes the largest size down to the
+// readable minimum that fits, on one line or (for a wrapping label) on several; a label that does
+// not wrap wraps only when even the minimum is too wide. What fits nowhere is drawn at the minimum.
+Fitted FitUiText(const Text& t, int px, int boxW, int boxH) {
+  int minPx = MinReadablePx();
+  px = std::max(px, minPx);
+  Fitted f;
+  auto tryAt = [&](int p, int maxW) {
+    int w = 0, h = 0;
+    MeasureBlock(t, p, maxW, &w, &h);
+    f = {p, maxW, w, h, w <= boxW && h <= boxH};
+    return f.fits;
+  };
+  for (int p = px;; p = std::max(minPx, std::min(p - 1, static_cast<int>(p * 0.93f)))) {
+    if (tryAt(p, t.wrap ? boxW : 0)) return f;
+    if (p == minPx) break;
   }
-  return px;
+  if (!t.wrap)
+    for (int p = px;; p = std::max(minPx, std::min(p - 1, static_cast<int>(p * 0.93f)))) {
+      if (tryAt(p, boxW)) return f;
+      if (p == minPx) break;
+    }
+  return f;
+}
+
+// Canvas units to pixels along the text's own axes.
+float PixelsPerUnit(const Affine2& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
+
+Fitted FitUiText(const Text& t, const Affine2& m, const Rect& r) {
+  float k = PixelsPerUnit(m);
+  int px = std::max(1, static_cast<int>(std::lround(t.fontSize * k)));
+  return FitUiText(t, px, std::max(1, static_cast<int>(r.width * k)),
+                   std::max(1, static_cast<int>(r.height * k)));
 }
 
 void DrawUiText(Text* t, const UiEntry& e) {
@@ -1244,15 +1289,10 @@ void DrawUiText(Text* t, const UiEntry& e) {
   Color c = t->color;
   c.a *= e.alpha;
   if (c.a <= 0.001f) return;
-  // Canvas units to pixels along the text's own axes.
-  float k = std::sqrt(std::fabs(e.matrix.a * e.matrix.d - e.matrix.b * e.matrix.c));
+  float k = PixelsPerUnit(e.matrix);
   if (k <= 0) return;
-  int px = std::max(4, static_cast<int>(std::lround(t->fontSize * k)));
-  int maxW = t->wrap ? std::max(1, static_cast<int>(e.rect.width * k)) : 0;
-  if (t->bestFit)
-    px = FitPixelSize(*t, px, std::max(1, static_cast<int>(e.rect.width * k)),
-                      std::max(1, static_cast<int>(e.rect.height * k)));
-  auto tex = TextTexture(*t, px, maxW, t->alignment);
+  Fitted f = FitUiText(*t, e.matrix, e.rect);
+  auto tex = TextTexture(*t, f.px, f.maxW, t->alignment);
   if (!tex) return;
   float w = tex->Pixels()->w / k, h = tex->Pixels()->h / k;
   int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
@@ -1300,6 +1340,33 @@ std::vector<Canvas*> SortedLayers() {
   return layers;
 }
 }  // namespace
+
+RenderSystem::TextLayout RenderSystem::LayoutOf(const Text& t) {
+  TextLayout out;
+  auto* rt = t.rectTransform();
+  if (!rt || t.text.empty()) return out;
+  Affine2 m = rt->CanvasMatrix();
+  Rect r = rt->rect();
+  float k = PixelsPerUnit(m);
+  if (k <= 0) return out;
+  Fitted f = FitUiText(t, m, r);
+  out.laidOut = true;
+  out.px = f.px;
+  out.minPx = MinReadablePx();
+  out.box = ScreenBoxOf(m, r);
+  out.width = f.w;
+  out.height = f.h;
+  out.fits = f.fits;
+  // The drawn block inside the box, placed as the label aligns it.
+  int col = static_cast<int>(t.alignment) % 3, row = static_cast<int>(t.alignment) / 3;
+  float bw = out.box.width, bh = out.box.height;
+  float x = col == 0 ? out.box.x : col == 1 ? out.box.x + (bw - f.w) / 2 : out.box.x + bw - f.w;
+  float y = row == 0 ? out.box.y + bh - f.h : row == 1 ? out.box.y + (bh - f.h) / 2 : out.box.y;
+  out.drawn = {x, y, static_cast<float>(f.w), static_cast<float>(f.h)};
+  return out;
+}
+
+Rect RenderSystem::ScreenBox(const RectTransform& rt) { return ScreenBoxOf(rt.CanvasMatrix(), rt.rect()); }
 
 // Which UI object a press at this screen point lands on (front-most first), or null.
 Rect RectMask2D::ScreenRect() const {

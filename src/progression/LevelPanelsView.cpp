@@ -307,7 +307,7 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   auto* hold = Ui("HoldToShow", in, {0, -420}, {420, 110});
   Pic(hold, PillPicture());
   Pic(Ui("Eye", T(hold), {-150, 0}, {80, 80}), Emoji("eye", kEye));
-  Keyed(Ui("Text", T(hold), {40, 2}, {320, 100}), "hold_to_peek", 40, Color::white(), kWoodDark, 3);
+  Keyed(Ui("Text", T(hold), {45, 2}, {300, 100}), "hold_to_peek", 40, Color::white(), kWoodDark, 3);
   MakeButton(hold)->pressedScale = 1;
   hold->AddComponent<HoldToShow>()->panel = ref;
   p->holdToShow = hold;
