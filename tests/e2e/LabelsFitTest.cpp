@@ -45,8 +45,8 @@ std::vector<std::string> LabelFaults(Driver& d, const std::string& where) {
 }
 
 // The tour of the screens: the home screen and its panels, the level start panel, a level with its
-// booster reveal and teaching, the pause and quit panels, the booster purchase panel, the continue
-// offer and the failed panel.
+// booster reveal and teaching, the pause and quit panels, the booster purchase panel with its "Not
+// enough coins", the continue offer and its life warning, the failed panel, and the complete panel.
 std::vector<Json> Tour() {
   return {
       Look("home"),
@@ -124,6 +124,15 @@ std::vector<Json> Tour() {
       Press("ContinueCloseButton"),
       Wait(1),
       Look("warning"),
+      Press("ContinueCloseButton"),
+      Wait(1.5f),
+      Look("failed"),
+      // Played again and won: the complete panel.
+      Press("RetryButton"),
+      Wait(4),
+      {{"cmd", "playout"}},
+      Wait(4),
+      Look("complete"),
   };
 }
 
@@ -157,6 +166,16 @@ TEST(LabelsFit, EveryScreenInEveryLanguageFitsItsBoxesAtAReadableSizeClearOfItsI
                   {"path", (fs::path(looks) / ("labels-" + std::string(language) + "-" +
                                                step["screen"].get<std::string>() + ".png"))
                                .string()}});
+        continue;
+      }
+      if (step["cmd"] == "playout") {  // the solver's winning line, move by move
+        Json line = d.Send({{"cmd", "solve"}});
+        if (!line.value("ok", false)) faults.push_back(std::string(language) + " solve: " + line.dump());
+        for (const Json& move : line.value("moves", Json::array())) {
+          Json drag = move;
+          drag["cmd"] = "drag";
+          d.Send(drag);
+        }
         continue;
       }
       Json a = d.Send(step);
