@@ -1252,7 +1252,21 @@ struct Fitted {
 // A label keeps its size when it fits its box; otherwise it takes the largest size down to the
 // readable minimum that fits, on one line or (for a wrapping label) on several; a label that does
 // not wrap wraps only when even the minimum is too wide. What fits nowhere is drawn at the minimum.
+// Fits measured once per text, size and box: a label is measured again only when one of them changes.
+std::unordered_map<std::string, Fitted> gFitCache;
+
+Fitted MeasureFit(const Text& t, int px, int boxW, int boxH);
+
 Fitted FitUiText(const Text& t, int px, int boxW, int boxH) {
+  std::string key = t.text + '\x1f' + t.font + '\x1f' + t.language + '\x1f' + std::to_string(px) + '\x1f' +
+                    std::to_string(boxW) + '\x1f' + std::to_string(boxH) + '\x1f' + (t.wrap ? "w" : "n") +
+                    std::to_string(t.lineSpacing) + '\x1f' + std::to_string(MinReadablePx());
+  if (auto it = gFitCache.find(key); it != gFitCache.end()) return it->second;
+  if (gFitCache.size() > 4096) gFitCache.clear();
+  return gFitCache[key] = MeasureFit(t, px, boxW, boxH);
+}
+
+Fitted MeasureFit(const Text& t, int px, int boxW, int boxH) {
   int minPx = MinReadablePx();
   px = std::max(px, minPx);
   Fitted f;
@@ -1644,6 +1658,7 @@ SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, 
 void RenderSystem::ClearCaches() {
   gOverlay.Free();
   gTextCache.clear();
+  gFitCache.clear();
   while (!gSizedOwners.empty()) (*gSizedOwners.begin())->DropSized();
   gFonts.CloseAll();
 }
