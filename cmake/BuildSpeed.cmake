@@ -18,6 +18,10 @@ if(SHELFWISE_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       add_compile_options(-fpch-preprocess)
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # clang would otherwise refuse a cached header whose system headers were reinstalled unchanged
+      # (their times differ from those it recorded).
+      add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
     endif()
   endif()
 endif()

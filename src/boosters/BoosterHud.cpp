@@ -143,9 +143,9 @@ void FitToSlot(GameObject* look, Transform* slot, Vector2 design) {
 void BoosterHud::InstallToast() { ToastManager::CreateGameToast(); }
 
 void BoosterHud::OpenRevealPanel(const std::string& title, SpritePtr pic, GameObject* target,
-                                 std::function<void()> cb) {
+                                 std::function<void()> cb, const std::string& name, const std::string& what) {
   if (NewItemCollectAnimation* r = revealPanel.get())
-    r->NewItemCollectPanelOpen(title, std::move(pic), target, std::move(cb));
+    r->NewItemCollectPanelOpen(title, std::move(pic), target, std::move(cb), name, what);
   else if (cb)
     cb();
 }
@@ -198,6 +198,30 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
         SlotOrMake(canvas, "BoosterSlot" + std::to_string(i), {-390.f + 260.f * i, 150}, {220, 220});
     made[i] = BoosterButton(slot, keys[i], emoji[i], i < 3);
     FitToSlot(&made[i].button->transform().parent()->gameObject(), slot, {210, 210});  // the button's root
+  }
+  // Each teaching says what the booster does and asks for a tap: a message over the bar, above the
+  // teaching's dimming (its own layer, which takes no presses, so the lifted button still does).
+  const char* teachKeys[] = {"magnet_msg", "shuffle_msg", "freeze_msg"};
+  const char* teachNames[] = {"MagnetTeaching", "ShuffleTeaching", "FreezeTeaching"};
+  for (int i = 0; i < 3; ++i) {
+    auto* msg = Ui(teachNames[i], canvas, {0, 400}, {940, 190}, {0.5f, 0});
+    auto* layer = msg->AddComponent<Canvas>();
+    layer->overrideSorting = true;
+    layer->sortingOrder = ObjectFocus::kFocusOrder + 1;
+    layer->receivesPresses = false;
+    Pic(msg,
+        SlicedBorders(
+            Sprite::RoundedRect("teachBack", 128, 96, 30, Palette::kCream, Palette::kPanelWoodDark, 4), 34))
+        ->raycastTarget = false;
+    Text* line = Label(Ui("Text", &msg->transform(), {0, 0}, {880, 160}),
+                       LocalizationManager::TextOr(teachKeys[i], "") + "\n" +
+                           LocalizationManager::TextOr("tap_to_try", "Tap it to try it!"),
+                       46, Palette::kInk, Color::clear());
+    LocalizationManager::UseLanguageFont(line);
+    auto* group = msg->AddComponent<CanvasGroup>();
+    group->alpha = 0;
+    group->blocksRaycasts = false;
+    if (auto* focus = made[i].button->gameObject().GetComponent<ObjectFocus>()) focus->objectMsg = group;
   }
   pm->magnetBtn = made[0].button;
   pm->shuffleBtn = made[1].button;
@@ -307,11 +331,17 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   Pic(card, Sprite::RoundedRect("card", 96, 96, 36, {1, 0.95f, 0.85f, 1}, Palette::kButtonWoodDark, 6, true))
       ->type = ImageType::Sliced;
   auto* rv = reveal->AddComponent<NewItemCollectAnimation>();
-  rv->title = Label(Ui("Title", &card->transform(), {0, 300}, {760, 120}),
-                    LocalizationManager::TextOr("new_booster", "New booster!"), 64, Palette::kPanelTitle,
+  rv->title = Label(Ui("Title", &card->transform(), {0, 330}, {760, 100}),
+                    LocalizationManager::TextOr("new_booster", "New booster!"), 56, Palette::kPanelTitle,
                     Color::white());
   LocalizationManager::UseLanguageFont(rv->title.get());
-  rv->itemImg = Pic(Ui("ItemImg", &card->transform(), {0, 20}, {256, 256}), nullptr);
+  rv->boosterName =
+      Label(Ui("Name", &card->transform(), {0, 235}, {760, 90}), "", 60, Palette::kInk, Color::clear());
+  LocalizationManager::UseLanguageFont(rv->boosterName.get());
+  rv->itemImg = Pic(Ui("ItemImg", &card->transform(), {0, 60}, {220, 220}), nullptr);
+  rv->description =
+      Label(Ui("What", &card->transform(), {0, -130}, {740, 110}), "", 42, Palette::kInk, Color::clear());
+  LocalizationManager::UseLanguageFont(rv->description.get());
   auto* claim = Ui("ClaimButton", &card->transform(), {0, -290}, {360, 130});
   Pic(claim,
       Sprite::RoundedRect("claim", 96, 96, 40, {0.36f, 0.72f, 0.32f, 1}, {0.2f, 0.45f, 0.18f, 1}, 5, true))
@@ -384,7 +414,7 @@ PowerupPurchasePanel* BoosterHud::BuildPurchasePanel() {
   Pic(coinBtn,
       Sprite::RoundedRect("buy", 96, 96, 40, {0.95f, 0.7f, 0.15f, 1}, Palette::kButtonWoodDark, 5, true))
       ->type = ImageType::Sliced;
-  pp->purchasePriceText = Label(Ui("Price", &coinBtn->transform(), {20, 0}, {300, 150}), "0", 56);
+  pp->purchasePriceText = Label(Ui("Price", &coinBtn->transform(), {40, 0}, {220, 130}), "0", 56);
   Pic(Ui("Coin", &coinBtn->transform(), {-110, 0}, {80, 80}), DefaultItemPack::Get("coin"))->raycastTarget =
       false;
   pp->purchaseByCoinBtn = coinBtn->AddComponent<Button>();

@@ -29,9 +29,11 @@ class BoosterHud {
   static void InstallToast();
   // The booster purchase panel of the run (kept across scenes): the existing one, or a new one.
   static PowerupPurchasePanel* BuildPurchasePanel();
-  // Opens the reveal panel made by the last Build; without one the continuation runs at once.
+  // Opens the reveal panel made by the last Build, naming the booster and saying what it does;
+  // without one the continuation runs at once.
   static void OpenRevealPanel(const std::string& title, SpritePtr picture, GameObject* target,
-                              std::function<void()> continuation);
+                              std::function<void()> continuation, const std::string& name = {},
+                              const std::string& what = {});
   // The reveal panel made by the last Build.
   static inline Ref<NewItemCollectAnimation> revealPanel;
 };

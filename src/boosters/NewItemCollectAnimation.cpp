@@ -17,7 +17,8 @@ void NewItemCollectAnimation::BindClaim() {
 }
 
 void NewItemCollectAnimation::NewItemCollectPanelOpen(const std::string& message, SpritePtr picture,
-                                                      GameObject* target, std::function<void()> callBack) {
+                                                      GameObject* target, std::function<void()> callBack,
+                                                      const std::string& name, const std::string& what) {
   gameObject().SetActive(true);
   BindClaim();
   if (itemImg) {
@@ -37,6 +38,8 @@ void NewItemCollectAnimation::NewItemCollectPanelOpen(const std::string& message
   ItemMoveFrom = target;
   CallBack = std::move(callBack);
   if (!message.empty() && title) title->text = message;
+  if (boosterName) boosterName->text = name;
+  if (description) description->text = what;
   if (panelAnimator && panelAnimator->HasState("NewItemPanelOpen")) panelAnimator->Play("NewItemPanelOpen");
   if (claimButton) claimButton->interactable = true;
 }
@@ -74,11 +77,9 @@ void NewItemCollectAnimation::MoveItems() {
   if (rt && targetRt)  // screen UI flies by its rectangle to the booster's button
     seq.Append(Tween::MoveOnScreen(rt, targetRt, 0.5f).SetEase(Ease::InBack));
   else
-    seq.Append(Tween::Move(t, target ? target->transform().position() : t->position(), 0.5f).SetEase(Ease::InBack));
-  seq.Join(Tween::Scale(t, 1.f, 0.5f))
-      .Append(Tween::Scale(t, 0.f, 0.2f))
-      .OnComplete(done)
-      .SetUpdate(true);
+    seq.Append(
+        Tween::Move(t, target ? target->transform().position() : t->position(), 0.5f).SetEase(Ease::InBack));
+  seq.Join(Tween::Scale(t, 1.f, 0.5f)).Append(Tween::Scale(t, 0.f, 0.2f)).OnComplete(done).SetUpdate(true);
 }
 
 }  // namespace sw

@@ -13,6 +13,8 @@ namespace sw {
 class NewItemCollectAnimation : public Component {
  public:
   Ref<Text> title;
+  Ref<Text> boosterName;  // the new booster's name, under the title
+  Ref<Text> description;  // one line on what it does
   Ref<Button> claimButton;
   Ref<Image> itemImg;
   Ref<GameObject> ItemMoveFrom;  // where the picture flies on claim
@@ -21,16 +23,18 @@ class NewItemCollectAnimation : public Component {
   Vector3 itemRestPosition;     // the picture's local position when the panel opens
 
   void Start() override;
-  // Shows the picture, remembers target and continuation, plays the opening.
+  // Shows the picture with the booster's name and what it does, remembers target and continuation,
+  // plays the opening. An empty message keeps the title.
   void NewItemCollectPanelOpen(const std::string& message, SpritePtr picture, GameObject* target,
-                               std::function<void()> callBack);
+                               std::function<void()> callBack, const std::string& name = {},
+                               const std::string& what = {});
   // The claim button: plays the closing, whose end moves the picture.
   void OnClaim();
   // Flies the picture to the target, shrinks it, then runs the continuation and hides the panel.
   void MoveItems();
 
  private:
-  void BindClaim();  // the claim button calls OnClaim (bound again at every opening)
+  void BindClaim();     // the claim button calls OnClaim (bound again at every opening)
   Vector2 restAnchor_;  // the picture's place in the card, taken at the first opening
   bool hasRestAnchor_ = false;
 };

@@ -33,6 +33,7 @@
 #include "play/ObjectPooling.h"
 #include "sdk/QuorvelManager.h"
 #include "services/DeveloperMode.h"
+#include "services/LocalizationManager.h"
 #include "services/Toast.h"
 #include "services/analytics/ProductAnalyticsManager.h"
 
@@ -196,7 +197,10 @@ void PowerUpManager::CheckPowerUpLock() {
       if (self) unlock(*self.get());
     };
     GameObject* from = k.button ? &k.button->gameObject() : nullptr;
-    BoosterHud::OpenRevealPanel("", k.img, from, continuation);  // none: straight to the teaching
+    // The reveal names the booster and says what it does; its claim goes on to the teaching.
+    BoosterHud::OpenRevealPanel("", k.img, from, continuation,
+                                LocalizationManager::TextOr(k.info.titleKey, k.info.name),
+                                LocalizationManager::TextOr(k.info.msgKey, ""));
   }
 }
 

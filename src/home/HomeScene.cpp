@@ -85,10 +85,10 @@ ToggleButton* ToggleRow(const std::string& name, Transform* parent, Vector2 pos,
 
 Button* SettingsButton(const std::string& name, Transform* parent, Vector2 pos, const char* emoji,
                        const std::string& key, SpritePtr look) {
-  auto* go = Ui(name, parent, pos, {340, 150});
+  auto* go = Ui(name, parent, pos, {400, 150});
   Pic(go, std::move(look));
-  Pic(Ui("Icon", T(go), {-115, 4}, {80, 80}), Emoji(name, emoji));
-  Keyed(Ui("Text", T(go), {40, 4}, {230, 110}), key, 44);
+  Pic(Ui("Icon", T(go), {-150, 4}, {72, 72}), Emoji(name, emoji));
+  Keyed(Ui("Text", T(go), {38, 4}, {296, 120}), key, 44);
   return MakeButton(go);
 }
 
@@ -172,6 +172,13 @@ HomeTemplate HomeTemplate::Load(const std::string& path) {
       pack.packName = p.at("packName").get<std::string>();
       pack.unlockLevel = p.value("packUnlockLevel", 1);
       pack.icon = p.value("icon", std::string());
+      const Json goods = p.value("goods", Json::array());
+      if (!goods.is_array() || goods.size() > 12) throw std::runtime_error("Packs: at most 12 goods a pack");
+      for (const Json& g : goods) {
+        if (!g.is_string() || g.get<std::string>().empty() || g.get<std::string>().size() > 32)
+          throw std::runtime_error("Packs: a good is an emoji of 1 to 32 bytes");
+        pack.goods.push_back(g.get<std::string>());
+      }
       if (pack.packName.empty() || pack.packName.size() > 64)
         throw std::runtime_error("Packs: a pack name of 1 to 64 characters");
       if (pack.unlockLevel < 1 || pack.unlockLevel > 100000)
@@ -343,14 +350,18 @@ void HomeScene::Build(const HomeTemplate& v) {
 
     auto* locked = Stretched("Locked", T(tile));
     Pic(locked, LockedTilePicture(), Color::white(), true)->preserveAspect = false;
-    Pic(Ui("Picture", T(locked), {0, 40}, {200, 200}), picture, {0.35f, 0.33f, 0.32f, 0.55f});
-    Pic(Ui("Padlock", T(locked), {0, 50}, {110, 110}), Emoji("padlock", kLock));
+    Pic(Ui("Picture", T(locked), {0, 52}, {190, 190}), picture, {0.35f, 0.33f, 0.32f, 0.55f});
+    Pic(Ui("Padlock", T(locked), {0, 57}, {110, 110}), Emoji("padlock", kLock));
     // The keyed words, with the level number under them (the same order in every language).
-    Keyed(Ui("UnlockLevel", T(locked), {0, -95}, {290, 64}), "unlocks_at_level", 36, Color::white(),
-          kWoodDark, 4);
+    Keyed(Ui("UnlockLevel", T(locked), {0, -92}, {290, 70}), "opens_at_level", 36, Color::white(), kWoodDark,
+          4);
     Label(Ui("UnlockLevelNumber", T(locked), {0, -150}, {200, 60}), std::to_string(p.unlockLevel), 50, kGold,
           kWoodDark, 4);
 
+    // A locked tile says, when pressed, the level that opens it.
+    MakeButton(locked)->AddListener([pm, i] {
+      if (pm) pm->PackClick(i);
+    });
     info.packUnlockObject = unlocked;
     info.packLockObject = locked;
     std::string name = p.packName;
@@ -368,6 +379,40 @@ void HomeScene::Build(const HomeTemplate& v) {
     packs->Packs.push_back(std::move(info));
   }
   GridLayout::Arrange(content->GetComponent<RectTransform>(), {310, 380}, {35, 35}, 3, {30, 30});
+  // The goods of a pressed pack: its name and its goods' pictures on a card over the tab.
+  {
+    Card c = MakeCard("PackGoodsPanel", ct, nullptr, {900, 820}, v.PanelScale, "");
+    Text* title = c.title;
+    auto* caption = Ui("Caption", T(c.card), {0, 215}, {760, 70});
+    Keyed(caption, "pack_goods", 40, kInk, Color::clear());
+    auto* grid = Ui("Goods", T(c.card), {0, -85}, {760, 460});
+    Ref<GameObject> gridRef = grid;
+    Ref<Text> titleRef = title;
+    Ref<GameObject> panelRef = c.root;
+    std::vector<HomePack> packList = v.packs;
+    Button* close = CloseButton("PackGoodsCloseButton", T(c.card), {900, 820});
+    close->AddListener([panelRef] {
+      if (panelRef) panelRef->SetActive(false);
+    });
+    Clickable(c.card, {close});
+    c.root->SetActive(false);
+    packs->showGoods = [panelRef, gridRef, titleRef, packList](int index) {
+      if (!panelRef || !gridRef || index < 0 || index >= static_cast<int>(packList.size())) return;
+      const HomePack& p = packList[index];
+      if (titleRef) {
+        titleRef->text = LocalizationManager::TextOr(p.packName, p.packName);
+        LocalizationManager::UseLanguageFont(titleRef.get());
+      }
+      for (Transform* ch : std::vector<Transform*>(gridRef->transform().children()))
+        DestroyImmediate(&ch->gameObject());
+      for (size_t g = 0; g < p.goods.size(); ++g) {
+        float x = -250.f + 250.f * (g % 3), y = 110.f - 220.f * (g / 3);
+        Pic(Ui("Good" + std::to_string(g), &gridRef->transform(), {x, y}, {190, 190}),
+            Sprite::Emoji("good_" + p.packName + std::to_string(g), p.goods[g], 160));
+      }
+      panelRef->SetActive(true);
+    };
+  }
   auto* scroll = view->AddComponent<ScrollRect>();
   scroll->content = content->GetComponent<RectTransform>();
   // The list opens at its bottom, where the packs still to come are.
@@ -409,9 +454,10 @@ void HomeScene::Build(const HomeTemplate& v) {
     Image* area = Pic(b, Sprite::White(), Color::clear(), true);
     area->preserveAspect = false;
     area->isHitArea = true;
-    auto* selected = Ui("Selected", T(b), {0, 20}, {130, 130});
+    // The icon above, the name below it: their boxes apart in every language.
+    auto* selected = Ui("Selected", T(b), {0, 32}, {120, 120});
     Pic(selected, Emoji(std::string("tab") + s.name, s.emoji));
-    auto* unselected = Ui("Unselected", T(b), {0, 20}, {110, 110});
+    auto* unselected = Ui("Unselected", T(b), {0, 32}, {104, 104});
     Pic(unselected, Emoji(std::string("tab") + s.name, s.emoji), {1, 1, 1, 0.55f});
     Keyed(Ui("Label", T(b), {0, -62}, {360, 60}), s.key, 44, kCream, kWoodDark, 4);
     Button* btn = MakeButton(b);
@@ -477,22 +523,22 @@ void HomeScene::Build(const HomeTemplate& v) {
     home->vibrationToggle->onValueChanged.push_back([h](bool) {
       if (h) h->Vibration();
     });
-    auto* lang = SettingsButton("LanguageButton", in, {-180, -120}, kGlobe, "language", OrangeButton());
+    auto* lang = SettingsButton("LanguageButton", in, {-205, -120}, kGlobe, "language", OrangeButton());
     home->languageBtn = &lang->gameObject();
     lang->AddListener([h] {
       if (h) h->LanguagePanelOpen();
     });
-    auto* like = SettingsButton("LikeButton", in, {180, -120}, kThumb, "rate_us", OrangeButton());
+    auto* like = SettingsButton("LikeButton", in, {205, -120}, kThumb, "rate_us", OrangeButton());
     home->likeBtn = &like->gameObject();
     like->AddListener([h] {
       if (h) h->GameLike();
     });
-    auto* share = SettingsButton("ShareButton", in, {-180, -300}, kShare, "share", GreenButton());
+    auto* share = SettingsButton("ShareButton", in, {-205, -300}, kShare, "share", GreenButton());
     home->shareBtn = &share->gameObject();
     share->AddListener([h] {
       if (h) h->GameShare();
     });
-    auto* privacy = SettingsButton("PrivacyButton", in, {180, -300}, kShield, "privacy", GreenButton());
+    auto* privacy = SettingsButton("PrivacyButton", in, {205, -300}, kShield, "privacy", GreenButton());
     home->privacyBtn = &privacy->gameObject();
     privacy->AddListener([h] {
       if (h) h->GamePrivacy();

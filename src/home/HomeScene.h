@@ -22,7 +22,8 @@ namespace sw {
 struct HomePack {
   std::string packName;
   int unlockLevel = 1;
-  std::string icon;  // UTF-8 emoji of the tile
+  std::string icon;                // UTF-8 emoji of the tile
+  std::vector<std::string> goods;  // UTF-8 emoji of its goods, shown when the tile is pressed
 };
 
 struct HomeTemplate {

@@ -217,7 +217,7 @@ void HomeScreen::ShowSettingsButtons() {
                  {shareBtn.get(), !ShareMessage().empty() || !GameRateusPanel::RateLink().empty()},
                  {privacyBtn.get(), canOpen && std::filesystem::is_regular_file(privacyPage, ec)}};
   // The shown ones take the grid's places in order: two a row, no hole left by a hidden one.
-  static const Vector2 places[] = {{-180, -120}, {180, -120}, {-180, -300}, {180, -300}};
+  static const Vector2 places[] = {{-205, -120}, {205, -120}, {-205, -300}, {205, -300}};
   int next = 0;
   for (const Entry& e : entries) {
     if (!e.button) continue;

@@ -7,6 +7,8 @@
 #include "play/ExtendedBehavior.h"
 #include "progression/PanelSupport.h"
 #include "services/GamePreferences.h"
+#include "services/LocalizationManager.h"
+#include "services/Toast.h"
 
 namespace sw {
 
@@ -91,9 +93,15 @@ void PacksManager::RewardClaim() {
 }
 
 void PacksManager::PackClick(int index) {
-  if (!IsUnlocked(index)) return;
+  if (index < 0 || index >= static_cast<int>(Packs.size())) return;
+  if (!IsUnlocked(index)) {
+    Toast::Show(LocalizationManager::TextOr("opens_at_level", "Opens at level") + " " +
+                std::to_string(Packs[index].packUnlockLevel));
+    return;
+  }
   if (GameObject* g = Packs[index].packUnlockObject.get())
     if (auto* a = g->GetComponent<Animator>(); a && a->HasState("Tap")) a->Play("Tap");
+  if (showGoods) showGoods(index);
 }
 
 }  // namespace sw

@@ -36,6 +36,7 @@ class PacksManager : public Component {
   float checkDelay = 1;      // seconds after start before the unlock check
   // Switches to the packs tab after a reveal is claimed (the home screen's PackScreenOpen).
   std::function<void()> openPacksTab;
+  std::function<void(int)> showGoods;  // opens the goods card of a pack
 
   void Awake() override;
   void Start() override;
@@ -46,6 +47,8 @@ class PacksManager : public Component {
   void CheckObjectPacksUnlock();
   void UnlockObjectPacks(int index);
   void RewardClaim();
+  // A pressed tile: an unlocked pack plays its tap and shows its goods; a locked one says (a toast)
+  // the level that opens it.
   void PackClick(int index);
   bool IsUnlocked(int index) const;
 

@@ -245,7 +245,8 @@ class Text : public Graphic {
   int fontSize = 48;
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool wrap = true;
-  bool bestFit = false;  // shrink to fit the rectangle
+  bool bestFit =
+      false;  // kept for old callers: every text under a canvas fits its box (RenderSystem::LayoutOf)
   Color outlineColor = Color::clear();
   int outlineWidth = 0;
   float lineSpacing = 1;

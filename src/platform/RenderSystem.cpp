@@ -645,8 +645,6 @@ struct CachedText {
   int64_t lastFrame;
 };
 std::unordered_map<std::string, CachedText> gTextCache;
-// Best-fit sizes by text, size and box: the size found and the frame it was last asked for.
-std::unordered_map<std::string, std::pair<int, uint64_t>> gFitSizes;
 
 std::string TextKey(const Text& t, int px, int maxW, TextAnchor a) {
   return t.text + '\x1f' + t.font + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(maxW) + '\x1f' +
@@ -675,7 +673,6 @@ std::shared_ptr<Texture> TextTexture(const Text& t, int px, int maxW, TextAnchor
 // go soon after the scene).
 void SweepTexts() {
   std::erase_if(gTextCache, [](auto& kv) { return kv.second.lastFrame < Time::frameCount - 120; });
-  std::erase_if(gFitSizes, [](auto& kv) { return kv.second.second + kSizedKeepFrames < gFrame; });
   if (gFrame > kSizedKeepFrames) gFonts.CloseUnused(gFrame - kSizedKeepFrames);
 }
 
@@ -1431,26 +1428,77 @@ void DrawImage(Image* img, const UiEntry& e) {
   DrawTriangles(s->texture.get(), v);
 }
 
-int FitPixelSize(const Text& t, int px, int maxW, int maxH) {
-  // The fit is measured once per text, size and box (measuring opens a font at every size tried).
-  std::string key = TextKey(t, px, maxW, TextAnchor::MiddleCenter) + '\x1f' + std::to_string(maxH);
-  auto known = gFitSizes.find(key);
-  if (known != gFitSizes.end()) {
-    known->second.second = gFrame;
-    return known->second.first;
+// The smallest text a player can read: 14 pixels on a 540x960 screen, in proportion on others.
+int MinReadablePx() {
+  float k = std::min(Screen::width() / 540.f, Screen::height() / 960.f);
+  return std::max(1, static_cast<int>(std::lround(14 * (k > 0 ? k : 1))));
+}
+
+// The size a lines block takes at px when wrapped at maxW (0: not wrapped).
+void MeasureBlock(const Text& t, int px, int maxW, int* w, int* h) {
+  TextStyle st = StyleOf(t, px);
+  auto lines = WrapLines(t.text, st, maxW);
+  TTF_Font* main = FontFor(Face::Main, st);
+  int lineH = main ? static_cast<int>(TTF_FontLineSkip(main) * t.lineSpacing) : px;
+  int widest = 0;
+  for (auto& l : lines) widest = std::max(widest, MeasureRuns(SplitRuns(l, st), st));
+  *w = widest;
+  *h = lineH * static_cast<int>(lines.size());
+}
+
+struct Fitted {
+  int px = 0, maxW = 0;  // the pixel size and the wrapping width it is drawn with
+  int w = 0, h = 0;      // what it measures
+  bool fits = false;
+};
+
+// A label keeps its size when it fits its box; otherwise it takes the largest size down to the
+// readable minimum that fits, on one line or (for a wrapping label) on several; a label that does
+// not wrap wraps only when even the minimum is too wide. What fits nowhere is drawn at the minimum.
+// Fits measured once per text, size and box: a label is measured again only when one of them changes.
+std::unordered_map<std::string, Fitted> gFitCache;
+
+Fitted MeasureFit(const Text& t, int px, int boxW, int boxH);
+
+Fitted FitUiText(const Text& t, int px, int boxW, int boxH) {
+  std::string key = t.text + '\x1f' + t.font + '\x1f' + t.language + '\x1f' + std::to_string(px) + '\x1f' +
+                    std::to_string(boxW) + '\x1f' + std::to_string(boxH) + '\x1f' + (t.wrap ? "w" : "n") +
+                    std::to_string(t.lineSpacing) + '\x1f' + std::to_string(MinReadablePx());
+  if (auto it = gFitCache.find(key); it != gFitCache.end()) return it->second;
+  if (gFitCache.size() > 4096) gFitCache.clear();
+  return gFitCache[key] = MeasureFit(t, px, boxW, boxH);
+}
+
+Fitted MeasureFit(const Text& t, int px, int boxW, int boxH) {
+  int minPx = MinReadablePx();
+  px = std::max(px, minPx);
+  Fitted f;
+  auto tryAt = [&](int p, int maxW) {
+    int w = 0, h = 0;
+    MeasureBlock(t, p, maxW, &w, &h);
+    f = {p, maxW, w, h, w <= boxW && h <= boxH};
+    return f.fits;
+  };
+  for (int p = px;; p = std::max(minPx, std::min(p - 1, static_cast<int>(p * 0.93f)))) {
+    if (tryAt(p, t.wrap ? boxW : 0)) return f;
+    if (p == minPx) break;
   }
-  for (int tries = 0; tries < 24 && px > 6; ++tries) {
-    TextStyle st = StyleOf(t, px);
-    auto lines = WrapLines(t.text, st, maxW);
-    TTF_Font* main = FontFor(Face::Main, st);
-    int lineH = main ? static_cast<int>(TTF_FontLineSkip(main) * t.lineSpacing) : px;
-    int widest = 0;
-    for (auto& l : lines) widest = std::max(widest, MeasureRuns(SplitRuns(l, st), st));
-    if (lineH * static_cast<int>(lines.size()) <= maxH && widest <= maxW) break;
-    px = static_cast<int>(px * 0.9f);
-  }
-  gFitSizes[key] = {px, gFrame};
-  return px;
+  if (!t.wrap)
+    for (int p = px;; p = std::max(minPx, std::min(p - 1, static_cast<int>(p * 0.93f)))) {
+      if (tryAt(p, boxW)) return f;
+      if (p == minPx) break;
+    }
+  return f;
+}
+
+// Canvas units to pixels along the text's own axes.
+float PixelsPerUnit(const Affine2& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
+
+Fitted FitUiText(const Text& t, const Affine2& m, const Rect& r) {
+  float k = PixelsPerUnit(m);
+  int px = std::max(1, static_cast<int>(std::lround(t.fontSize * k)));
+  return FitUiText(t, px, std::max(1, static_cast<int>(r.width * k)),
+                   std::max(1, static_cast<int>(r.height * k)));
 }
 
 void DrawUiText(Text* t, const UiEntry& e) {
@@ -1458,19 +1506,10 @@ void DrawUiText(Text* t, const UiEntry& e) {
   Color c = t->color;
   c.a *= e.alpha;
   if (c.a <= 0.001f) return;
-  // Canvas units to pixels along the text's own axes.
-  float k = std::sqrt(std::fabs(e.matrix.a * e.matrix.d - e.matrix.b * e.matrix.c));
+  float k = PixelsPerUnit(e.matrix);
   if (k <= 0) return;
-  int px = std::max(4, static_cast<int>(std::lround(t->fontSize * k)));
-  // While the size changes the text is laid out at a size of the ladder (pixels per canvas unit
-  // `kr`), so its wrap and fit stay the same from frame to frame, and scaled to its place.
-  int rendered = RenderPixelSize(*t, px);
-  float kr = rendered == px || t->fontSize <= 0 ? k : rendered / static_cast<float>(t->fontSize);
-  int maxW = t->wrap ? std::max(1, static_cast<int>(e.rect.width * kr)) : 0;
-  if (t->bestFit)
-    rendered = FitPixelSize(*t, rendered, std::max(1, static_cast<int>(e.rect.width * kr)),
-                            std::max(1, static_cast<int>(e.rect.height * kr)));
-  auto tex = TextTexture(*t, rendered, maxW, t->alignment);
+  Fitted f = FitUiText(*t, e.matrix, e.rect);
+  auto tex = TextTexture(*t, f.px, f.maxW, t->alignment);
   if (!tex) return;
   float w = tex->Pixels()->w / kr, h = tex->Pixels()->h / kr;
   int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
@@ -1518,6 +1557,33 @@ std::vector<Canvas*> SortedLayers() {
   return layers;
 }
 }  // namespace
+
+RenderSystem::TextLayout RenderSystem::LayoutOf(const Text& t) {
+  TextLayout out;
+  auto* rt = t.rectTransform();
+  if (!rt || t.text.empty()) return out;
+  Affine2 m = rt->CanvasMatrix();
+  Rect r = rt->rect();
+  float k = PixelsPerUnit(m);
+  if (k <= 0) return out;
+  Fitted f = FitUiText(t, m, r);
+  out.laidOut = true;
+  out.px = f.px;
+  out.minPx = MinReadablePx();
+  out.box = ScreenBoxOf(m, r);
+  out.width = f.w;
+  out.height = f.h;
+  out.fits = f.fits;
+  // The drawn block inside the box, placed as the label aligns it.
+  int col = static_cast<int>(t.alignment) % 3, row = static_cast<int>(t.alignment) / 3;
+  float bw = out.box.width, bh = out.box.height;
+  float x = col == 0 ? out.box.x : col == 1 ? out.box.x + (bw - f.w) / 2 : out.box.x + bw - f.w;
+  float y = row == 0 ? out.box.y + bh - f.h : row == 1 ? out.box.y + (bh - f.h) / 2 : out.box.y;
+  out.drawn = {x, y, static_cast<float>(f.w), static_cast<float>(f.h)};
+  return out;
+}
+
+Rect RenderSystem::ScreenBox(const RectTransform& rt) { return ScreenBoxOf(rt.CanvasMatrix(), rt.rect()); }
 
 // Which UI object a press at this screen point lands on (front-most first), or null.
 Rect RectMask2D::ScreenRect() const {
@@ -1811,8 +1877,7 @@ SDL_Surface* RenderSystem::RenderTextSurface(const Text& text, float pixelSize, 
 void RenderSystem::ClearCaches() {
   gOverlay.Free();
   gTextCache.clear();
-  gTextSizes.clear();
-  gFitSizes.clear();
+  gFitCache.clear();
   while (!gSizedOwners.empty()) (*gSizedOwners.begin())->DropSized();
   gFonts.CloseAll();
 }

@@ -41,6 +41,19 @@ class RenderSystem {
   static bool SaveScreenshot(const std::string& path);
   // Renders a text block to a new RGBA surface (white glyphs coloured later); for tests and tools.
   static SDL_Surface* RenderTextSurface(const Text& text, float pixelSize, int maxWidthPx);
+  // How a text under a canvas is laid out in its box: its pixel size (fitted: kept when it fits,
+  // else shrunk down to the readable minimum, then wrapped), what the lines measure and where they
+  // sit, in screen pixels from the bottom-left. For the label checks of tests and the driver.
+  struct TextLayout {
+    bool laidOut = false;  // false: empty or not under a canvas
+    int px = 0, minPx = 0;
+    Rect box, drawn;
+    int width = 0, height = 0;
+    bool fits = false;  // the lines fit the box at a readable size
+  };
+  static TextLayout LayoutOf(const Text& text);
+  // A rectangle's box on the screen (pixels from the bottom-left).
+  static Rect ScreenBox(const RectTransform& rt);
   static void ClearCaches();
   static int drawCallsLastFrame();
   // The largest copy of a picture (pixels) made for drawing with the software renderer since the last

@@ -69,6 +69,10 @@ void ObjectFocus::PlaceArrow() {
 
 void ObjectFocus::DisableFocus() {
   isArrowShown_ = false;
+  if (CanvasGroup* group = objectMsg.get()) {
+    Tween::Kill(group);
+    group->alpha = 0;
+  }
   if (Canvas* canvas = layer_.get()) {
     // Off at once (the component itself goes at the end of the update).
     canvas->overrideSorting = false;

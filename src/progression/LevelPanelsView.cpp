@@ -151,7 +151,7 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
   auto* watch = Ui("CompleteVideoButton" + suffix, in, {0, -190}, {640, 170});
   Pic(watch, GreenButton());
   Pic(Ui("VideoIcon", T(watch), {-230, 0}, {110, 110}), Emoji("video", kVideo));
-  auto* offer = Ui("Offer", T(watch), {30, 4}, {330, 150});
+  auto* offer = Ui("Offer", T(watch), {5, 4}, {340, 150});
   p->RewordMultiplierCoinText = Label(offer, "0", 80, Color::white(), kGreenDark, 5);
   Pic(Ui("CoinIcon", T(watch), {235, 0}, {100, 100}), Emoji("coin", kCoin));
   p->watchAds = MakeButton(watch);
@@ -307,7 +307,7 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   auto* hold = Ui("HoldToShow", in, {0, -420}, {420, 110});
   Pic(hold, PillPicture());
   Pic(Ui("Eye", T(hold), {-150, 0}, {80, 80}), Emoji("eye", kEye));
-  Keyed(Ui("Text", T(hold), {40, 2}, {320, 100}), "hold_to_peek", 40, Color::white(), kWoodDark, 3);
+  Keyed(Ui("Text", T(hold), {45, 2}, {300, 100}), "hold_to_peek", 40, Color::white(), kWoodDark, 3);
   MakeButton(hold)->pressedScale = 1;
   hold->AddComponent<HoldToShow>()->panel = ref;
   p->holdToShow = hold;

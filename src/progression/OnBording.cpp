@@ -15,6 +15,8 @@
 #include "platform/Routine.h"
 #include "platform/Tween.h"
 #include "platform/store/Prefs.h"
+#include "services/LocalizationManager.h"
+#include "services/LocalizedTextView.h"
 
 namespace sw {
 
@@ -86,6 +88,11 @@ void OnBording::OnDestroy() {
 
 float OnBording::Progress() { return static_cast<float>(Prefs::GetInt("isOnBordingLevel")); }
 
+const char* OnBording::MessageKey(int progress) {
+  static constexpr const char* kKeys[] = {"tutorial_drag", "tutorial_layer", "tutorial_clock"};
+  return kKeys[std::clamp(progress, 0, 2)];
+}
+
 void OnBording::SetOverlayAlpha(float a) {
   if (GameObject* o = blackOverlay.get())
     if (auto* r = o->GetComponent<SpriteRenderer>()) r->color.a = a;
@@ -104,6 +111,16 @@ void OnBording::LevelTutorialsEnable() {
   Wait(this, 0.1f, [self] {
     if (!self || !self->isTutorialActive) return;
     if (WorldFadeGroup* msg = self->msgObject.get()) {
+      if (LocalizedTextView* view = self->msgText.get())
+        if (LocalizationManager* l = LocalizationManager::instance.get()) {
+          std::string key = MessageKey(static_cast<int>(Progress()));
+          for (auto it = l->preLocalizeds.rbegin(); it != l->preLocalizeds.rend(); ++it)
+            if (it->key == key) {
+              view->SetTexts(*it);
+              view->ChangeLanguage();
+              break;
+            }
+        }
       msg->gameObject().SetActive(true);
       Vector3 p = msg->transform().position();
       p.y = Progress() < 2 ? -1.f : -2.5f;

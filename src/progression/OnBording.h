@@ -16,6 +16,8 @@
 
 namespace sw {
 
+class LocalizedTextView;
+
 class DragAndDrop;
 class ItemDropSlot;
 class Renderer;
@@ -37,11 +39,14 @@ class OnBording : public LevelTutorial {
  public:
   static inline Ref<OnBording> instance;
   static inline Ref<OnBording> Instance;  // the same, under the name the level controller uses
+  // The keyed line of an onboarding level (by Progress): the drag, the layer behind, the clock.
+  static const char* MessageKey(int progress);
 
   // Scene template.
   std::function<GameObject*()> HandObject;  // makes the hand (animation states as above)
   Ref<GameObject> blackOverlay;             // the dimming layer (a world picture over the whole view)
   Ref<WorldFadeGroup> msgObject;            // the message group
+  Ref<LocalizedTextView> msgText;           // its line, set for what each onboarding level teaches
   // Screen pieces drawn over the world (the booster bar): dimmed with the board while the overlay is up.
   std::vector<Ref<GameObject>> hudToDim;
   static constexpr float kDimmedHudAlpha = 0.15f;

@@ -203,10 +203,10 @@ HomeOffers HomeOffers::Build(Transform* canvas, Vector2 at) {
   coinChecker->OfferName = "FreeCoin";
   freeCoins->checker = coinChecker;
   auto* tile = Tile("FreeCoinTile", &coinHost->transform(), {0, 0}, Palette::kOrange);
-  Picture(CreateUiObject("Coin", &tile->transform(), {-80, 10}, {110, 110}), MetaUi::RewardPicture("coin"));
-  MetaUi::Keyed(CreateUiObject("Label", &tile->transform(), {45, 10}, {180, 120}), "free_coins", 40,
-                Color::white())
-      ->wrap = false;
+  // The picture above, the name below it: the name has the tile's width in every language.
+  Picture(CreateUiObject("Coin", &tile->transform(), {0, 45}, {90, 90}), MetaUi::RewardPicture("coin"));
+  MetaUi::Keyed(CreateUiObject("Label", &tile->transform(), {0, -47}, {280, 88}), "free_coins", 40,
+                Color::white());
   Ref<FreeCoinOffer> fc = freeCoins;
   tile->AddComponent<Button>()->AddListener([fc] {
     if (fc) fc->AddFreeCoin();
@@ -225,12 +225,11 @@ HomeOffers HomeOffers::Build(Transform* canvas, Vector2 at) {
   vm->reward_2 = {{1, Rewards::Booster}};
   vm->reward_3 = {{100, Rewards::Coin}, {0.25f, Rewards::InfiniteLife}};
   auto* enabled = Tile("VideoManiaButton", &vmHost->transform(), {0, 0}, {0.4f, 0.24f, 0.68f, 1});
-  Picture(CreateUiObject("Gift", &enabled->transform(), {-90, 25}, {100, 100}),
-          MetaUi::RewardPicture("chest"));
-  MetaUi::Keyed(CreateUiObject("Label", &enabled->transform(), {40, 30}, {200, 90}), "video_mania", 40,
+  Picture(CreateUiObject("Gift", &enabled->transform(), {0, 52}, {80, 80}), MetaUi::RewardPicture("chest"));
+  MetaUi::Keyed(CreateUiObject("Label", &enabled->transform(), {0, -18}, {280, 56}), "video_mania", 40,
                 Color::white());
   vm->TimePrinterInButton =
-      MetaUi::Dynamic(CreateUiObject("Time", &enabled->transform(), {0, -55}, {260, 60}), 38, Color::white());
+      MetaUi::Dynamic(CreateUiObject("Time", &enabled->transform(), {0, -70}, {260, 46}), 36, Color::white());
   Ref<VideoMania> v = vm;
   enabled->AddComponent<Button>()->AddListener([v] {
     if (v) v->OpenVideoManiaPanel();

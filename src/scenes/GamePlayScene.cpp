@@ -220,16 +220,17 @@ void BuildOnBording(GameObject* camGo, OnBording* ob) {
   t->fontSize = 40;
   t->color = Palette::kInk;
   t->sortingOrder = OnBording::kHandOrder - 1;
-  t->text = "Put 3 of a kind on one shelf";
+  t->text = "Drag an object onto a shelf: 3 alike clear";
   auto* view = line->AddComponent<LocalizedTextView>();
   view->Updater = t;
   if (LocalizationManager* l = LocalizationManager::instance.get())
     for (auto it = l->preLocalizeds.rbegin(); it != l->preLocalizeds.rend(); ++it)
-      if (it->key == "tutorial_match") {
+      if (it->key == OnBording::MessageKey(0)) {
         view->SetTexts(*it);
         break;
       }
   ob->msgObject = msg->AddComponent<WorldFadeGroup>();
+  ob->msgText = view;
   msg->SetActive(false);
 
   ob->HandObject = [] {

@@ -4,10 +4,11 @@
 
 #include "platform/Log.h"
 #include "platform/SafeCall.h"
+#include "sdk/QuorvelManager.h"
 #include "services/DeveloperMode.h"
 #include "services/GamePreferences.h"
+#include "services/Toast.h"
 #include "services/analytics/GameAnalyzer.h"
-#include "sdk/QuorvelManager.h"
 
 namespace sw {
 namespace {
@@ -59,6 +60,8 @@ void InGameCurrency::DeductCurrency(int amount, const std::string& Source, const
                                     std::function<void()> callBackFailed) {
   int32_t balance = GamePreferences::Ingamecurrency();
   if (balance < amount) {
+    // The player is told why the offer did not go through; the offer itself decides what follows.
+    Toast::Show("not_enough_coins");
     if (callBackFailed) Call("deduct failure", [&] { callBackFailed(); });
     return;
   }

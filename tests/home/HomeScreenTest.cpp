@@ -343,7 +343,7 @@ TEST_F(HomeScreenTest, SettingsButtonsWithNothingToOpenAreHidden) {
        {"LanguageButton", "PrivacyButton"}},
       {"nothing configured, no page", {}, false, {"LanguageButton"}},
   };
-  const Vector2 places[] = {{-180, -120}, {180, -120}, {-180, -300}, {180, -300}};
+  const Vector2 places[] = {{-205, -120}, {205, -120}, {-205, -300}, {205, -300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Visit(3);
@@ -371,6 +371,50 @@ TEST_F(HomeScreenTest, SettingsButtonsWithNothingToOpenAreHidden) {
 
 // A swipe across the screen switches tabs as the footer does; one that starts on a panel, or goes up
 // or down, does not.
+// A pressed unlocked pack shows its goods (its name and one picture per good of the template); a
+// locked one says, in a toast, the level that opens it, and opens nothing.
+TEST_F(HomeScreenTest, APressedPackShowsItsGoodsAndALockedOneTheLevelThatOpensIt) {
+  ToastLines toast;
+  Visit(1);
+  Visit(2);  // the two packs every player owns are marked one per visit
+  ASSERT_TRUE(packs()->IsUnlocked(1));
+  ASSERT_FALSE(packs()->IsUnlocked(2));
+  packs()->PackClick(0);
+  GameObject* panel = Find("PackGoodsPanel");
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(panel->activeSelf());
+  std::function<Transform*(Transform*, const std::string&)> below = [&](Transform* t,
+                                                                        const std::string& name) {
+    for (Transform* ch : t->children()) {
+      if (ch->gameObject().name == name) return ch;
+      if (Transform* f = below(ch, name)) return f;
+    }
+    return static_cast<Transform*>(nullptr);
+  };
+  ASSERT_TRUE(below(&panel->transform(), "Title"));
+  auto* title = below(&panel->transform(), "Title")->gameObject().GetComponent<Text>();
+  EXPECT_EQ(title->text, LocalizationManager::TextOr("pack_1", "?"));
+  Transform* goods = below(&panel->transform(), "Goods");
+  ASSERT_TRUE(goods);
+  ASSERT_EQ(goods->children().size(), 6u) << "the six goods of the shipped kitchen pack";
+  for (Transform* g : goods->children()) EXPECT_TRUE(g->gameObject().GetComponent<Image>()->sprite);
+  EXPECT_TRUE(toast.lines.empty());
+  session.Advance(0.6f);
+  ASSERT_TRUE(session.Press("PackGoodsCloseButton"));
+  EXPECT_FALSE(panel->activeSelf());
+
+  packs()->PackClick(1);  // another pack: its own goods, not the first one's as well
+  ASSERT_TRUE(panel->activeSelf());
+  EXPECT_EQ(title->text, LocalizationManager::TextOr("pack_2", "?"));
+  EXPECT_EQ(goods->children().size(), 6u);
+  panel->SetActive(false);
+
+  packs()->PackClick(2);
+  EXPECT_FALSE(panel->activeSelf()) << "a locked pack opens nothing";
+  ASSERT_EQ(toast.lines.size(), 1u);
+  EXPECT_EQ(toast.lines[0], LocalizationManager::TextOr("opens_at_level", "?") + " 8");
+}
+
 TEST_F(HomeScreenTest, ASwipeAcrossTheScreenSwitchesTabs) {
   Visit(3);
   auto swipe = [&](Vector2 from, Vector2 to) {

@@ -15,6 +15,8 @@
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
 #include "scenes/GamePlayScene.h"
+#include "services/LocalizationManager.h"
+#include "services/LocalizedTextView.h"
 #include "support/BoardSession.h"
 #include "support/FreshStore.h"
 
@@ -121,6 +123,29 @@ TEST_F(OnBordingTest, TheGuidedSlotAndTheMessageHeightFollowTheOnboardingProgres
     ASSERT_TRUE(session.AdvanceUntil([&] { return ob()->callLevel1Count == 1; }, 1));
     session.End();
   }
+}
+
+// The three onboarding levels teach three things, each with its own line: the drag, the layer
+// behind, the clock.
+TEST_F(OnBordingTest, EachOnboardingLevelShowsItsOwnLine) {
+  const char* keys[] = {"tutorial_drag", "tutorial_layer", "tutorial_clock"};
+  std::vector<std::string> shown;
+  for (int index = 0; index < 3; ++index) {
+    SCOPED_TRACE(index);
+    PlaceOnboarding(index);
+    ASSERT_TRUE(WaitForHand());
+    ASSERT_TRUE(ob()->msgText);
+    Text* line = ob()->msgText->gameObject().GetComponent<Text>();
+    ASSERT_TRUE(line);
+    std::string expected = LocalizationManager::TextOr(keys[index], "");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(line->text, expected);
+    shown.push_back(line->text);
+    session.End();
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_NE(shown[1], shown[2]);
+  EXPECT_NE(shown[0], shown[2]);
 }
 
 TEST_F(OnBordingTest, MovingTheGuidedItemElsewhereStartsTheHandOverFromItsNewSlot) {

@@ -27,6 +27,7 @@
 #include "play/ObjectFocus.h"
 #include "play/PanelAnimation.h"
 #include "scenes/GamePlayScene.h"
+#include "services/LocalizationManager.h"
 #include "services/ToastManager.h"
 #include "support/BoardSession.h"
 
@@ -146,6 +147,51 @@ TEST_F(BoosterWiringTest, LevelStartChecksTheLocksHalfASecondLater) {
   EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());
   // The shuffle (level 4) stays locked.
   EXPECT_TRUE(pm()->shuffleUnlockObject->activeSelf());
+}
+
+// Each booster's reveal names it and says what it does, and its teaching (after the claim) shows
+// its own line over the dimmed screen until the teaching use.
+TEST_F(BoosterWiringTest, TheRevealNamesTheBoosterAndEveryTeachingHasItsLine) {
+  struct Case {
+    int level;
+    const char *title, *msg, *teaching;
+    void (PowerUpManager::*use)(bool);
+  };
+  const Case cases[] = {
+      {2, "magnet_title", "magnet_msg", "MagnetTeaching", &PowerUpManager::MagnetPowerUpClick},
+      {4, "shuffle_title", "shuffle_msg", "ShuffleTeaching", &PowerUpManager::ShufflePowerUpClick},
+      {6, "freeze_title", "freeze_msg", "FreezeTeaching", &PowerUpManager::FreezePowerUpClick}};
+  Begin();
+  ASSERT_TRUE(LocalizationManager::instance);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Prefs::SetInt("CurrentLevel", c.level);
+    PlaceOneMatch();
+    session.Advance(0.6f);
+    ASSERT_TRUE(pm()->newItemUnlockPanel->activeSelf());
+    NewItemCollectAnimation* reveal = BoosterHud::revealPanel.get();
+    ASSERT_TRUE(reveal && reveal->boosterName && reveal->description);
+    std::string name = LocalizationManager::TextOr(c.title, ""),
+                what = LocalizationManager::TextOr(c.msg, "");
+    ASSERT_FALSE(name.empty());
+    ASSERT_FALSE(what.empty());
+    EXPECT_EQ(reveal->boosterName->text, name);
+    EXPECT_EQ(reveal->description->text, what);
+    GameObject* teaching = Find(c.teaching);
+    ASSERT_TRUE(teaching);
+    auto* group = teaching->GetComponent<CanvasGroup>();
+    EXPECT_LT(group->alpha, 0.01f) << "hidden until the teaching";
+    session.Advance(1.f);
+    reveal->claimButton->Click();
+    session.Advance(3.f);
+    EXPECT_GT(group->alpha, 0.9f) << "the teaching shows its line";
+    auto* line = teaching->transform().Find("Text")->gameObject().GetComponent<Text>();
+    EXPECT_NE(line->text.find(what), std::string::npos) << line->text;
+    // The teaching use ends the focus and its line.
+    (pm()->*c.use)(false);
+    session.Advance(0.2f);
+    EXPECT_LT(group->alpha, 0.01f);
+  }
 }
 
 TEST_F(BoosterWiringTest, TheTimeAlertHighlightsTheFreezeBoosterUntilItEnds) {

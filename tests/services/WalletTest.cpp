@@ -3,6 +3,7 @@
 #include "ServicesFixture.h"
 #include "services/GamePreferences.h"
 #include "services/InGameCurrency.h"
+#include "services/Toast.h"
 
 using namespace sw;
 
@@ -15,6 +16,14 @@ class WalletTest : public ServicesTest {
     quorvel = GameObject::Create("QuorvelManager")->AddComponent<QuorvelManager>();
   }
   QuorvelManager* quorvel = nullptr;
+};
+
+// The toast line, as the game's toast manager would show it.
+struct ToastLines final : Toast {
+  std::vector<std::string> lines;
+  ToastLines() { Service<Toast>::Register(this); }
+  ~ToastLines() override { Service<Toast>::Unregister(this); }
+  void ShowToast(const std::string& text) override { lines.push_back(text); }
 };
 
 AnalyticsEvent CurrencyEvent(const std::string& name, int amount, const std::string& source) {
@@ -91,6 +100,7 @@ TEST_F(WalletTest, DeductOnlyWhatTheBalanceCovers) {
     quorvel->logs.clear();
     Prefs::SetInt("Ingamecurrency", c.balance);
     InGameCurrency wallet;
+    ToastLines toast;
     int successes = 0, failures = 0;
     int32_t seen = -1;
     wallet.DeductCurrency(
@@ -103,6 +113,9 @@ TEST_F(WalletTest, DeductOnlyWhatTheBalanceCovers) {
     EXPECT_EQ(successes, c.succeeds ? 1 : 0);
     EXPECT_EQ(failures, c.succeeds ? 0 : 1);
     EXPECT_EQ(wallet.CurrentCurrencyAmount(), c.after);
+    // Every coin offer goes through here: one the player cannot afford says why (the keyed line).
+    EXPECT_EQ(toast.lines,
+              c.succeeds ? std::vector<std::string>{} : std::vector<std::string>{"not_enough_coins"});
     if (c.succeeds) {
       EXPECT_EQ(seen, c.after);
       EXPECT_EQ(AppAnalytics::Recorded(),

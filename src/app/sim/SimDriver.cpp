@@ -125,6 +125,58 @@ Json DragJson(const GamePlayRuntime::DragOutcome& o) {
   if (!o.error.empty()) throw BadArgument(o.error);
   return {{"ok", true}, {"pickedUp", o.pickedUp}, {"landed", o.landed}, {"moved", o.moved}};
 }
+
+// A label's object and two parents, e.g. "FreeCoinTile/Label".
+std::string LabelPath(const GameObject& go) {
+  std::string path = go.name;
+  const Transform* t = go.transform().parent();
+  for (int i = 0; i < 2 && t; ++i, t = t->parent()) path = t->gameObject().name + "/" + path;
+  return path;
+}
+
+bool Intersect(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width - 0.5f && b.x < a.x + a.width - 0.5f && a.y < b.y + b.height - 0.5f &&
+         b.y < a.y + a.height - 0.5f;
+}
+
+// Every text the player sees on the screen canvases: its fitted size, its box and what its lines
+// measure, and the icons of its button (pictures beside it in the same button, smaller than the
+// button) whose box its box overlaps.
+Json VisibleLabels() {
+  Json out = Json::array();
+  Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  for (Graphic* g : Graphic::All()) {
+    auto* t = dynamic_cast<Text*>(g);
+    if (!t || !t->isActiveAndEnabled() || t->text.empty() || !t->GetComponentInParentCanvas()) continue;
+    if (t->color.a * t->InheritedAlpha() <= 0.01f) continue;
+    RenderSystem::TextLayout l = RenderSystem::LayoutOf(*t);
+    if (!l.laidOut || !Intersect(l.box, screen)) continue;
+    Json icons = Json::array();
+    if (Transform* parent = t->transform().parent(); parent && parent->gameObject().GetComponent<Button>()) {
+      auto* prt = parent->gameObject().GetComponent<RectTransform>();
+      float parentArea = prt ? RenderSystem::ScreenBox(*prt).width * RenderSystem::ScreenBox(*prt).height : 0;
+      for (Transform* sib : parent->children()) {
+        if (sib == &t->transform() || !sib->gameObject().activeInHierarchy()) continue;
+        auto* img = sib->gameObject().GetComponent<Image>();
+        auto* srt = sib->gameObject().GetComponent<RectTransform>();
+        if (!img || !srt || !img->enabled() || img->color.a * img->InheritedAlpha() <= 0.01f) continue;
+        Rect ib = RenderSystem::ScreenBox(*srt);
+        if (parentArea > 0 && ib.width * ib.height > 0.6f * parentArea) continue;  // a backdrop
+        if (Intersect(ib, l.box)) icons.push_back(sib->gameObject().name);
+      }
+    }
+    auto box = [](const Rect& r) { return Json::array({r.x, r.y, r.width, r.height}); };
+    out.push_back({{"name", LabelPath(t->gameObject())},
+                   {"text", t->text},
+                   {"px", l.px},
+                   {"minPx", l.minPx},
+                   {"box", box(l.box)},
+                   {"drawn", box(l.drawn)},
+                   {"fits", l.fits},
+                   {"overIcons", icons}});
+  }
+  return out;
+}
 }  // namespace
 
 SimDriver::SimDriver(int fps) {
@@ -441,6 +493,7 @@ Json SimDriver::Execute(const Json& c) {
     DeviceClock::SetFollowsEngine(!c.contains("follow") || c["follow"] == true);
     return {{"ok", true}};
   }
+  if (cmd == "labels") return {{"ok", true}, {"labels", VisibleLabels()}};
   if (cmd == "screenshot") {
     std::string path = Str(c, "path");
     if (!RenderSystem::renderer())
