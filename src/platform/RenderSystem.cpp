@@ -1508,7 +1508,13 @@ void DrawUiText(Text* t, const UiEntry& e) {
   if (c.a <= 0.001f) return;
   float k = PixelsPerUnit(e.matrix);
   if (k <= 0) return;
-  Fitted f = FitUiText(*t, e.matrix, e.rect);
+  int px = std::max(4, static_cast<int>(std::lround(t->fontSize * k)));
+  // While the size changes the text is laid out at a size of the ladder (pixels per canvas unit
+  // `kr`), so its wrap and fit stay the same from frame to frame, and scaled to its place.
+  int rendered = RenderPixelSize(*t, px);
+  float kr = rendered == px || t->fontSize <= 0 ? k : rendered / static_cast<float>(t->fontSize);
+  Fitted f = FitUiText(*t, rendered, std::max(1, static_cast<int>(e.rect.width * kr)),
+                       std::max(1, static_cast<int>(e.rect.height * kr)));
   auto tex = TextTexture(*t, f.px, f.maxW, t->alignment);
   if (!tex) return;
   float w = tex->Pixels()->w / kr, h = tex->Pixels()->h / kr;
