@@ -3,24 +3,13 @@
 // level 1 from the home screen are won by touch, and after a reload the home screen offers level 2
 // (progress kept in the browser's storage).
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {launch, serve} from "./browser.mjs";
+import {servedPage} from "./browser.mjs";
 import {drag, openPage, probe, tap, waitFor} from "./page.mjs";
 
-const folder = process.env.SHELFWISE_WEB_PAGE;
 const shots = process.env.SHELFWISE_WEB_SHOTS;
-let server, browser, close;
-
-before(async () => {
-  assert.ok(folder, "SHELFWISE_WEB_PAGE names the built page's folder");
-  server = await serve(folder);
-  ({browser, close} = await launch());
-});
-after(async () => {
-  await close?.();
-  server?.stop();
-});
+const web = servedPage();
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -163,7 +152,7 @@ async function tapFirst(page, names) {
 const homeLevel = (all) => all.find((o) => o.name === "LvlText" && /\d$/.test(o.text || ""))?.text;
 
 test("a new player's page plays the onboarding and level 1 on its own backend and keeps them", async () => {
-  const {page, log, errors} = await openPage(browser, server.url);
+  const {page, log, errors} = await openPage(web.browser, web.server.url);
   // The backend is the page's own: the first onboarding board comes without the network's wait.
   const opened = Date.now();
   const first = await atRest(page, "the first onboarding level's board", 60);

@@ -5,6 +5,8 @@ import {mkdtempSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
 import {fileURLToPath} from "node:url";
+import assert from "node:assert/strict";
+import {after, before} from "node:test";
 import puppeteer from "puppeteer-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -42,4 +44,22 @@ export async function launch({width = 540, height = 960} = {}) {
     rmSync(profile, {recursive: true, force: true});
   };
   return {browser, close};
+}
+
+// The built page (SHELFWISE_WEB_PAGE) served and a browser launched before a test file's tests, both
+// ended after them: `web.server` ({url, stop}) and `web.browser` once the tests run.
+export function servedPage() {
+  const web = {server: null, browser: null};
+  let close;
+  before(async () => {
+    const folder = process.env.SHELFWISE_WEB_PAGE;
+    assert.ok(folder, "SHELFWISE_WEB_PAGE names the built page's folder");
+    web.server = await serve(folder);
+    ({browser: web.browser, close} = await launch());
+  });
+  after(async () => {
+    await close?.();
+    web.server?.stop();
+  });
+  return web;
 }

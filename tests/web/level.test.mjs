@@ -1,26 +1,15 @@
 // Level 1 in the browser, played by touch: three bananas dragged from three shelves onto the empty
 // one match and leave the board.
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {launch, serve} from "./browser.mjs";
+import {servedPage} from "./browser.mjs";
 import {drag, openPage, probe, waitFor} from "./page.mjs";
 
-const folder = process.env.SHELFWISE_WEB_PAGE;
-let server, browser, close;
-
-before(async () => {
-  assert.ok(folder, "SHELFWISE_WEB_PAGE names the built page's folder");
-  server = await serve(folder);
-  ({browser, close} = await launch());
-});
-after(async () => {
-  await close?.();
-  server?.stop();
-});
+const web = servedPage();
 
 test("level 1 plays by touch: three items dragged onto a shelf match", async () => {
-  const {page, errors} = await openPage(browser, server.url + "?level=/assets/levels/level-01-first-shelves.json");
+  const {page, errors} = await openPage(web.browser, web.server.url + "?level=/assets/levels/level-01-first-shelves.json");
   const front = (objects, name) => objects.filter((o) => o.name === name && o.order === 12);
   const start = await waitFor("the level's items", async () => {
     const objects = await probe(page);

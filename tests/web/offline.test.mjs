@@ -1,27 +1,16 @@
 // After one visit the page plays without its server: the service worker keeps the page's files
 // and answers with them when the network does not.
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {launch, serve} from "./browser.mjs";
+import {servedPage} from "./browser.mjs";
 import {openPage, probe, waitFor} from "./page.mjs";
 
-const folder = process.env.SHELFWISE_WEB_PAGE;
-let server, browser, close;
-
-before(async () => {
-  assert.ok(folder, "SHELFWISE_WEB_PAGE names the built page's folder");
-  server = await serve(folder);
-  ({browser, close} = await launch());
-});
-after(async () => {
-  await close?.();
-  server?.stop();
-});
+const web = servedPage();
 
 test("the page is installable and boots again with its server gone, from the offline copy", async () => {
   // (verbose: the game names the level it plays only then)
-  const {page, log, errors} = await openPage(browser, server.url + "?level=/assets/levels/level-01-first-shelves.json&verbose");
+  const {page, log, errors} = await openPage(web.browser, web.server.url + "?level=/assets/levels/level-01-first-shelves.json&verbose");
   await waitFor("the level", async () => (await probe(page))?.length > 0, 60);
   await waitFor("the offline copy", () => page.evaluate(async () => {
     const cache = await caches.open("shelfwise-page");
@@ -31,10 +20,10 @@ test("the page is installable and boots again with its server gone, from the off
   const cdp = await page.createCDPSession();
   assert.deepEqual((await cdp.send("Page.getInstallabilityErrors")).installabilityErrors, []);
   assert.deepEqual((await cdp.send("Page.getAppManifest")).errors, []);
-  server.stop();
+  web.server.stop();
   await waitFor("the server's end", async () => {
     try {
-      await fetch(server.url);
+      await fetch(web.server.url);
       return false;
     } catch {
       return true;

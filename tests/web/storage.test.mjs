@@ -1,35 +1,24 @@
 // What the game stores survives the page: the data folder lives in IndexedDB, written back when the
 // page is hidden, so the second visit is not a first open any more.
 import assert from "node:assert/strict";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
-import {launch, serve} from "./browser.mjs";
+import {servedPage} from "./browser.mjs";
 import {openPage, waitFor} from "./page.mjs";
 
-const folder = process.env.SHELFWISE_WEB_PAGE;
-let server, browser, close;
-
-before(async () => {
-  assert.ok(folder, "SHELFWISE_WEB_PAGE names the built page's folder");
-  server = await serve(folder);
-  ({browser, close} = await launch());
-});
-after(async () => {
-  await close?.();
-  server?.stop();
-});
+const web = servedPage();
 
 const syncs = (page) => page.evaluate(() => (typeof Module === "undefined" ? 0 : Module.shelfwiseSyncs || 0));
 
 test("progress is kept across a reload: the second visit is no first open", async () => {
   // The SDK says what it records only in a verbose run.
-  const {page, log, errors} = await openPage(browser, server.url + "?verbose");
+  const {page, log, errors} = await openPage(web.browser, web.server.url + "?verbose");
   await waitFor("the first open's record", async () => log.some((l) => l.includes("First_Open")), 60);
   await waitFor("the SDK's start", async () => log.some((l) => l.includes("Initialize complete")), 60);
   // Another tab in front hides the game's page: the game stores what it keeps and the page copies
   // the data folder to IndexedDB.
   const before = await syncs(page);
-  const other = await browser.newPage();
+  const other = await web.browser.newPage();
   await other.bringToFront();
   await waitFor("the copy after hiding", async () => (await syncs(page)) > before, 20);
   await page.bringToFront();
