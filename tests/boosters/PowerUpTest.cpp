@@ -7,6 +7,7 @@
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
 #include "platform/Render.h"
+#include "platform/RenderSystem.h"
 #include "play/ObjectFocus.h"
 #include "services/LocalizationManager.h"
 #include "support/BoardHarness.h"
@@ -158,6 +159,40 @@ TEST_F(BoosterTest, TeachingAtTheUnlockLevelIsFreeAndStoresTheUnlock) {
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 1);
   EXPECT_TRUE(pm()->isMagnetuse);
   EXPECT_FALSE(pm()->magnetBtn->GetComponent<ObjectFocus>()->isFocused());
+}
+
+// The panel's balance reads as coins: in one pill, the "Coins" label, the coin and then the number
+// the wallet holds, side by side (it was a bare "500").
+TEST_F(BoosterTest, ThePurchasePanelShowsTheWalletAsCoins) {
+  Unlock();
+  Prefs::SetInt("MagnetPowerUp", 0);
+  Prefs::SetInt("Ingamecurrency", 500);
+  Build();
+  PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
+  session.Advance(0.6f);
+  pm()->MagnetPowerUpClick(true);
+  session.Advance(0.6f);
+  ASSERT_TRUE(PanelShown());
+  Text* balance = panel()->gameCoin.get();
+  ASSERT_TRUE(balance);
+  EXPECT_EQ(balance->text, "500");
+  Transform* pill = balance->transform().parent();
+  ASSERT_TRUE(pill);
+  Image* coin = nullptr;
+  Text* label = nullptr;
+  for (Transform* c : pill->children()) {
+    if (auto* img = c->gameObject().GetComponent<Image>(); img && c->gameObject().name == "Coin") coin = img;
+    if (auto* t = c->gameObject().GetComponent<Text>(); t && t != balance) label = t;
+  }
+  ASSERT_TRUE(coin) << "a coin beside the number";
+  ASSERT_TRUE(label) << "a label naming the number";
+  EXPECT_EQ(label->text, LocalizationManager::TextOr("coins", "Coins"));
+  Rect l = RenderSystem::ScreenBox(*label->rectTransform()),
+       c = RenderSystem::ScreenBox(*coin->rectTransform()),
+       b = RenderSystem::ScreenBox(*balance->rectTransform());
+  EXPECT_LE(l.x + l.width, c.x + 1) << "the label stands left of the coin";
+  EXPECT_LE(c.x + c.width, b.x + 1) << "the coin stands left of the number";
+  EXPECT_LT(std::fabs((c.y + c.height / 2) - (b.y + b.height / 2)), c.height / 2) << "on one line";
 }
 
 TEST_F(BoosterTest, BuyingAMagnetForCoinsUsesItAtOnce) {
