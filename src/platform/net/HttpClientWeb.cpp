@@ -54,18 +54,7 @@ HttpResponse HttpClient::Send(const HttpRequest& request, const std::function<vo
     failed.error = "the browser refused the request";
     return failed;
   }
-  net_detail::FetchResult result;
-  result.status = fetch->status;
-  result.statusText = fetch->statusText;
-  if (size_t n = emscripten_fetch_get_response_headers_length(fetch)) {
-    result.rawHeaders.resize(n + 1);
-    emscripten_fetch_get_response_headers(fetch, result.rawHeaders.data(), n + 1);
-    result.rawHeaders.resize(n);
-  }
-  if (fetch->data && fetch->numBytes > 0)
-    result.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
-  result.isTimedOut = fetch->status == 0 && request.timeoutSeconds > 0 &&
-                      emscripten_get_now() - start >= request.timeoutSeconds * 1000 * 0.95;
+  net_detail::FetchResult result = net_detail::ReadFetch(fetch, start, request.timeoutSeconds);
   emscripten_fetch_close(fetch);
   HttpResponse response = net_detail::MakeResponse(request, std::move(result));
   if (progress && response.isSuccess) progress(100.0f);

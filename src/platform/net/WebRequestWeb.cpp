@@ -53,20 +53,8 @@ struct WebRequestEngine {
     }
     auto request = it->second;
     engine.active.erase(it);
-    net_detail::FetchResult result;
-    result.status = fetch->status;
-    result.statusText = fetch->statusText;
-    if (size_t n = emscripten_fetch_get_response_headers_length(fetch)) {
-      result.rawHeaders.resize(n + 1);
-      emscripten_fetch_get_response_headers(fetch, result.rawHeaders.data(), n + 1);
-      result.rawHeaders.resize(n);
-    }
-    if (fetch->data && fetch->numBytes > 0)
-      result.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
-    // A time-out ends with status 0 like any failure; the time taken tells them apart.
-    double timeout = request->impl_->request.timeoutSeconds;
-    result.isTimedOut = fetch->status == 0 && timeout > 0 &&
-                        emscripten_get_now() - request->impl_->sentAt >= timeout * 1000 * 0.95;
+    net_detail::FetchResult result =
+        net_detail::ReadFetch(fetch, request->impl_->sentAt, request->impl_->request.timeoutSeconds);
     request->impl_->fetch = nullptr;
     emscripten_fetch_close(fetch);
     request->impl_->response = net_detail::MakeResponse(request->impl_->request, std::move(result));
