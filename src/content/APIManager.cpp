@@ -240,9 +240,16 @@ void APIManager::GetLevelData(int level_number, int varient_id,
       GetLevelDataAsync(level_number, ToJsonText(request), std::move(onSuccess), std::move(onFailed)));
 }
 
+void APIManager::PeekLevelData(int level_number, int varient_id,
+                               std::function<void(const LevelResponseData&)> onSuccess, FailFn onFailed) {
+  LevelRequest request{game_id, level_number, varient_id};
+  StartCoroutine(
+      GetLevelDataAsync(level_number, ToJsonText(request), std::move(onSuccess), std::move(onFailed), false));
+}
+
 Routine APIManager::GetLevelDataAsync(int level_number, std::string body,
                                       std::function<void(const LevelResponseData&)> onSuccess,
-                                      FailFn onFailed) {
+                                      FailFn onFailed, bool remember) {
   auto request = PostJson(API_FinalMainURL + API_LevelData, body);
   request->SetHeader("Authorization", Bearer());
   request->Send();
@@ -257,12 +264,17 @@ Routine APIManager::GetLevelDataAsync(int level_number, std::string body,
     }
   }
   if (r.isSuccess) {
-    Prefs::SetString("IN_APP_LEVEL_DATA", r.body);
-    Prefs::SetString("IN_APP_CURRENT_BUNCH_DATA_AVAILABLE", std::to_string(level_number));
+    if (remember) {
+      Prefs::SetString("IN_APP_LEVEL_DATA", r.body);
+      Prefs::SetString("IN_APP_CURRENT_BUNCH_DATA_AVAILABLE", std::to_string(level_number));
+    }
     SafeCall("Backend callback", onSuccess, *parsed);
-    ContentAnalytics::LogBoth("API_SR_LevelData_Get_Success");
+    if (remember) ContentAnalytics::LogBoth("API_SR_LevelData_Get_Success");
   } else {
-    LogFailure("API_SR_LevelData_Get_Failed", r);
+    if (remember)
+      LogFailure("API_SR_LevelData_Get_Failed", r);
+    else
+      Debug::LogVerbose("level record " + std::to_string(level_number) + " not had: " + r.error);
     ForgetRejectedToken(r);
     SafeCall("Backend callback", onFailed);
   }

@@ -75,6 +75,10 @@ class APIManager : public Component {
   // Asks the backend for a level's record.
   void GetLevelData(int level_number, int varient_id, std::function<void(const LevelResponseData&)> onSuccess,
                     FailFn onFailed);
+  // A coming level's record only, for what it tells of the level (its difficulty label): neither
+  // stored as the last record nor counted in the analytics as a level fetch.
+  void PeekLevelData(int level_number, int varient_id,
+                     std::function<void(const LevelResponseData&)> onSuccess, FailFn onFailed);
   // The last level record stored.
   LevelResponseData GetLevelData() const;
   bool HasLevelData() const;
@@ -121,7 +125,8 @@ class APIManager : public Component {
                      FailFn onFailed);
   Routine UpdateUserInProfile(std::string body, std::function<void()> onSuccess, FailFn onFailed);
   Routine GetLevelDataAsync(int level_number, std::string body,
-                            std::function<void(const LevelResponseData&)> onSuccess, FailFn onFailed);
+                            std::function<void(const LevelResponseData&)> onSuccess, FailFn onFailed,
+                            bool remember = true);
   Routine CachedGet(std::string path, std::string nextKey, std::string dataKey, bool keepForADay,
                     std::string successEvent, std::string failedEvent,
                     std::function<void(const std::string&)> onBody);

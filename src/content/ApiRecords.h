@@ -81,8 +81,9 @@ struct LevelResponse {
   std::optional<std::string> description;
   std::optional<std::string> bundle_version;
   std::optional<VersionDetail> get_version_details;
+  std::optional<int> level_type;  // the difficulty label (0 normal, 1 hard, 2 super hard), when told
   SW_RECORD(LevelResponse, id, game_id, variant_id, level_from, level_to, version_id, asset_bundle,
-            bundle_info, description, bundle_version, get_version_details)
+            bundle_info, description, bundle_version, get_version_details, level_type)
 };
 
 struct LevelResponseData {

@@ -8,6 +8,7 @@
 #include "home/GoodsPackUnlockAnimation.h"
 #include "home/HomeLooks.h"
 #include "home/HomeScreen.h"
+#include "home/LevelPath.h"
 #include "home/PacksManager.h"
 #include "platform/Animator.h"
 #include "platform/AssetRoot.h"
@@ -238,13 +239,10 @@ void HomeScene::Build(const HomeTemplate& v) {
   // ------------------------------------------------ home tab
   auto* homeTab = Stretched("HomeTab", ct);
   home->homeScreen = homeTab;
-  // The shop's shelf with a few of the goods on it, for the look of the place.
+  // The shop's shelf carries the path of the coming levels.
   auto* shelf = Ui("Shelf", T(homeTab), {0, 430}, {820, 300});
   Pic(shelf, ShelfPicture());
-  const auto& names = DefaultItemPack::Names();
-  for (int i = 0; i < 3 && i < static_cast<int>(names.size()); ++i)
-    Pic(Ui("Good" + std::to_string(i), T(shelf), {-240.f + 240.f * i, 30}, {190, 190}),
-        DefaultItemPack::Get(names[(i * 5) % names.size()]));
+  LevelPath::Build(T(shelf), {0, 0}, 800);
 
   auto* caption = Ui("LevelCaption", T(homeTab), {0, 60}, {640, 230});
   Pic(caption, CaptionPicture());

@@ -64,9 +64,43 @@ Routine LevelManager::StartRoutine() {
 
 int LevelManager::GetCurrentLevel() const { return std::max(1, Prefs::GetInt("CurrentLevel", 1)); }
 
-LevelType LevelManager::GetLevelType() const {
-  int t = assetLevelObject ? assetLevelObject->level.Level_Type : 0;
+LevelType LevelManager::TypeOf(int t) {
   return t == 2 ? LevelType::Super_Hard : t == 1 ? LevelType::Hard : LevelType::Easy;
+}
+
+LevelType LevelManager::GetLevelType() const {
+  return TypeOf(assetLevelObject ? assetLevelObject->level.Level_Type : 0);
+}
+
+std::optional<LevelType> LevelManager::KnownLevelType(int levelNo) const {
+  if (assetLevelObject && assetLevelNumber == levelNo) return TypeOf(assetLevelObject->level.Level_Type);
+  if (nextLevelObject && nextLevelNumber == levelNo) return TypeOf(nextLevelObject->level.Level_Type);
+  if (auto it = knownTypes_.find(levelNo); it != knownTypes_.end()) return it->second;
+  APIManager* api = APIManager::instance.get();
+  bool canAsk = api && api->isAPIManagerReady && api->isUserRegistered();
+  if (!canAsk)
+    if (const LevelTemplate* built = DefaultLevel(levelNo)) return TypeOf(built->Level_Type);
+  return std::nullopt;
+}
+
+void LevelManager::LearnLevelTypes(int from, int to, std::function<void()> learned) {
+  APIManager* api = APIManager::instance.get();
+  if (!api || !api->isAPIManagerReady || !api->isUserRegistered()) return;
+  int variant = api->level_variant_id_final ? api->level_variant_id_final : variant_id;
+  Ref<LevelManager> self = this;
+  for (int n = std::max(1, from); n <= to; ++n) {
+    if (KnownLevelType(n) || !askedTypes_.insert(n).second) continue;
+    api->PeekLevelData(
+        n, variant,
+        [self, n, learned](const LevelResponseData& record) {
+          if (!self || !record.data || !record.data->level_type) return;
+          int t = *record.data->level_type;
+          if (t < 0 || t > 2) return;  // a label this game does not know tells nothing
+          self->knownTypes_[n] = TypeOf(t);
+          if (learned) learned();
+        },
+        [] {});
+  }
 }
 
 std::string LevelManager::FormatLevelTime(float seconds) {

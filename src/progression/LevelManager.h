@@ -15,7 +15,9 @@
 // starts without waiting for the network. When the backend cannot be asked, or has no archive for a
 // level, the built-in list (`DefaultLevelList`) stands in.
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,14 @@ class LevelManager : public LevelSequence {
   int GetCurrentLevel() const;
   int CurrentLevelNumber() const override { return GetCurrentLevel(); }
   LevelType GetLevelType() const;
+  static LevelType TypeOf(int levelTypeLabel);
+  // The difficulty label of level `levelNo` as far as it is known: the prepared level's, the
+  // look-ahead's, one a backend record told (LearnLevelTypes), or, with no backend to ask, the built-in
+  // level's that would be played. None while unknown.
+  std::optional<LevelType> KnownLevelType(int levelNo) const;
+  // Asks the backend for the records of levels from..to whose label is not known yet (each level
+  // once per run); `learned` runs after each answer that told one.
+  void LearnLevelTypes(int from, int to, std::function<void()> learned);
   // The prepared level's time allowance as "mm:ss".
   std::string GetCurrentLevelTime() const;
   static std::string FormatLevelTime(float seconds);
@@ -106,6 +116,8 @@ class LevelManager : public LevelSequence {
   static std::string FunnelStep(int levelNo);
 
  private:
+  std::map<int, LevelType> knownTypes_;          // labels told by the backend's records
+  std::set<int> askedTypes_;                     // records asked for (answered or not) in this run
   Ref<GameObject> onBordingWon_;                 // the onboarding copy whose win was counted
   int loadingRuns_ = 0;                          // LoadingLevelIterval runs
   std::optional<LevelAsset> placedFromOutside_;  // a bare board's last level, for a retry

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "platform/formats/Files.h"
 #include "platform/formats/JsonParse.h"
@@ -117,4 +118,46 @@ TEST(StudioBackend, AWarehouseWithALimitKeepsTheNewestRecords) {
   EXPECT_LT(events.size(), 200u) << "pruned every 100 records to the limit";
   EXPECT_EQ(events.back()["uuid"], "00000000-0000-4000-8000-000000000349") << "the newest stays";
   EXPECT_NE(events.front()["uuid"], "00000000-0000-4000-8000-000000000000") << "the oldest went";
+}
+
+TEST(StudioBackend, ALevelRecordTellsTheDifficultyLabelItsIndexEntryHas) {
+  struct Case {
+    const char* what;
+    const char* entry;  // the members the index entry has beside its number and archive
+    std::optional<int> told;
+  } cases[] = {
+      {"a normal level", R"("level_type":0)", 0},
+      {"a hard level", R"("level_type":1)", 1},
+      {"a super-hard level", R"("level_type":2)", 2},
+      {"an index without labels", R"("bundle_version":"1")", std::nullopt},
+      {"a label the game does not know", R"("level_type":7)", std::nullopt},
+      {"a label that is no number", R"("level_type":"hard")", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sw::testing::TempDir dir;
+    Files::WriteAtomic(dir.path() / "content" / "content-index.json",
+                       std::string(R"({"levels":[{"level_no":3,"archive":"a_Level 3.archive",)") + c.entry +
+                           R"(}],"packs":[]})");
+    BackendOptions options;
+    options.contentDir = dir.path() / "content";
+    options.database = dir.path() / "backend.db";
+    StudioBackend backend(options);
+    std::string message;
+    ASSERT_TRUE(backend.Prepare(message)) << message;
+    BackendAnswer reg = backend.Handle(BackendCall("POST", "/api/v1/users/register", R"({"game_id":1})"));
+    std::string token = ParseJsonChecked(reg.body).value_or(Json())["token"].get<std::string>();
+    BackendAnswer a =
+        backend.Handle(BackendCall("POST", "/api/v1/levels", R"({"level_no":3})", "Bearer " + token));
+    ASSERT_EQ(a.status, 200) << a.body;
+    Json data = ParseJsonChecked(a.body).value_or(Json())["data"];
+    if (c.told)
+      EXPECT_EQ(data.value("level_type", -1), *c.told) << a.body;
+    else
+      EXPECT_FALSE(data.contains("level_type")) << a.body;
+    // Another level's record tells nothing of this one's label.
+    BackendAnswer other =
+        backend.Handle(BackendCall("POST", "/api/v1/levels", R"({"level_no":4})", "Bearer " + token));
+    EXPECT_FALSE(ParseJsonChecked(other.body).value_or(Json())["data"].contains("level_type")) << other.body;
+  }
 }

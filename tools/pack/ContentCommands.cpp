@@ -31,6 +31,7 @@ struct BuiltBundle {
   fs::path file;
   int number = 0;
   bool isPack = false;
+  int levelType = 0;  // a level's difficulty label (LevelData.Level_Type), told in its record
 };
 
 std::optional<Json> ReadSource(const fs::path& path) {
@@ -193,7 +194,7 @@ std::optional<BuiltBundle> BuildLevel(const fs::path& source, const fs::path& ou
   std::string name = "Level " + std::to_string(number);
   fs::path out = outDir / (name + kAssetBundleExtension);
   if (!WriteBundle(out, name, {{"LevelData", *src}}, pictures)) return std::nullopt;
-  return BuiltBundle{name, out, number, false};
+  return BuiltBundle{name, out, number, false, loaded.level->Level_Type};
 }
 
 std::vector<fs::path> JsonFiles(const fs::path& dir) {
@@ -284,7 +285,10 @@ int RunBuild(const Args& input) {
     if (b.isPack)
       index["packs"].push_back({{"id", b.number}, {"description", b.name}, {"archive", archive}});
     else
-      index["levels"].push_back({{"level_no", b.number}, {"archive", archive}, {"bundle_version", "1"}});
+      index["levels"].push_back({{"level_no", b.number},
+                                 {"archive", archive},
+                                 {"bundle_version", "1"},
+                                 {"level_type", b.levelType}});
     std::printf("%s\n", (files / archive).c_str());
   }
   fs::remove_all(staging, ec);

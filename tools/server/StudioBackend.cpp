@@ -497,6 +497,11 @@ BackendAnswer StudioBackend::Level(const BackendRequest& req) {
     data["bundle_info"] = level.value("bundle_info", "");
     data["bundle_version"] = level.value("bundle_version", "1");
     data["get_version_details"]["version_number"] = level.value("bundle_version", "1");
+    // The difficulty label, so the game can show what is coming without fetching the level itself;
+    // an index without one (or with a label the game does not know) tells none.
+    if (auto t = level.find("level_type");
+        t != level.end() && t->is_number_integer() && t->get<int64_t>() >= 0 && t->get<int64_t>() <= 2)
+      data["level_type"] = t->get<int>();
     break;
   }
   return JsonAnswer({{"status", true}, {"data", data}});

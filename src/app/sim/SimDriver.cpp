@@ -13,6 +13,7 @@
 #include "boosters/BoosterDriver.h"
 #include "content/levels/LevelSolver.h"
 #include "home/HomeScreen.h"
+#include "home/LevelPath.h"
 #include "home/PacksManager.h"
 #include "platform/Render.h"
 #include "platform/RenderSystem.h"
@@ -282,6 +283,16 @@ Json SimDriver::HomeJson() const {
     h["revealShown"] = pm->isPanelOpen;
   }
   h["packs"] = packs;
+  Json path = Json::array();
+  if (LevelPath* lp = LevelPath::instance.get())
+    for (const LevelPathStop& s : lp->shown)
+      path.push_back({{"level", s.level},
+                      {"current", s.current},
+                      {"type", s.type == LevelType::Super_Hard ? "super_hard"
+                               : s.type == LevelType::Hard     ? "hard"
+                                                               : "normal"},
+                      {"known", s.known}});
+  h["path"] = path;
   return h;
 }
 
