@@ -13,6 +13,7 @@
 #include "platform/store/Prefs.h"
 #include "play/ExtendedBehavior.h"
 #include "play/GameManager.h"
+#include "progression/FrameTeaching.h"
 #include "progression/SceneTransition.h"
 #include "sdk/QuorvelManager.h"
 #include "services/DeveloperMode.h"
@@ -345,6 +346,7 @@ GameObject* LevelManager::LoadLevel(const LevelAsset& level, int index) {
     Prefs::SetInt("AttemptCount", 0);
   }
   Prefs::SetInt("AttemptCount", Prefs::GetInt("AttemptCount") + 1);
+  FrameTeaching::LevelStarted(level.level);  // special frames met for the first time get their line
   PrefetchNext();
   return root;
 }
