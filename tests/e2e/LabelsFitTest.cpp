@@ -188,6 +188,45 @@ TEST(LabelsFit, EveryScreenInEveryLanguageFitsItsBoxesAtAReadableSizeClearOfItsI
   for (auto& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " label faults:" << all;
 }
+
+// The special frames' teachings come one after the other on a level that holds every kind; each
+// line fits its banner in every language.
+TEST(LabelsFit, EachSpecialFrameTeachingFitsItsBannerInEveryLanguage) {
+  const char* looks = std::getenv("SHELFWISE_LOOKS_DIR");
+  fs::path dir = fs::temp_directory_path() / ("shelfwise-teachings-" + std::to_string(getpid()));
+  const std::string level =
+      std::string(SHELFWISE_SOURCE_DIR) + "/tests/progression/levels/every_special.json";
+  std::vector<std::string> faults;
+  for (const char* language : kLanguages) {
+    fs::remove_all(dir);
+    Driver d(dir / "data");
+    ASSERT_TRUE(d.ok());
+    d.Send({{"cmd", "prefs.set"}, {"key", "SELECTED_LANGUAGE"}, {"value", language}});
+    Json placed = d.Send({{"cmd", "place"}, {"file", level}, {"level", 30}});
+    ASSERT_TRUE(placed.value("ok", false)) << placed.dump();
+    std::set<std::string> lines;
+    d.Send(Wait(1.75f));  // each teaching is up for 3.5 s: look in the middle of each
+    for (int kind = 0; kind < 7; ++kind) {
+      std::string where = std::string(language) + " teaching " + std::to_string(kind);
+      Json a = d.Send({{"cmd", "labels"}});
+      for (const Json& l : a.value("labels", Json::array()))
+        if (l["name"].get<std::string>().find("FrameTeaching/Text") != std::string::npos)
+          lines.insert(l["text"].get<std::string>());
+      for (auto& f : LabelFaults(d, where)) faults.push_back(f);
+      if (looks)
+        d.Send({{"cmd", "screenshot"},
+                {"path", (fs::path(looks) /
+                          ("labels-" + std::string(language) + "-teaching" + std::to_string(kind) + ".png"))
+                             .string()}});
+      d.Send(Wait(3.5f));
+    }
+    EXPECT_EQ(lines.size(), 7u) << language << ": a line of its own for each kind";
+  }
+  fs::remove_all(dir);
+  std::string all;
+  for (auto& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " label faults:" << all;
+}
 #endif
 
 }  // namespace

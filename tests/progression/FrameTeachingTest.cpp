@@ -186,7 +186,7 @@ TEST_F(FrameTeachingTest, TheLineIsInThePlayersLanguage) {
   ASSERT_TRUE(lm->LoadLevel(LevelAsset{level, {}}, 12));
   auto lines = LinesOver(2);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "動く棚：通り過ぎるときにアイテムを取ろう。");
+  EXPECT_EQ(lines[0], "動く棚：通り過ぎるときにアイテムを取ろう");
   EXPECT_EQ(FrameTeaching::instance->line->font, "NotoSansCJK-Bold");
 }
 
