@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/formats/Files.h"
 #include "platform/formats/JsonParse.h"
 #include "support/DriverProcess.h"
 
@@ -221,6 +222,60 @@ TEST(LabelsFit, EachSpecialFrameTeachingFitsItsBannerInEveryLanguage) {
       d.Send(Wait(3.5f));
     }
     EXPECT_EQ(lines.size(), 7u) << language << ": a line of its own for each kind";
+  }
+  fs::remove_all(dir);
+  std::string all;
+  for (auto& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " label faults:" << all;
+}
+
+// The home screen's path of coming levels with a hard and a super-hard level in it: the labels the
+// level records tell reach the path, and its words fit under their stops in every language. The
+// game's own content with labels written into its index (its levels are all normal this early).
+TEST(LabelsFit, TheHomePathsDifficultyLabelsFitInEveryLanguage) {
+  const char* looks = std::getenv("SHELFWISE_LOOKS_DIR");
+  fs::path dir = fs::temp_directory_path() / ("shelfwise-homepath-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::path assets = dir / "assets";
+  fs::create_directories(assets);
+  for (const auto& e : fs::directory_iterator(fs::path(SHELFWISE_SOURCE_DIR) / "assets"))
+    if (e.path().filename() != "content")
+      fs::create_directory_symlink(e.path(), assets / e.path().filename());
+  fs::copy(fs::path(SHELFWISE_BUILD_DIR) / "content" / "embedded", assets / "content",
+           fs::copy_options::recursive);
+  std::string text = Files::ReadText(assets / "content" / "content-index.json").value_or("");
+  Json index = ParseJsonChecked(text).value_or(Json());
+  ASSERT_TRUE(index.contains("levels")) << text;
+  for (Json& level : index["levels"]) {
+    int n = level.value("level_no", 0);
+    level["level_type"] = n == 2 ? 1 : n == 4 ? 2 : 0;
+  }
+  ASSERT_TRUE(Files::WriteAtomic(assets / "content" / "content-index.json", index.dump()));
+  std::vector<std::string> faults;
+  for (const char* language : kLanguages) {
+    fs::remove_all(dir / "data");
+    Driver d(dir / "data", {"--assets", assets.string()});
+    ASSERT_TRUE(d.ok());
+    d.Send({{"cmd", "prefs.set"}, {"key", "SELECTED_LANGUAGE"}, {"value", language}});
+    d.Send({{"cmd", "prefs.set"}, {"key", "homePlayInfo"}, {"value", 1}});
+    ASSERT_TRUE(d.Send({{"cmd", "boot"}, {"level", 1}})["ok"]);
+    Json home;
+    ASSERT_TRUE(d.Until(
+        {{"cmd", "home"}},
+        [](const Json& h) {
+          return h.value("playEnabled", false) && h.contains("path") && h["path"].size() == 4 &&
+                 h["path"][3].value("known", false);
+        },
+        40, &home))
+        << home.dump();
+    std::vector<std::string> types;
+    for (const Json& stop : home["path"]) types.push_back(stop["type"].get<std::string>());
+    EXPECT_EQ(types, (std::vector<std::string>{"normal", "hard", "normal", "super_hard"})) << home.dump();
+    EXPECT_TRUE(home["path"][0]["current"]) << home.dump();
+    for (auto& f : LabelFaults(d, std::string(language) + " home path")) faults.push_back(f);
+    if (looks)
+      d.Send({{"cmd", "screenshot"},
+              {"path", (fs::path(looks) / ("labels-" + std::string(language) + "-homepath.png")).string()}});
   }
   fs::remove_all(dir);
   std::string all;
