@@ -10,6 +10,7 @@
 #include "board/InputLock.h"
 #include "board/LevelLoader.h"
 #include "content/LevelAsset.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/store/Prefs.h"
@@ -161,6 +162,18 @@ TEST_F(FrameTeachingTest, ItWaitsForWhatHoldsTheBoardAndMakesWayWhenAPanelOpens)
   FrameTeaching* ft = FrameTeaching::instance.get();
   ASSERT_TRUE(ft && ft->banner && ft->banner->activeInHierarchy()) << "shown once the board is free";
   EXPECT_FALSE(InputLock::Held()) << "the teaching never holds the board";
+  // A finger anywhere on the banner reaches what lies under it.
+  auto* rt = ft->banner->GetComponent<RectTransform>();
+  Rect r = rt->rect();
+  Affine2 m = rt->CanvasMatrix();
+  for (float fx : {0.05f, 0.3f, 0.5f, 0.7f, 0.95f}) {
+    Vector2 at = m.Apply({r.x + r.width * fx, r.y + r.height / 2});
+    GameObject* hit = Input::HitTest(at);
+    bool onBanner = false;
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+      if (&t->gameObject() == ft->banner.get()) onBanner = true;
+    EXPECT_FALSE(onBanner) << "a press at " << at.x << "," << at.y << " is taken by the banner";
+  }
   InputLock::Take(InputHolder::kPause);
   session.Advance(0.2f);
   EXPECT_FALSE(ft->banner->activeInHierarchy()) << "the pause panel does not open under it";
