@@ -91,9 +91,17 @@ void FrameTeaching::OnDestroy() {
 void FrameTeaching::Update() {
   float dt = Time::unscaledDeltaTime;
   if (showing) {
-    // A panel or a tutorial took the board: the teaching has been seen and makes way at once.
-    if (InputLock::Held()) return Hide();
+    // A panel or a tutorial took the board: the teaching makes way at once, and comes again once the
+    // board is free unless it was up long enough to be read.
+    if (InputLock::Held()) {
+      if (!seen_) waiting.insert(waiting.begin(), *showing);
+      return Hide();
+    }
     shownFor_ += dt;
+    if (!seen_ && shownFor_ >= kSeenSeconds) {
+      seen_ = true;
+      Prefs::SetInt(StoredKey(*showing), 1);
+    }
     float a = std::min({1.f, shownFor_ / kFadeSeconds, (kShowSeconds - shownFor_) / kFadeSeconds});
     if (CanvasGroup* g = group.get()) g->alpha = std::max(0.f, a);
     if (shownFor_ >= kShowSeconds) Hide();
@@ -113,7 +121,7 @@ void FrameTeaching::Update() {
 void FrameTeaching::Show(FrameKind kind) {
   showing = kind;
   shownFor_ = 0;
-  Prefs::SetInt(StoredKey(kind), 1);  // shown once: a level left straight away does not show it again
+  seen_ = false;
   if (Text* t = line.get()) {
     t->text = LocalizationManager::TextOr(Info(kind).key, "");
     LocalizationManager::UseLanguageFont(t);

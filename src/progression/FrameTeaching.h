@@ -5,7 +5,8 @@
 // ("FrameTaught_<kind>") across restarts; a level with several new kinds teaches them one after the
 // other. The banner takes no press and never takes the input lock, so the board plays on under it;
 // it waits while anything holds the lock (the booster reveal and teachings, the timer tutorial, a
-// panel) or the scene change's cover is up, and goes at once when the lock is taken while it shows.
+// panel) or the scene change's cover is up, and goes at once when the lock is taken while it shows
+// (to come again later if it was up for less than a glance, kSeenSeconds).
 // Onboarding levels are placed apart from the numbered ones and teach nothing.
 //
 // Objects by name: "FrameTeachingCanvas" with "FrameTeaching" ("Icon", "Text").
@@ -36,6 +37,7 @@ class FrameTeaching : public Component {
  public:
   static inline Ref<FrameTeaching> instance;
   static constexpr float kFadeSeconds = 0.25f, kShowSeconds = 3.5f;  // real time, the fades included
+  static constexpr float kSeenSeconds = 1.f;  // up this long, a teaching counts as seen
 
   // A numbered level was placed on the board: the kinds it holds that were never taught wait their
   // turn (the scene gets its banner on first use).
@@ -60,6 +62,7 @@ class FrameTeaching : public Component {
   void Show(FrameKind kind);
   void Hide();
   float shownFor_ = 0;
+  bool seen_ = false;  // the teaching showing has been up long enough to be remembered
 };
 
 }  // namespace sw

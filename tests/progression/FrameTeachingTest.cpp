@@ -177,8 +177,15 @@ TEST_F(FrameTeachingTest, ItWaitsForWhatHoldsTheBoardAndMakesWayWhenAPanelOpens)
   InputLock::Take(InputHolder::kPause);
   session.Advance(0.2f);
   EXPECT_FALSE(ft->banner->activeInHierarchy()) << "the pause panel does not open under it";
+  EXPECT_FALSE(FrameTeaching::Taught(FrameKind::Curtain)) << "up for less than a glance";
   InputLock::Release(InputHolder::kPause);
-  EXPECT_TRUE(LinesOver(4).empty()) << "seen once is taught";
+  EXPECT_EQ(LinesOver(1.5f), std::vector<std::string>{Line(FrameKind::Curtain)}) << "it comes again";
+  EXPECT_TRUE(FrameTeaching::Taught(FrameKind::Curtain));
+  InputLock::Take(InputHolder::kPause);
+  session.Advance(0.2f);
+  EXPECT_FALSE(ft->banner->activeInHierarchy());
+  InputLock::Release(InputHolder::kPause);
+  EXPECT_TRUE(LinesOver(4).empty()) << "read once is taught";
 }
 
 TEST_F(FrameTeachingTest, OnboardingLevelsTeachNothing) {
