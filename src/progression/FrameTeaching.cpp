@@ -146,8 +146,9 @@ FrameTeaching* FrameTeaching::Build() {
   canvas->sortingOrder = 1;  // over the heads-up display, under the panels' canvases
   canvas->receivesPresses = false;
   auto* t = canvasGo->AddComponent<FrameTeaching>();
-  // Under the heads-up display's top row, across the play area.
-  auto* b = Ui("FrameTeaching", T(canvasGo), {0, -330}, {1000, 150}, {0.5f, 1});
+  // Over the magic meter, just above the booster bar: the shelves (a mover's row at the top, the
+  // floor's at the bottom) stay in sight while it shows.
+  auto* b = Ui("FrameTeaching", T(canvasGo), {0, 290}, {1000, 150}, {0.5f, 0});
   Pic(b, ButtonPicture("teachFrameBack", kCream, kWoodDark))->raycastTarget = false;
   auto* icon = Ui("Icon", T(b), {-420, 0}, {100, 100});
   Image* iconImg = Pic(icon, Emoji("teach_chain", kInfo[0].emoji));

@@ -1,6 +1,6 @@
 #pragma once
 // One-line teachings of the special frames: the first time a level the player starts holds a kind
-// of special frame (or item) the player has not met, a banner under the heads-up display names it
+// of special frame (or item) the player has not met, a banner over the magic meter names it
 // and says in one line how it plays. Each kind is taught once, remembered in the stored settings
 // ("FrameTaught_<kind>") across restarts; a level with several new kinds teaches them one after the
 // other. The banner takes no press and never takes the input lock, so the board plays on under it;
