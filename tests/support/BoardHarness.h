@@ -2,7 +2,7 @@
 // Board tests run the real engine headless through BoardSession, each in a fresh data folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "board/DragAndDrop.h"
@@ -12,9 +12,7 @@
 #include "board/Global.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
-#include "platform/DataFolder.h"
 #include "platform/Log.h"
-#include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "support/BoardSession.h"
 #include "support/FreshStore.h"
@@ -22,18 +20,13 @@
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dataDir_ = TestScratchFolder("board");
-    std::filesystem::remove_all(dataDir_);
-    sw::DataFolder::Set(dataDir_);
-    sw::Prefs::Open(dataDir_ / "prefs.db");
+    store_ = std::make_unique<FreshStore>("board");
     sw::Debug::SetEcho(false);
     session.Begin();
   }
   void TearDown() override {
     session.End();
-    sw::Prefs::Close();
-    sw::DataFolder::Reset();
-    std::filesystem::remove_all(dataDir_);
+    store_.reset();
   }
   // Places a level given as the "frames" array (and optional extra root members).
   void PlaceFrames(const std::string& frames, const std::string& extra = "") {
@@ -49,5 +42,5 @@ class BoardTest : public ::testing::Test {
     return it ? it->IdentityName() : "-";
   }
   sw::BoardSession session;
-  std::filesystem::path dataDir_;
+  std::unique_ptr<FreshStore> store_;
 };
