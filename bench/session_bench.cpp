@@ -24,6 +24,7 @@
 #include "content/levels/LevelGenerator.h"
 #include "platform/formats/JsonRecord.h"
 #include "support/Programs.h"
+#include "support/ServedContent.h"
 #include "support/ServerProcess.h"
 
 namespace {
@@ -40,21 +41,10 @@ struct Backend {
   std::string error;
   Backend() {
     fs::remove_all(dir);
-    fs::create_directories(dir / "packs");
-    fs::create_directories(dir / "levels");
-    fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json", dir / "packs/pack_1.json");
-    for (int n = 1; n <= 8; ++n) {
-      auto level = LevelGenerator::Make(n);
-      if (!level) {
-        error = "level " + std::to_string(n) + " was not generated";
-        return;
-      }
-      std::ofstream(dir / "levels" / ("level_" + std::to_string(n) + ".json")) << level->document.dump();
-    }
+    error = sw::testing::WriteContentSources(dir, {1, 2, 3, 4, 5, 6, 7, 8});
+    if (!error.empty()) return;
     std::ofstream(password) << "session-bench-password\n";
-    auto r = RunProgram({SHELFWISE_PACK_BIN, "build", "--packs", (dir / "packs").string(), "--levels",
-                         (dir / "levels").string(), "--out", (dir / "out").string(), "--password-file",
-                         password.string()});
+    auto r = sw::testing::PackContent(SHELFWISE_PACK_BIN, dir, {"--password-file", password.string()});
     if (r.exitCode != 0) {
       error = "the packer failed: " + r.output;
       return;
