@@ -20,15 +20,13 @@
 #include "play/BoosterTable.h"
 #include "support/BoardSession.h"
 #include "support/FreshStore.h"
+#include "support/LevelText.h"
 
 namespace sw {
 namespace {
 
 LevelTemplate Fixture(const std::string& frames, const std::string& extra = "") {
-  std::string text = R"({"format":"shelfwise-level","version":1,)" + extra + R"("frames":)" + frames + "}";
-  auto r = LevelLoader::ParseText(text, "fixture.json");
-  EXPECT_TRUE(r.level) << r.error;
-  return r.level ? *r.level : LevelTemplate{};
+  return ParsedLevel(frames, extra);
 }
 
 struct Case {

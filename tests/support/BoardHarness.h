@@ -16,6 +16,7 @@
 #include "play/GameManager.h"
 #include "support/BoardSession.h"
 #include "support/FreshStore.h"
+#include "support/LevelText.h"
 
 class BoardTest : public ::testing::Test {
  protected:
@@ -30,10 +31,10 @@ class BoardTest : public ::testing::Test {
   }
   // Places a level given as the "frames" array (and optional extra root members).
   void PlaceFrames(const std::string& frames, const std::string& extra = "") {
-    std::string text = R"({"format":"shelfwise-level","version":1,"drag":{"speed":0.35},)" + extra +
-                       R"("frames":)" + frames + "}";
     std::string error;
-    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
+    ASSERT_TRUE(
+        session.PlaceText(LevelFileText(frames, R"("drag":{"speed":0.35},)" + extra), "fixture.json", &error))
+        << error;
   }
   sw::FrameMatch3* F(int i) { return session.frame(i); }
   sw::ItemDropSlot* S(int f, int c) { return F(f) ? F(f)->slot(c) : nullptr; }

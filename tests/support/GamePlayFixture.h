@@ -15,12 +15,13 @@
 #include "scenes/GamePlayScene.h"
 #include "support/BoardSession.h"
 #include "support/FreshStore.h"
+#include "support/LevelText.h"
 
 // A level file's text: `framesAndMore` is the "frames" array, optionally followed by more root members
 // (`,"buckets":[...]`), and `seconds` the level's time.
 inline std::string GamePlayLevelText(const std::string& framesAndMore, float seconds = 120) {
-  return R"({"format":"shelfwise-level","version":1,"LevelData":{"Level_Complete_Time_Second":)" +
-         std::to_string(seconds) + R"(},"frames":)" + framesAndMore + "}";
+  return LevelFileText(framesAndMore,
+                       R"("LevelData":{"Level_Complete_Time_Second":)" + std::to_string(seconds) + "},");
 }
 
 // `Base` is ::testing::Test or a ::testing::TestWithParam<T>.
