@@ -36,6 +36,7 @@
 #include "scenes/GamePlayRuntime.h"
 #include "sdk/QuorvelSdk.h"
 #include "support/NewPlayerSession.h"
+#include "support/ServedContent.h"
 #include "support/ServerProcess.h"
 
 namespace {
@@ -67,18 +68,8 @@ struct Fixture {
     Device::SetMode(DeviceMode::Recording);
     Connectivity::SetRecordedReachable(true);
     dir = fs::temp_directory_path() / ("shelfwise-boot-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "levels");
-    fs::create_directories(dir / "packs");
-    fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json", dir / "packs" / "pack_1.json");
-    for (int n = 1; n <= 4; ++n) {
-      auto level = LevelGenerator::Make(n);
-      if (!level) return;
-      std::ofstream(dir / "levels" / ("level_" + std::to_string(n) + ".json")) << level->document.dump();
-    }
-    std::string cmd = std::string("'") + SHELFWISE_PACK_BIN + "' build --packs '" + (dir / "packs").string() +
-                      "' --levels '" + (dir / "levels").string() + "' --out '" + (dir / "out").string() +
-                      "' --password '" + kPassword + "' >/dev/null";
-    if (std::system(cmd.c_str()) != 0) return;
+    if (!sw::testing::WriteContentSources(dir, {1, 2, 3, 4}).empty()) return;
+    if (sw::testing::PackContent(SHELFWISE_PACK_BIN, dir, {"--password", kPassword}).exitCode != 0) return;
     StartServer();
     ready = !url.empty();
   }

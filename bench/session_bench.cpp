@@ -23,45 +23,15 @@
 
 #include "content/levels/LevelGenerator.h"
 #include "platform/formats/JsonRecord.h"
+#include "support/Programs.h"
+#include "support/ServedContent.h"
 #include "support/ServerProcess.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace sw;
+using sw::testing::RunProgram;
 using sw::testing::ServerProcess;
-
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
-
-// Runs argv (no shell) to its end, with its stdout and stderr collected.
-RunResult RunProgram(const std::vector<std::string>& args) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_adddup2(&files, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&files, fds[1], 2);
-  posix_spawn_file_actions_addclose(&files, fds[0]);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  ::close(fds[1]);
-  RunResult r;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  if (rc != 0) return r;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 // The content (levels 1-8 and pack 1) and its server, made once for the program.
 struct Backend {
@@ -71,21 +41,10 @@ struct Backend {
   std::string error;
   Backend() {
     fs::remove_all(dir);
-    fs::create_directories(dir / "packs");
-    fs::create_directories(dir / "levels");
-    fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json", dir / "packs/pack_1.json");
-    for (int n = 1; n <= 8; ++n) {
-      auto level = LevelGenerator::Make(n);
-      if (!level) {
-        error = "level " + std::to_string(n) + " was not generated";
-        return;
-      }
-      std::ofstream(dir / "levels" / ("level_" + std::to_string(n) + ".json")) << level->document.dump();
-    }
+    error = sw::testing::WriteContentSources(dir, {1, 2, 3, 4, 5, 6, 7, 8});
+    if (!error.empty()) return;
     std::ofstream(password) << "session-bench-password\n";
-    auto r = RunProgram({SHELFWISE_PACK_BIN, "build", "--packs", (dir / "packs").string(), "--levels",
-                         (dir / "levels").string(), "--out", (dir / "out").string(), "--password-file",
-                         password.string()});
+    auto r = sw::testing::PackContent(SHELFWISE_PACK_BIN, dir, {"--password-file", password.string()});
     if (r.exitCode != 0) {
       error = "the packer failed: " + r.output;
       return;

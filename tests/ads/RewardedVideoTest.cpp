@@ -6,7 +6,6 @@
 #include "ads/AdsManager.h"
 #include "ads/MediationAdsManager.h"
 #include "board/BoardFeedback.h"
-#include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/ads/MediationAdSdk.h"
@@ -20,10 +19,7 @@ using namespace sw;
 class RewardedVideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = TestScratchFolder("ads");
-    std::filesystem::remove_all(dir_);
-    DataFolder::Set(dir_);
-    Prefs::Open(dir_ / "prefs.db");
+    store_ = std::make_unique<FreshStore>("ads");
     Debug::SetEcho(false);
     Engine::Reset();
     MediationAdSdk::Reset();
@@ -34,9 +30,7 @@ class RewardedVideoTest : public ::testing::Test {
     Service<Toast>::Unregister(&toast_);
     Engine::Reset();
     MediationAdSdk::Reset();
-    Prefs::Close();
-    DataFolder::Reset();
-    std::filesystem::remove_all(dir_);
+    store_.reset();
   }
   void Step(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) Engine::Step(1.f / 60);
@@ -63,7 +57,7 @@ class RewardedVideoTest : public ::testing::Test {
     explicit RecordingToast(std::vector<std::string>* l) : lines(l) {}
     void ShowToast(const std::string& text) override { lines->push_back(text); }
   } toast_{&toasts};
-  std::filesystem::path dir_;
+  std::unique_ptr<FreshStore> store_;
 };
 
 TEST_F(RewardedVideoTest, OnDesktopEveryOfferIsGrantedAtOnce) {

@@ -4,13 +4,7 @@
 // picture is also saved there to be looked at.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -19,51 +13,13 @@
 #include "board/FrameMatch3.h"
 #include "board/ItemBucket.h"
 #include "board/ItemReferance.h"
-#include "platform/Log.h"
 #include "platform/Render.h"
-#include "platform/RenderSystem.h"
 #include "scenes/GamePlayScene.h"
-#include "support/BoardSession.h"
-#include "support/FreshStore.h"
+#include "support/LooksFixture.h"
 
 using namespace sw;
 
 namespace {
-
-constexpr int kW = 540, kH = 960;
-
-// CIE lightness (0..100) of an sRGB colour: how light it looks, where luminance alone would make a
-// dim tint look darker than it reads.
-double Lightness(const uint8_t* p) {
-  auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  double y = 0.2126 * lin(p[0] / 255.0) + 0.7152 * lin(p[1] / 255.0) + 0.0722 * lin(p[2] / 255.0);
-  return y > 0.008856 ? 116 * std::cbrt(y) - 16 : 903.3 * y;
-}
-
-struct Box {
-  float x0, y0, x1, y1;  // world units
-  float Width() const { return x1 - x0; }
-  bool Overlaps(const Box& o, float slack) const {
-    return x0 < o.x1 - slack && o.x0 < x1 - slack && y0 < o.y1 - slack && o.y0 < y1 - slack;
-  }
-};
-
-// The picture of an item as drawn: its sprite's rectangle at its world scale and position.
-Box BoxOf(ItemReferance* ir) {
-  auto* r = ir->GetComponent<SpriteRenderer>();
-  Vector2 size = r->sprite->size();
-  Vector3 s = ir->transform().lossyScale(), p = ir->transform().position();
-  float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
-  Vector2 pv = r->sprite->pivot;
-  return {p.x - pv.x * w, p.y - pv.y * h, p.x + (1 - pv.x) * w, p.y + (1 - pv.y) * h};
-}
-
-// What an item adds to the picture: its pixels that change when it is drawn.
-struct Look {
-  int pixels = 0;
-  int width = 0, height = 0;  // the changed pixels' extent on screen
-  double lightness = 0;       // their mean
-};
 
 struct ShelfCase {
   const char* name;
@@ -129,64 +85,11 @@ const ShelfCase kCases[] = {
 
 }  // namespace
 
-class ShelfLooksTest : public ::testing::TestWithParam<ShelfCase> {
+class ShelfLooksTest : public LooksFixtureOf<::testing::TestWithParam<ShelfCase>> {
  protected:
-  void SetUp() override {
-    store_ = std::make_unique<FreshStore>("shelflooks");
-    Debug::SetEcho(false);
-    BoardSession::Options o;
-    o.width = kW;
-    o.height = kH;
-    session.Begin(GamePlayScene::SessionOptions(o));
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    RenderSystem::Attach(renderer_);
-  }
-  void TearDown() override {
-    RenderSystem::ClearCaches();
-    RenderSystem::Attach(nullptr);
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-    session.End();
-    store_.reset();
-  }
-
-  std::vector<uint8_t> Draw() {
-    RenderSystem::DrawFrame();
-    auto* p = static_cast<uint8_t*>(surface_->pixels);
-    std::vector<uint8_t> out(static_cast<size_t>(kW) * kH * 4);
-    for (int y = 0; y < kH; ++y) std::copy_n(p + y * surface_->pitch, kW * 4, out.data() + y * kW * 4);
-    return out;
-  }
-
   // The item's pixels: the picture with it against the picture without it (its rope included).
   Look LookOf(ItemReferance* ir) {
-    auto renderers = ir->gameObject().GetComponentsInChildren<SpriteRenderer>(false);
-    std::vector<uint8_t> with = Draw();
-    for (auto* r : renderers) r->SetEnabled(false);
-    std::vector<uint8_t> without = Draw();
-    for (auto* r : renderers) r->SetEnabled(true);
-    Look look;
-    int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
-    double sum = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        size_t i = (static_cast<size_t>(y) * kW + x) * 4;
-        int d = std::abs(with[i] - without[i]) + std::abs(with[i + 1] - without[i + 1]) +
-                std::abs(with[i + 2] - without[i + 2]);
-        if (d < 24) continue;  // a faint edge does not make the picture bigger
-        ++look.pixels;
-        sum += Lightness(&with[i]);
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
-    if (look.pixels) {
-      look.width = x1 - x0 + 1;
-      look.height = y1 - y0 + 1;
-      look.lightness = sum / look.pixels;
-    }
-    return look;
+    return LooksFixtureOf::LookOf(ir->gameObject().GetComponentsInChildren<SpriteRenderer>(false));
   }
 
   // Every item picture now on screen: in the frames' stacks and on the buckets.
@@ -199,17 +102,7 @@ class ShelfLooksTest : public ::testing::TestWithParam<ShelfCase> {
     return out;
   }
 
-  void Save(const std::string& shot) {
-    const char* dir = std::getenv("SHELFWISE_LOOKS_DIR");
-    if (!dir || !*dir) return;
-    RenderSystem::DrawFrame();
-    IMG_SavePNG(surface_, (std::string(dir) + "/shelf-" + shot + ".png").c_str());
-  }
-
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  void Save(const std::string& shot) { SaveShot("shelf-" + shot + ".png"); }
 };
 
 TEST_P(ShelfLooksTest, NoTwoGoodsOverlapAndEachFitsItsSlotPitch) {

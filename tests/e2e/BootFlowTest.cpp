@@ -32,6 +32,7 @@
 #include "services/GamePreferences.h"
 #include "support/BoardSession.h"
 #include "support/NewPlayerSession.h"
+#include "support/ServedContent.h"
 #include "support/ServerProcess.h"
 
 #if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
@@ -55,19 +56,8 @@ class BootFlowTest : public sw::testing::ContentTest {
   // Levels 1 to 4 and pack 1, built once for the suite.
   static void SetUpTestSuite() {
     content = new TempDir();
-    fs::create_directories(content->path() / "packs");
-    fs::create_directories(content->path() / "levels");
-    fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json",
-                  content->path() / "packs" / "pack_1.json");
-    for (int n = 1; n <= 4; ++n) {
-      auto level = LevelGenerator::Make(n == 1 ? kServedLevel1From : n);
-      ASSERT_TRUE(level);
-      std::ofstream(content->path() / "levels" / ("level_" + std::to_string(n) + ".json"))
-          << level->document.dump();
-    }
-    auto r = RunProgram({SHELFWISE_PACK_BIN, "build", "--packs", (content->path() / "packs").string(),
-                         "--levels", (content->path() / "levels").string(), "--out",
-                         (content->path() / "out").string(), "--password", kPassword});
+    ASSERT_EQ(sw::testing::WriteContentSources(content->path(), {kServedLevel1From, 2, 3, 4}), "");
+    auto r = sw::testing::PackContent(SHELFWISE_PACK_BIN, content->path(), {"--password", kPassword});
     ASSERT_EQ(r.exitCode, 0) << r.output;
   }
   static void TearDownTestSuite() {

@@ -33,6 +33,7 @@
 #include "platform/store/Secrets.h"
 #include "platform/testing/ServicesTestSupport.h"
 #include "sdk/QLogs.h"
+#include "support/ServedContent.h"
 #include "support/ServerProcess.h"
 
 #if defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
@@ -55,19 +56,11 @@ class ContentServerTest : public sw::testing::ContentTest {
   // One content build for the whole suite: packs 1 and 2 and one level.
   static void SetUpTestSuite() {
     content = new TempDir();
-    fs::create_directories(content->path() / "packs");
-    fs::create_directories(content->path() / "levels");
     // Pack 1 from the game's own source, pack 2 a small one of its own.
-    fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json",
-                  content->path() / "packs" / "pack_1.json");
+    ASSERT_EQ(sw::testing::WriteContentSources(content->path(), {1}), "");
     std::ofstream(content->path() / "packs" / "pack_2.json")
         << R"({"id":2,"packName":"pack_2","items":[{"name":"apple","emoji":"🍎"},{"name":"pear","emoji":"🍐"}]})";
-    auto level = LevelGenerator::Make(1);
-    ASSERT_TRUE(level);
-    std::ofstream(content->path() / "levels" / "level_1.json") << level->document.dump();
-    auto r = RunProgram({SHELFWISE_PACK_BIN, "build", "--packs", (content->path() / "packs").string(),
-                         "--levels", (content->path() / "levels").string(), "--out",
-                         (content->path() / "out").string(), "--password", kPassword});
+    auto r = sw::testing::PackContent(SHELFWISE_PACK_BIN, content->path(), {"--password", kPassword});
     ASSERT_EQ(r.exitCode, 0) << r.output;
   }
   static void TearDownTestSuite() {

@@ -13,34 +13,16 @@
 #include <string>
 #include <thread>
 
+#include "support/Programs.h"
+
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
-struct Result {
-  int status;
-  std::string output;
-};
-
-Result RunGame(const std::string& args) {
-  std::string cmd = std::string("'") + SHELFWISE_BIN + "' " + args + " 2>&1";
-  Result r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+// The game with these arguments (a shell command line's words), its output collected.
+sw::testing::RunResult RunGame(const std::string& args) {
+  return sw::testing::RunShell(std::string("'") + SHELFWISE_BIN + "' " + args);
 }
-
-bool IsPng(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  char sig[8] = {};
-  in.read(sig, 8);
-  return in && std::string(sig + 1, 3) == "PNG";
-}
+using sw::testing::IsPng;
 
 fs::path TempDir(const std::string& tag) {
   fs::path d = fs::temp_directory_path() / ("sw-e2e-" + tag + "-" + std::to_string(::getpid()));
@@ -54,12 +36,12 @@ TEST(GameProgram, HeadlessScreenshotAfterSeconds) {
   fs::path dir = TempDir("shot");
   auto r = RunGame("--headless --verbose --data '" + (dir / "data").string() + "' --screenshot '" +
                    (dir / "a.png").string() + "' --after 1.5");
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(IsPng(dir / "a.png")) << r.output;
   EXPECT_NE(r.output.find("Network Type: "), std::string::npos) << "the game opens on the loading scene";
   auto testbed = RunGame("--headless --testbed --data '" + (dir / "data").string() + "' --screenshot '" +
                          (dir / "b.png").string() + "' --after 0.5");
-  EXPECT_EQ(testbed.status, 0) << testbed.output;
+  EXPECT_EQ(testbed.exitCode, 0) << testbed.output;
   EXPECT_TRUE(IsPng(dir / "b.png"));
   fs::remove_all(dir);
 }
@@ -79,7 +61,7 @@ TEST(GameProgram, HeadlessScreenshotShowsWhatDrawingEveryFrameShows) {
       fs::path png = dir / ("shot-" + std::string(after) + "-" + std::to_string(every) + ".png");
       auto r = RunGame(std::string("--headless ") + (every ? "--draw-every-frame " : "") + "--data '" +
                        data.string() + "' --screenshot '" + png.string() + "' --after " + after);
-      ASSERT_EQ(r.status, 0) << r.output;
+      ASSERT_EQ(r.exitCode, 0) << r.output;
       ASSERT_TRUE(IsPng(png)) << r.output;
       shots[every] = bytes(png);
     }
@@ -93,7 +75,7 @@ TEST(GameProgram, HeadlessScreenshotShowsWhatDrawingEveryFrameShows) {
 TEST(GameProgram, DemoWritesItsScreenshots) {
   fs::path dir = TempDir("demo");
   auto r = RunGame("--demo --verbose --data '" + (dir / "data").string() + "' --out '" + dir.string() + "'");
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("level-1: won"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("home: level 2"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("30 seconds elapsed"), std::string::npos) << r.output;
@@ -114,7 +96,7 @@ TEST(GameProgram, BadOptionsAreRefusedWithAClearMessage) {
                {"--level-no 0", "--level-no needs a level number from 1"}};
   for (auto& c : cases) {
     auto r = RunGame(std::string("--headless ") + c.args);
-    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.exitCode, 2) << c.args;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
   }
 }
@@ -124,12 +106,12 @@ TEST(GameProgram, PlaysOneLevelAndRefusesABrokenOne) {
   std::string level = std::string(SHELFWISE_SOURCE_DIR) + "/assets/levels/level-01-first-shelves.json";
   auto ok = RunGame("--headless --data '" + (dir / "data").string() + "' --level '" + level +
                     "' --screenshot '" + (dir / "level.png").string() + "' --after 0.5");
-  EXPECT_EQ(ok.status, 0) << ok.output;
+  EXPECT_EQ(ok.exitCode, 0) << ok.output;
   EXPECT_TRUE(IsPng(dir / "level.png"));
   std::ofstream(dir / "broken.json") << "{\"version\": 99}";
   auto bad = RunGame("--headless --data '" + (dir / "data").string() + "' --level '" +
                      (dir / "broken.json").string() + "'");
-  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.output.find("broken.json"), std::string::npos) << bad.output;
   fs::remove_all(dir);
 }
@@ -164,7 +146,7 @@ TEST(GameProgram, ASecondGameOnTheSameDataFolderSaysTheFirstIsRunning) {
   EXPECT_EQ(holder, std::to_string(first));
 
   auto second = RunGame("--headless --data '" + data.string() + "' --quit-after 0.5");
-  EXPECT_EQ(second.status, 1) << second.output;
+  EXPECT_EQ(second.exitCode, 1) << second.output;
   EXPECT_NE(second.output.find("shelfwise: the game is already running with the data folder " +
                                data.string() + " (process " + std::to_string(first) + ")"),
             std::string::npos)
@@ -182,14 +164,14 @@ TEST(GameProgram, ASecondGameOnTheSameDataFolderSaysTheFirstIsRunning) {
   EXPECT_NE(simOutput.find("a game is already running with the data folder"), std::string::npos) << simOutput;
   // Another folder is no business of the first game's.
   auto elsewhere = RunGame("--headless --data '" + (dir / "other").string() + "' --quit-after 0.2");
-  EXPECT_EQ(elsewhere.status, 0) << elsewhere.output;
+  EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.output;
 
   // Killed, the first game lets go of the folder.
   ::kill(first, SIGKILL);
   ::waitpid(first, nullptr, 0);
   ::close(in[1]);
   auto after = RunGame("--headless --data '" + data.string() + "' --quit-after 0.2");
-  EXPECT_EQ(after.status, 0) << after.output;
+  EXPECT_EQ(after.exitCode, 0) << after.output;
   fs::remove_all(dir);
 }
 #endif

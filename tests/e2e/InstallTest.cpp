@@ -1,42 +1,23 @@
 // The installed game: `cmake --install` into a temporary prefix, then the programs run from there
 // with the working folder elsewhere, so nothing may come from the source or build tree.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/Programs.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-struct Result {
-  int status;
-  std::string output;
-};
-
-Result Shell(const std::string& cmd) {
-  Result r{-1, {}};
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+// A shell command line (a working folder, the environment, a pipe), its output collected.
+sw::testing::RunResult Shell(const std::string& cmd) { return sw::testing::RunShell(cmd); }
+using sw::testing::IsPng;
 
 std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
-bool IsPng(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  char sig[8] = {};
-  in.read(sig, 8);
-  return in && std::string(sig + 1, 3) == "PNG";
-}
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -53,7 +34,7 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
   const fs::path prefix = dir / "prefix";
   auto installed = Shell(std::string("'") + SHELFWISE_CMAKE + "' --install '" + SHELFWISE_BUILD_DIR +
                          "' --prefix " + Q(prefix));
-  ASSERT_EQ(installed.status, 0) << installed.output;
+  ASSERT_EQ(installed.exitCode, 0) << installed.output;
 
   for (const char* f :
        {"bin/shelfwise", "bin/shelfwise-sim", "bin/shelfwise-server", "bin/shelfwise-pack",
@@ -92,7 +73,7 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
   for (const char* program :
        {"shelfwise", "shelfwise-sim", "shelfwise-server", "shelfwise-pack", "shelfwise-levelgen"}) {
     auto help = Shell(Q(prefix / "bin" / program) + " --help 2>/dev/null");
-    EXPECT_EQ(help.status, 0) << program << ": " << help.output;
+    EXPECT_EQ(help.exitCode, 0) << program << ": " << help.output;
     EXPECT_NE(help.output.find("usage"), std::string::npos) << program << ": " << help.output;
   }
   EXPECT_NE(Shell(Q(prefix / "bin/shelfwise-sim") + " --help").output.find("docs/headless-driver.md"),
@@ -108,7 +89,7 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
   const std::string cd = "cd " + Q(dir / "elsewhere") + " && ";
   auto game = Shell(cd + Q(prefix / "bin/shelfwise") + " --headless --data " + Q(dir / "data") +
                     " --screenshot shot.png --after 1");
-  EXPECT_EQ(game.status, 0) << game.output;
+  EXPECT_EQ(game.exitCode, 0) << game.output;
   EXPECT_TRUE(IsPng(dir / "elsewhere/shot.png")) << game.output;
   EXPECT_EQ(game.output.find("ERROR"), std::string::npos) << game.output;
   EXPECT_TRUE(fs::exists(dir / "data/shelfwise.log"));
@@ -119,7 +100,7 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
   const fs::path xdg = dir / "xdg";
   auto desktop = Shell(cd + "XDG_DATA_HOME=" + Q(xdg) + " " + Q(prefix / "bin/shelfwise") +
                        " --headless --quit-after 1.2");
-  EXPECT_EQ(desktop.status, 0) << desktop.output;
+  EXPECT_EQ(desktop.exitCode, 0) << desktop.output;
   EXPECT_EQ(desktop.output.find("ERROR"), std::string::npos) << desktop.output;
   EXPECT_EQ(desktop.output.find("WARNING"), std::string::npos) << desktop.output;
   EXPECT_TRUE(fs::exists(xdg / "shelfwise/embedded-backend.db"));
@@ -134,7 +115,7 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
   auto sim =
       Shell(cd + "printf '%s\\n' '{\"cmd\":\"place\",\"file\":\"" + level + "\"}' '{\"cmd\":\"events\"}' | " +
             Q(prefix / "bin/shelfwise-sim") + " --data " + Q(dir / "simdata"));
-  EXPECT_EQ(sim.status, 0) << sim.output;
+  EXPECT_EQ(sim.exitCode, 0) << sim.output;
   EXPECT_NE(sim.output.find("\"frames\":5"), std::string::npos) << sim.output;
   EXPECT_EQ(sim.output.find("\"level\":\"error\""), std::string::npos) << sim.output;
 
@@ -143,10 +124,10 @@ TEST(Install, TheInstalledGameAndDriverRunFromAnyFolder) {
   fs::copy_file(prefix / "bin/shelfwise", dir / "lone/bin/shelfwise");
   auto lone = Shell(cd + Q(dir / "lone/bin/shelfwise") + " --headless --data " + Q(dir / "data") +
                     " --quit-after 0.1");
-  EXPECT_EQ(lone.status, 1) << lone.output;
+  EXPECT_EQ(lone.exitCode, 1) << lone.output;
   EXPECT_NE(lone.output.find((dir / "lone/share/shelfwise").string()), std::string::npos) << lone.output;
   auto pointed = Shell(cd + Q(dir / "lone/bin/shelfwise") + " --headless --data " + Q(dir / "data") +
                        " --quit-after 0.1 --assets " + Q(prefix / "share/shelfwise"));
-  EXPECT_EQ(pointed.status, 0) << pointed.output;
+  EXPECT_EQ(pointed.exitCode, 0) << pointed.output;
   fs::remove_all(dir);
 }

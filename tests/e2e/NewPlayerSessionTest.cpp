@@ -11,6 +11,7 @@
 #include "content/levels/LevelGenerator.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/testing/ServicesTestSupport.h"
+#include "support/ServedContent.h"
 #include "support/ServerProcess.h"
 
 #if defined(SHELFWISE_BIN) && defined(SHELFWISE_SERVER_BIN) && defined(SHELFWISE_PACK_BIN)
@@ -64,20 +65,11 @@ class NewPlayerSessionTest : public ::testing::Test {
     setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=16").c_str(), 1);
 #endif
     fs::path content = dir.path() / "content";
-    fs::create_directories(content / "packs");
-    fs::create_directories(content / "levels");
-    fs::copy_file(fs::path(SHELFWISE_SOURCE_DIR) / "assets/packs/pack_1.json", content / "packs/pack_1.json");
-    for (int n = 1; n <= 8; ++n) {
-      auto level = LevelGenerator::Make(n);
-      ASSERT_TRUE(level);
-      std::ofstream(content / "levels" / ("level_" + std::to_string(n) + ".json")) << level->document.dump();
-    }
+    ASSERT_EQ(sw::testing::WriteContentSources(content, {1, 2, 3, 4, 5, 6, 7, 8}), "");
     password = dir.path() / "archive-password";
     std::ofstream(password) << "new-player-session-password\n";
     fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write);
-    auto r = RunProgram({SHELFWISE_PACK_BIN, "build", "--packs", (content / "packs").string(), "--levels",
-                         (content / "levels").string(), "--out", (content / "out").string(),
-                         "--password-file", password.string()});
+    auto r = sw::testing::PackContent(SHELFWISE_PACK_BIN, content, {"--password-file", password.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     server =
         std::make_unique<ServerProcess>(std::vector<std::string>{"--content", (content / "out").string()});

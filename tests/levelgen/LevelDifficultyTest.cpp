@@ -13,15 +13,13 @@
 #include "content/levels/LevelModel.h"
 #include "content/levels/SeededRandom.h"
 #include "levelgen/StandardSequence.h"
+#include "support/LevelText.h"
 
 namespace sw {
 namespace {
 
 LevelTemplate Board(const std::string& frames, const std::string& extra = "") {
-  std::string text = R"({"format":"shelfwise-level","version":1,)" + extra + R"("frames":)" + frames + "}";
-  auto r = LevelLoader::ParseText(text, "fixture.json");
-  EXPECT_TRUE(r.level) << r.error;
-  return r.level ? *r.level : LevelTemplate{};
+  return ParsedLevel(frames, extra);
 }
 
 auto Key(const SolverMove& m) {

@@ -13,22 +13,20 @@
 #include "content/levels/LevelGenerator.h"
 #include "content/levels/LevelSolver.h"
 #include "levelgen/StandardSequence.h"
-#include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
 #include "play/BoosterTable.h"
 #include "support/BoardSession.h"
+#include "support/FreshStore.h"
+#include "support/LevelText.h"
 
 namespace sw {
 namespace {
 
 LevelTemplate Fixture(const std::string& frames, const std::string& extra = "") {
-  std::string text = R"({"format":"shelfwise-level","version":1,)" + extra + R"("frames":)" + frames + "}";
-  auto r = LevelLoader::ParseText(text, "fixture.json");
-  EXPECT_TRUE(r.level) << r.error;
-  return r.level ? *r.level : LevelTemplate{};
+  return ParsedLevel(frames, extra);
 }
 
 struct Case {
@@ -215,18 +213,13 @@ TEST(LevelGenerator, DifficultyRises) {
 class RealBoard : public ::testing::Test {
  public:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("shelfwise-levelgen-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    DataFolder::Set(dir_);
-    Prefs::Open(dir_ / "prefs.db");
+    store_ = std::make_unique<FreshStore>("levelgen");
     Debug::SetEcho(false);
     session.Begin();
   }
   void TearDown() override {
     session.End();
-    Prefs::Close();
-    DataFolder::Reset();
-    std::filesystem::remove_all(dir_);
+    store_.reset();
   }
   // Plays the solver's line with real drags; the board must end won.
   void Play(const LevelTemplate& level, const std::vector<SolverMove>& moves, const std::string& what) {
@@ -243,7 +236,7 @@ class RealBoard : public ::testing::Test {
     EXPECT_TRUE(session.Won()) << what << ": " << session.LiveItemCount() << " items left";
   }
   BoardSession session;
-  std::filesystem::path dir_;
+  std::unique_ptr<FreshStore> store_;
 };
 
 TEST_F(RealBoard, SolverLinesWinOnTheBoard) {

@@ -13,7 +13,6 @@
 #include "board/ItemReferance.h"
 #include "content/levels/LevelGenerator.h"
 #include "levelgen/StandardSequence.h"
-#include "platform/DataFolder.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -21,6 +20,7 @@
 #include "platform/store/Prefs.h"
 #include "scenes/GamePlayScene.h"
 #include "support/BoardSession.h"
+#include "support/FreshStore.h"
 
 namespace sw {
 namespace {
@@ -42,10 +42,7 @@ float EdgeY(const std::string& name, bool top) {
 class PlayAreaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("shelfwise-playarea-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    DataFolder::Set(dir_);
-    Prefs::Open(dir_ / "prefs.db");
+    store_ = std::make_unique<FreshStore>("playarea");
     Debug::SetEcho(false);
     BoardSession::Options o;
     o.width = 540;
@@ -54,12 +51,10 @@ class PlayAreaTest : public ::testing::Test {
   }
   void TearDown() override {
     session.End();
-    Prefs::Close();
-    DataFolder::Reset();
-    std::filesystem::remove_all(dir_);
+    store_.reset();
   }
   BoardSession session;
-  std::filesystem::path dir_;
+  std::unique_ptr<FreshStore> store_;
 };
 
 TEST_F(PlayAreaTest, EveryShelfOfTheSequenceIsInThePlayAreaAndEveryFrontItemTakesAPress) {

@@ -9,31 +9,28 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "progression/LevelManager.h"
-#include "support/BoardSession.h"
 #include "scenes/GamePlayScene.h"
 #include "services/DeveloperMode.h"
 #include "services/analytics/AppAnalytics.h"
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 
-class LevelManagerTest : public ::testing::Test {
+class LevelManagerTest : public GamePlayFixture {
  protected:
   void SetUp() override {
-    store_ = std::make_unique<FreshStore>("levelmanager");
-    Debug::SetEcho(false);
+    GamePlayFixture::SetUp();
     AppAnalytics::Reset();
   }
   void TearDown() override {
-    session.End();
+    GamePlayFixture::TearDown();
     DeveloperMode::isDeveloperMode = false;
     AppAnalytics::Reset();
-    store_.reset();
   }
   // The harness scene with a level manager that carries the built-in lists, started like the
   // loading scene's.
   LevelManager* Begin() {
-    session.Begin(GamePlayScene::SessionOptions());
+    BeginGamePlay();
     LevelManager* lm = LevelManager::instance.get();
     lm->OnBordingLevel = BuiltInLevels::OnBordingLevel();
     lm->DefaultLevelList = BuiltInLevels::DefaultLevelList();
@@ -62,10 +59,6 @@ class LevelManagerTest : public ::testing::Test {
       }
     return "<absent>";
   }
-  BoardSession session;
-
- private:
-  std::unique_ptr<FreshStore> store_;
 };
 
 TEST_F(LevelManagerTest, ANewInstallStartsAtLevelOneInsideTheOnboarding) {

@@ -25,9 +25,7 @@
 #include "scenes/GamePlayScene.h"
 #include "services/AudioManager.h"
 #include "services/VibrationManager.h"
-#include "support/BoardSession.h"
-
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 
@@ -62,39 +60,16 @@ constexpr const char* kStuckRoomy =
 
 }  // namespace
 
-class LevelPanelsTest : public ::testing::Test {
+class LevelPanelsTest : public GamePlayFixture {
  protected:
-  void SetUp() override {
-    store_ = std::make_unique<FreshStore>("panels");
-    Debug::SetEcho(false);
-    MediationAdSdk::Reset();
-  }
-  void TearDown() override {
-    session.End();
-    MediationAdSdk::Reset();
-    store_.reset();
-  }
   void Begin() {
     // A win advances the stored level; every round of a test plays level 1 (no booster reveal).
     Prefs::SetInt("CurrentLevel", 1);
-    session.Begin(GamePlayScene::SessionOptions());
+    BeginGamePlay();
     session.Step(2);  // the wallet exists (first-open coins given)
     lives = GameObject::Create("Lives")->AddComponent<CountingLives>();
     LifeKeeper::instance = lives;
     exits = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
-  }
-  void Place(const std::string& framesAndMore, float seconds = 120) {
-    std::string text =
-        R"({"format":"shelfwise-level","version":1,"LevelData":{"Level_Complete_Time_Second":)" +
-        std::to_string(seconds) + R"(},"frames":)" + framesAndMore + "}";
-    std::string error;
-    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
-  }
-  GameManager* gm() { return GameManager::instance.get(); }
-  GameObject* Find(const std::string& name) { return SceneManager::GetActiveScene().Find(name); }
-  bool Shown(const std::string& name) {
-    GameObject* g = Find(name);
-    return g && g->activeInHierarchy();
   }
   int Wallet() { return Prefs::GetInt("Ingamecurrency"); }
   // Wins kWin and waits until the complete panel has popped in; the level's coins are then `coins`.
@@ -123,8 +98,6 @@ class LevelPanelsTest : public ::testing::Test {
     return static_cast<int>(std::count_if(session.events.begin(), session.events.end(),
                                           [&](auto& e) { return e.first == event; }));
   }
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
   CountingLives* lives = nullptr;
   SceneExitRequests* exits = nullptr;
 };

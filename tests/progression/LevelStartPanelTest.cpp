@@ -21,28 +21,20 @@
 #include "progression/LifeManager.h"
 #include "scenes/GamePlayScene.h"
 #include "services/GamePreferences.h"
-#include "support/BoardSession.h"
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 
-class LevelStartPanelTest : public ::testing::Test {
+class LevelStartPanelTest : public GamePlayFixture {
  protected:
-  void SetUp() override {
-    store_ = std::make_unique<FreshStore>("startpanel");
-    Debug::SetEcho(false);
-    MediationAdSdk::Reset();
-  }
   void TearDown() override {
-    session.End();
+    GamePlayFixture::TearDown();
     DeviceClock::UseSystem();
-    MediationAdSdk::Reset();
-    store_.reset();
   }
   // The harness scene at `level`, the lives controller and the start panel on a canvas of its own.
   LevelPlayPanel* Begin(int level) {
     Prefs::SetInt("CurrentLevel", level);
-    session.Begin(GamePlayScene::SessionOptions());
+    BeginGamePlay();
     DeviceClock::Set(std::chrono::system_clock::from_time_t(1781092800));
     lives = GameObject::Create("LifeManager")->AddComponent<LifeManager>();
     auto* canvasGo = GameObject::Create("HomeCanvas");
@@ -58,13 +50,10 @@ class LevelStartPanelTest : public ::testing::Test {
     session.Advance(0.8f);  // popped in, the unlock check has run
   }
   void Place(float seconds = 120) {
-    std::string text =
-        R"({"format":"shelfwise-level","version":1,"LevelData":{"Level_Complete_Time_Second":)" +
-        std::to_string(seconds) + R"(},"frames":[{"position":[-1.6,0],"layers":[["apple","apple",null]]},
+    GamePlayFixture::Place(R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},
               {"position":[1.6,0],"layers":[["apple","pear",null]]},
-              {"position":[0,2],"layers":[["pear","pear",null]]}]})";
-    std::string error;
-    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
+              {"position":[0,2],"layers":[["pear","pear",null]]}])",
+                           seconds);
   }
   int Count(const std::string& event) const {
     return static_cast<int>(std::count_if(session.events.begin(), session.events.end(),
@@ -74,10 +63,7 @@ class LevelStartPanelTest : public ::testing::Test {
     auto* f = b ? b->GetComponent<ObjectFocus>() : nullptr;
     return f && f->isFocused();
   }
-  GameManager* gm() { return GameManager::instance.get(); }
 
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
   LifeManager* lives = nullptr;
   LevelPlayPanel* panel = nullptr;
   int started = 0, closedByButton = 0;

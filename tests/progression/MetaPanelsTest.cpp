@@ -19,8 +19,7 @@
 #include "scenes/GamePlayScene.h"
 #include "services/GamePreferences.h"
 #include "services/RemoteValues.h"
-#include "support/BoardSession.h"
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 
@@ -52,14 +51,13 @@ struct FakeHome final : HomeRewardFeedback, InfiniteLives {
 
 }  // namespace
 
-class MetaPanelsTest : public ::testing::Test {
+class MetaPanelsTest : public GamePlayFixture {
  protected:
   void SetUp() override {
-    store_ = std::make_unique<FreshStore>("metapanels");
-    Debug::SetEcho(false);
+    GamePlayFixture::SetUp();
     Device::SetMode(DeviceMode::Recording);
     Browser::ClearRecorded();
-    session.Begin(GamePlayScene::SessionOptions());
+    BeginGamePlay();
     auto* go = GameObject::Create("MetaCanvas");
     go->AddComponent<RectTransform>();
     go->AddComponent<Canvas>()->sortingOrder = 500;
@@ -75,9 +73,8 @@ class MetaPanelsTest : public ::testing::Test {
   void TearDown() override {
     Service<HomeRewardFeedback>::Unregister(&home);
     Service<InfiniteLives>::Unregister(&home);
-    session.End();
+    GamePlayFixture::TearDown();
     Global::Reset();
-    store_.reset();
   }
   // A home visit after a level that was won (or not) with the stored level `level`.
   GameRateusPanel* HomeVisitWithRateus(int level, bool won = true) {
@@ -100,8 +97,6 @@ class MetaPanelsTest : public ::testing::Test {
     session.Advance(0.6f);  // the pop-in
   }
 
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
   Transform* canvas = nullptr;
   FakeHome home;
   FakeRemote* remote = nullptr;

@@ -16,8 +16,7 @@
 #include "scenes/GamePlayScene.h"
 #include "services/GamePreferences.h"
 #include "services/ToastManager.h"
-#include "support/BoardSession.h"
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 using namespace std::chrono;
@@ -42,12 +41,11 @@ struct Lives final : InfiniteLives {
 };
 }  // namespace
 
-class OffersTest : public ::testing::Test {
+class OffersTest : public GamePlayFixture {
  protected:
   void SetUp() override {
-    store_ = std::make_unique<FreshStore>("offers");
-    Debug::SetEcho(false);
-    session.Begin(GamePlayScene::SessionOptions());
+    GamePlayFixture::SetUp();
+    BeginGamePlay();
     auto* go = GameObject::Create("OfferCanvas");
     go->AddComponent<RectTransform>();
     go->AddComponent<Canvas>();
@@ -58,9 +56,8 @@ class OffersTest : public ::testing::Test {
   }
   void TearDown() override {
     Service<InfiniteLives>::Unregister(&lives);
-    session.End();
+    GamePlayFixture::TearDown();
     DeviceClock::UseSystem();
-    store_.reset();
   }
   DayOfferChecker* Checker(const std::string& start, const std::string& end) {
     auto* c = GameObject::Create("Checker")->AddComponent<DayOfferChecker>();
@@ -102,8 +99,6 @@ class OffersTest : public ::testing::Test {
     return o;
   }
 
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
   Transform* canvas = nullptr;
   Lives lives;
   std::vector<std::string> texts, placements;

@@ -17,24 +17,15 @@
 #include "scenes/GamePlayScene.h"
 #include "services/LocalizationManager.h"
 #include "services/LocalizedTextView.h"
-#include "support/BoardSession.h"
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 
-class OnBordingTest : public ::testing::Test {
+class OnBordingTest : public GamePlayFixture {
  protected:
-  void SetUp() override {
-    store_ = std::make_unique<FreshStore>("onbording");
-    Debug::SetEcho(false);
-  }
-  void TearDown() override {
-    session.End();
-    store_.reset();
-  }
   // The onboarding level with this index, played as a player at that point of the onboarding.
   void PlaceOnboarding(int index) {
-    session.Begin(GamePlayScene::SessionOptions());
+    BeginGamePlay();
     LevelManager::instance->onBordingLevelIndex = 3;
     Prefs::SetInt("isOnBordingLevel", index);
     std::string error;
@@ -55,8 +46,6 @@ class OnBordingTest : public ::testing::Test {
   bool WaitForHand() {
     return session.AdvanceUntil([&] { return static_cast<bool>(ob()->handObject); }, 2);
   }
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
 };
 
 TEST_F(OnBordingTest, TheHandShowsTheFirstMoveOnlyThatItemMovesAndTheLevelEndsTheOverlay) {

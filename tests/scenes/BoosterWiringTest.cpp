@@ -4,8 +4,6 @@
 // the booster commands and state.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "ads/MediationAdsManager.h"
 #include "app/sim/SimDriver.h"
 #include "board/FrameMatch3.h"
@@ -15,7 +13,6 @@
 #include "boosters/NewItemCollectAnimation.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
-#include "platform/DataFolder.h"
 #include "platform/GameRandom.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -29,32 +26,13 @@
 #include "scenes/GamePlayScene.h"
 #include "services/LocalizationManager.h"
 #include "services/ToastManager.h"
-#include "support/BoardSession.h"
-
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 
-class BoosterWiringTest : public ::testing::Test {
+class BoosterWiringTest : public GamePlayFixture {
  protected:
-  void SetUp() override {
-    store_ = std::make_unique<FreshStore>("wiring");
-    Debug::SetEcho(false);
-    MediationAdSdk::Reset();
-  }
-  void TearDown() override {
-    session.End();
-    MediationAdSdk::Reset();
-    store_.reset();
-  }
-  void Begin() { session.Begin(GamePlayScene::SessionOptions()); }
-  void Place(const std::string& frames, float seconds = 120) {
-    std::string text =
-        R"({"format":"shelfwise-level","version":1,"LevelData":{"Level_Complete_Time_Second":)" +
-        std::to_string(seconds) + R"(},"frames":)" + frames + "}";
-    std::string error;
-    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
-  }
+  void Begin() { BeginGamePlay(); }
   // Two apples in frame 0, the third in frame 1: dragging (1,0) to (0,2) makes one match.
   void PlaceOneMatch() {
     Place(R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},
@@ -65,16 +43,12 @@ class BoosterWiringTest : public ::testing::Test {
     Prefs::SetInt("magicLock", 1);
     Prefs::SetInt("MagicMsg", 1);
   }
-  GameManager* gm() { return GameManager::instance.get(); }
   PowerUpManager* pm() { return PowerUpManager::instance.get(); }
-  GameObject* Find(const std::string& name) { return SceneManager::GetActiveScene().Find(name); }
   static bool Under(Transform& t, GameObject* ancestor) {
     for (Transform* p = t.parent(); p; p = p->parent())
       if (&p->gameObject() == ancestor) return true;
     return false;
   }
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
 };
 
 TEST_F(BoosterWiringTest, TheBoosterButtonsAndMeterFillTheirSlots) {

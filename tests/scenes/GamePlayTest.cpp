@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "board/DragAndDrop.h"
 #include "board/FrameMatch3.h"
 #include "board/Global.h"
 #include "board/ItemReferance.h"
 #include "platform/Animator.h"
-#include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
@@ -19,39 +17,16 @@
 #include "play/PanelAnimation.h"
 #include "progression/LevelManager.h"
 #include "scenes/GamePlayScene.h"
-#include "support/BoardSession.h"
-
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 
-class GamePlayTest : public ::testing::Test {
+class GamePlayTest : public GamePlayFixture {
  protected:
-  void SetUp() override {
-    store_ = std::make_unique<FreshStore>("gameplay");
-    Debug::SetEcho(false);
-  }
   void Begin(bool timerTutorial = false) {
     BoardSession::Options o;
     o.timerTutorial = timerTutorial;
-    session.Begin(GamePlayScene::SessionOptions(o));
-  }
-  void TearDown() override {
-    session.End();
-    store_.reset();
-  }
-  void Place(const std::string& frames, float seconds = 120) {
-    std::string text =
-        R"({"format":"shelfwise-level","version":1,"LevelData":{"Level_Complete_Time_Second":)" +
-        std::to_string(seconds) + R"(},"frames":)" + frames + "}";
-    std::string error;
-    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
-  }
-  GameManager* gm() { return GameManager::instance.get(); }
-  GameObject* Find(const std::string& name) { return SceneManager::GetActiveScene().Find(name); }
-  bool Shown(const std::string& name) {
-    GameObject* g = Find(name);
-    return g && g->activeInHierarchy();
+    BeginGamePlay(o);
   }
   // Runs the timer from `left` seconds for one update.
   void TickFrom(float left) {
@@ -59,8 +34,6 @@ class GamePlayTest : public ::testing::Test {
     gm()->startTimer = true;
     session.Step(1);
   }
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
 };
 
 // Two frames: an apple pair waits for a third apple on the other shelf.

@@ -2,88 +2,27 @@
 // and a locked booster looks locked. Drawn with the software renderer of the headless mode.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cmath>
 
 #include "board/DefaultItemPack.h"
 #include "boosters/BoosterHud.h"
 #include "boosters/NewItemCollectAnimation.h"
 #include "boosters/PowerUpManager.h"
 #include "boosters/PowerupPurchasePanel.h"
-#include "platform/Log.h"
 #include "platform/Render.h"
-#include "platform/RenderSystem.h"
 #include "platform/Scene.h"
 #include "platform/Texture.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
-#include "support/BoardSession.h"
 #include "scenes/GamePlayScene.h"
-
-#include "support/FreshStore.h"
+#include "support/LooksFixture.h"
 
 using namespace sw;
 
 namespace {
 
-double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double Luminance(Color c) { return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b); }
-double Contrast(Color a, Color b) {
-  double la = Luminance(a), lb = Luminance(b);
-  if (la < lb) std::swap(la, lb);
-  return (la + 0.05) / (lb + 0.05);
-}
-
-class HudLooksTest : public ::testing::Test {
+class HudLooksTest : public LooksFixture {
  protected:
-  void SetUp() override {
-    store_ = std::make_unique<FreshStore>("hudlooks");
-    Debug::SetEcho(false);
-    BoardSession::Options o;
-    o.width = 540;
-    o.height = 960;
-    session.Begin(GamePlayScene::SessionOptions(o));
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    RenderSystem::Attach(renderer_);
-  }
-  void TearDown() override {
-    RenderSystem::ClearCaches();
-    RenderSystem::Attach(nullptr);
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-    session.End();
-    store_.reset();
-  }
-  Color Pixel(int x, int yFromTop) const {
-    auto* p = static_cast<uint8_t*>(surface_->pixels) + yFromTop * surface_->pitch + x * 4;
-    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
-  }
-  GameObject* Find(const std::string& name) { return SceneManager::GetActiveScene().Find(name); }
-  // What is drawn behind a text: the picture without it, the median colour of the middle of its box.
-  Color Behind(Text* t) {
-    t->SetEnabled(false);
-    RenderSystem::DrawFrame();
-    t->SetEnabled(true);
-    auto* rt = t->GetComponent<RectTransform>();
-    Rect r = rt->rect();
-    Affine2 m = rt->CanvasMatrix();
-    std::vector<Color> samples;
-    for (int i = 1; i < 10; ++i)
-      for (int j = 3; j < 8; ++j) {
-        Vector2 s = m.Apply({r.x + r.width * i / 10.f, r.y + r.height * j / 10.f});
-        int x = std::clamp(static_cast<int>(s.x), 0, 539),
-            y = std::clamp(959 - static_cast<int>(s.y), 0, 959);
-        samples.push_back(Pixel(x, y));
-      }
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end(),
-                     [](Color a, Color b) { return Luminance(a) < Luminance(b); });
-    return samples[samples.size() / 2];
-  }
   void ExpectReadable(const std::string& name) {
     GameObject* go = Find(name);
     ASSERT_NE(go, nullptr) << name;
@@ -101,10 +40,6 @@ class HudLooksTest : public ::testing::Test {
     EXPECT_GE(Contrast(fg, bg), 4.5) << name << " '" << t->text << "': " << fg.r << "," << fg.g << "," << fg.b
                                      << " on " << bg.r << "," << bg.g << "," << bg.b;
   }
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
 };
 
 constexpr const char* kLevel = R"({"format":"shelfwise-level","version":1,"frames":[

@@ -13,33 +13,21 @@
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "scenes/GamePlayScene.h"
-#include "support/BoardSession.h"
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 
-class InputLockFlowTest : public ::testing::Test {
+class InputLockFlowTest : public GamePlayFixture {
  public:
-  void SetUp() override {
-    store_ = std::make_unique<FreshStore>("inputlock");
-    Debug::SetEcho(false);
-  }
-  void TearDown() override {
-    session.End();
-    store_.reset();
-  }
+  // The cases' steps reach the session and the level controller from outside the class.
+  using GamePlayFixture::gm;
+  using GamePlayFixture::session;
   void Begin() {
-    session.Begin(GamePlayScene::SessionOptions());
+    BeginGamePlay();
     for (const char* k : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock", "MagicMsg"})
       Prefs::SetInt(k, 1);
   }
-  void Place(const std::string& frames) {
-    std::string text =
-        R"({"format":"shelfwise-level","version":1,"LevelData":{"Level_Complete_Time_Second":300},"frames":)" +
-        frames + "}";
-    std::string error;
-    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
-  }
+  void Place(const std::string& frames) { GamePlayFixture::Place(frames, 300); }
   // Four kinds in threes over three frames, a free slot in each: a booster leaves a board to play on.
   void PlaceBoard() {
     Place(R"([{"position":[-1.6,0],"layers":[["apple","pear",null],["kiwi","corn","apple"]]},
@@ -47,10 +35,7 @@ class InputLockFlowTest : public ::testing::Test {
               {"position":[0,2],"layers":[["corn","kiwi",null]]}])");
     session.Advance(0.6f);
   }
-  GameManager* gm() { return GameManager::instance.get(); }
   PowerUpManager* pm() { return PowerUpManager::instance.get(); }
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
 };
 
 TEST_F(InputLockFlowTest, EachPanelAndBoosterHoldsTheBoardUnderItsNameAndFreesIt) {

@@ -12,25 +12,14 @@
 #include "services/LocalizationManager.h"
 #include "services/Toast.h"
 #include "services/ToastManager.h"
-#include "support/BoardSession.h"
-#include "support/FreshStore.h"
+#include "support/GamePlayFixture.h"
 
 using namespace sw;
 
-class ToastTest : public ::testing::Test {
+class ToastTest : public GamePlayFixture {
  protected:
-  void SetUp() override {
-    store_ = std::make_unique<FreshStore>("toast");
-    Debug::SetEcho(false);
-  }
-  void TearDown() override {
-    session.End();
-    store_.reset();
-  }
   GameObject* line() { return ToastManager::instance ? ToastManager::instance->toastLine.get() : nullptr; }
   Text* label() { return ToastManager::instance ? ToastManager::instance->messagePrinter.get() : nullptr; }
-  BoardSession session;
-  std::unique_ptr<FreshStore> store_;
 };
 
 TEST_F(ToastTest, TheLineNeverCoversAShelfOfTheLevelInPlay) {

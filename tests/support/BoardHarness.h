@@ -2,7 +2,7 @@
 // Board tests run the real engine headless through BoardSession, each in a fresh data folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "board/DragAndDrop.h"
@@ -12,35 +12,29 @@
 #include "board/Global.h"
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
-#include "platform/DataFolder.h"
 #include "platform/Log.h"
-#include "platform/store/Prefs.h"
 #include "play/GameManager.h"
 #include "support/BoardSession.h"
 #include "support/FreshStore.h"
+#include "support/LevelText.h"
 
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dataDir_ = TestScratchFolder("board");
-    std::filesystem::remove_all(dataDir_);
-    sw::DataFolder::Set(dataDir_);
-    sw::Prefs::Open(dataDir_ / "prefs.db");
+    store_ = std::make_unique<FreshStore>("board");
     sw::Debug::SetEcho(false);
     session.Begin();
   }
   void TearDown() override {
     session.End();
-    sw::Prefs::Close();
-    sw::DataFolder::Reset();
-    std::filesystem::remove_all(dataDir_);
+    store_.reset();
   }
   // Places a level given as the "frames" array (and optional extra root members).
   void PlaceFrames(const std::string& frames, const std::string& extra = "") {
-    std::string text = R"({"format":"shelfwise-level","version":1,"drag":{"speed":0.35},)" + extra +
-                       R"("frames":)" + frames + "}";
     std::string error;
-    ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
+    ASSERT_TRUE(
+        session.PlaceText(LevelFileText(frames, R"("drag":{"speed":0.35},)" + extra), "fixture.json", &error))
+        << error;
   }
   sw::FrameMatch3* F(int i) { return session.frame(i); }
   sw::ItemDropSlot* S(int f, int c) { return F(f) ? F(f)->slot(c) : nullptr; }
@@ -49,5 +43,5 @@ class BoardTest : public ::testing::Test {
     return it ? it->IdentityName() : "-";
   }
   sw::BoardSession session;
-  std::filesystem::path dataDir_;
+  std::unique_ptr<FreshStore> store_;
 };

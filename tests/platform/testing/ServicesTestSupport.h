@@ -1,10 +1,7 @@
 #pragma once
 // Helpers for the platform service tests: a temporary folder per test and a cpp-httplib server on
-// 127.0.0.1 with a free port.
-#include <fcntl.h>
+// 127.0.0.1 with a free port (and the program runners of support/Programs.h).
 #include <httplib.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,7 +12,7 @@
 #include <string>
 #include <thread>
 
-extern "C" char** environ;
+#include "support/Programs.h"
 
 namespace sw::testing {
 
@@ -106,49 +103,6 @@ inline bool PumpUntil(const std::function<bool()>& done, const std::function<voi
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
-}
-
-struct RunResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
-
-// Runs argv (argv[0] a path, or a name looked up on PATH) and collects its output; no shell.
-// `input`, when given, is its standard input; `withStderr` false collects stdout alone.
-inline RunResult RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& input = {},
-                            bool withStderr = true) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  if (withStderr) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  RunResult result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-    result.output.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  if (rc != 0) return result;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-// The build folder's copy of a tool, found from this test program's own place (build/tests/...).
-inline std::filesystem::path BuiltTool(const std::string& relative) {
-  auto self = std::filesystem::read_symlink("/proc/self/exe");
-  return self.parent_path().parent_path() / relative;
 }
 
 }  // namespace sw::testing
