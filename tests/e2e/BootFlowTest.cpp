@@ -343,8 +343,9 @@ TEST_F(BootFlowTest, TheNextLevelIsPreparedWhileTheCurrentOneIsPlayed) {
   EXPECT_EQ(static_cast<int>(lm()->nextLevelObject->level.frames.size()), FramesOf(2));
   EXPECT_TRUE(lm()->currentLevel) << "level 1 is still on the board";
   EXPECT_EQ(session.frameCount(), FramesOf(kServedLevel1From));
-  // After the win, level 2 starts from the look-ahead: no request for it after the win.
-  int levelRequests = server->Count("levels");
+  // After the win, level 2 starts from the look-ahead: no download for it after the win (the home
+  // path may still ask for the records of the levels it shows).
+  int downloads = server->Count("files");
   auto served = LevelGenerator::Make(kServedLevel1From);
   ASSERT_TRUE(served);
   Win(served->level, "level 1");
@@ -353,7 +354,7 @@ TEST_F(BootFlowTest, TheNextLevelIsPreparedWhileTheCurrentOneIsPlayed) {
   ASSERT_TRUE(Until([&] { return OnLevel(2); }, 8));
   EXPECT_EQ(session.frameCount(), FramesOf(2));
   ASSERT_TRUE(Until([] { return lm()->nextLevelNumber == 3 && lm()->nextLevelObject; }, 5));
-  EXPECT_EQ(server->Count("levels"), levelRequests + 1) << "only the look-ahead of level 3";
+  EXPECT_EQ(server->Count("files"), downloads + 1) << "only the look-ahead of level 3";
   EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 2);
 }
 
