@@ -65,7 +65,7 @@ struct LevelScene {
       return;
     }
     session.Advance(2);  // the board's entrance has settled
-    GameManager::instance->currentTime = 1e6f;
+    GameManager::instance->clock->currentTime = 1e6f;
     GameManager::instance->startTimer = true;
     ready = true;
   }

@@ -44,7 +44,7 @@ struct Scene {
     std::string error;
     if (!session.PlaceFile(file, &error)) Debug::LogError(error);
     session.Advance(1);
-    GameManager::instance->currentTime = 1e6f;  // the timer runs for the whole measurement
+    GameManager::instance->clock->currentTime = 1e6f;  // the timer runs for the whole measurement
     GameManager::instance->startTimer = true;
     GameManager::instance->ComboEnable();
   }

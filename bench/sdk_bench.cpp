@@ -121,7 +121,7 @@ void BM_SteadyGameplayUpdate(benchmark::State& state) {
     q->startSdk = false;
   }
   session.Advance(1);
-  GameManager::instance->currentTime = 1e6f;
+  GameManager::instance->clock->currentTime = 1e6f;
   GameManager::instance->startTimer = true;
   int n = 0;
   for (auto _ : state) {

@@ -87,7 +87,7 @@ bool PlayToWin(GamePlayRuntime& session, const std::function<void(size_t, size_t
     if (afterMove) afterMove(i, line.moves.size());
   }
   return session.AdvanceUntil(
-      [] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 3);
+      [] { return GameManager::instance && GameManager::instance->result->Outcome() == "won"; }, 3);
 }
 }  // namespace
 
@@ -98,7 +98,7 @@ bool Playable(GamePlayRuntime& session) {
   if (SceneName() != "GamePlay" || !GameManager::instance || !session.Sync() || session.LiveItemCount() == 0)
     return false;
   GameManager* gm = GameManager::instance.get();
-  if (gm->isTimerTutorial) session.Press("LevelTimeMain");
+  if (gm->clock->isTimerTutorial) session.Press("LevelTimeMain");
   if (GameObject* reveal = SceneManager::GetActiveScene().Find("NewItemUnlockPanel");
       reveal && reveal->activeInHierarchy()) {
     session.PressWhenShown({"ClaimButton"}, 3);
@@ -182,18 +182,18 @@ bool RunPlaySession(int levels) {
   if (!session.PressWhenShown({"ResumeButton"}, 3)) return done(Fail("the pause panel did not open"));
   session.Advance(0.5f);
   GameManager* gm = GameManager::instance.get();
-  gm->currentTime = 2;
+  gm->clock->currentTime = 2;
   gm->startTimer = true;
   // (A booster taught at this level may have frozen the clock for a while.)
   if (!session.AdvanceUntil(
-          [] { return GameManager::instance && GameManager::instance->levelResult == "time"; }, 30))
+          [] { return GameManager::instance && GameManager::instance->result->Outcome() == "time"; }, 30))
     return done(Fail("level " + std::to_string(n) + " was not lost on its clock"));
   if (!session.PressWhenShown({"ContinueCloseButton"}, 4) ||
       !session.PressWhenShown({"ContinueCloseButton"}, 4) || !session.PressWhenShown({"RetryButton"}, 4))
     return done(Fail("the failed panel's retry was not reached"));
   Debug::Log("session: level " + std::to_string(n) + " lost and retried");
-  if (!session.AdvanceUntil([&] { return Playable(session) && GameManager::instance->levelResult.empty(); },
-                            8))
+  if (!session.AdvanceUntil(
+          [&] { return Playable(session) && GameManager::instance->result->Outcome().empty(); }, 8))
     return done(Fail("the retried level did not open"));
   if (!PlayToWin(session, {}))
     return done(Fail("level " + std::to_string(n) + " was not won after the retry"));
@@ -236,7 +236,7 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
     session.End();
     return shots;
   }
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial) {
+  if (GameManager* gm = GameManager::instance.get(); gm && gm->clock->isTimerTutorial) {
     session.Advance(0.8f);
     shot("level-" + std::to_string(first) + "-timer-tutorial.png");
     session.Press("LevelTimeMain");

@@ -22,10 +22,8 @@ namespace sw {
 
 namespace {
 GameManager* Gm() { return GameManager::instance.get(); }
-int LevelCoins() { return Gm() ? Gm()->Levelcoin : 0; }
-void SetLevelCoins(int coins) {
-  if (GameManager* gm = Gm()) gm->Levelcoin = coins;
-}
+LevelCoins* Coins() { return Gm() ? Gm()->coins.get() : nullptr; }
+int EarnedCoins() { return Coins() ? Coins()->Earned() : 0; }
 void SetText(const Ref<Text>& t, const std::string& s) {
   if (t) t->text = s;
 }
@@ -42,10 +40,7 @@ Vector2 CanvasPointIn(RectTransform* space, GameObject* target) {
 }
 }  // namespace
 
-int LevelCompletePanel::Multiplied(int coins, int value) {
-  int64_t v = static_cast<int64_t>(coins) * value;
-  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
+int LevelCompletePanel::Multiplied(int coins, int value) { return LevelCoins::Multiplied(coins, value); }
 
 InGameCurrency& LevelCompletePanel::Wallet() {
   if (!inGameCurrency) inGameCurrency = std::make_unique<InGameCurrency>();
@@ -70,7 +65,7 @@ void LevelCompletePanel::LevelCompletePanelOpen(bool threeTimes) {
   is3X = threeTimes;
   isChoiceMade = false;
   creditedCoins = -1;
-  int coins = LevelCoins();
+  int coins = EarnedCoins();
   SetText(LevelCompletePanelCoinText, "+ " + std::to_string(coins));
   SetText(GameCoinText, std::to_string(Wallet().CurrentCurrencyAmount()));
   bool streakEvent = Prefs::GetInt("magicTool") == 1;
@@ -121,7 +116,7 @@ void LevelCompletePanel::ShowCollectButton() {
 
 void LevelCompletePanel::RewordMultiplierUpdate(int value) {
   multiplier = value;
-  SetText(RewordMultiplierCoinText, std::to_string(Multiplied(LevelCoins(), value)));
+  SetText(RewordMultiplierCoinText, std::to_string(Multiplied(EarnedCoins(), value)));
 }
 
 void RewordSliderAnimation::RewordMultiplier(int value) {
@@ -155,8 +150,8 @@ void LevelCompletePanel::ApplyVideoReward() {
   SetSliderSpeed(0);
   // The slider's mark is kept as a number: reading it back from its text would not hold a total
   // beyond what the text parser takes.
-  int coins = is3X ? Multiplied(LevelCoins(), 3) : Multiplied(LevelCoins(), multiplier > 0 ? multiplier : 1);
-  SetLevelCoins(coins);
+  int factor = is3X ? 3 : multiplier > 0 ? multiplier : 1;
+  int coins = Coins() ? Coins()->Multiply(factor) : 0;
   SetText(LevelCompletePanelCoinText, "+ " + std::to_string(coins));
   NextLevel({});
 }
@@ -184,7 +179,7 @@ void LevelCompletePanel::NextLevel(std::function<void()> callBack) {
   if (isChoiceMade) return;  // one credit per panel, however the choices race
   isChoiceMade = true;
   SetChoiceButtons(false);
-  int coins = LevelCoins();
+  int coins = EarnedCoins();
   int level = PanelSupport::CurrentLevel();
   creditedCoins = coins;
   AttributionManager::Event("af_level_achieved",

@@ -218,7 +218,7 @@ void LevelFailedPanel::ApplyContinue() {
     GameManager* gm = Gm();
     InputLock::Release(InputHolder::kLevelFailed);
     if (gm) {
-      gm->levelResult.clear();  // the same attempt goes on
+      gm->result->Continue();  // the same attempt goes on
       // A match that landed after the loss emptied the board: the attempt goes on into its win.
       gm->RemoveItemReferance();
       if (gm->GoodsItemsObject.empty()) {
@@ -258,7 +258,7 @@ void LevelFailedPanel::OnDeclineClick() {
 
 void LevelFailedPanel::OpenLifeAndRewordLose() {
   PanelSupport::Sound("btnClick");
-  int coinsLost = Gm() ? Gm()->Levelcoin : 0;
+  int coinsLost = Gm() ? Gm()->coins->Earned() : 0;
   SetText(rewordedCoinLose, "-" + std::to_string(coinsLost));
   Show(rewordedCoinLoseRow, coinsLost > 0);  // no red "-0" when there is nothing to lose
   Show(addTimeWithContinue, false);
@@ -307,7 +307,7 @@ void LevelFailedPanel::LevelContinuePanelClose() {
     ProductAnalyticsManager::Progression("failed", std::to_string(level));
     if (QuorvelManager* q = QuorvelManager::instance.get())
       q->QuorvelLevelLog(level, "normal", LevelStatus::Fail,
-                         std::chrono::seconds(Gm() ? Gm()->GetCurrentlevelPlayingSecond() : 0), 0);
+                         std::chrono::seconds(Gm() ? Gm()->clock->GetCurrentlevelPlayingSecond() : 0), 0);
     self->LevelFailedPanelOpen();
   });
 }
@@ -351,14 +351,14 @@ void LevelFailedPanel::LevelFailedPanelOpen() {
       PanelSupport::Localized("level") + " " + LevelNo() + " " + PanelSupport::Localized("is_failed");
   SetText(levelFaildPaneltext, headline);
   PanelSupport::UseLanguageFont(levelFaildPaneltext.get());
-  int seconds = Gm() ? static_cast<int>(Gm()->levelTimeAllowance) : 0;
-  SetText(levelCompleteTime, GameManager::FormatTime(seconds / 60, seconds % 60));
+  int seconds = Gm() ? static_cast<int>(Gm()->clock->levelTimeAllowance) : 0;
+  SetText(levelCompleteTime, LevelClock::FormatTime(seconds / 60, seconds % 60));
   SetContinueButtons(false);
   Show(levelContinuePanel, false);
   Show(levelFailedMain, true);
   SetFailedButtons(true);  // the popup holds them off until the panel has popped in
   ShowPart(levelFailedPanel.get());
-  if (GameManager* gm = Gm()) gm->ComboDisable();
+  if (GameManager* gm = Gm()) gm->combo->Disable();
   if (PowerUpManager* pm = Pm()) pm->DisableFreezeTime();
 }
 

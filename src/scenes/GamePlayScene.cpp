@@ -376,14 +376,14 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   }
 
   auto* gmGo = GameObject::Create("GameManager");
-  auto* gm = gmGo->AddComponent<GameManager>();
-  gm->currentTime = v.currentTime;
-  gm->ComboActiveSecond = v.ComboActiveSecond;
-  gm->comboTime = v.comboTime;
-  gm->comboCompleteTime = v.comboCompleteTime;
+  auto* gm = GameManager::AddTo(gmGo);
+  gm->clock->currentTime = v.currentTime;
+  gm->combo->ComboActiveSecond = v.ComboActiveSecond;
+  gm->combo->comboTime = v.comboTime;
+  gm->combo->comboCompleteTime = v.comboCompleteTime;
   gm->isSessionStart = v.isSessionStart;
   gm->TMPro_Font_Asset = v.TMPro_Font_Asset;
-  gm->grayScaleMat = v.grayScaleMat;
+  gm->clock->grayScaleMat = v.grayScaleMat;
   auto* poolGo = GameObject::Create("ObjectPooling");
   auto* pool = poolGo->AddComponent<ObjectPooling>();
   pool->coinObjectSize = v.coinObjectSize;
@@ -426,7 +426,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   auto* alert = Stretched("TimeAlert", ct);
   AddImage(alert, RedBorder(), {1, 1, 1, 0.9f})->raycastTarget = false;
   alert->SetActive(false);
-  gm->timeAlert = alert;
+  gm->clock->timeAlert = alert;
 
   // Header: pause, level, timer, coins, progress.
   auto* header = Ui("Header", ct, {0.5f, 1}, {0, -112}, {1040, 196});
@@ -451,12 +451,13 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   gm->levelText->bestFit = true;  // "Lv. 200" fits its pill too
 
   auto* timer = Ui("LevelTimeMain", ht, {0.5f, 0.5f}, {0, 0}, {300, 150});
-  gm->timerBase = AddImage(timer, Pill());
-  gm->levelTimeMain = timer;
+  gm->clock->timerBase = AddImage(timer, Pill());
+  gm->clock->levelTimeMain = timer;
   auto* timeGo = Ui("TimeText", &timer->transform(), {0.5f, 0.5f}, {0, 4}, {290, 140});
-  gm->timeText = AddText(timeGo, "02:00", 92, Color::white(), TextAnchor::MiddleCenter, Color::clear(), 0);
+  gm->clock->timeText =
+      AddText(timeGo, "02:00", 92, Color::white(), TextAnchor::MiddleCenter, Color::clear(), 0);
   {
-    Ref<Text> tt = gm->timeText;
+    Ref<Text> tt = gm->clock->timeText;
     auto* anim = timer->AddComponent<Animator>();
     // "enable": the timer throbs and reddens while time runs short; "disable" brings it back.
     anim->AddState("enable", 0.7f, true, [tt](GameObject& g, float t) {
@@ -499,8 +500,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   focus->objectMsg = msgGroup;
   Ref<GameManager> gmRef = gm;
   auto tutorialDone = [gmRef, msgGroup = Ref<CanvasGroup>(msgGroup)] {
-    if (!gmRef || !gmRef->isTimerTutorial) return;
-    gmRef->GameTimerTutorials();
+    if (!gmRef || !gmRef->clock->isTimerTutorial) return;
+    gmRef->clock->GameTimerTutorials();
     if (msgGroup) msgGroup->alpha = 0;
   };
   AddButton(timer, tutorialDone)->pressedScale = 1;
@@ -509,10 +510,10 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   AddImage(Ui("CoinPill", ht, {1, 0.5f}, {-280, 0}, {160, 96}), Pill())->raycastTarget = false;
   auto* coinIcon = Ui("CoinTarget", ht, {1, 0.5f}, {-326, 0}, {72, 72});
   AddImage(coinIcon, DefaultItemPack::Get("coin"), Color::white(), false)->preserveAspect = true;
-  gm->CoinTarget = coinIcon;
+  gm->coins->CoinTarget = coinIcon;
   auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-242, 0}, {76, 90});
-  gm->LevelcoinText = AddText(coinText, "0", 52, Palette::kCream, TextAnchor::MiddleLeft);
-  gm->LevelcoinText->bestFit = true;
+  gm->coins->LevelcoinText = AddText(coinText, "0", 52, Palette::kCream, TextAnchor::MiddleLeft);
+  gm->coins->LevelcoinText->bestFit = true;
 
   auto* progress = Ui("Progress", ht, {1, 0.5f}, {-100, 0}, {160, 84});
   AddImage(progress, Pill());
@@ -521,7 +522,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
 
   // Combo bar under the header.
   auto* combo = Ui("ComboSliderMain", ct, {0.5f, 1}, {0, -262}, {640, 84});
-  gm->comboSliderMain = combo->AddComponent<CanvasGroup>();
+  gm->combo->comboSliderMain = combo->AddComponent<CanvasGroup>();
   auto* comboBack = Ui("ComboBack", &combo->transform(), {0.5f, 0}, {0, 18}, {600, 34});
   // The bar floats over the top shelves: it shows, but presses go through it to the items.
   AddImage(comboBack, BarBack())->raycastTarget = false;
@@ -531,11 +532,11 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   fillImage->type = ImageType::Filled;
   fillImage->fillMethod = FillMethod::Horizontal;
   fillImage->fillAmount = 0;
-  gm->comboSliderFill = fillImage;
+  gm->combo->comboSliderFill = fillImage;
   auto* comboText = Ui("ComboSliderText", &combo->transform(), {0.5f, 1}, {0, -10}, {600, 60});
-  gm->comboSliderText = AddText(comboText, LocalizationManager::TextOr("combo", "Combo") + " x1", 46,
-                                kComboInk, TextAnchor::MiddleCenter, Color::white(), 4);
-  LocalizationManager::UseLanguageFont(gm->comboSliderText.get());
+  gm->combo->comboSliderText = AddText(comboText, LocalizationManager::TextOr("combo", "Combo") + " x1", 46,
+                                       kComboInk, TextAnchor::MiddleCenter, Color::white(), 4);
+  LocalizationManager::UseLanguageFont(gm->combo->comboSliderText.get());
 
   // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
   auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
@@ -572,12 +573,12 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
           Palette::kOrangeDark, 5);
   addTimer->AddComponent<CanvasGroup>()->alpha = 0;
   addTimer->SetActive(false);
-  gm->addTimer = addTimer;
+  gm->clock->addTimer = addTimer;
 
   // The result, pause and quit panels over the HUD.
   LevelPanelsView::Build(gm, ct, v.PanelScale);
   AddButton(pause, [gmRef] {
-    if (gmRef) gmRef->PausePanelOpen();
+    if (gmRef) gmRef->pause->PausePanelOpen();
   });
   // Leaving the level asks for "HomeScreen"; until the scene transition exists the host acts on it.
   GameObject::Create("SceneExit")->AddComponent<SceneExitRequests>();

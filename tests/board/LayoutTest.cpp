@@ -121,7 +121,7 @@ TEST_F(BoardTest, DestroyedItemReadsAsAnEmptyPosition) {
   EXPECT_EQ(S(0, 0)->item.get(), nullptr);
   EXPECT_FALSE(F(0)->frameItemList->itemStack[0].item[0]);
   F(0)->CheckForMatch();  // must not match or crash with a gap
-  EXPECT_EQ(GameManager::instance->comboCount, 0);
+  EXPECT_EQ(GameManager::instance->combo->comboCount, 0);
 }
 
 TEST_F(BoardTest, ShuffleRelayoutTakesAnItemFromAnotherStackIntoThisOne) {

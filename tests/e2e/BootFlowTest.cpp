@@ -157,9 +157,9 @@ class BootFlowTest : public sw::testing::ContentTest {
   void LoseOnTheClockAndRetry() {
     GameManager* gm = GameManager::instance.get();
     ASSERT_TRUE(gm);
-    gm->currentTime = 2;
+    gm->clock->currentTime = 2;
     gm->startTimer = true;
-    ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
+    ASSERT_TRUE(Until([] { return GameManager::instance->result->Outcome() == "time"; }, 4));
     ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
     ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
     ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
@@ -167,7 +167,8 @@ class BootFlowTest : public sw::testing::ContentTest {
   // The gameplay scene is up with a level on the board that takes input.
   bool Playable() {
     // Level 1 opens with the timer tutorial: a tap on the timer lets the level go, as a player does.
-    if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial && SceneName() == "GamePlay")
+    if (GameManager* gm = GameManager::instance.get();
+        gm && gm->clock->isTimerTutorial && SceneName() == "GamePlay")
       session.Press("LevelTimeMain");
     return SceneName() == "GamePlay" && GameManager::instance && session.Sync() && session.frameCount() > 0 &&
            session.LiveItemCount() > 0 && !InputLock::Held();
@@ -203,7 +204,8 @@ class BootFlowTest : public sw::testing::ContentTest {
                              << session.State().dump();
       session.Advance(0.5f);
     }
-    ASSERT_TRUE(Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 3))
+    ASSERT_TRUE(
+        Until([] { return GameManager::instance && GameManager::instance->result->Outcome() == "won"; }, 3))
         << what;
   }
   int FramesOf(int levelNo) {
@@ -411,7 +413,7 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
     ASSERT_TRUE(left);
     Win(*left, "level " + std::to_string(n));
     ASSERT_TRUE(
-        Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 10));
+        Until([] { return GameManager::instance && GameManager::instance->result->Outcome() == "won"; }, 10));
     // The level is decided at its last match; the win is stored by its closing steps 0.4 s later.
     EXPECT_TRUE(Until([&] { return Prefs::GetInt("CurrentLevel") == n + 1; }, 1))
         << Prefs::GetInt("CurrentLevel");
@@ -433,9 +435,9 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
   GameManager* gm = GameManager::instance.get();
   int attempts = Prefs::GetInt("AttemptCount");
-  gm->currentTime = 2;  // the clock nearly out
+  gm->clock->currentTime = 2;  // the clock nearly out
   gm->startTimer = true;
-  ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
+  ASSERT_TRUE(Until([] { return GameManager::instance->result->Outcome() == "time"; }, 4));
   ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3)) << "the continue offer waits";
   session.Advance(10);
   EXPECT_EQ(SceneName(), "GamePlay") << "nothing moves on by itself";
@@ -444,7 +446,7 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   // then offers the retry.
   ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->result->Outcome().empty(); }, 5));
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), attempts + 1) << "the retry is one more attempt";
   ASSERT_TRUE(LifeManager::instance) << "the loading scene keeps the lives controller";
   EXPECT_EQ(LifeManager::instance->TotalLife(), 4) << "declining took one life";
@@ -515,12 +517,12 @@ TEST_F(BootFlowTest, WithTheLastLifeLostRetryGoesThroughTheLivesPanel) {
   LifeManager* lives = LifeManager::instance.get();
   ASSERT_TRUE(Until([&] { return lives->isPanelOpen(); }, 3)) << "no life left: the lives panel";
   EXPECT_EQ(lives->TotalLife(), 0);
-  EXPECT_FALSE(GameManager::instance->levelResult.empty()) << "the level is not placed again";
+  EXPECT_FALSE(GameManager::instance->result->Outcome().empty()) << "the level is not placed again";
   ASSERT_TRUE(session.PressWhenShown({"LivesRefillVideoButton"}, 3));
   EXPECT_EQ(lives->TotalLife(), 5);
   ASSERT_TRUE(session.PressWhenShown({"LivesOkButton"}, 3));
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3)) << "the failed panel is back";
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->result->Outcome().empty(); }, 5));
   EXPECT_EQ(lives->TotalLife(), 5);
 }
 
@@ -539,7 +541,7 @@ TEST_F(BootFlowTest, WonLostAndQuitLevelsReachTheWarehouseInTheWireFormat) {
   // Lost on the clock and declined.
   ASSERT_NO_FATAL_FAILURE(LoseOnTheClockAndRetry());
   // Won and collected.
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->result->Outcome().empty(); }, 5));
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 5");
@@ -550,7 +552,7 @@ TEST_F(BootFlowTest, WonLostAndQuitLevelsReachTheWarehouseInTheWireFormat) {
   ASSERT_TRUE(session.PressWhenShown({"PauseButton"}, 3));
   ASSERT_TRUE(session.PressWhenShown({"PauseHomeButton"}, 3));
   for (int i = 0; i < 3 && SceneName() == "GamePlay" &&
-                  GameManager::instance->quitStep != GameManager::QuitStep::Leaving;
+                  GameManager::instance->pause->quitStep != LevelPause::QuitStep::Leaving;
        ++i)
     session.PressWhenShown({"QuitButton"}, 3);
   ASSERT_TRUE(Until([&] { return GameManager::instance && GameManager::instance != quitting; }, 10))
@@ -636,8 +638,8 @@ TEST_F(BootFlowTest, TheExperimentAnswerPicksThePanelVariantAndOffersTheUpdate) 
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 1");
-  ASSERT_TRUE(Until([] { return GameManager::instance->completeVariant != 0; }, 5));
-  EXPECT_EQ(GameManager::instance->completeVariant, 2) << "the experiment's variant";
+  ASSERT_TRUE(Until([] { return GameManager::instance->result->completeVariant != 0; }, 5));
+  EXPECT_EQ(GameManager::instance->result->completeVariant, 2) << "the experiment's variant";
   CorePopupForceUpdate::shownPopup = nullptr;
 }
 

@@ -24,7 +24,8 @@ LevelManager* Lm() { return LevelManager::instance.get(); }
 LevelCompletePanel* OpenCompletePanel() {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return nullptr;
-  for (GameObject* root : {gm->levelComplatePanel.get(), gm->levelComplatePanelVariant.get()}) {
+  for (GameObject* root :
+       {gm->result->levelComplatePanel.get(), gm->result->levelComplatePanelVariant.get()}) {
     auto* p = root ? root->GetComponent<LevelCompletePanel>() : nullptr;
     if (p && root->activeInHierarchy()) return p;
   }
@@ -134,7 +135,7 @@ bool NewPlayerSession::WinBoard(const LevelTemplate& level) {
     if (!out.moved) return Fail("move " + std::to_string(i) + " did not land " + out.error);
     Step(30);
   }
-  if (!Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 3))
+  if (!Until([] { return GameManager::instance && GameManager::instance->result->Outcome() == "won"; }, 3))
     return Fail("not won");
   return true;
 }
@@ -179,7 +180,7 @@ bool NewPlayerSession::HomeToLevel() {
     gm = GameManager::instance.get();
     // Level 1 opens with the timer tutorial, which holds the board until the timer is tapped: the
     // level is interactive when that tap is what it asks for.
-    if (SceneName() == "GamePlay" && gm && gm->isTimerTutorial && !Covered()) break;
+    if (SceneName() == "GamePlay" && gm && gm->clock->isTimerTutorial && !Covered()) break;
     if (LevelInteractive()) break;
     Step();
   }
@@ -213,7 +214,7 @@ bool NewPlayerSession::CollectToHome() {
 bool NewPlayerSession::PlayLevel(int n, bool loseFirst) {
   part_ = "level " + std::to_string(n);
   if (!HomeToLevel()) return false;
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial)
+  if (GameManager* gm = GameManager::instance.get(); gm && gm->clock->isTimerTutorial)
     session_.Press("LevelTimeMain");
   if (Until([] { return Shown("NewItemUnlockPanel"); }, 1)) {
     // A booster's reveal holds the board until it is claimed; the booster is then taught by a press.
@@ -229,9 +230,9 @@ bool NewPlayerSession::PlayLevel(int n, bool loseFirst) {
   if (loseFirst) {
     part_ = "level " + std::to_string(n) + " lost";
     GameManager* gm = GameManager::instance.get();
-    gm->currentTime = 2;  // the clock nearly out
+    gm->clock->currentTime = 2;  // the clock nearly out
     gm->startTimer = true;
-    if (!Until([] { return GameManager::instance && GameManager::instance->levelResult == "time"; }, 4))
+    if (!Until([] { return GameManager::instance && GameManager::instance->result->Outcome() == "time"; }, 4))
       return Fail("the clock did not run out");
     if (!session_.PressWhenShown({"ContinueCloseButton"}, 3) ||
         !session_.PressWhenShown({"ContinueCloseButton"}, 3))
@@ -240,7 +241,7 @@ bool NewPlayerSession::PlayLevel(int n, bool loseFirst) {
     part_ = "level " + std::to_string(n) + " retry";
     int k = 0;
     for (; k < 10 * kFps; ++k) {
-      if (LevelInteractive() && GameManager::instance->levelResult.empty()) break;
+      if (LevelInteractive() && GameManager::instance->result->Outcome().empty()) break;
       Step();
     }
     if (k >= 10 * kFps) return Fail("the retried level takes no input");
