@@ -24,6 +24,7 @@
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
 #include "scenes/GamePlayRuntime.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 namespace {
@@ -81,7 +82,7 @@ Json Buttons() {
 Json Board() {
   Json out = {{"playable", false}};
   LevelManager* lm = LevelManager::instance.get();
-  if (SceneManager::GetActiveScene().name != "GamePlay" || !lm) return out;
+  if (SceneManager::GetActiveScene().name != SceneName::kGamePlay || !lm) return out;
   // The timer tutorial of level 1 waits for a tap on the timer.
   if (GameManager* gm = GameManager::instance.get();
       gm && gm->clock->isTimerTutorial && gm->clock->levelTimeMain)

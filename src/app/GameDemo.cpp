@@ -16,23 +16,24 @@
 #include "progression/OnBording.h"
 #include "progression/SceneTransition.h"
 #include "scenes/GamePlayRuntime.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 
 namespace {
-std::string SceneName() { return SceneManager::GetActiveScene().name; }
+std::string ActiveSceneName() { return SceneManager::GetActiveScene().name; }
 
 // The gameplay scene is up with level `n` on the board.
 bool OnLevel(GamePlayRuntime& session, int n) {
   GameManager* gm = GameManager::instance.get();
-  return SceneName() == "GamePlay" && gm && gm->levelText && session.Sync() && session.LiveItemCount() > 0 &&
-         gm->levelText->text == "Lv. " + std::to_string(n);
+  return ActiveSceneName() == SceneName::kGamePlay && gm && gm->levelText && session.Sync() &&
+         session.LiveItemCount() > 0 && gm->levelText->text == "Lv. " + std::to_string(n);
 }
 
 // The home screen is up, past its first moment, with level `n` in its caption.
 bool OnHome(int n) {
   HomeScreen* home = HomeScreen::instance.get();
-  return SceneName() == "HomeScreen" && home && home->LvlText && home->playBtn &&
+  return ActiveSceneName() == SceneName::kHomeScreen && home && home->LvlText && home->playBtn &&
          home->playBtn->IsInteractable() && home->LvlText->text.ends_with(" " + std::to_string(n));
 }
 
@@ -95,7 +96,8 @@ namespace {
 // The gameplay scene is up with a level on the board that takes input (the timer tutorial and a new
 // item's reveal are passed as a player passes them).
 bool Playable(GamePlayRuntime& session) {
-  if (SceneName() != "GamePlay" || !GameManager::instance || !session.Sync() || session.LiveItemCount() == 0)
+  if (ActiveSceneName() != SceneName::kGamePlay || !GameManager::instance || !session.Sync() ||
+      session.LiveItemCount() == 0)
     return false;
   GameManager* gm = GameManager::instance.get();
   if (gm->clock->isTimerTutorial) session.Press("LevelTimeMain");
@@ -133,7 +135,7 @@ bool ToNextLevel(GamePlayRuntime& session, float seconds) {
 }
 
 bool Fail(const std::string& step) {
-  Debug::LogError("session: " + step + " (scene " + SceneName() + ")");
+  Debug::LogError("session: " + step + " (scene " + ActiveSceneName() + ")");
   return false;
 }
 }  // namespace
@@ -225,14 +227,15 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
   // The first visit's hint points at the play button; the demo player has seen it.
   Prefs::SetInt("homePlayInfo", 1);
   if (!session.AdvanceUntil([&] { return OnHome(first); }, 40)) {
-    Debug::LogError("demo: the home screen did not open (scene " + SceneName() + ")");
+    Debug::LogError("demo: the home screen did not open (scene " + ActiveSceneName() + ")");
     session.End();
     return shots;
   }
   session.Advance(0.5f);
   shot("home-level-" + std::to_string(first) + ".png");
   if (!PlayFromHome(session, first)) {
-    Debug::LogError("demo: level " + std::to_string(first) + " did not open (scene " + SceneName() + ")");
+    Debug::LogError("demo: level " + std::to_string(first) + " did not open (scene " + ActiveSceneName() +
+                    ")");
     session.End();
     return shots;
   }

@@ -103,6 +103,14 @@ PowerUpManager::Kind PowerUpManager::KindOf(int w) {
           (this->*b.freeTag).get()};
 }
 
+void PowerUpManager::Provide(SceneContext* context, PowerUpManager* manager) {
+  if (!context || !manager) return;
+  context->Provide<PowerUpManager>(manager);
+  context->Provide<LevelBoosters>(manager);
+  context->Provide<BoardBoosters>(manager);
+  if (!manager->gameManager) manager->gameManager = context->Get<GameManager>();
+}
+
 void PowerUpManager::Awake() {
   instance = this;
   LevelBoosters::instance = this;

@@ -19,6 +19,7 @@
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Routine.h"
+#include "platform/SceneContext.h"
 #include "platform/Tween.h"
 #include "play/LevelFlow.h"
 
@@ -31,6 +32,8 @@ class FrameItemList;
 class PowerUpManager : public LevelBoosters {
  public:
   static inline Ref<PowerUpManager> instance;
+  // Provides the controller in its scene's context, under its own type and the level's view of it.
+  static void Provide(SceneContext* context, PowerUpManager* manager);
 
   // --- Inventory, buttons, hints ---
   Ref<GameManager> gameManager;

@@ -8,6 +8,7 @@
 #include "progression/LevelPlayPanel.h"
 #include "progression/LifeManager.h"
 #include "progression/SceneTransition.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 
@@ -68,7 +69,7 @@ void HomeLives::OpenLevelStart(std::function<void()> onClosed) {
   }
   // No start panel on this screen: straight into the level.
   if (SceneTransition* fade = SceneTransition::Instance.get())
-    fade->LoadSceneWithFade("GamePlay");
+    fade->LoadSceneWithFade(SceneName::kGamePlay);
   else
     Debug::LogError("no scene transition: the level cannot start");
 }

@@ -33,7 +33,7 @@ void ComboMeter::Advance(float dt) {
     isCombo = false;
     comboCount = 0;
     FadeComboText(0);
-    if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->MagicSliderRestart();
+    if (LevelBoosters* pm = SceneContext::Of<LevelBoosters>(context.get())) pm->MagicSliderRestart();
   }
 }
 
@@ -49,7 +49,7 @@ int ComboMeter::Enable() {
   if (!isCombo) {
     comboTime = static_cast<float>(ComboActiveSecond);
     comboCount = 1;
-    if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->MagicPowerupSliderFill();
+    if (LevelBoosters* pm = SceneContext::Of<LevelBoosters>(context.get())) pm->MagicPowerupSliderFill();
     BoardFeedback::Play("combo1");
     FadeComboText(1);
   } else {
@@ -64,7 +64,7 @@ int ComboMeter::Enable() {
     else if (n <= 21)
       comboTime = a - 0.2f * n;
     comboCompleteTime = comboTime;
-    if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->MagicPowerupSliderFill();
+    if (LevelBoosters* pm = SceneContext::Of<LevelBoosters>(context.get())) pm->MagicPowerupSliderFill();
   }
   if (comboSliderFill) comboSliderFill->fillAmount = 1;
   if (comboSliderText)
@@ -79,7 +79,7 @@ void ComboMeter::Disable() {
   comboCount = 0;
   if (comboSliderFill) comboSliderFill->fillAmount = 0;
   FadeComboText(0);
-  if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->MagicSliderRestart();
+  if (LevelBoosters* pm = SceneContext::Of<LevelBoosters>(context.get())) pm->MagicSliderRestart();
 }
 
 void ComboMeter::SliderFadeIn() {

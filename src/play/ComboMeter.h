@@ -4,11 +4,13 @@
 // combo. Each step fills the magic meter of the boosters; the combo's end starts that meter over.
 #include "platform/GameObject.h"
 #include "platform/Render.h"
+#include "platform/SceneContext.h"
 
 namespace sw {
 
 class ComboMeter : public Component {
  public:
+  Ref<SceneContext> context;  // the scene's controllers (the boosters, the pools)
   bool isCombo = false;
   int comboCount = 0;
   int ComboActiveSecond = 7;  // template

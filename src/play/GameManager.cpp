@@ -21,6 +21,7 @@
 #include "services/GamePreferences.h"
 #include "services/InGameCurrency.h"
 #include "services/LocalizationManager.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 namespace {
@@ -44,17 +45,31 @@ int SessionLevel() {
 GameManager::GameManager() = default;
 GameManager::~GameManager() = default;
 
-GameManager* GameManager::AddTo(GameObject* go) {
+GameManager* GameManager::AddTo(GameObject* go, SceneContext* context) {
   auto* gm = go->AddComponent<GameManager>();
   if (!gm) return nullptr;
+  gm->context = context;
   gm->clock = go->AddComponent<LevelClock>();
   gm->combo = go->AddComponent<ComboMeter>();
   gm->coins = go->AddComponent<LevelCoins>();
   gm->result = go->AddComponent<LevelResult>();
   gm->pause = go->AddComponent<LevelPause>();
-  if (gm->pause) gm->pause->level = gm;
+  gm->clock->context = gm->combo->context = gm->coins->context = gm->pause->context = context;
+  if (context) {
+    context->Provide<GameManager>(gm);
+    context->Provide<BoardLevel>(gm);
+    context->Provide<LevelClock>(gm->clock.get());
+    context->Provide<ComboMeter>(gm->combo.get());
+    context->Provide<LevelCoins>(gm->coins.get());
+    context->Provide<LevelResult>(gm->result.get());
+    context->Provide<LevelPause>(gm->pause.get());
+  }
   return gm;
 }
+
+LevelBoosters* GameManager::Boosters() const { return SceneContext::Of<LevelBoosters>(context.get()); }
+
+LevelTutorial* GameManager::Tutorial() const { return SceneContext::Of<LevelTutorial>(context.get()); }
 
 void GameManager::Awake() {
   instance = this;
@@ -110,7 +125,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
   if (result) result->Reset();
   InputLock::ReleaseAll("level start");
   // The last level's end switched the booster buttons off; this level takes presses again.
-  if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->LevelPlaced();
+  if (LevelBoosters* boosters = Boosters()) boosters->LevelPlaced();
   LevelSequence* lm = LevelSequence::instance.get();
   // Nothing of the last level stays on the HUD: its label and, once the new items have registered
   // (on the next update), the progress counter of this level.
@@ -131,7 +146,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
     InputLock::Take(InputHolder::kOnboarding);
     isLevelOnBording = true;
     if (clock) clock->ShowOnboarding(true);
-    if (LevelTutorial* ob = LevelTutorial::instance.get()) {
+    if (LevelTutorial* ob = Tutorial()) {
       ob->LevelTutorialsEnable();
       ob->RestartMoves();
     }
@@ -145,7 +160,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
     if (Global::isLevelTesting) {
       for (const BoosterInfo& b : kBoosters)
         if (*b.lockKey) Prefs::SetInt(b.lockKey, 1);
-    } else if (LevelBoosters* pm = LevelBoosters::instance.get()) {
+    } else if (LevelBoosters* pm = self->Boosters()) {
       pm->CheckPowerUpLock();
     }
     self->totalItems = static_cast<int>(self->GoodsItemsObject.size());
@@ -155,7 +170,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
     startTimer = false;
     // Each chosen booster takes the lock itself while it needs the board still.
     InputLock::Scoped choosing(InputHolder::kPreLevel);
-    if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->InGamePowerupUse();
+    if (LevelBoosters* pm = Boosters()) pm->InGamePowerupUse();
     // Applied once: a later level (a retry, the next level) starts without them unless chosen again.
     Global::isAddTimerPowerUp = Global::isAddMagicPowerUp = false;
   }
@@ -169,7 +184,7 @@ void GameManager::SetLevelCompleteTime(float secondsLeft) {
 void GameManager::Update() {
   if (Input::GetKeyDown(Input::kKeyEscape) && pause) pause->HandlePauseKey();
   float dt = Time::deltaTime;
-  LevelBoosters* pm = LevelBoosters::instance.get();
+  LevelBoosters* pm = Boosters();
   bool frozen = pm && pm->IsFreezeTime();
   if (clock && startTimer && !IsGameHeld() && !frozen && !isLevelOnBording && !IsLevelDecided()) {
     LevelClock::Step step = clock->Advance(dt);
@@ -192,7 +207,7 @@ int GameManager::ComboEnable() { return combo ? combo->Enable() : 0; }
 // ---------------------------------------------------------------- coins
 
 void GameManager::ShowMatchEffect(Vector3 position, float rotation) {
-  ObjectPooling* pool = ObjectPooling::instance.get();
+  ObjectPooling* pool = SceneContext::Of<ObjectPooling>(context.get());
   if (!pool) return;
   if (GameObject* fx = pool->GetMatchEffectObject()) {
     fx->transform().SetPosition(position);
@@ -227,7 +242,7 @@ void GameManager::CheckLevelComplated() {
   startTimer = false;
   LevelSequence* lm = LevelSequence::instance.get();
   if (isLevelOnBording) {
-    if (LevelTutorial* ob = LevelTutorial::instance.get()) ob->LevelTutorialsDisable();
+    if (LevelTutorial* ob = Tutorial()) ob->LevelTutorialsDisable();
     if (lm) lm->CurrentLevelComplete(0);
     Ref<LevelSequence> lmRef = lm;
     Wait(this, 1.f, [lmRef] {
@@ -242,7 +257,7 @@ void GameManager::CheckLevelComplated() {
     if (gm->clock) gm->clock->StopAlerts();
     gm->GoodsItemsObject.clear();
     if (gm->combo) gm->combo->Disable();
-    if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->DisableFreezeTime();
+    if (LevelBoosters* pm = gm->Boosters()) pm->DisableFreezeTime();
     InputLock::Take(InputHolder::kLevelEnd);
     if (gm->result) gm->result->OpenCompletePanel();
     if (LevelSequence* l = LevelSequence::instance.get())
@@ -294,7 +309,7 @@ void GameManager::LeaveLevel() {
   if (QuorvelManager* q = QuorvelManager::instance.get())
     q->QuorvelSessionLog("CORE_GAMEPLAY", std::chrono::duration<double>(GamePlaySession), SessionLevel() - 1);
   if (SceneExit* exit = SceneExit::instance.get())
-    exit->LoadSceneWithFade("HomeScreen");
+    exit->LoadSceneWithFade(SceneName::kHomeScreen);
   else
     Debug::LogError("no scene transition: the level cannot be left");
 }

@@ -7,15 +7,17 @@
 //   coins  (play/LevelCoins.h)  the level's coins and their flights to the HUD
 //   result (play/LevelResult.h) how the level ended and its result panels
 //   pause  (play/LevelPause.h)  the pause panel, its switches and leaving through the quit panel
-// `AddTo` makes the five with it. The board reaches the controller through its board-side form
-// (board/BoardLevel.h). Every display field is optional: a scene without a HUD (the board harness)
-// still runs the same rules.
+// `AddTo` makes the five with it and provides them all in the scene's context, which the parts ask
+// for each other and for the scene's other controllers (the boosters, the tutorial, the pools). The board
+// reaches the controller through its board-side form (board/BoardLevel.h). Every display field is optional: a
+// scene without a HUD (the board harness) still runs the same rules.
 #include <memory>
 #include <string>
 
 #include "board/BoardLevel.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
+#include "platform/SceneContext.h"
 #include "play/ComboMeter.h"
 #include "play/LevelClock.h"
 #include "play/LevelCoins.h"
@@ -26,13 +28,18 @@ namespace sw {
 
 class ItemReferance;
 class InGameCurrency;
+class LevelBoosters;
+class LevelTutorial;
 
 class GameManager : public BoardLevel {
  public:
   static inline Ref<GameManager> instance;
 
-  // The controller and its parts on the object.
-  static GameManager* AddTo(GameObject* go);
+  // The controller and its parts on the object, provided in the context (as GameManager, BoardLevel
+  // and each part's type).
+  static GameManager* AddTo(GameObject* go, SceneContext* context);
+
+  Ref<SceneContext> context;
 
   Ref<LevelClock> clock;
   Ref<ComboMeter> combo;
@@ -98,6 +105,10 @@ class GameManager : public BoardLevel {
   void GetGameplayBottomMaxValue() override;
   // Ends the level's session and fades to "HomeScreen" (every way out of the level ends here).
   void LeaveLevel();
+
+ private:
+  LevelBoosters* Boosters() const;
+  LevelTutorial* Tutorial() const;
 };
 
 }  // namespace sw

@@ -207,7 +207,7 @@ void LevelClock::TimeAlertEnable() {
       anim->SetEnabled(true);
       anim->Play("enable");
     }
-  if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->TimeFreezeHighlighteEnable();
+  if (LevelBoosters* pm = SceneContext::Of<LevelBoosters>(context.get())) pm->TimeFreezeHighlighteEnable();
 }
 
 void LevelClock::TimeAlertDisable() {
@@ -215,7 +215,7 @@ void LevelClock::TimeAlertDisable() {
   if (levelTimeMain)
     if (auto* anim = levelTimeMain->GetComponent<Animator>(); anim && anim->HasState("disable"))
       anim->Play("disable");
-  if (LevelBoosters* pm = LevelBoosters::instance.get()) pm->TimeFreezeHighlighteDisable();
+  if (LevelBoosters* pm = SceneContext::Of<LevelBoosters>(context.get())) pm->TimeFreezeHighlighteDisable();
 }
 
 void LevelClock::EnableRedBorderAlert() {

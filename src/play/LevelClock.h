@@ -10,13 +10,15 @@
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Routine.h"
+#include "platform/SceneContext.h"
 
 namespace sw {
 
 class LevelClock : public Component {
  public:
-  float currentTime = 120;  // seconds left
-  float levelPlayTime = 0;  // seconds played
+  Ref<SceneContext> context;  // the scene's controllers (the boosters, the pools)
+  float currentTime = 120;    // seconds left
+  float levelPlayTime = 0;    // seconds played
   int intTime = 0, minutes = 0, seconds = 0;
   bool isTimeAlert = false, isRedTimeAlert = false;
   bool isTimerTutorial = false;   // the timer tutorial holds the level

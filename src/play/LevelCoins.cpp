@@ -43,7 +43,7 @@ int LevelCoins::Multiply(int factor) {
 }
 
 void LevelCoins::Spawn(Vector3 position, int coins) {
-  ObjectPooling* pool = ObjectPooling::instance.get();
+  ObjectPooling* pool = SceneContext::Of<ObjectPooling>(context.get());
   for (int i = 0; i < coins; ++i) {
     earned_ += 1;
     float flight = Random::Range(0.5f, 0.7f);

@@ -4,11 +4,13 @@
 // interface; the wallet is credited by that panel, once, with what is here.
 #include "platform/GameObject.h"
 #include "platform/Render.h"
+#include "platform/SceneContext.h"
 
 namespace sw {
 
 class LevelCoins : public Component {
  public:
+  Ref<SceneContext> context;   // the scene's controllers (the boosters, the pools)
   Ref<Text> LevelcoinText;     // the HUD's count (template)
   Ref<GameObject> CoinTarget;  // where the coins fly to
 

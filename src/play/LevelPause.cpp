@@ -37,13 +37,22 @@ void ClosePanelOf(GameObject* panel, std::function<void()> then) {
 }
 }  // namespace
 
-int LevelPause::EarnedCoins() const { return level && level->coins ? level->coins->Earned() : 0; }
+GameManager* LevelPause::Level() const { return SceneContext::Of<GameManager>(context.get()); }
 
-int LevelPause::PlayedSeconds() const {
-  return level && level->clock ? level->clock->GetCurrentlevelPlayingSecond() : 0;
+int LevelPause::EarnedCoins() const {
+  LevelCoins* coins = SceneContext::Of<LevelCoins>(context.get());
+  return coins ? coins->Earned() : 0;
 }
 
-bool LevelPause::LevelDecided() const { return level && level->result && level->result->IsDecided(); }
+int LevelPause::PlayedSeconds() const {
+  LevelClock* clock = SceneContext::Of<LevelClock>(context.get());
+  return clock ? clock->GetCurrentlevelPlayingSecond() : 0;
+}
+
+bool LevelPause::LevelDecided() const {
+  LevelResult* result = SceneContext::Of<LevelResult>(context.get());
+  return result && result->IsDecided();
+}
 
 bool LevelPause::CanPause() const {
   // A panel, a booster or the end of the level already holds the board.
@@ -175,7 +184,7 @@ void LevelPause::LevelQuitClick() {
   if (QuorvelManager* q = QuorvelManager::instance.get())
     q->QuorvelLevelLog(levelNo, "normal", LevelStatus::Fail, std::chrono::seconds(PlayedSeconds()), 0);
   if (quitBtn) quitBtn->interactable = false;
-  if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->DisablePowerUPBtn();
+  if (LevelBoosters* boosters = SceneContext::Of<LevelBoosters>(context.get())) boosters->DisablePowerUPBtn();
   Ref<LevelPause> self = this;
   ClosePanelOf(levelQuitPanel.get(), [self] {
     if (!self) return;
@@ -186,7 +195,7 @@ void LevelPause::LevelQuitClick() {
     else
       Debug::LogVerbose("no lives controller: leaving the level takes no life");
     GamePreferences::SetWinStreak(0);
-    if (gm->level) gm->level->LeaveLevel();
+    if (GameManager* level = gm->Level()) level->LeaveLevel();
   });
 }
 

@@ -3,6 +3,7 @@
 // its life and win-streak warnings. Esc, a lost focus and the app going to the background pause.
 #include "platform/GameObject.h"
 #include "platform/Render.h"
+#include "platform/SceneContext.h"
 
 namespace sw {
 
@@ -10,7 +11,7 @@ class GameManager;
 
 class LevelPause : public Component {
  public:
-  Ref<GameManager> level;  // the level controller it belongs to (coins forfeited, time played, leaving)
+  Ref<SceneContext> context;  // the scene's controllers (the boosters, the pools)
 
   Ref<GameObject> pausePanel;  // carries a PanelAnimation in its children
   Ref<Image> music_img, sound_img, vibration_img;
@@ -59,6 +60,7 @@ class LevelPause : public Component {
   void ShowSwitchPictures();
 
  private:
+  GameManager* Level() const;
   int EarnedCoins() const;
   int PlayedSeconds() const;
   bool LevelDecided() const;

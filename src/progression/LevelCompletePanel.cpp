@@ -21,9 +21,6 @@
 namespace sw {
 
 namespace {
-GameManager* Gm() { return GameManager::instance.get(); }
-LevelCoins* Coins() { return Gm() ? Gm()->coins.get() : nullptr; }
-int EarnedCoins() { return Coins() ? Coins()->Earned() : 0; }
 void SetText(const Ref<Text>& t, const std::string& s) {
   if (t) t->text = s;
 }
@@ -39,6 +36,14 @@ Vector2 CanvasPointIn(RectTransform* space, GameObject* target) {
   return (rt->ScreenPosition() - space->ScreenPosition()) / k;
 }
 }  // namespace
+
+LevelCoins* LevelCompletePanel::Coins() const { return SceneContext::Of<LevelCoins>(context.get()); }
+
+int LevelCompletePanel::EarnedCoins() const { return Coins() ? Coins()->Earned() : 0; }
+
+void LevelCompletePanel::LeaveToHome() const {
+  PanelSupport::LeaveToHome(SceneContext::Of<GameManager>(context.get()));
+}
 
 int LevelCompletePanel::Multiplied(int coins, int value) { return LevelCoins::Multiplied(coins, value); }
 
@@ -120,8 +125,9 @@ void LevelCompletePanel::RewordMultiplierUpdate(int value) {
 }
 
 void RewordSliderAnimation::RewordMultiplier(int value) {
-  if (!GameManager::instance) return;
-  if (auto* panel = GetComponent<LevelCompletePanel>()) panel->RewordMultiplierUpdate(value);
+  // Only over a level (the panel's own scene has its level controller).
+  auto* panel = GetComponent<LevelCompletePanel>();
+  if (panel && SceneContext::Of<GameManager>(panel->context.get())) panel->RewordMultiplierUpdate(value);
 }
 
 // ---------------------------------------------------------------- the offers
@@ -168,9 +174,12 @@ void LevelCompletePanel::LevelCompleteToHome() {
   if (isChoiceMade) return;
   PanelSupport::Sound("btnClick");
   SetChoiceButtons(false);
-  if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->DisablePowerUPBtn();
+  if (LevelBoosters* boosters = SceneContext::Of<LevelBoosters>(context.get())) boosters->DisablePowerUPBtn();
   // The panel closes and the player goes home: a finished board has nothing left to play.
-  NextLevel([] { PanelSupport::LeaveToHome(); });
+  Ref<LevelCompletePanel> self = this;
+  NextLevel([self] {
+    if (self) self->LeaveToHome();
+  });
 }
 
 // ---------------------------------------------------------------- crediting and leaving
@@ -193,7 +202,7 @@ void LevelCompletePanel::NextLevel(std::function<void()> callBack) {
                                           self->LevelCompletePanelClose(std::move(cb));
                                           // Home as the last coin lands: the panel closes under
                                           // the fade.
-                                          if (leave) PanelSupport::LeaveToHome();
+                                          if (leave) self->LeaveToHome();
                                         }));
 }
 

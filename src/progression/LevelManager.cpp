@@ -16,6 +16,7 @@
 #include "progression/SceneTransition.h"
 #include "sdk/QuorvelManager.h"
 #include "services/DeveloperMode.h"
+#include "services/SceneNames.h"
 #include "services/analytics/AttributionManager.h"
 #include "services/analytics/GameAnalyzer.h"
 #include "services/analytics/ProductAnalyticsManager.h"
@@ -401,7 +402,8 @@ void LevelManager::OnBordingNextLevel() {
   DownloadLevel(level, [self, level](const LevelAsset& asset) {
     if (self) self->MakePrepared(asset, level);
   });
-  if (SceneTransition* fade = SceneTransition::Instance.get()) fade->LoadSceneWithFade("HomeScreen");
+  if (SceneTransition* fade = SceneTransition::Instance.get())
+    fade->LoadSceneWithFade(SceneName::kHomeScreen);
 }
 
 }  // namespace sw

@@ -76,6 +76,7 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
   Card c = MakeCard(variant ? "LevelComplatePanelVariant" : "LevelComplatePanel", canvas, nullptr, size,
                     scale, "level_complete");
   auto* p = c.root->AddComponent<LevelCompletePanel>();
+  p->context = gm->context;
   c.root->AddComponent<RewordSliderAnimation>();
   p->levelComplatePanel = c.card;
   Transform* in = T(c.inner);
@@ -246,6 +247,7 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   main->GetComponent<RectTransform>()->Stretch();
   Dim(main);
   auto* p = main->AddComponent<LevelFailedPanel>();
+  p->context = gm->context;
   p->levelFailedMain = main;
   p->panelCanvasGroup = main->AddComponent<CanvasGroup>();
   p->selectedFrame = TileSelected();

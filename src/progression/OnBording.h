@@ -12,6 +12,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/SceneContext.h"
 #include "play/LevelFlow.h"
 
 namespace sw {
@@ -38,7 +39,8 @@ class WorldFadeGroup : public Component {
 class OnBording : public LevelTutorial {
  public:
   static inline Ref<OnBording> instance;
-  static inline Ref<OnBording> Instance;  // the same, under the name the level controller uses
+  // Provides the tutorial in its scene's context, under its own type and the level's view of it.
+  static void Provide(SceneContext* context, OnBording* tutorial);
   // The keyed line of an onboarding level (by Progress): the drag, the layer behind, the clock.
   static const char* MessageKey(int progress);
 

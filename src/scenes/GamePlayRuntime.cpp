@@ -36,6 +36,7 @@
 #include "progression/OnBording.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 namespace {
@@ -505,7 +506,7 @@ std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& name
 
 bool GamePlayRuntime::PressPlayOnHome() {
   Scene& scene = SceneManager::GetActiveScene();
-  if (scene.name != "HomeScreen") return false;
+  if (scene.name != SceneName::kHomeScreen) return false;
   SceneTransition* fade = SceneTransition::Instance.get();
   if (fade && (fade->isTransitioning() || fade->isCovering())) return false;
   // Pressed as a player's finger would, through the hit test: a prompt over the home screen (the

@@ -35,6 +35,7 @@
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 #include "services/LocalizedTextView.h"
+#include "services/SceneNames.h"
 #include "services/ToastManager.h"
 
 namespace sw {
@@ -376,7 +377,9 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   }
 
   auto* gmGo = GameObject::Create("GameManager");
-  auto* gm = GameManager::AddTo(gmGo);
+  // What the scene's components reach each other by (platform/SceneContext.h).
+  SceneContext* context = MakeSceneContext();
+  auto* gm = GameManager::AddTo(gmGo, context);
   gm->clock->currentTime = v.currentTime;
   gm->combo->ComboActiveSecond = v.ComboActiveSecond;
   gm->combo->comboTime = v.comboTime;
@@ -386,6 +389,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   gm->clock->grayScaleMat = v.grayScaleMat;
   auto* poolGo = GameObject::Create("ObjectPooling");
   auto* pool = poolGo->AddComponent<ObjectPooling>();
+  context->Provide<ObjectPooling>(pool);
   pool->coinObjectSize = v.coinObjectSize;
   pool->effectObjectSize = v.effectObjectSize;
   pool->magicTrailEffectSize = v.magicTrailEffectSize;
@@ -397,6 +401,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   auto* powerUps = GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
   auto* onBording = GameObject::Create("OnBording")->AddComponent<OnBording>();
+  PowerUpManager::Provide(context, powerUps);
+  OnBording::Provide(context, onBording);
   BuildOnBording(camGo, onBording);
 
   float top = cam->orthographicSize, half = cam->worldWidth() / 2;
@@ -596,7 +602,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
 }
 
 void GamePlayScene::Register() {
-  SceneManager::RegisterScene("GamePlay", [](Scene&) { Build(GamePlayTemplate::Load()); });
+  SceneManager::RegisterScene(SceneName::kGamePlay, [](Scene&) { Build(GamePlayTemplate::Load()); });
 }
 
 GamePlayRuntime::Options GamePlayScene::SessionOptions(GamePlayRuntime::Options base,

@@ -47,14 +47,16 @@ void BoardSession::BuildBoardScene() {
   Global::isIPhone = options.width / static_cast<float>(options.height) < 0.6f;
 
   auto* gmGo = GameObject::Create("GameManager");
-  auto* gm = GameManager::AddTo(gmGo);
+  SceneContext* context = MakeSceneContext();
+  auto* gm = GameManager::AddTo(gmGo, context);
   auto* poolGo = GameObject::Create("ObjectPooling");
   auto* pool = poolGo->AddComponent<ObjectPooling>();
+  context->Provide<ObjectPooling>(pool);
   BoardTheme::Install(gm);
   pool->UseTemplates(BoardTheme::PoolTemplates());
-  GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
+  PowerUpManager::Provide(context, GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>());
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
-  GameObject::Create("OnBording")->AddComponent<OnBording>();
+  OnBording::Provide(context, GameObject::Create("OnBording")->AddComponent<OnBording>());
 
   float top = cam->orthographicSize;
   float half = options.keepWidth / 2;
