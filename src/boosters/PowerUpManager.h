@@ -35,8 +35,11 @@ class PowerUpManager : public LevelBoosters {
   // Provides the controller in its scene's context, under its own type and the level's view of it.
   static void Provide(SceneContext* context, PowerUpManager* manager);
 
+  // The gameplay scene's context (set by Provide): the level controller, the pools.
+  Ref<SceneContext> context;
+  GameManager* Level() const;
+
   // --- Inventory, buttons, hints ---
-  Ref<GameManager> gameManager;
   Ref<GameObject> pauseBtn;
   Ref<GameObject> newItemUnlockPanel;
   Ref<Button> magnetBtn, shuffleBtn, freezeBtn, magicBtn;

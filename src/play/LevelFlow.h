@@ -12,8 +12,6 @@ namespace sw {
 
 class LevelBoosters : public BoardBoosters {
  public:
-  static inline Ref<LevelBoosters> instance;
-
   virtual bool IsFreezeTime() const = 0;          // the time-freeze booster holds the clock
   virtual void CheckPowerUpLock() = 0;            // level start: booster buttons by their unlocks
   virtual void LevelPlaced() = 0;                 // a new level is on the board: the buttons take presses
