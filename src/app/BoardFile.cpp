@@ -84,8 +84,7 @@ Json Board() {
   LevelManager* lm = LevelManager::instance.get();
   if (SceneManager::GetActiveScene().name != SceneName::kGamePlay || !lm) return out;
   // The timer tutorial of level 1 waits for a tap on the timer.
-  if (GameManager* gm = GameManager::instance.get();
-      gm && gm->clock->isTimerTutorial && gm->clock->levelTimeMain)
+  if (GameManager* gm = GameManager::Current(); gm && gm->clock->isTimerTutorial && gm->clock->levelTimeMain)
     if (auto* rt = gm->clock->levelTimeMain->GetComponent<RectTransform>()) {
       Rect r = rt->rect();
       out["tap"] = WindowPoint(rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2}));

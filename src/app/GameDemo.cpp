@@ -25,7 +25,7 @@ std::string ActiveSceneName() { return SceneManager::GetActiveScene().name; }
 
 // The gameplay scene is up with level `n` on the board.
 bool OnLevel(GamePlayRuntime& session, int n) {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   return ActiveSceneName() == SceneName::kGamePlay && gm && gm->levelText && session.Sync() &&
          session.LiveItemCount() > 0 && gm->levelText->text == "Lv. " + std::to_string(n);
 }
@@ -88,7 +88,7 @@ bool PlayToWin(GamePlayRuntime& session, const std::function<void(size_t, size_t
     if (afterMove) afterMove(i, line.moves.size());
   }
   return session.AdvanceUntil(
-      [] { return GameManager::instance && GameManager::instance->result->Outcome() == "won"; }, 3);
+      [] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "won"; }, 3);
 }
 }  // namespace
 
@@ -96,10 +96,10 @@ namespace {
 // The gameplay scene is up with a level on the board that takes input (the timer tutorial and a new
 // item's reveal are passed as a player passes them).
 bool Playable(GamePlayRuntime& session) {
-  if (ActiveSceneName() != SceneName::kGamePlay || !GameManager::instance || !session.Sync() ||
+  if (ActiveSceneName() != SceneName::kGamePlay || !GameManager::Current() || !session.Sync() ||
       session.LiveItemCount() == 0)
     return false;
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (gm->clock->isTimerTutorial) session.Press("LevelTimeMain");
   if (GameObject* reveal = SceneManager::GetActiveScene().Find("NewItemUnlockPanel");
       reveal && reveal->activeInHierarchy()) {
@@ -183,19 +183,19 @@ bool RunPlaySession(int levels) {
   if (!session.PressWhenShown({"PauseButton"}, 3)) return done(Fail("the pause button took no press"));
   if (!session.PressWhenShown({"ResumeButton"}, 3)) return done(Fail("the pause panel did not open"));
   session.Advance(0.5f);
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   gm->clock->currentTime = 2;
   gm->startTimer = true;
   // (A booster taught at this level may have frozen the clock for a while.)
   if (!session.AdvanceUntil(
-          [] { return GameManager::instance && GameManager::instance->result->Outcome() == "time"; }, 30))
+          [] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "time"; }, 30))
     return done(Fail("level " + std::to_string(n) + " was not lost on its clock"));
   if (!session.PressWhenShown({"ContinueCloseButton"}, 4) ||
       !session.PressWhenShown({"ContinueCloseButton"}, 4) || !session.PressWhenShown({"RetryButton"}, 4))
     return done(Fail("the failed panel's retry was not reached"));
   Debug::Log("session: level " + std::to_string(n) + " lost and retried");
   if (!session.AdvanceUntil(
-          [&] { return Playable(session) && GameManager::instance->result->Outcome().empty(); }, 8))
+          [&] { return Playable(session) && GameManager::Current()->result->Outcome().empty(); }, 8))
     return done(Fail("the retried level did not open"));
   if (!PlayToWin(session, {}))
     return done(Fail("level " + std::to_string(n) + " was not won after the retry"));
@@ -239,7 +239,7 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
     session.End();
     return shots;
   }
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->clock->isTimerTutorial) {
+  if (GameManager* gm = GameManager::Current(); gm && gm->clock->isTimerTutorial) {
     session.Advance(0.8f);
     shot("level-" + std::to_string(first) + "-timer-tutorial.png");
     session.Press("LevelTimeMain");

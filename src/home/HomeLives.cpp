@@ -61,8 +61,8 @@ void HomeLives::ShowHeader(HomeScreen& home) {
   };
 }
 
-void HomeLives::OpenLevelStart(std::function<void()> onClosed) {
-  if (LevelPlayPanel* panel = LevelPlayPanel::instance.get()) {
+void HomeLives::OpenLevelStart(LevelPlayPanel* panel, std::function<void()> onClosed) {
+  if (panel) {
     panel->enableHomePlayButton = std::move(onClosed);
     panel->StartLevelPanelOpen();
     return;

@@ -21,6 +21,7 @@
 #include "play/PanelAnimation.h"
 #include "progression/GameRateusPanel.h"
 #include "progression/LevelManager.h"
+#include "progression/LevelPlayPanel.h"
 #include "progression/PanelSupport.h"
 #include "services/AudioManager.h"
 #include "services/DeveloperMode.h"
@@ -150,7 +151,7 @@ void HomeScreen::StartGame() {
 
 void HomeScreen::OpenLevelStart() {
   Ref<HomeScreen> self = this;
-  HomeLives::OpenLevelStart([self] {
+  HomeLives::OpenLevelStart(SceneContext::Of<LevelPlayPanel>(context.get()), [self] {
     if (self) SetInteractable(self->playBtn.get(), true);
   });
 }
@@ -342,7 +343,7 @@ void HomeScreen::TabSwipeBegan() {
     swipeOnContent_ = true;
     return;
   }
-  PacksManager* packs = PacksManager::instance.get();
+  PacksManager* packs = SceneContext::Of<PacksManager>(context.get());
   for (Transform* t = &hit->transform(); t; t = t->parent()) {
     GameObject* g = &t->gameObject();
     if (g == homeScreen.get() || (packs && g == packs->packsTab.get())) {
@@ -438,7 +439,7 @@ Routine HomeScreen::RateUsCheck() {
     bool chestShown = RewardPanel && RewardPanel->activeSelf();
     HomeMeta* meta = Service<HomeMeta>::Get();
     bool claimShown = meta && meta->RewardClaimShowing();
-    PacksManager* packs = PacksManager::instance.get();
+    PacksManager* packs = SceneContext::Of<PacksManager>(context.get());
     bool revealShown = packs && packs->isPanelOpen;
     if (!chestShown && !claimShown && !revealShown) {
       if (!isShowRateus) {

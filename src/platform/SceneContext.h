@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/GameObject.h"
+#include "platform/Scene.h"
 
 namespace sw {
 
@@ -40,6 +41,17 @@ class SceneContext : public Component {
   static T* Of(const SceneContext* context) {
     return context ? context->Get<T>() : nullptr;
   }
+
+  // The context of a scene (on one of its root objects), or none. For what looks at a scene from
+  // outside it: the headless driver, the demo, tests, and the controllers kept for the whole run that
+  // serve the scene on screen. A scene's own components are handed theirs.
+  static SceneContext* OfScene(const Scene& scene) {
+    for (GameObject* root : scene.GetRootGameObjects())
+      if (root && !root->isPendingDestroy())
+        if (auto* context = root->GetComponent<SceneContext>()) return context;
+    return nullptr;
+  }
+  static SceneContext* Active() { return OfScene(SceneManager::GetActiveScene()); }
 
  private:
   struct Entry {

@@ -33,7 +33,9 @@ class LevelTutorial;
 
 class GameManager : public BoardLevel {
  public:
-  static inline Ref<GameManager> instance;
+  // The level controller of the scene on screen, from its context (the driver, the demo, tests and
+  // the run-wide level sequence, which serves whichever level is up); none outside a level.
+  static GameManager* Current() { return SceneContext::Of<GameManager>(SceneContext::Active()); }
 
   // The controller and its parts on the object, provided in the context (as GameManager, BoardLevel
   // and each part's type).

@@ -187,7 +187,7 @@ bool GamePlayRuntime::PlaceText(const std::string& json, const std::string& name
 }
 
 void GamePlayRuntime::Place(const LevelTemplate& level) {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (gm) {
     gm->GoodsItemsObject.clear();
     gm->startTimer = false;
@@ -277,7 +277,7 @@ ItemReferance* GamePlayRuntime::FrontItem(int f, int column) const {
 }
 
 int GamePlayRuntime::LiveItemCount() const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (!gm) return 0;
   int n = 0;
   for (auto& r : gm->GoodsItemsObject)
@@ -286,14 +286,14 @@ int GamePlayRuntime::LiveItemCount() const {
 }
 
 bool GamePlayRuntime::Won() const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   return gm && gm->result->Outcome() == "won";
 }
 
 bool GamePlayRuntime::Settled() const {
   DragAndDropObject* reg = DragAndDropObject::instance.get();
   if (reg && (reg->isDragging || reg->dropTargetSlot)) return false;
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (gm)
     for (auto& r : gm->GoodsItemsObject)
       if (r && r->dragAndDrop && (r->dragAndDrop->Moving() || r->dragAndDrop->Held())) return false;
@@ -632,7 +632,7 @@ GamePlayRuntime::BoardSnapshot GamePlayRuntime::Snapshot() const {
 Json GamePlayRuntime::State() const {
   Json s = Json::object();
   DragAndDropObject* reg = DragAndDropObject::instance.get();
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   Json frames = Json::array();
   for (size_t i = 0; i < frames_.size(); ++i) {
     FrameMatch3* f = frames_[i].get();

@@ -140,6 +140,7 @@ class CameraFraming : public Component {
  public:
   float keepWidth = 6.4f, keepWidth_iPad = 8;
   Ref<SpriteRenderer> wallpaper;
+  Ref<GameManager> level;  // whose placed level sets the view width
   void Start() override { Apply(); }
   void LateUpdate() override {
     if (Screen::width() != w_ || Screen::height() != h_ || LevelWidth() != levelWidth_) Apply();
@@ -147,8 +148,8 @@ class CameraFraming : public Component {
 
  private:
   // The placed level's own view width (a level of few shelves shows them larger), 0 for none.
-  static float LevelWidth() {
-    GameManager* gm = GameManager::instance.get();
+  float LevelWidth() const {
+    GameManager* gm = level.get();
     if (!gm || !gm->levelParant) return 0;
     for (Transform* t : gm->levelParant->transform().children())
       if (auto* d = t->gameObject().GetComponent<LevelData>(); d && t->gameObject().activeSelf())
@@ -380,6 +381,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // What the scene's components reach each other by (platform/SceneContext.h).
   SceneContext* context = MakeSceneContext();
   auto* gm = GameManager::AddTo(gmGo, context);
+  framing->level = gm;
   gm->clock->currentTime = v.currentTime;
   gm->combo->ComboActiveSecond = v.ComboActiveSecond;
   gm->combo->comboTime = v.comboTime;

@@ -23,7 +23,7 @@ TEST_F(FrostTest, FrostSettlesForTheFreezeAndMeltsAfterIt) {
   ASSERT_NE(BoosterHud::Build(pm), nullptr);
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
   session.Advance(0.6f);
-  GameManager::instance->startTimer = true;
+  GameManager::Current()->startTimer = true;
   pm->FreezePowerUpClick(true);
   session.Advance(0.75f);  // the trail reaches the timer
   Ref<GameObject> fx = pm->currentFreezeParticle;

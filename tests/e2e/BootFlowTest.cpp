@@ -83,7 +83,7 @@ class BootFlowTest : public sw::testing::ContentTest {
   Ref<GameManager> lastGame_;
   Ref<HomeScreen> lastHome_;
   void Track() {
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = GameManager::Current();
     if (gm && SceneManager::GetActiveScene().name == "GamePlay" && lastGame_.get() != gm) {
       ++gamePlayLoads;
       lastGame_ = gm;
@@ -150,16 +150,16 @@ class BootFlowTest : public sw::testing::ContentTest {
   // The gameplay scene shows level `n` in its caption.
   bool OnLevel(int n) {
     return SceneName() == "GamePlay" && session.Sync() &&
-           GameManager::instance->levelText->text == "Lv. " + std::to_string(n);
+           GameManager::Current()->levelText->text == "Lv. " + std::to_string(n);
   }
   // The level on the board runs out of time; both continue offers are declined and the failed panel's
   // retry is pressed.
   void LoseOnTheClockAndRetry() {
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = GameManager::Current();
     ASSERT_TRUE(gm);
     gm->clock->currentTime = 2;
     gm->startTimer = true;
-    ASSERT_TRUE(Until([] { return GameManager::instance->result->Outcome() == "time"; }, 4));
+    ASSERT_TRUE(Until([] { return GameManager::Current()->result->Outcome() == "time"; }, 4));
     ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
     ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
     ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
@@ -167,11 +167,11 @@ class BootFlowTest : public sw::testing::ContentTest {
   // The gameplay scene is up with a level on the board that takes input.
   bool Playable() {
     // Level 1 opens with the timer tutorial: a tap on the timer lets the level go, as a player does.
-    if (GameManager* gm = GameManager::instance.get();
+    if (GameManager* gm = GameManager::Current();
         gm && gm->clock->isTimerTutorial && SceneName() == "GamePlay")
       session.Press("LevelTimeMain");
-    return SceneName() == "GamePlay" && GameManager::instance && session.Sync() && session.frameCount() > 0 &&
-           session.LiveItemCount() > 0 && !InputLock::Held();
+    return SceneName() == "GamePlay" && GameManager::Current() && session.Sync() &&
+           session.frameCount() > 0 && session.LiveItemCount() > 0 && !InputLock::Held();
   }
 
   // Plays the level on the board to its win with the solver's line.
@@ -205,7 +205,7 @@ class BootFlowTest : public sw::testing::ContentTest {
       session.Advance(0.5f);
     }
     ASSERT_TRUE(
-        Until([] { return GameManager::instance && GameManager::instance->result->Outcome() == "won"; }, 3))
+        Until([] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "won"; }, 3))
         << what;
   }
   int FramesOf(int levelNo) {
@@ -238,7 +238,7 @@ TEST_F(BootFlowTest, FreshPlayerPlaysTheOnboardingLevelsThenTheServedLevelOne) {
   EXPECT_EQ(homeVisits, 1);
   EXPECT_FALSE(lm()->isonBordingLevel);
   EXPECT_EQ(Prefs::GetInt("isOnBordingLevel"), 4);
-  EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
+  EXPECT_EQ(GameManager::Current()->levelText->text, "Lv. 1");
   EXPECT_EQ(session.frameCount(), FramesOf(kServedLevel1From)) << "level 1 came from the server";
   EXPECT_GE(server->Count("files"), 1);
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), 1);
@@ -258,7 +258,7 @@ TEST_F(BootFlowTest, ARestartResumesAtTheStoredLevel) {
   Boot();
   ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
   EXPECT_FALSE(lm()->isonBordingLevel);
-  EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 3");
+  EXPECT_EQ(GameManager::Current()->levelText->text, "Lv. 3");
   EXPECT_EQ(session.frameCount(), FramesOf(3));
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), 3) << "a repeat of the same level is one more attempt";
   EXPECT_EQ(gamePlayLoads, 1);
@@ -294,7 +294,7 @@ TEST_F(BootFlowTest, WithoutABackendTheBuiltInLevelIsPlayableSoonAfterTheTimeOut
     ASSERT_TRUE(Until([&] { return HomeShows(3); }, 0.3f)) << SceneName();
     ASSERT_TRUE(Until([&] { return Playable(); }, 5)) << SceneName();
     EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[2].frames.size()));
-    EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 3");
+    EXPECT_EQ(GameManager::Current()->levelText->text, "Lv. 3");
     EXPECT_EQ(gamePlayLoads, 1);
     log.Clear();
   }
@@ -381,7 +381,7 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
     ASSERT_TRUE(Until(
         [&] {
           return SceneName() == "GamePlay" && session.Sync() && session.LiveItemCount() > 0 &&
-                 GameManager::instance->levelText->text == "Lv. " + std::to_string(n);
+                 GameManager::Current()->levelText->text == "Lv. " + std::to_string(n);
         },
         10));
     if (n == 2) {
@@ -412,8 +412,8 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
     auto left = session.CurrentBoard();
     ASSERT_TRUE(left);
     Win(*left, "level " + std::to_string(n));
-    ASSERT_TRUE(
-        Until([] { return GameManager::instance && GameManager::instance->result->Outcome() == "won"; }, 10));
+    ASSERT_TRUE(Until(
+        [] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "won"; }, 10));
     // The level is decided at its last match; the win is stored by its closing steps 0.4 s later.
     EXPECT_TRUE(Until([&] { return Prefs::GetInt("CurrentLevel") == n + 1; }, 1))
         << Prefs::GetInt("CurrentLevel");
@@ -433,11 +433,11 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   Prefs::SetInt("isOnBordingLevel", 4);
   Boot();
   ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   int attempts = Prefs::GetInt("AttemptCount");
   gm->clock->currentTime = 2;  // the clock nearly out
   gm->startTimer = true;
-  ASSERT_TRUE(Until([] { return GameManager::instance->result->Outcome() == "time"; }, 4));
+  ASSERT_TRUE(Until([] { return GameManager::Current()->result->Outcome() == "time"; }, 4));
   ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3)) << "the continue offer waits";
   session.Advance(10);
   EXPECT_EQ(SceneName(), "GamePlay") << "nothing moves on by itself";
@@ -446,13 +446,13 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   // then offers the retry.
   ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->result->Outcome().empty(); }, 5));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::Current()->result->Outcome().empty(); }, 5));
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), attempts + 1) << "the retry is one more attempt";
   ASSERT_TRUE(LifeManager::instance) << "the loading scene keeps the lives controller";
   EXPECT_EQ(LifeManager::instance->TotalLife(), 4) << "declining took one life";
   EXPECT_TRUE(LifeManager::instance->isTimerOn);
   EXPECT_TRUE(Prefs::HasKey("SheduleAnNotificationForLifeRestored")) << "the life notice is scheduled";
-  EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
+  EXPECT_EQ(GameManager::Current()->levelText->text, "Lv. 1");
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 1 after the retry");
@@ -517,12 +517,12 @@ TEST_F(BootFlowTest, WithTheLastLifeLostRetryGoesThroughTheLivesPanel) {
   LifeManager* lives = LifeManager::instance.get();
   ASSERT_TRUE(Until([&] { return lives->isPanelOpen(); }, 3)) << "no life left: the lives panel";
   EXPECT_EQ(lives->TotalLife(), 0);
-  EXPECT_FALSE(GameManager::instance->result->Outcome().empty()) << "the level is not placed again";
+  EXPECT_FALSE(GameManager::Current()->result->Outcome().empty()) << "the level is not placed again";
   ASSERT_TRUE(session.PressWhenShown({"LivesRefillVideoButton"}, 3));
   EXPECT_EQ(lives->TotalLife(), 5);
   ASSERT_TRUE(session.PressWhenShown({"LivesOkButton"}, 3));
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3)) << "the failed panel is back";
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->result->Outcome().empty(); }, 5));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::Current()->result->Outcome().empty(); }, 5));
   EXPECT_EQ(lives->TotalLife(), 5);
 }
 
@@ -541,21 +541,21 @@ TEST_F(BootFlowTest, WonLostAndQuitLevelsReachTheWarehouseInTheWireFormat) {
   // Lost on the clock and declined.
   ASSERT_NO_FATAL_FAILURE(LoseOnTheClockAndRetry());
   // Won and collected.
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->result->Outcome().empty(); }, 5));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::Current()->result->Outcome().empty(); }, 5));
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 5");
   ASSERT_TRUE(session.CollectWin());
   // Quit from the pause panel on level 6.
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelText->text == "Lv. 6"; }, 15));
-  Ref<GameManager> quitting = GameManager::instance;
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::Current()->levelText->text == "Lv. 6"; }, 15));
+  Ref<GameManager> quitting = GameManager::Current();
   ASSERT_TRUE(session.PressWhenShown({"PauseButton"}, 3));
   ASSERT_TRUE(session.PressWhenShown({"PauseHomeButton"}, 3));
   for (int i = 0; i < 3 && SceneName() == "GamePlay" &&
-                  GameManager::instance->pause->quitStep != LevelPause::QuitStep::Leaving;
+                  GameManager::Current()->pause->quitStep != LevelPause::QuitStep::Leaving;
        ++i)
     session.PressWhenShown({"QuitButton"}, 3);
-  ASSERT_TRUE(Until([&] { return GameManager::instance && GameManager::instance != quitting; }, 10))
+  ASSERT_TRUE(Until([&] { return GameManager::Current() && GameManager::Current() != quitting; }, 10))
       << "the level is left for a fresh scene";
 
   // Everything made so far reaches the warehouse within a few flushes.
@@ -638,8 +638,8 @@ TEST_F(BootFlowTest, TheExperimentAnswerPicksThePanelVariantAndOffersTheUpdate) 
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 1");
-  ASSERT_TRUE(Until([] { return GameManager::instance->result->completeVariant != 0; }, 5));
-  EXPECT_EQ(GameManager::instance->result->completeVariant, 2) << "the experiment's variant";
+  ASSERT_TRUE(Until([] { return GameManager::Current()->result->completeVariant != 0; }, 5));
+  EXPECT_EQ(GameManager::Current()->result->completeVariant, 2) << "the experiment's variant";
   CorePopupForceUpdate::shownPopup = nullptr;
 }
 

@@ -66,3 +66,14 @@ TEST_F(SceneContextTest, NoContextGivesNothing) {
   context->Provide<Clocked>(level);
   EXPECT_EQ(SceneContext::Of<Clocked>(context), static_cast<Clocked*>(level));
 }
+
+TEST_F(SceneContextTest, TheSceneOnScreenIsFoundByItsContextUntilItGoes) {
+  context->Provide<Clocked>(level);
+  SceneContext* found = SceneContext::Active();
+  ASSERT_EQ(found, context);
+  EXPECT_EQ(SceneContext::Of<Clocked>(found), static_cast<Clocked*>(level));
+  Destroy(&context->gameObject());
+  EXPECT_EQ(SceneContext::Active(), nullptr) << "a context on its way out is not found";
+  Step();
+  EXPECT_EQ(SceneContext::Active(), nullptr);
+}

@@ -90,7 +90,7 @@ class LevelPanelsTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(session.PlaceText(text, "fixture.json", &error)) << error;
   }
-  GameManager* gm() { return GameManager::instance.get(); }
+  GameManager* gm() { return GameManager::Current(); }
   GameObject* Find(const std::string& name) { return SceneManager::GetActiveScene().Find(name); }
   bool Shown(const std::string& name) {
     GameObject* g = Find(name);

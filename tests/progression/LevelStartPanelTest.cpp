@@ -74,7 +74,7 @@ class LevelStartPanelTest : public ::testing::Test {
     auto* f = b ? b->GetComponent<ObjectFocus>() : nullptr;
     return f && f->isFocused();
   }
-  GameManager* gm() { return GameManager::instance.get(); }
+  GameManager* gm() { return GameManager::Current(); }
 
   BoardSession session;
   std::unique_ptr<FreshStore> store_;

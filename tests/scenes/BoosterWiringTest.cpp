@@ -65,7 +65,7 @@ class BoosterWiringTest : public ::testing::Test {
     Prefs::SetInt("magicLock", 1);
     Prefs::SetInt("MagicMsg", 1);
   }
-  GameManager* gm() { return GameManager::instance.get(); }
+  GameManager* gm() { return GameManager::Current(); }
   PowerUpManager* pm() { return PowerUpManager::instance.get(); }
   GameObject* Find(const std::string& name) { return SceneManager::GetActiveScene().Find(name); }
   static bool Under(Transform& t, GameObject* ancestor) {
@@ -577,5 +577,5 @@ TEST_F(BoosterWiringTest, MagicMeterTeachingDimsTheScreenAndPointsAtTheMeter) {
   EXPECT_FALSE(focus->isFocused());
   EXPECT_FALSE(dim->activeInHierarchy());
   EXPECT_FALSE(InputLock::Held());
-  EXPECT_TRUE(GameManager::instance->startTimer);
+  EXPECT_TRUE(GameManager::Current()->startTimer);
 }

@@ -19,8 +19,8 @@
 #include "platform/Texture.h"
 #include "platform/store/Prefs.h"
 #include "play/GameManager.h"
-#include "support/BoardSession.h"
 #include "scenes/GamePlayScene.h"
+#include "support/BoardSession.h"
 
 #include "support/FreshStore.h"
 
@@ -116,7 +116,7 @@ TEST_F(HudLooksTest, EveryHudTextStandsOutFromWhatIsBehindIt) {
   ASSERT_TRUE(session.PlaceText(kLevel, "hud.json"));
   session.Advance(0.6f);
   // The combo line as it shows during a combo.
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   gm->ComboEnable();
   session.Advance(0.3f);
   for (const char* name : {"LevelText", "TimeText", "LevelcoinText", "coutText", "ComboSliderText"})

@@ -47,7 +47,7 @@ class InputLockFlowTest : public ::testing::Test {
               {"position":[0,2],"layers":[["corn","kiwi",null]]}])");
     session.Advance(0.6f);
   }
-  GameManager* gm() { return GameManager::instance.get(); }
+  GameManager* gm() { return GameManager::Current(); }
   PowerUpManager* pm() { return PowerUpManager::instance.get(); }
   BoardSession session;
   std::unique_ptr<FreshStore> store_;

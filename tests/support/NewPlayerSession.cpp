@@ -22,7 +22,7 @@ bool Covered() {
 }
 LevelManager* Lm() { return LevelManager::instance.get(); }
 LevelCompletePanel* OpenCompletePanel() {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (!gm) return nullptr;
   for (GameObject* root :
        {gm->result->levelComplatePanel.get(), gm->result->levelComplatePanelVariant.get()}) {
@@ -78,7 +78,7 @@ bool NewPlayerSession::Until(const std::function<bool()>& pred, float maxSeconds
 }
 
 bool NewPlayerSession::LevelInteractive() const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   return SceneName() == "GamePlay" && gm && !Covered() && session_.Sync() && session_.LiveItemCount() > 0 &&
          !InputLock::Held();
 }
@@ -135,7 +135,7 @@ bool NewPlayerSession::WinBoard(const LevelTemplate& level) {
     if (!out.moved) return Fail("move " + std::to_string(i) + " did not land " + out.error);
     Step(30);
   }
-  if (!Until([] { return GameManager::instance && GameManager::instance->result->Outcome() == "won"; }, 3))
+  if (!Until([] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "won"; }, 3))
     return Fail("not won");
   return true;
 }
@@ -177,7 +177,7 @@ bool NewPlayerSession::HomeToLevel() {
   n = 2;
   GameManager* gm = nullptr;
   for (; n < 10 * kFps; ++n) {
-    gm = GameManager::instance.get();
+    gm = GameManager::Current();
     // Level 1 opens with the timer tutorial, which holds the board until the timer is tapped: the
     // level is interactive when that tap is what it asks for.
     if (SceneName() == "GamePlay" && gm && gm->clock->isTimerTutorial && !Covered()) break;
@@ -214,7 +214,7 @@ bool NewPlayerSession::CollectToHome() {
 bool NewPlayerSession::PlayLevel(int n, bool loseFirst) {
   part_ = "level " + std::to_string(n);
   if (!HomeToLevel()) return false;
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->clock->isTimerTutorial)
+  if (GameManager* gm = GameManager::Current(); gm && gm->clock->isTimerTutorial)
     session_.Press("LevelTimeMain");
   if (Until([] { return Shown("NewItemUnlockPanel"); }, 1)) {
     // A booster's reveal holds the board until it is claimed; the booster is then taught by a press.
@@ -229,10 +229,11 @@ bool NewPlayerSession::PlayLevel(int n, bool loseFirst) {
   if (!Until([&] { return LevelInteractive(); }, 6)) return Fail("the level takes no input");
   if (loseFirst) {
     part_ = "level " + std::to_string(n) + " lost";
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = GameManager::Current();
     gm->clock->currentTime = 2;  // the clock nearly out
     gm->startTimer = true;
-    if (!Until([] { return GameManager::instance && GameManager::instance->result->Outcome() == "time"; }, 4))
+    if (!Until([] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "time"; },
+               4))
       return Fail("the clock did not run out");
     if (!session_.PressWhenShown({"ContinueCloseButton"}, 3) ||
         !session_.PressWhenShown({"ContinueCloseButton"}, 3))
@@ -241,7 +242,7 @@ bool NewPlayerSession::PlayLevel(int n, bool loseFirst) {
     part_ = "level " + std::to_string(n) + " retry";
     int k = 0;
     for (; k < 10 * kFps; ++k) {
-      if (LevelInteractive() && GameManager::instance->result->Outcome().empty()) break;
+      if (LevelInteractive() && GameManager::Current()->result->Outcome().empty()) break;
       Step();
     }
     if (k >= 10 * kFps) return Fail("the retried level takes no input");

@@ -235,8 +235,7 @@ Json SimDriver::GameJson() {
     g["lookAheadLevel"] = lm->nextLevelObject ? lm->nextLevelNumber : 0;
     g["levelType"] = static_cast<int>(lm->GetLevelType());
   }
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->levelText)
-    g["levelText"] = gm->levelText->text;
+  if (GameManager* gm = GameManager::Current(); gm && gm->levelText) g["levelText"] = gm->levelText->text;
   // Panels: every active object of the scene (and the kept one) whose name says it is a panel.
   Json panels = Json::array();
   std::function<void(GameObject*)> walk = [&](GameObject* o) {
