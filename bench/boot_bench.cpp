@@ -137,7 +137,7 @@ struct Fixture {
   }
   // The home screen, where the boot lands, takes the play press.
   bool HomeInteractive() {
-    HomeScreen* home = HomeScreen::instance.get();
+    HomeScreen* home = HomeScreen::Current();
     return SceneManager::GetActiveScene().name == "HomeScreen" && home && home->playBtn &&
            home->playBtn->IsInteractable();
   }

@@ -32,7 +32,7 @@ bool OnLevel(GamePlayRuntime& session, int n) {
 
 // The home screen is up, past its first moment, with level `n` in its caption.
 bool OnHome(int n) {
-  HomeScreen* home = HomeScreen::instance.get();
+  HomeScreen* home = HomeScreen::Current();
   return ActiveSceneName() == SceneName::kHomeScreen && home && home->LvlText && home->playBtn &&
          home->playBtn->IsInteractable() && home->LvlText->text.ends_with(" " + std::to_string(n));
 }

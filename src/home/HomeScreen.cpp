@@ -57,7 +57,6 @@ void ClosePanel(GameObject* panel, std::function<void()> then) {
 }  // namespace
 
 void HomeScreen::Awake() {
-  instance = this;
   LocalizationManager::AddLanguageListener(this);
   Screen::sleepAllowed = false;
   // Each switch starts on unless the player has set it (a switch set in the pause panel during the
@@ -68,7 +67,6 @@ void HomeScreen::Awake() {
 }
 
 void HomeScreen::OnDestroy() {
-  if (instance.get() == this) instance.reset();
   LocalizationManager::RemoveLanguageListener(this);
   Tween::Kill(this);
 }

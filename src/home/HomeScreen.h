@@ -43,7 +43,9 @@ struct HomeMeta {
 
 class HomeScreen : public Component, public LanguageListener {
  public:
-  static inline Ref<HomeScreen> instance;
+  // The home screen of the scene on screen, from its context (the driver, the demo, tests); none
+  // elsewhere.
+  static HomeScreen* Current() { return SceneContext::Of<HomeScreen>(SceneContext::Active()); }
   // The home scene's context (set by its builder): the packs and the level start panel.
   Ref<SceneContext> context;
 

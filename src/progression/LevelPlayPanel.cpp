@@ -126,12 +126,6 @@ LevelPlayPanel::Booster LevelPlayPanel::Magic() {
 
 // ---------------------------------------------------------------- lifecycle
 
-void LevelPlayPanel::Awake() { instance = this; }
-
-void LevelPlayPanel::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
-
 void LevelPlayPanel::Start() {
   if (initialised_) return;
   initialised_ = true;

@@ -88,7 +88,7 @@ class BootFlowTest : public sw::testing::ContentTest {
       ++gamePlayLoads;
       lastGame_ = gm;
     }
-    HomeScreen* home = HomeScreen::instance.get();
+    HomeScreen* home = HomeScreen::Current();
     if (home && SceneManager::GetActiveScene().name == "HomeScreen" && lastHome_.get() != home) {
       ++homeVisits;
       lastHome_ = home;
@@ -141,7 +141,7 @@ class BootFlowTest : public sw::testing::ContentTest {
   static LevelManager* lm() { return LevelManager::instance.get(); }
   // The home screen is up with level `n` in its caption and the wallet's balance in its header.
   bool HomeShows(int n) {
-    HomeScreen* home = HomeScreen::instance.get();
+    HomeScreen* home = HomeScreen::Current();
     if (SceneName() != "HomeScreen" || !home || !home->LvlText || !home->gameCurrencyText) return false;
     return home->LvlText->text == "Level " + std::to_string(n) &&
            home->gameCurrencyText->text == std::to_string(GamePreferences::Ingamecurrency());

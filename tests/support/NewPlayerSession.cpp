@@ -94,7 +94,7 @@ bool TakesPress(GameObject* go) {
 
 // The home screen's play, or the rating prompt a player answers first, takes a press.
 bool NewPlayerSession::HomeInteractive() const {
-  HomeScreen* home = HomeScreen::instance.get();
+  HomeScreen* home = HomeScreen::Current();
   if (SceneName() != "HomeScreen" || !home || !home->playBtn || Covered()) return false;
   return TakesPress(&home->playBtn->gameObject()) || TakesPress(FindInScenes("RateusCloseButton"));
 }
@@ -164,7 +164,7 @@ bool NewPlayerSession::HomeToLevel() {
   if (TakesPress(FindInScenes("RateusCloseButton")) && !session_.PressWhenShown({"RateusCloseButton"}, 3))
     return Fail("the rating prompt");
   if (!Until([&] { return HomeInteractive(); }, 3)) return Fail("no home screen after the prompt");
-  HomeScreen* home = HomeScreen::instance.get();
+  HomeScreen* home = HomeScreen::Current();
   Vector2 at;
   GamePlayRuntime::ScreenPress(&home->playBtn->gameObject(), &at);
   session_.TapScreen(at);  // two updates

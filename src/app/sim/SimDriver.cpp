@@ -87,15 +87,18 @@ Json LivesJson(const LifeManager& lm) {
 
 // Plays asked for by the start panel on the bare board (the game's own flow fades to "GamePlay").
 int gStartPanelPlays = 0;
+Ref<LevelPlayPanel> gStartPanel;  // the one built here for the bare board
 
 LevelPlayPanel* EnsureStartPanel(GamePlayRuntime& session) {
-  if (LevelPlayPanel* p = LevelPlayPanel::instance.get()) return p;
+  if (LevelPlayPanel* p = SceneContext::Of<LevelPlayPanel>(SceneContext::Active())) return p;
+  if (gStartPanel) return gStartPanel.get();
   EnsureLives(session);
   auto* canvasGo = GameObject::Create("StartPanelCanvas");
   canvasGo->AddComponent<RectTransform>();
   canvasGo->AddComponent<Canvas>()->sortingOrder = 300;
   LevelPlayPanel* p = LevelPlayPanel::Build(&canvasGo->transform());
   if (!session.isGame()) p->playAction = [] { ++gStartPanelPlays; };
+  gStartPanel = p;
   return p;
 }
 
@@ -256,7 +259,7 @@ Json SimDriver::GameJson() {
 
 Json SimDriver::HomeJson() const {
   Json h;
-  HomeScreen* home = HomeScreen::instance.get();
+  HomeScreen* home = HomeScreen::Current();
   h["scene"] = SceneManager::GetActiveScene().name;
   h["shown"] = home != nullptr;
   if (!home) return h;
@@ -273,7 +276,7 @@ Json SimDriver::HomeJson() const {
                    {"sound", on(home->soundToggle)},
                    {"vibration", on(home->vibrationToggle)}};
   Json packs = Json::array();
-  if (PacksManager* pm = PacksManager::instance.get()) {
+  if (PacksManager* pm = SceneContext::Of<PacksManager>(SceneContext::Active())) {
     for (int i = 0; i < static_cast<int>(pm->Packs.size()); ++i)
       packs.push_back({{"name", pm->Packs[i].packName},
                        {"unlockLevel", pm->Packs[i].packUnlockLevel},
