@@ -97,8 +97,8 @@ Json Board() {
     ItemDropSlot* s = fr ? fr->slot(c) : nullptr;
     return s ? WorldPoint(s->transform().position()) : Json(nullptr);
   };
-  if (lm->isonBordingLevel && OnBording::instance && OnBording::instance->guidedItem()) {
-    ItemReferance* guided = OnBording::instance->guidedItem()->item();
+  if (lm->isonBordingLevel && OnBording::Current() && OnBording::Current()->guidedItem()) {
+    ItemReferance* guided = OnBording::Current()->guidedItem()->item();
     for (int c = 0; c < 3; ++c)
       if (view.FrontItem(0, c) == guided)
         out["next"] = {{"from", WorldPoint(guided->transform().position())}, {"to", slotPoint(1, 1)}};

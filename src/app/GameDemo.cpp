@@ -52,19 +52,19 @@ bool PlayFromHome(GamePlayRuntime& session, int n) {
 bool PlayToWin(GamePlayRuntime& session, const std::function<void(size_t, size_t)>& afterMove) {
   LevelManager* lm = LevelManager::instance.get();
   if (lm && lm->isonBordingLevel) {
-    if (!session.AdvanceUntil([] { return OnBording::instance && OnBording::instance->guidedItem(); }, 5)) {
+    if (!session.AdvanceUntil([] { return OnBording::Current() && OnBording::Current()->guidedItem(); }, 5)) {
       Debug::LogError("demo: the onboarding's hand never showed");
       return false;
     }
     int column = -1;
     for (int c = 0; c < 3; ++c)
-      if (session.FrontItem(0, c) == OnBording::instance->guidedItem()->item()) column = c;
+      if (session.FrontItem(0, c) == OnBording::Current()->guidedItem()->item()) column = c;
     if (column < 0 || !session.Drag(0, column, 1, 1).moved) {
       Debug::LogError("demo: the onboarding's move did not land");
       return false;
     }
     session.AdvanceUntil(
-        [] { return !OnBording::instance->guidedItem() && !OnBording::instance->handObject; }, 3);
+        [] { return !OnBording::Current()->guidedItem() && !OnBording::Current()->handObject; }, 3);
     session.Advance(0.5f);
     if (session.LiveItemCount() == 0) return true;
   }
@@ -106,7 +106,7 @@ bool Playable(GamePlayRuntime& session) {
     session.PressWhenShown({"ClaimButton"}, 3);
     session.Advance(1.5f);
     // The booster it brings is taught with one press of its button.
-    if (PowerUpManager* pm = PowerUpManager::instance.get()) {
+    if (PowerUpManager* pm = PowerUpManager::Current()) {
       int level = LevelManager::instance ? LevelManager::instance->GetCurrentLevel() : 0;
       const char* button = level == pm->magnetPowerupActiveLevel       ? "magnetBtn"
                            : level == pm->shufflePowerupActiveLevel    ? "shuffleBtn"

@@ -38,7 +38,6 @@ using namespace powerups;
 // Magnet animator
 
 void MagnetPowerUpAnimator::Awake() {
-  instance = this;
   if (!PowerUpAnimator) PowerUpAnimator = GetComponent<Animator>();
 }
 

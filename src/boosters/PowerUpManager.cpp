@@ -111,15 +111,11 @@ void PowerUpManager::Provide(SceneContext* context, PowerUpManager* manager) {
   manager->context = context;
 }
 
-void PowerUpManager::Awake() {
-  instance = this;
-  BoardBoosters::instance = this;
-}
+void PowerUpManager::Awake() { BoardBoosters::instance = this; }
 
 GameManager* PowerUpManager::Level() const { return SceneContext::Of<GameManager>(context.get()); }
 
 void PowerUpManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
   if (BoardBoosters::instance.get() == this) BoardBoosters::instance.reset();
 }
 

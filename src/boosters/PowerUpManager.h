@@ -31,7 +31,9 @@ class FrameItemList;
 
 class PowerUpManager : public LevelBoosters {
  public:
-  static inline Ref<PowerUpManager> instance;
+  // The booster controller of the scene on screen, from its context (the driver, the demo, the meta
+  // rewards, tests).
+  static PowerUpManager* Current() { return SceneContext::Of<PowerUpManager>(SceneContext::Active()); }
   // Provides the controller in its scene's context, under its own type and the level's view of it.
   static void Provide(SceneContext* context, PowerUpManager* manager);
 

@@ -81,10 +81,7 @@ void OnBording::Provide(SceneContext* context, OnBording* tutorial) {
   context->Provide<LevelTutorial>(tutorial);
 }
 
-void OnBording::Awake() {
-  instance = this;
-  BoardTutorial::instance = this;
-}
+void OnBording::Awake() { BoardTutorial::instance = this; }
 
 void OnBording::OnDestroy() {
   if (handObject) Destroy(handObject.get());

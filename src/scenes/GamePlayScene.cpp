@@ -235,7 +235,7 @@ void BuildOnBording(GameObject* camGo, OnBording* ob) {
   ob->msgText = view;
   msg->SetActive(false);
 
-  ob->HandObject = [] {
+  ob->HandObject = [tutorial = Ref<OnBording>(ob)] {
     auto* hand = GameObject::Create("OnBordingHand");
     auto* pic = GameObject::Create("Picture", &hand->transform());
     // The fingertip sits on the slot: the picture hangs below and to the right of the hand's point.
@@ -245,6 +245,7 @@ void BuildOnBording(GameObject* camGo, OnBording* ob) {
     hr->sortingOrder = OnBording::kHandOrder;
     hand->AddComponent<WorldFadeGroup>();
     auto* relay = hand->AddComponent<OnBordingAnimation>();
+    relay->tutorial = tutorial;
     auto* anim = hand->AddComponent<Animator>();
     anim->updateMode = AnimatorUpdateMode::UnscaledTime;
     Ref<OnBordingAnimation> rr = relay;

@@ -21,7 +21,7 @@ TEST_F(BoardTest, MatchClearsTheRowThenTheNextLayerSlidesForward) {
   EXPECT_EQ(session.vibrations.back(), 75);
   EXPECT_EQ(GameManager::Current()->combo->comboCount, 1);
   EXPECT_EQ(GameManager::Current()->coins->Earned(), 1);
-  EXPECT_EQ(PowerUpManager::instance->magicFillCount, 1);
+  EXPECT_EQ(PowerUpManager::Current()->magicFillCount, 1);
   // After 0.2 s and the 0.05 s-per-item slide, the next row sits in the slots.
   session.Advance(0.6f);
   EXPECT_EQ(Kind(0, 0), "pear");
@@ -163,7 +163,7 @@ TEST_F(BoardTest, LastMatchLocksInputAtOnceAndWinsWithThePanelAfterwards) {
   ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
   EXPECT_TRUE(InputLock::Held());
   EXPECT_FALSE(GameManager::Current()->result->levelFailedMain->activeSelf());
-  EXPECT_TRUE(PowerUpManager::instance->isPowerUpBtnDisabled);
+  EXPECT_TRUE(PowerUpManager::Current()->isPowerUpBtnDisabled);
   session.Advance(0.5f);
   EXPECT_TRUE(session.Won());
   EXPECT_FALSE(GameManager::Current()->result->levelComplatePanel->activeSelf());
@@ -276,7 +276,7 @@ TEST_F(BoardTest, OnboardingMatchesGiveNoCoinsAndMoveTheTutorialOn) {
   ASSERT_TRUE(session.Drag(0, 1, 1, 1).moved);
   session.Advance(0.5f);
   EXPECT_EQ(GameManager::Current()->coins->Earned(), 0);
-  EXPECT_EQ(OnBording::instance->callLevel1Count, 1);
+  EXPECT_EQ(OnBording::Current()->callLevel1Count, 1);
   EXPECT_FLOAT_EQ(GameManager::Current()->clock->currentTime, 0);
 }
 

@@ -16,7 +16,7 @@ using namespace sw;
 
 class BoosterTest : public BoardTest {
  protected:
-  PowerUpManager* pm() { return PowerUpManager::instance.get(); }
+  PowerUpManager* pm() { return PowerUpManager::Current(); }
   void Build() { ASSERT_NE(BoosterHud::Build(pm()), nullptr); }
   void Unlock() {
     for (const char* k : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock", "MagicMsg"})

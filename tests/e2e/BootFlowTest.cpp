@@ -179,14 +179,15 @@ class BootFlowTest : public sw::testing::ContentTest {
     auto line = LevelSolver::Solve(level);
     // An onboarding level opens with the one move its tutorial's hand shows; the rest is free.
     if (lm() && lm()->isonBordingLevel) {
-      ASSERT_TRUE(Until([&] { return OnBording::instance && OnBording::instance->guidedItem(); }, 5)) << what;
+      ASSERT_TRUE(Until([&] { return OnBording::Current() && OnBording::Current()->guidedItem(); }, 5))
+          << what;
       int column = -1;
       for (int c = 0; c < 3; ++c)
-        if (session.FrontItem(0, c) == OnBording::instance->guidedItem()->item()) column = c;
+        if (session.FrontItem(0, c) == OnBording::Current()->guidedItem()->item()) column = c;
       ASSERT_GE(column, 0) << what;
       ASSERT_TRUE(session.Drag(0, column, 1, 1).moved) << what;
       ASSERT_TRUE(
-          Until([] { return !OnBording::instance->guidedItem() && !OnBording::instance->handObject; }, 3));
+          Until([] { return !OnBording::Current()->guidedItem() && !OnBording::Current()->handObject; }, 3));
       session.Advance(0.5f);
       if (session.LiveItemCount() == 0) return;
       auto rest = session.CurrentBoard();

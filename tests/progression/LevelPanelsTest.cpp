@@ -276,7 +276,7 @@ TEST_F(LevelPanelsTest, AContinueForCoinsDeductsOnceAndGivesTheChosenExtra) {
     ASSERT_NE(panel, nullptr);
     liveBefore = session.LiveItemCount();
     float timeBefore = gm()->clock->currentTime;
-    PowerUpManager::instance->lastShuffle = {};
+    PowerUpManager::Current()->lastShuffle = {};
     int price = panel->levelRevivePrice;
     ASSERT_TRUE(session.Press("ContinueCoinButton")) << kind;
     session.Press("ContinueCoinButton");
@@ -294,7 +294,7 @@ TEST_F(LevelPanelsTest, AContinueForCoinsDeductsOnceAndGivesTheChosenExtra) {
     } else if (kind == "magnet") {
       EXPECT_LT(session.LiveItemCount(), liveBefore) << "the magnet took items";
     } else {
-      EXPECT_FALSE(PowerUpManager::instance->lastShuffle.census.empty()) << "the continue shuffle ran";
+      EXPECT_FALSE(PowerUpManager::Current()->lastShuffle.census.empty()) << "the continue shuffle ran";
       EXPECT_EQ(session.LiveItemCount(), liveBefore);
     }
     EXPECT_EQ(Count("Level_Revive"), 1);

@@ -42,7 +42,7 @@ class OnBordingTest : public ::testing::Test {
                                   "onboarding.json", &error))
         << error;
   }
-  OnBording* ob() { return OnBording::instance.get(); }
+  OnBording* ob() { return OnBording::Current(); }
   Vector3 SlotPos(int frame, int column) {
     return session.frame(frame)->frameSlot[static_cast<size_t>(column)]->transform().position();
   }

@@ -66,7 +66,7 @@ class BoosterWiringTest : public ::testing::Test {
     Prefs::SetInt("MagicMsg", 1);
   }
   GameManager* gm() { return GameManager::Current(); }
-  PowerUpManager* pm() { return PowerUpManager::instance.get(); }
+  PowerUpManager* pm() { return PowerUpManager::Current(); }
   GameObject* Find(const std::string& name) { return SceneManager::GetActiveScene().Find(name); }
   static bool Under(Transform& t, GameObject* ancestor) {
     for (Transform* p = t.parent(); p; p = p->parent())

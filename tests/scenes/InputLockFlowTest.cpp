@@ -48,7 +48,7 @@ class InputLockFlowTest : public ::testing::Test {
     session.Advance(0.6f);
   }
   GameManager* gm() { return GameManager::Current(); }
-  PowerUpManager* pm() { return PowerUpManager::instance.get(); }
+  PowerUpManager* pm() { return PowerUpManager::Current(); }
   BoardSession session;
   std::unique_ptr<FreshStore> store_;
 };

@@ -111,13 +111,13 @@ bool NewPlayerSession::WinBoard(const LevelTemplate& level) {
   auto line = LevelSolver::Solve(level);
   if (Lm() && Lm()->isonBordingLevel) {
     // The one move the tutorial's hand shows comes first; the rest is free.
-    if (!Until([] { return OnBording::instance && OnBording::instance->guidedItem(); }, 5))
+    if (!Until([] { return OnBording::Current() && OnBording::Current()->guidedItem(); }, 5))
       return Fail("no guided move");
     int column = -1;
     for (int c = 0; c < 3; ++c)
-      if (session_.FrontItem(0, c) == OnBording::instance->guidedItem()->item()) column = c;
+      if (session_.FrontItem(0, c) == OnBording::Current()->guidedItem()->item()) column = c;
     if (column < 0 || !session_.Drag(0, column, 1, 1).moved) return Fail("the guided move");
-    if (!Until([] { return !OnBording::instance->guidedItem() && !OnBording::instance->handObject; }, 3))
+    if (!Until([] { return !OnBording::Current()->guidedItem() && !OnBording::Current()->handObject; }, 3))
       return Fail("the hand stays");
     Step(30);
     if (session_.LiveItemCount() == 0) return true;
