@@ -61,6 +61,24 @@ class SceneContext : public Component {
   std::unordered_map<std::type_index, Entry> entries_;
 };
 
+// An interface of a component, handed by a builder to what calls it (a panel's "open" interface to
+// the controller that opens it), so the caller need not look the component up; reads as none once the
+// component is destroyed.
+template <class I>
+class InterfaceRef {
+ public:
+  InterfaceRef() = default;
+  template <class C>
+  InterfaceRef(C* target) : target_(target), life_(target) {}
+  I* get() const { return life_ ? target_ : nullptr; }
+  I* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+ private:
+  I* target_ = nullptr;
+  Ref<Object> life_;
+};
+
 // Makes the context of a scene being built: an object named "SceneContext" at the scene's root.
 inline SceneContext* MakeSceneContext() {
   return GameObject::Create("SceneContext")->AddComponent<SceneContext>();

@@ -57,7 +57,7 @@ void LevelResult::Lose(const std::string& flag) {
   lastFailFlag = flag;
   if (!levelFailedMain) return;
   levelFailedMain->SetActive(true);
-  if (auto* offer = levelFailedMain->GetComponent<LevelContinueOffer>()) offer->LevelContinuePanelOpen(flag);
+  if (LevelContinueOffer* offer = continueOffer.get()) offer->LevelContinuePanelOpen(flag);
 }
 
 void LevelResult::CloseFailedPanel() {
@@ -85,17 +85,19 @@ void LevelResult::OpenCompletePanel() {
                       {"ShowVariant", std::to_string(r->completeVariant)}};
     BoardFeedback::LogEvent("Level_Complete_Panel_Show_Variant", shown);
     ProductAnalyticsManager::Custom("Level_Complete_Panel_Show_Variant", shown);
-    GameObject* show =
-        r->completeVariant == 1 ? r->levelComplatePanel.get() : r->levelComplatePanelVariant.get();
-    GameObject* hide =
-        r->completeVariant == 1 ? r->levelComplatePanelVariant.get() : r->levelComplatePanel.get();
+    bool first = r->completeVariant == 1;
+    GameObject* show = first ? r->levelComplatePanel.get() : r->levelComplatePanelVariant.get();
+    LevelCompletePanelOpener* opener = first ? r->completePanel.get() : r->completePanelVariant.get();
+    GameObject* hide = first ? r->levelComplatePanelVariant.get() : r->levelComplatePanel.get();
     if (hide) hide->SetActive(false);
     // Without a separate variant object the one complete panel stands for both.
-    if (!show) show = r->levelComplatePanel.get();
+    if (!show) {
+      show = r->levelComplatePanel.get();
+      opener = r->completePanel.get();
+    }
     if (!show) return;
     show->SetActive(true);
-    if (auto* panel = show->GetComponent<LevelCompletePanelOpener>())
-      panel->LevelCompletePanelOpen(r->completeVariant != 1);
+    if (opener) opener->LevelCompletePanelOpen(!first);
   });
 }
 

@@ -8,12 +8,17 @@
 #include <string>
 
 #include "platform/GameObject.h"
+#include "platform/SceneContext.h"
+#include "play/LevelPanels.h"
 
 namespace sw {
 
 class LevelResult : public Component {
  public:
   Ref<GameObject> levelFailedMain, levelComplatePanel, levelComplatePanelVariant;  // template
+  // The panels' own interfaces on those objects (set by the panels' builder).
+  InterfaceRef<LevelContinueOffer> continueOffer;
+  InterfaceRef<LevelCompletePanelOpener> completePanel, completePanelVariant;
   std::string lastFailFlag;  // the reason of the last loss of this level
   // The publisher SDK's complete-panel variant (its experiment answer); unset reads 1.
   std::function<int()> getLevelCompleteVariant;

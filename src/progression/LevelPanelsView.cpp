@@ -192,10 +192,13 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
     p->coinPictures.push_back(coin);
   }
   c.root->SetActive(false);
-  if (variant)
+  if (variant) {
     gm->result->levelComplatePanelVariant = c.root;
-  else
+    gm->result->completePanelVariant = p;
+  } else {
     gm->result->levelComplatePanel = c.root;
+    gm->result->completePanel = p;
+  }
 }
 
 // ---------------------------------------------------------------- continue offer and failed panel
@@ -375,6 +378,7 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
 
   main->SetActive(false);
   gm->result->levelFailedMain = main;
+  gm->result->continueOffer = p;
 }
 
 // ---------------------------------------------------------------- pause and quit

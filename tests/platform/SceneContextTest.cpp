@@ -77,3 +77,16 @@ TEST_F(SceneContextTest, TheSceneOnScreenIsFoundByItsContextUntilItGoes) {
   Step();
   EXPECT_EQ(SceneContext::Active(), nullptr);
 }
+
+TEST_F(SceneContextTest, AnInterfaceHandedOverReadsAsNoneOnceItsComponentIsGone) {
+  InterfaceRef<Clocked> clock = level;
+  InterfaceRef<Noise> noise = level;
+  ASSERT_TRUE(clock);
+  EXPECT_EQ(clock->Seconds(), 42);
+  EXPECT_EQ(noise.get(), static_cast<Noise*>(level));
+  EXPECT_FALSE(InterfaceRef<Clocked>()) << "an empty one reads as none";
+  Destroy(&level->gameObject());
+  Step();
+  EXPECT_FALSE(clock);
+  EXPECT_EQ(noise.get(), nullptr);
+}
