@@ -116,7 +116,7 @@ struct Fixture {
     ContentSettings::Set(s);
   }
   bool Interactive() {
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = GameManager::Current();
     return SceneManager::GetActiveScene().name == "GamePlay" && gm && session.Sync() &&
            session.LiveItemCount() > 0 && !InputLock::Held();
   }
@@ -128,7 +128,7 @@ struct Fixture {
   }
   // The home screen, where the boot lands, takes the play press.
   bool HomeInteractive() {
-    HomeScreen* home = HomeScreen::instance.get();
+    HomeScreen* home = HomeScreen::Current();
     return SceneManager::GetActiveScene().name == "HomeScreen" && home && home->playBtn &&
            home->playBtn->IsInteractable();
   }
@@ -281,11 +281,11 @@ void BM_SceneSwitchToNextLevel(benchmark::State& state) {
   f.UseFolder("switch", f.url);
   if (f.BootPaced(20, true) < 0) return state.SkipWithError("the boot did not reach the level");
   for (auto _ : state) {
-    Ref<GameManager> old = GameManager::instance;
+    Ref<GameManager> old = GameManager::Current();
     double t0 = CpuSeconds();
     auto op = SceneManager::LoadSceneAsync("GamePlay");
     int steps = 0;
-    while ((GameManager::instance == old.get() || !f.session.Sync() || f.session.LiveItemCount() == 0) &&
+    while ((GameManager::Current() == old.get() || !f.session.Sync() || f.session.LiveItemCount() == 0) &&
            steps < 30) {
       f.session.Step(1);
       ++steps;

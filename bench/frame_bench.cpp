@@ -65,8 +65,8 @@ struct LevelScene {
       return;
     }
     session.Advance(2);  // the board's entrance has settled
-    GameManager::instance->currentTime = 1e6f;
-    GameManager::instance->startTimer = true;
+    GameManager::Current()->clock->currentTime = 1e6f;
+    GameManager::Current()->startTimer = true;
     ready = true;
   }
   ~LevelScene() {

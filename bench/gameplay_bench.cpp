@@ -44,9 +44,9 @@ struct Scene {
     std::string error;
     if (!session.PlaceFile(file, &error)) Debug::LogError(error);
     session.Advance(1);
-    GameManager::instance->currentTime = 1e6f;  // the timer runs for the whole measurement
-    GameManager::instance->startTimer = true;
-    GameManager::instance->ComboEnable();
+    GameManager::Current()->clock->currentTime = 1e6f;  // the timer runs for the whole measurement
+    GameManager::Current()->startTimer = true;
+    GameManager::Current()->ComboEnable();
   }
   ~Scene() {
     session.End();

@@ -121,8 +121,8 @@ void BM_SteadyGameplayUpdate(benchmark::State& state) {
     q->startSdk = false;
   }
   session.Advance(1);
-  GameManager::instance->currentTime = 1e6f;
-  GameManager::instance->startTimer = true;
+  GameManager::Current()->clock->currentTime = 1e6f;
+  GameManager::Current()->startTimer = true;
   int n = 0;
   for (auto _ : state) {
     session.Step(1);

@@ -24,6 +24,7 @@
 #include "progression/LevelManager.h"
 #include "progression/OnBording.h"
 #include "scenes/GamePlayRuntime.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 namespace {
@@ -81,10 +82,10 @@ Json Buttons() {
 Json Board() {
   Json out = {{"playable", false}};
   LevelManager* lm = LevelManager::instance.get();
-  if (SceneManager::GetActiveScene().name != "GamePlay" || !lm) return out;
+  if (SceneManager::GetActiveScene().name != SceneName::kGamePlay || !lm) return out;
   // The timer tutorial of level 1 waits for a tap on the timer.
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial && gm->levelTimeMain)
-    if (auto* rt = gm->levelTimeMain->GetComponent<RectTransform>()) {
+  if (GameManager* gm = GameManager::Current(); gm && gm->clock->isTimerTutorial && gm->clock->levelTimeMain)
+    if (auto* rt = gm->clock->levelTimeMain->GetComponent<RectTransform>()) {
       Rect r = rt->rect();
       out["tap"] = WindowPoint(rt->CanvasMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2}));
     }
@@ -96,8 +97,8 @@ Json Board() {
     ItemDropSlot* s = fr ? fr->slot(c) : nullptr;
     return s ? WorldPoint(s->transform().position()) : Json(nullptr);
   };
-  if (lm->isonBordingLevel && OnBording::instance && OnBording::instance->guidedItem()) {
-    ItemReferance* guided = OnBording::instance->guidedItem()->item();
+  if (lm->isonBordingLevel && OnBording::Current() && OnBording::Current()->guidedItem()) {
+    ItemReferance* guided = OnBording::Current()->guidedItem()->item();
     for (int c = 0; c < 3; ++c)
       if (view.FrontItem(0, c) == guided)
         out["next"] = {{"from", WorldPoint(guided->transform().position())}, {"to", slotPoint(1, 1)}};

@@ -16,23 +16,24 @@
 #include "progression/OnBording.h"
 #include "progression/SceneTransition.h"
 #include "scenes/GamePlayRuntime.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 
 namespace {
-std::string SceneName() { return SceneManager::GetActiveScene().name; }
+std::string ActiveSceneName() { return SceneManager::GetActiveScene().name; }
 
 // The gameplay scene is up with level `n` on the board.
 bool OnLevel(GamePlayRuntime& session, int n) {
-  GameManager* gm = GameManager::instance.get();
-  return SceneName() == "GamePlay" && gm && gm->levelText && session.Sync() && session.LiveItemCount() > 0 &&
-         gm->levelText->text == "Lv. " + std::to_string(n);
+  GameManager* gm = GameManager::Current();
+  return ActiveSceneName() == SceneName::kGamePlay && gm && gm->levelText && session.Sync() &&
+         session.LiveItemCount() > 0 && gm->levelText->text == "Lv. " + std::to_string(n);
 }
 
 // The home screen is up, past its first moment, with level `n` in its caption.
 bool OnHome(int n) {
-  HomeScreen* home = HomeScreen::instance.get();
-  return SceneName() == "HomeScreen" && home && home->LvlText && home->playBtn &&
+  HomeScreen* home = HomeScreen::Current();
+  return ActiveSceneName() == SceneName::kHomeScreen && home && home->LvlText && home->playBtn &&
          home->playBtn->IsInteractable() && home->LvlText->text.ends_with(" " + std::to_string(n));
 }
 
@@ -51,19 +52,19 @@ bool PlayFromHome(GamePlayRuntime& session, int n) {
 bool PlayToWin(GamePlayRuntime& session, const std::function<void(size_t, size_t)>& afterMove) {
   LevelManager* lm = LevelManager::instance.get();
   if (lm && lm->isonBordingLevel) {
-    if (!session.AdvanceUntil([] { return OnBording::instance && OnBording::instance->guidedItem(); }, 5)) {
+    if (!session.AdvanceUntil([] { return OnBording::Current() && OnBording::Current()->guidedItem(); }, 5)) {
       Debug::LogError("demo: the onboarding's hand never showed");
       return false;
     }
     int column = -1;
     for (int c = 0; c < 3; ++c)
-      if (session.FrontItem(0, c) == OnBording::instance->guidedItem()->item()) column = c;
+      if (session.FrontItem(0, c) == OnBording::Current()->guidedItem()->item()) column = c;
     if (column < 0 || !session.Drag(0, column, 1, 1).moved) {
       Debug::LogError("demo: the onboarding's move did not land");
       return false;
     }
     session.AdvanceUntil(
-        [] { return !OnBording::instance->guidedItem() && !OnBording::instance->handObject; }, 3);
+        [] { return !OnBording::Current()->guidedItem() && !OnBording::Current()->handObject; }, 3);
     session.Advance(0.5f);
     if (session.LiveItemCount() == 0) return true;
   }
@@ -87,7 +88,7 @@ bool PlayToWin(GamePlayRuntime& session, const std::function<void(size_t, size_t
     if (afterMove) afterMove(i, line.moves.size());
   }
   return session.AdvanceUntil(
-      [] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 3);
+      [] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "won"; }, 3);
 }
 }  // namespace
 
@@ -95,16 +96,17 @@ namespace {
 // The gameplay scene is up with a level on the board that takes input (the timer tutorial and a new
 // item's reveal are passed as a player passes them).
 bool Playable(GamePlayRuntime& session) {
-  if (SceneName() != "GamePlay" || !GameManager::instance || !session.Sync() || session.LiveItemCount() == 0)
+  if (ActiveSceneName() != SceneName::kGamePlay || !GameManager::Current() || !session.Sync() ||
+      session.LiveItemCount() == 0)
     return false;
-  GameManager* gm = GameManager::instance.get();
-  if (gm->isTimerTutorial) session.Press("LevelTimeMain");
+  GameManager* gm = GameManager::Current();
+  if (gm->clock->isTimerTutorial) session.Press("LevelTimeMain");
   if (GameObject* reveal = SceneManager::GetActiveScene().Find("NewItemUnlockPanel");
       reveal && reveal->activeInHierarchy()) {
     session.PressWhenShown({"ClaimButton"}, 3);
     session.Advance(1.5f);
     // The booster it brings is taught with one press of its button.
-    if (PowerUpManager* pm = PowerUpManager::instance.get()) {
+    if (PowerUpManager* pm = PowerUpManager::Current()) {
       int level = LevelManager::instance ? LevelManager::instance->GetCurrentLevel() : 0;
       const char* button = level == pm->magnetPowerupActiveLevel       ? "magnetBtn"
                            : level == pm->shufflePowerupActiveLevel    ? "shuffleBtn"
@@ -133,7 +135,7 @@ bool ToNextLevel(GamePlayRuntime& session, float seconds) {
 }
 
 bool Fail(const std::string& step) {
-  Debug::LogError("session: " + step + " (scene " + SceneName() + ")");
+  Debug::LogError("session: " + step + " (scene " + ActiveSceneName() + ")");
   return false;
 }
 }  // namespace
@@ -181,19 +183,19 @@ bool RunPlaySession(int levels) {
   if (!session.PressWhenShown({"PauseButton"}, 3)) return done(Fail("the pause button took no press"));
   if (!session.PressWhenShown({"ResumeButton"}, 3)) return done(Fail("the pause panel did not open"));
   session.Advance(0.5f);
-  GameManager* gm = GameManager::instance.get();
-  gm->currentTime = 2;
+  GameManager* gm = GameManager::Current();
+  gm->clock->currentTime = 2;
   gm->startTimer = true;
   // (A booster taught at this level may have frozen the clock for a while.)
   if (!session.AdvanceUntil(
-          [] { return GameManager::instance && GameManager::instance->levelResult == "time"; }, 30))
+          [] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "time"; }, 30))
     return done(Fail("level " + std::to_string(n) + " was not lost on its clock"));
   if (!session.PressWhenShown({"ContinueCloseButton"}, 4) ||
       !session.PressWhenShown({"ContinueCloseButton"}, 4) || !session.PressWhenShown({"RetryButton"}, 4))
     return done(Fail("the failed panel's retry was not reached"));
   Debug::Log("session: level " + std::to_string(n) + " lost and retried");
-  if (!session.AdvanceUntil([&] { return Playable(session) && GameManager::instance->levelResult.empty(); },
-                            8))
+  if (!session.AdvanceUntil(
+          [&] { return Playable(session) && GameManager::Current()->result->Outcome().empty(); }, 8))
     return done(Fail("the retried level did not open"));
   if (!PlayToWin(session, {}))
     return done(Fail("level " + std::to_string(n) + " was not won after the retry"));
@@ -225,18 +227,19 @@ int RunGameDemo(const std::string& outDir, int levelNo) {
   // The first visit's hint points at the play button; the demo player has seen it.
   Prefs::SetInt("homePlayInfo", 1);
   if (!session.AdvanceUntil([&] { return OnHome(first); }, 40)) {
-    Debug::LogError("demo: the home screen did not open (scene " + SceneName() + ")");
+    Debug::LogError("demo: the home screen did not open (scene " + ActiveSceneName() + ")");
     session.End();
     return shots;
   }
   session.Advance(0.5f);
   shot("home-level-" + std::to_string(first) + ".png");
   if (!PlayFromHome(session, first)) {
-    Debug::LogError("demo: level " + std::to_string(first) + " did not open (scene " + SceneName() + ")");
+    Debug::LogError("demo: level " + std::to_string(first) + " did not open (scene " + ActiveSceneName() +
+                    ")");
     session.End();
     return shots;
   }
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial) {
+  if (GameManager* gm = GameManager::Current(); gm && gm->clock->isTimerTutorial) {
     session.Advance(0.8f);
     shot("level-" + std::to_string(first) + "-timer-tutorial.png");
     session.Press("LevelTimeMain");

@@ -53,7 +53,7 @@ int PlayLevel(const std::string& file) {
     auto* exit = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
     if (!exit || exit->requests == gRun->handled) return;
     gRun->handled = exit->requests;
-    if (GameManager* gm = GameManager::instance.get()) gm->isSessionStart = true;
+    if (GameManager* gm = GameManager::Current()) gm->isSessionStart = true;
     std::string again;
     if (!gRun->session.PlaceFile(gRun->file, &again)) Debug::LogError(again);
   });

@@ -15,7 +15,7 @@ Json BoosterDriver::State() {
   for (const BoosterInfo& b : kBoosters)
     if (*b.lockKey) s[b.lockKey] = Prefs::GetInt(b.lockKey);
   s[kMagicMsgKey] = Prefs::GetInt(kMagicMsgKey);
-  PowerUpManager* pm = PowerUpManager::instance.get();
+  PowerUpManager* pm = PowerUpManager::Current();
   if (!pm) return s;
   s["isMagnetuse"] = pm->isMagnetuse;
   s["isShuffling"] = pm->isShuffling;
@@ -45,7 +45,7 @@ Json BoosterDriver::State() {
 }
 
 Json BoosterDriver::Handle(const Json& command, const Press& press) {
-  PowerUpManager* pm = PowerUpManager::instance.get();
+  PowerUpManager* pm = PowerUpManager::Current();
   std::string cmd = command.value("cmd", "");
   if (cmd == "booster") {
     if (!pm) return {{"ok", false}, {"error", "no booster controller"}};

@@ -5,7 +5,7 @@
 // purchase panel. It fills the scene references of PowerUpManager and wires the panels to it.
 //
 // The scene calls BoosterHud::Build once after the gameplay scene's controllers exist:
-//   BoosterHud::Build(PowerUpManager::instance.get(), hudCanvas);
+//   BoosterHud::Build(PowerUpManager::Current(), hudCanvas);
 // hudCanvas is the HUD canvas holding empty "BoosterSlot0".."BoosterSlot3" and "MagicMeterSlot"
 // objects; without it (or without the slots) the boosters make their own canvas and slots.
 #include <functional>

@@ -90,7 +90,7 @@ void PowerUpManager::MagicPowerupSliderFill() {
 void PowerUpManager::FillMagicSlider(Vector3 position) {
   ++magicFillCount;
   if (Prefs::GetInt(kMagicMsgKey) != 1 || isUseMagicPowerup) return;
-  ObjectPooling* pool = ObjectPooling::instance.get();
+  ObjectPooling* pool = SceneContext::Of<ObjectPooling>(context.get());
   GameObject* trail = pool ? pool->GetTrailEffectObject() : nullptr;
   if (!trail) return;
   trail->transform().SetPosition(position);
@@ -130,7 +130,7 @@ void PowerUpManager::MagicPowerupUse() {
 
 void PowerUpManager::MagicPowerUpClick() {
   BoardFeedback::Play("btnClick");
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = Level();
   if (Prefs::GetInt(kMagicMsgKey) == 0) {
     Prefs::SetInt(kMagicMsgKey, 1);
     if (gm) gm->startTimer = true;
@@ -146,7 +146,7 @@ void PowerUpManager::MagicPowerUpClick() {
 }
 
 void PowerUpManager::Magic() {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = Level();
   items.clear();
   m_sprite.reset();
   m_itemName = GetHighestShowObjectInFrame().first;
@@ -178,7 +178,7 @@ void PowerUpManager::Magic() {
 }
 
 void PowerUpManager::FindMagicObject() {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = Level();
   std::vector<std::pair<std::string, std::vector<Ref<ItemReferance>>>> groups;
   for (auto& [n, r] : items) {
     auto it = std::find_if(groups.begin(), groups.end(), [&n = n](auto& g) { return g.first == n; });
@@ -283,7 +283,7 @@ void PowerUpManager::OnMagicAnimationComplete() {
   StopMagicPulse();
   isUseMagicPowerup = false;
   SetMagicFill(0);
-  ReleaseInput(InputHolder::kMagic);
+  ReleaseInput(Level(), InputHolder::kMagic);
   isMagicUse = false;
   EnablePowerUPBtn();
 }
@@ -336,7 +336,7 @@ void PowerUpManager::MagicPowerupUnlock() {
       if (auto* focus = magicSliderMain->GetComponent<ObjectFocus>())
         focus->EnableFocus("Create 5 sets of 3 combos to charge the booster and activate it.", true);
   } else {
-    if (GameManager* gm = GameManager::instance.get()) gm->startTimer = true;
+    if (GameManager* gm = Level()) gm->startTimer = true;
   }
 }
 

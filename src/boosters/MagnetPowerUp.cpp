@@ -38,7 +38,6 @@ using namespace powerups;
 // Magnet animator
 
 void MagnetPowerUpAnimator::Awake() {
-  instance = this;
   if (!PowerUpAnimator) PowerUpAnimator = GetComponent<Animator>();
 }
 
@@ -64,7 +63,7 @@ void MagnetPowerUpAnimator::OnAnimationComplete() { SafeCall("magnet end", CallB
 
 std::vector<Ref<ItemReferance>> PowerUpManager::ChooseMagnetItems() {
   std::vector<Ref<ItemReferance>> chosen;
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = Level();
   if (!gm) return chosen;
   std::string target = GetHighestShowObjectInFrame().first;
   if (target.empty()) return chosen;
@@ -209,7 +208,7 @@ void PowerUpManager::OnHalfAnimationToFindObject() {
 }
 
 void PowerUpManager::OnMagnetAnimationComplate() {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = Level();
   if (gm) {
     int n = gm->ComboEnable();
     gm->SpawnCoin({0, 0, 0}, n);
@@ -220,13 +219,13 @@ void PowerUpManager::OnMagnetAnimationComplate() {
     PowerUpManager* p = self.get();
     if (p->magnet) Destroy(p->magnet.get());
     p->magnet.reset();
-    GameManager* g = GameManager::instance.get();
+    GameManager* g = p->Level();
     if (g) g->RemoveItemReferance();
     if (DragAndDropObject* reg = DragAndDropObject::instance.get()) reg->FrameLockedCheck();
     if (g) g->CheckLevelComplated();
     p->isMagnetuse = false;
     p->EnablePowerUPBtn();
-    ReleaseInput(InputHolder::kMagnet);
+    ReleaseInput(p->Level(), InputHolder::kMagnet);
     p->RestartLastPairTimer();
     p->ShuffleHighlighteDisable();
   });
@@ -268,7 +267,7 @@ void PowerUpManager::TempMangetUse() {
           frames->emplace_back(keep ? ReleaseItem(keep.get()) : nullptr);
           if (--*remaining > 0 || !self) return;
           PowerUpManager* p = self.get();
-          if (ObjectPooling* pool = ObjectPooling::instance.get())
+          if (ObjectPooling* pool = SceneContext::Of<ObjectPooling>(p->context.get()))
             if (GameObject* fx = pool->GetMatchEffectObject()) {
               fx->transform().SetPosition({0, 0, 0});
               fx->transform().SetRotation(rot);
@@ -276,12 +275,12 @@ void PowerUpManager::TempMangetUse() {
               pool->ReturnObjectToPool(fx, 1);
             }
           if (DragAndDropObject* reg = DragAndDropObject::instance.get()) reg->FrameLockedCheck();
-          if (GameManager* g = GameManager::instance.get()) g->CheckLevelComplated();
+          if (GameManager* g = p->Level()) g->CheckLevelComplated();
           p->isMagnetuse = false;
           p->EnablePowerUPBtn();
-          ReleaseInput(InputHolder::kMagnet);
-          Wait(p, BoosterTiming::kMagnetInputBack, [] {
-            if (GameManager* g = GameManager::instance.get()) g->RemoveItemReferance();
+          ReleaseInput(p->Level(), InputHolder::kMagnet);
+          Wait(p, BoosterTiming::kMagnetInputBack, [self] {
+            if (GameManager* g = (self ? self->Level() : nullptr)) g->RemoveItemReferance();
           });
           p->ShuffleHighlighteDisable();
           p->RestartLastPairTimer();

@@ -10,7 +10,6 @@ namespace sw {
 // The magnet animation object's component: plays "IN", whose events call back.
 class MagnetPowerUpAnimator : public Component {
  public:
-  static inline Ref<MagnetPowerUpAnimator> instance;
   Ref<Animator> PowerUpAnimator;
   std::function<void()> CallBack, halfAnimationCallBack;
 

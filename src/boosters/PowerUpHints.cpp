@@ -37,7 +37,7 @@ using namespace powerups;
 // Hints
 
 void PowerUpManager::Update() {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = Level();
   if (gm && gm->startTimer && !InputLock::Held()) {
     lastPairMatchTime += Time::deltaTime;
     if (lastPairMatchTime >= lastPairMatchCounterTime && !isMagnetHighLightCall) {
@@ -96,7 +96,7 @@ void PowerUpManager::CheckForShufflePowerupHighlight() {
   Ref<PowerUpManager> self = this;
   Wait(this, BoosterTiming::kShuffleHintWait, [self] {
     if (!self) return;
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = self->Level();
     size_t live = gm ? gm->GoodsItemsObject.size() : 0;
     if (live > 6 && self->GetCurrentEmptySloteInFrames() < kFrameSlots &&
         self->GetHighestShowObjectInFrame().second < kFrameSlots)
@@ -124,7 +124,7 @@ void PowerUpManager::TimeFreezeHighlighteDisable() {
 // Board questions
 
 std::pair<std::string, int> PowerUpManager::GetHighestShowObjectInFrame() const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = Level();
   if (!gm) return {"", 0};
   std::vector<std::pair<std::string, int>> groups;
   for (auto& r : gm->GoodsItemsObject) {

@@ -103,21 +103,23 @@ PowerUpManager::Kind PowerUpManager::KindOf(int w) {
           (this->*b.freeTag).get()};
 }
 
-void PowerUpManager::Awake() {
-  instance = this;
-  LevelBoosters::instance = this;
-  BoardBoosters::instance = this;
-  if (!gameManager) gameManager = GameManager::instance;
+void PowerUpManager::Provide(SceneContext* context, PowerUpManager* manager) {
+  if (!context || !manager) return;
+  context->Provide<PowerUpManager>(manager);
+  context->Provide<LevelBoosters>(manager);
+  context->Provide<BoardBoosters>(manager);
+  manager->context = context;
 }
 
+void PowerUpManager::Awake() { BoardBoosters::instance = this; }
+
+GameManager* PowerUpManager::Level() const { return SceneContext::Of<GameManager>(context.get()); }
+
 void PowerUpManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-  if (LevelBoosters::instance.get() == this) LevelBoosters::instance.reset();
   if (BoardBoosters::instance.get() == this) BoardBoosters::instance.reset();
 }
 
 void PowerUpManager::Start() {
-  if (!gameManager) gameManager = GameManager::instance;
   bool dev = DeveloperMode::isDeveloperMode;
   if (dev) {
     for (const BoosterInfo& b : kBoosters)
@@ -261,7 +263,7 @@ void PowerUpManager::RunBooster(int w) { kPressed[w].run(*this); }
 
 void PowerUpManager::BoosterPress(int w, bool isClickSound) {
   if (isClickSound) BoardFeedback::Play("btnClick");
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = Level();
   if (gm) gm->startTimer = true;
   const PressedBooster& b = kPressed[w];
   bool conflict = isMagnetuse || isMagicUse || this->*b.busy;
@@ -316,7 +318,7 @@ void PowerUpManager::InGamePowerupUse() {
   if (Global::isAddTimerPowerUp) {
     PowerUpUseLog("AddTime_Booster_Used", "AddTime");
     // The level controller's add-time animation adds the 60 s, starts the timer and frees the input.
-    if (GameManager* gm = GameManager::instance.get()) gm->TimerAddAnimation();
+    if (GameManager* gm = Level()) gm->TimerAddAnimation();
   }
   if (Global::isAddMagicPowerUp) {
     PowerUpUseLog("Magic_Booster_Used", "Magic");

@@ -19,6 +19,7 @@
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Routine.h"
+#include "platform/SceneContext.h"
 #include "platform/Tween.h"
 #include "play/LevelFlow.h"
 
@@ -30,10 +31,17 @@ class FrameItemList;
 
 class PowerUpManager : public LevelBoosters {
  public:
-  static inline Ref<PowerUpManager> instance;
+  // The booster controller of the scene on screen, from its context (the driver, the demo, the meta
+  // rewards, tests).
+  static PowerUpManager* Current() { return SceneContext::Of<PowerUpManager>(SceneContext::Active()); }
+  // Provides the controller in its scene's context, under its own type and the level's view of it.
+  static void Provide(SceneContext* context, PowerUpManager* manager);
+
+  // The gameplay scene's context (set by Provide): the level controller, the pools.
+  Ref<SceneContext> context;
+  GameManager* Level() const;
 
   // --- Inventory, buttons, hints ---
-  Ref<GameManager> gameManager;
   Ref<GameObject> pauseBtn;
   Ref<GameObject> newItemUnlockPanel;
   Ref<Button> magnetBtn, shuffleBtn, freezeBtn, magicBtn;

@@ -36,10 +36,9 @@ inline std::string SpriteName(const ItemReferance* ir) {
 }
 // A booster is done with the board: its hold ends; the level's end keeps the board if the level was
 // decided meanwhile (the booster emptied the board, or the wand's last trail made the last match).
-inline void ReleaseInput(std::string_view booster) {
+inline void ReleaseInput(GameManager* level, std::string_view booster) {
   InputLock::Release(booster);
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->IsLevelDecided())
-    InputLock::Take(InputHolder::kLevelEnd);
+  if (level && level->IsLevelDecided()) InputLock::Take(InputHolder::kLevelEnd);
 }
 inline bool Alive(const ItemReferance* ir) {
   return ir && ir->IsAlive() && !ir->gameObject().isPendingDestroy();

@@ -37,7 +37,7 @@ using namespace powerups;
 
 bool PowerUpManager::GatherAndRearrange(bool continueForm) {
   DragAndDropObject* reg = DragAndDropObject::instance.get();
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = Level();
   if (!reg || !gm) return false;
   itemList.clear();
   frameItemLists.clear();
@@ -118,7 +118,7 @@ bool PowerUpManager::GatherAndRearrange(bool continueForm) {
 
 void PowerUpManager::EndShuffle(bool enableAtOnce) {
   isShuffling = false;
-  ReleaseInput(InputHolder::kShuffle);
+  ReleaseInput(Level(), InputHolder::kShuffle);
   quietShuffleCount = 0;
   if (!enableAtOnce) {
     EnablePowerUPBtn();
@@ -163,7 +163,7 @@ void PowerUpManager::ShuffleObject() {
   }
   DragAndDropObject* reg = DragAndDropObject::instance.get();
   reg->DropTarget.clear();
-  if (GameManager* gm = GameManager::instance.get()) gm->GoodsItemsObject.clear();
+  if (GameManager* gm = Level()) gm->GoodsItemsObject.clear();
   if (shuffleEffect)
     if (GameObject* fx = shuffleEffect(nullptr)) {
       Ref<GameObject> fr = fx;
@@ -208,7 +208,7 @@ void PowerUpManager::ShuffleAfterRelayout(bool booster) {
   Wait(this, booster ? BoosterTiming::kShuffleRelayout : BoosterTiming::kContinueRelayout, [self, booster] {
     if (!self) return;
     DragAndDropObject* r = DragAndDropObject::instance.get();
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = self->Level();
     if (r) {
       if (booster && gm && gm->GoodsItemsObject.size() <= 3) r->FrameAllCurtainOpen();
       for (auto f : std::vector<Ref<FrameMatch3>>(r->FrameList))
@@ -240,7 +240,7 @@ void PowerUpManager::TempShuffleRepeat() {
     quietShuffleCount = 0;
     InputLock::Release(
         InputHolder::kShuffle);  // the failure takes the lock itself (it ignores a locked board)
-    if (GameManager* gm = GameManager::instance.get()) gm->LevelFailed("shuffle");
+    if (GameManager* gm = Level()) gm->LevelFailed("shuffle");
     return;
   }
   ++quietShuffleCount;
@@ -257,7 +257,7 @@ void PowerUpManager::TempShuffleRepeat() {
     return;
   }
   DragAndDropObject::instance->DropTarget.clear();
-  if (GameManager* gm = GameManager::instance.get()) gm->GoodsItemsObject.clear();
+  if (GameManager* gm = Level()) gm->GoodsItemsObject.clear();
   StartCoroutine(ExecuteForLoopWithDelay());
 }
 

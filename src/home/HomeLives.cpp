@@ -8,6 +8,7 @@
 #include "progression/LevelPlayPanel.h"
 #include "progression/LifeManager.h"
 #include "progression/SceneTransition.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 
@@ -60,15 +61,15 @@ void HomeLives::ShowHeader(HomeScreen& home) {
   };
 }
 
-void HomeLives::OpenLevelStart(std::function<void()> onClosed) {
-  if (LevelPlayPanel* panel = LevelPlayPanel::instance.get()) {
+void HomeLives::OpenLevelStart(LevelPlayPanel* panel, std::function<void()> onClosed) {
+  if (panel) {
     panel->enableHomePlayButton = std::move(onClosed);
     panel->StartLevelPanelOpen();
     return;
   }
   // No start panel on this screen: straight into the level.
   if (SceneTransition* fade = SceneTransition::Instance.get())
-    fade->LoadSceneWithFade("GamePlay");
+    fade->LoadSceneWithFade(SceneName::kGamePlay);
   else
     Debug::LogError("no scene transition: the level cannot start");
 }

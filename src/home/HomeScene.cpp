@@ -215,6 +215,10 @@ void HomeScene::Build(const HomeTemplate& v) {
 
   auto* homeGo = GameObject::Create("HomeScreen");
   auto* home = homeGo->AddComponent<HomeScreen>();
+  // What the scene's components reach each other by (platform/SceneContext.h).
+  SceneContext* context = MakeSceneContext();
+  home->context = context;
+  context->Provide<HomeScreen>(home);
   {
     // Swiping across the screen switches the tabs.
     auto* swipe = homeGo->AddComponent<SwipeManager>();
@@ -318,6 +322,7 @@ void HomeScene::Build(const HomeTemplate& v) {
   auto* content = Ui("PacksContent", T(view), {0, 0}, {1040, 0});
   auto* packsGo = GameObject::Create("PacksManager");
   auto* packs = packsGo->AddComponent<PacksManager>();
+  context->Provide<PacksManager>(packs);
   packs->packsTab = packsTab;
   Ref<PacksManager> pm = packs;
   for (int i = 0; i < static_cast<int>(v.packs.size()); ++i) {
@@ -665,7 +670,7 @@ void HomeScene::Build(const HomeTemplate& v) {
   }
 
   // ------------------------------------------------ level start panel (opened by play)
-  LevelPlayPanel::Build(ct);
+  context->Provide<LevelPlayPanel>(LevelPlayPanel::Build(ct));
 
   // ------------------------------------------------ reward chest (filled by its own controller)
   auto* reward = Stretched("RewardPanel", ct);

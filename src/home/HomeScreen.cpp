@@ -21,6 +21,7 @@
 #include "play/PanelAnimation.h"
 #include "progression/GameRateusPanel.h"
 #include "progression/LevelManager.h"
+#include "progression/LevelPlayPanel.h"
 #include "progression/PanelSupport.h"
 #include "services/AudioManager.h"
 #include "services/DeveloperMode.h"
@@ -56,7 +57,6 @@ void ClosePanel(GameObject* panel, std::function<void()> then) {
 }  // namespace
 
 void HomeScreen::Awake() {
-  instance = this;
   LocalizationManager::AddLanguageListener(this);
   Screen::sleepAllowed = false;
   // Each switch starts on unless the player has set it (a switch set in the pause panel during the
@@ -67,7 +67,6 @@ void HomeScreen::Awake() {
 }
 
 void HomeScreen::OnDestroy() {
-  if (instance.get() == this) instance.reset();
   LocalizationManager::RemoveLanguageListener(this);
   Tween::Kill(this);
 }
@@ -150,7 +149,7 @@ void HomeScreen::StartGame() {
 
 void HomeScreen::OpenLevelStart() {
   Ref<HomeScreen> self = this;
-  HomeLives::OpenLevelStart([self] {
+  HomeLives::OpenLevelStart(SceneContext::Of<LevelPlayPanel>(context.get()), [self] {
     if (self) SetInteractable(self->playBtn.get(), true);
   });
 }
@@ -342,7 +341,7 @@ void HomeScreen::TabSwipeBegan() {
     swipeOnContent_ = true;
     return;
   }
-  PacksManager* packs = PacksManager::instance.get();
+  PacksManager* packs = SceneContext::Of<PacksManager>(context.get());
   for (Transform* t = &hit->transform(); t; t = t->parent()) {
     GameObject* g = &t->gameObject();
     if (g == homeScreen.get() || (packs && g == packs->packsTab.get())) {
@@ -438,7 +437,7 @@ Routine HomeScreen::RateUsCheck() {
     bool chestShown = RewardPanel && RewardPanel->activeSelf();
     HomeMeta* meta = Service<HomeMeta>::Get();
     bool claimShown = meta && meta->RewardClaimShowing();
-    PacksManager* packs = PacksManager::instance.get();
+    PacksManager* packs = SceneContext::Of<PacksManager>(context.get());
     bool revealShown = packs && packs->isPanelOpen;
     if (!chestShown && !claimShown && !revealShown) {
       if (!isShowRateus) {

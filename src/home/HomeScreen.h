@@ -12,6 +12,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
+#include "platform/SceneContext.h"
 #include "services/InGameCurrency.h"
 #include "services/LocalizationManager.h"
 
@@ -42,7 +43,11 @@ struct HomeMeta {
 
 class HomeScreen : public Component, public LanguageListener {
  public:
-  static inline Ref<HomeScreen> instance;
+  // The home screen of the scene on screen, from its context (the driver, the demo, tests); none
+  // elsewhere.
+  static HomeScreen* Current() { return SceneContext::Of<HomeScreen>(SceneContext::Active()); }
+  // The home scene's context (set by its builder): the packs and the level start panel.
+  Ref<SceneContext> context;
 
   std::optional<InGameCurrency> inGameCurrency;  // created at start
   // HOOK: the magic tool reward chest panel. Its controller opens on it at start after a five-win

@@ -12,10 +12,7 @@
 
 namespace sw {
 
-void PacksManager::Awake() { instance = this; }
-
 void PacksManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
   if (GameResourcesManager* r = GameResourcesManager::instance.get()) r->packUnlockLevels.clear();
 }
 

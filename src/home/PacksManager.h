@@ -25,8 +25,6 @@ struct ObjectPackInfo {
 
 class PacksManager : public Component {
  public:
-  static inline Ref<PacksManager> instance;
-
   Ref<GameObject> packsTab;           // the packs tab content
   Ref<GameObject> packTabButton;      // where revealed packs fly to
   std::vector<ObjectPackInfo> Packs;  // in unlock order
@@ -38,7 +36,6 @@ class PacksManager : public Component {
   std::function<void()> openPacksTab;
   std::function<void(int)> showGoods;  // opens the goods card of a pack
 
-  void Awake() override;
   void Start() override;
   void OnDestroy() override;
 

@@ -1,16 +1,17 @@
 #pragma once
 // What the level controller asks of the layers above it: the boosters (boosters/PowerUpManager), the
 // level sequence (progression/LevelManager) and the onboarding tutorial (progression/OnBording). Each
-// derives from its interface here and is reached through the interface's `instance`.
+// derives from its interface here. The boosters and the tutorial belong to the gameplay scene and are
+// provided under these interfaces in its context (platform/SceneContext.h); the level sequence lives for
+// the whole run and is reached through `instance`.
 #include "board/BoardBoosters.h"
 #include "board/BoardOnboarding.h"
+#include "platform/SceneContext.h"
 
 namespace sw {
 
 class LevelBoosters : public BoardBoosters {
  public:
-  static inline Ref<LevelBoosters> instance;
-
   virtual bool IsFreezeTime() const = 0;          // the time-freeze booster holds the clock
   virtual void CheckPowerUpLock() = 0;            // level start: booster buttons by their unlocks
   virtual void LevelPlaced() = 0;                 // a new level is on the board: the buttons take presses
@@ -37,8 +38,6 @@ class LevelSequence : public BoardLevelSequence {
 
 class LevelTutorial : public BoardTutorial {
  public:
-  static inline Ref<LevelTutorial> instance;
-
   // Level start of an onboarding level: the tutorial shows from its first scripted move.
   virtual void LevelTutorialsEnable() = 0;
   virtual void RestartMoves() = 0;

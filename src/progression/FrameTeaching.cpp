@@ -112,7 +112,7 @@ void FrameTeaching::Update() {
   if (SceneTransition* st = SceneTransition::Instance.get();
       st && (st->isTransitioning() || st->isCovering()))
     return;
-  if (OnBording* ob = OnBording::instance.get(); ob && ob->isTutorialActive) return;
+  if (OnBording* ob = OnBording::Current(); ob && ob->isTutorialActive) return;
   FrameKind next = waiting.front();
   waiting.erase(waiting.begin());
   if (!Taught(next)) Show(next);

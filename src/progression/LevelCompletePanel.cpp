@@ -21,11 +21,6 @@
 namespace sw {
 
 namespace {
-GameManager* Gm() { return GameManager::instance.get(); }
-int LevelCoins() { return Gm() ? Gm()->Levelcoin : 0; }
-void SetLevelCoins(int coins) {
-  if (GameManager* gm = Gm()) gm->Levelcoin = coins;
-}
 void SetText(const Ref<Text>& t, const std::string& s) {
   if (t) t->text = s;
 }
@@ -42,10 +37,15 @@ Vector2 CanvasPointIn(RectTransform* space, GameObject* target) {
 }
 }  // namespace
 
-int LevelCompletePanel::Multiplied(int coins, int value) {
-  int64_t v = static_cast<int64_t>(coins) * value;
-  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+LevelCoins* LevelCompletePanel::Coins() const { return SceneContext::Of<LevelCoins>(context.get()); }
+
+int LevelCompletePanel::EarnedCoins() const { return Coins() ? Coins()->Earned() : 0; }
+
+void LevelCompletePanel::LeaveToHome() const {
+  PanelSupport::LeaveToHome(SceneContext::Of<GameManager>(context.get()));
 }
+
+int LevelCompletePanel::Multiplied(int coins, int value) { return LevelCoins::Multiplied(coins, value); }
 
 InGameCurrency& LevelCompletePanel::Wallet() {
   if (!inGameCurrency) inGameCurrency = std::make_unique<InGameCurrency>();
@@ -70,7 +70,7 @@ void LevelCompletePanel::LevelCompletePanelOpen(bool threeTimes) {
   is3X = threeTimes;
   isChoiceMade = false;
   creditedCoins = -1;
-  int coins = LevelCoins();
+  int coins = EarnedCoins();
   SetText(LevelCompletePanelCoinText, "+ " + std::to_string(coins));
   SetText(GameCoinText, std::to_string(Wallet().CurrentCurrencyAmount()));
   bool streakEvent = Prefs::GetInt("magicTool") == 1;
@@ -121,12 +121,13 @@ void LevelCompletePanel::ShowCollectButton() {
 
 void LevelCompletePanel::RewordMultiplierUpdate(int value) {
   multiplier = value;
-  SetText(RewordMultiplierCoinText, std::to_string(Multiplied(LevelCoins(), value)));
+  SetText(RewordMultiplierCoinText, std::to_string(Multiplied(EarnedCoins(), value)));
 }
 
 void RewordSliderAnimation::RewordMultiplier(int value) {
-  if (!GameManager::instance) return;
-  if (auto* panel = GetComponent<LevelCompletePanel>()) panel->RewordMultiplierUpdate(value);
+  // Only over a level (the panel's own scene has its level controller).
+  auto* panel = GetComponent<LevelCompletePanel>();
+  if (panel && SceneContext::Of<GameManager>(panel->context.get())) panel->RewordMultiplierUpdate(value);
 }
 
 // ---------------------------------------------------------------- the offers
@@ -155,8 +156,8 @@ void LevelCompletePanel::ApplyVideoReward() {
   SetSliderSpeed(0);
   // The slider's mark is kept as a number: reading it back from its text would not hold a total
   // beyond what the text parser takes.
-  int coins = is3X ? Multiplied(LevelCoins(), 3) : Multiplied(LevelCoins(), multiplier > 0 ? multiplier : 1);
-  SetLevelCoins(coins);
+  int factor = is3X ? 3 : multiplier > 0 ? multiplier : 1;
+  int coins = Coins() ? Coins()->Multiply(factor) : 0;
   SetText(LevelCompletePanelCoinText, "+ " + std::to_string(coins));
   NextLevel({});
 }
@@ -173,9 +174,12 @@ void LevelCompletePanel::LevelCompleteToHome() {
   if (isChoiceMade) return;
   PanelSupport::Sound("btnClick");
   SetChoiceButtons(false);
-  if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->DisablePowerUPBtn();
+  if (LevelBoosters* boosters = SceneContext::Of<LevelBoosters>(context.get())) boosters->DisablePowerUPBtn();
   // The panel closes and the player goes home: a finished board has nothing left to play.
-  NextLevel([] { PanelSupport::LeaveToHome(); });
+  Ref<LevelCompletePanel> self = this;
+  NextLevel([self] {
+    if (self) self->LeaveToHome();
+  });
 }
 
 // ---------------------------------------------------------------- crediting and leaving
@@ -184,7 +188,7 @@ void LevelCompletePanel::NextLevel(std::function<void()> callBack) {
   if (isChoiceMade) return;  // one credit per panel, however the choices race
   isChoiceMade = true;
   SetChoiceButtons(false);
-  int coins = LevelCoins();
+  int coins = EarnedCoins();
   int level = PanelSupport::CurrentLevel();
   creditedCoins = coins;
   AttributionManager::Event("af_level_achieved",
@@ -198,7 +202,7 @@ void LevelCompletePanel::NextLevel(std::function<void()> callBack) {
                                           self->LevelCompletePanelClose(std::move(cb));
                                           // Home as the last coin lands: the panel closes under
                                           // the fade.
-                                          if (leave) PanelSupport::LeaveToHome();
+                                          if (leave) self->LeaveToHome();
                                         }));
 }
 

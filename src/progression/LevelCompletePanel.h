@@ -15,13 +15,17 @@
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Routine.h"
+#include "platform/SceneContext.h"
 #include "play/LevelPanels.h"
 #include "services/InGameCurrency.h"
 
 namespace sw {
 
+class LevelCoins;
+
 class LevelCompletePanel : public Component, public LevelCompletePanelOpener {
  public:
+  Ref<SceneContext> context;             // the gameplay scene's: the level's coins, the boosters, leaving
   Ref<GameObject> levelComplatePanel;    // the card: Animator "open" (the slider) and "close", PanelAnimation
   Ref<Text> LevelCompletePanelCoinText;  // "+ " and the level's coins
   Ref<Text> GameCoinText;                // the wallet balance
@@ -75,6 +79,9 @@ class LevelCompletePanel : public Component, public LevelCompletePanelOpener {
   static int Multiplied(int coins, int value);
 
  private:
+  LevelCoins* Coins() const;
+  int EarnedCoins() const;
+  void LeaveToHome() const;
   void SetChoiceButtons(bool on);
   void StartVideo(const char* variant);
   void ApplyVideoReward();

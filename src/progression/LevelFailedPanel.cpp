@@ -20,8 +20,6 @@
 namespace sw {
 
 namespace {
-GameManager* Gm() { return GameManager::instance.get(); }
-PowerUpManager* Pm() { return PowerUpManager::instance.get(); }
 void Show(const Ref<GameObject>& g, bool on) {
   if (g) g->SetActive(on);
 }
@@ -32,6 +30,10 @@ void SetText(const Ref<Text>& t, const std::string& s) {
 bool Shown(const Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
 std::string LevelNo() { return std::to_string(PanelSupport::CurrentLevel()); }
 }  // namespace
+
+GameManager* LevelFailedPanel::Level() const { return SceneContext::Of<GameManager>(context.get()); }
+
+PowerUpManager* LevelFailedPanel::Boosters() const { return SceneContext::Of<PowerUpManager>(context.get()); }
 
 // One pre-selectable booster of the failed panel.
 struct LevelFailedPanel::Booster {
@@ -148,7 +150,7 @@ void LevelFailedPanel::LevelContinuePanelOpen(const std::string& flag) {
     Show(addTimeWithContinue, true);
     titleKey = "time_up";
   } else {
-    int n = Pm() ? Pm()->FindEmptySlote() : 0;
+    int n = Boosters() ? Boosters()->FindEmptySlote() : 0;
     Debug::LogVerbose("Empty Slote :" + std::to_string(n));
     isShuffle = n > 3;
     Show(isShuffle ? shuffleWithContinue : magnetWithContinue, true);
@@ -215,10 +217,10 @@ void LevelFailedPanel::ApplyContinue() {
     Show(self->levelFailedMain, false);
     Show(self->levelContinuePanel, false);
     self->isContinuing = false;
-    GameManager* gm = Gm();
+    GameManager* gm = self->Level();
     InputLock::Release(InputHolder::kLevelFailed);
     if (gm) {
-      gm->levelResult.clear();  // the same attempt goes on
+      gm->result->Continue();  // the same attempt goes on
       // A match that landed after the loss emptied the board: the attempt goes on into its win.
       gm->RemoveItemReferance();
       if (gm->GoodsItemsObject.empty()) {
@@ -230,7 +232,7 @@ void LevelFailedPanel::ApplyContinue() {
     InputLock::Release(InputHolder::kLevelEnd);
     if (self->Flag == "time") {
       if (gm) gm->TimerAddAnimation();
-    } else if (PowerUpManager* pm = Pm()) {
+    } else if (PowerUpManager* pm = self->Boosters()) {
       if (self->isShuffle)
         pm->TempShuffle();
       else
@@ -258,7 +260,7 @@ void LevelFailedPanel::OnDeclineClick() {
 
 void LevelFailedPanel::OpenLifeAndRewordLose() {
   PanelSupport::Sound("btnClick");
-  int coinsLost = Gm() ? Gm()->Levelcoin : 0;
+  int coinsLost = Level() ? Level()->coins->Earned() : 0;
   SetText(rewordedCoinLose, "-" + std::to_string(coinsLost));
   Show(rewordedCoinLoseRow, coinsLost > 0);  // no red "-0" when there is nothing to lose
   Show(addTimeWithContinue, false);
@@ -306,8 +308,9 @@ void LevelFailedPanel::LevelContinuePanelClose() {
     PanelSupport::LogBoth("Level_Drop", {{"Level_No", std::to_string(level)}});
     ProductAnalyticsManager::Progression("failed", std::to_string(level));
     if (QuorvelManager* q = QuorvelManager::instance.get())
-      q->QuorvelLevelLog(level, "normal", LevelStatus::Fail,
-                         std::chrono::seconds(Gm() ? Gm()->GetCurrentlevelPlayingSecond() : 0), 0);
+      q->QuorvelLevelLog(
+          level, "normal", LevelStatus::Fail,
+          std::chrono::seconds(self->Level() ? self->Level()->clock->GetCurrentlevelPlayingSecond() : 0), 0);
     self->LevelFailedPanelOpen();
   });
 }
@@ -351,15 +354,15 @@ void LevelFailedPanel::LevelFailedPanelOpen() {
       PanelSupport::Localized("level") + " " + LevelNo() + " " + PanelSupport::Localized("is_failed");
   SetText(levelFaildPaneltext, headline);
   PanelSupport::UseLanguageFont(levelFaildPaneltext.get());
-  int seconds = Gm() ? static_cast<int>(Gm()->levelTimeAllowance) : 0;
-  SetText(levelCompleteTime, GameManager::FormatTime(seconds / 60, seconds % 60));
+  int seconds = Level() ? static_cast<int>(Level()->clock->levelTimeAllowance) : 0;
+  SetText(levelCompleteTime, LevelClock::FormatTime(seconds / 60, seconds % 60));
   SetContinueButtons(false);
   Show(levelContinuePanel, false);
   Show(levelFailedMain, true);
   SetFailedButtons(true);  // the popup holds them off until the panel has popped in
   ShowPart(levelFailedPanel.get());
-  if (GameManager* gm = Gm()) gm->ComboDisable();
-  if (PowerUpManager* pm = Pm()) pm->DisableFreezeTime();
+  if (GameManager* gm = Level()) gm->combo->Disable();
+  if (PowerUpManager* pm = Boosters()) pm->DisableFreezeTime();
 }
 
 void LevelFailedPanel::PreSelect(const Booster& b) {
@@ -463,12 +466,12 @@ void LevelFailedPanel::LevelFailedHomeClick() {
   isFailedChoiceMade = true;
   PanelSupport::Sound("btnClick");
   SetFailedButtons(false);
-  if (PowerUpManager* pm = Pm()) pm->DisablePowerUPBtn();
+  if (PowerUpManager* pm = Boosters()) pm->DisablePowerUPBtn();
   Ref<LevelFailedPanel> self = this;
   ClosePart(levelFailedPanel.get(), [self] {
     if (!self) return;
     Show(self->levelFailedPanel, false);
-    PanelSupport::LeaveToHome();
+    PanelSupport::LeaveToHome(self->Level());
   });
 }
 

@@ -11,16 +11,21 @@
 
 #include "platform/GameObject.h"
 #include "platform/Render.h"
+#include "platform/SceneContext.h"
 #include "play/LevelPanels.h"
 #include "services/InGameCurrency.h"
 
 namespace sw {
 
+class GameManager;
+class PowerUpManager;
+
 class LevelFailedPanel : public Component, public LevelContinueOffer {
  public:
-  Ref<GameObject> levelFailedMain;                                               // root of both panels
-  Ref<GameObject> levelContinuePanel;                                            // the continue offer
-  Ref<GameObject> levelFailedPanel;                                              // the level failed panel
+  Ref<SceneContext> context;           // the gameplay scene's: the level controller and the boosters
+  Ref<GameObject> levelFailedMain;     // root of both panels
+  Ref<GameObject> levelContinuePanel;  // the continue offer
+  Ref<GameObject> levelFailedPanel;    // the level failed panel
   Ref<GameObject> addTimeWithContinue, shuffleWithContinue, magnetWithContinue;  // one is shown
   Ref<GameObject> loseLife, loseWinStreak;  // the warnings after declining
   int levelRevivePrice = 900;               // coins of a continue (remote configuration)
@@ -87,6 +92,8 @@ class LevelFailedPanel : public Component, public LevelContinueOffer {
   static int RevivePriceFrom(const std::string& text, int fallback);
 
  private:
+  GameManager* Level() const;
+  PowerUpManager* Boosters() const;
   struct Booster;
   Booster AddTime();
   Booster Magic();

@@ -17,6 +17,7 @@
 #include "progression/SceneTransition.h"
 #include "sdk/QuorvelManager.h"
 #include "services/DeveloperMode.h"
+#include "services/SceneNames.h"
 #include "services/analytics/AttributionManager.h"
 #include "services/analytics/GameAnalyzer.h"
 #include "services/analytics/ProductAnalyticsManager.h"
@@ -273,7 +274,7 @@ void LevelManager::PrefetchNext() {
 // ---------------------------------------------------------------- placing
 
 GameObject* LevelManager::Place(const LevelAsset& level, Ref<GameObject>& slot) {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (GameObject* old = slot.get()) DestroyImmediate(old);
   if (gm) gm->GoodsItemsObject.clear();
   Transform* parent = gm && gm->levelParant ? &gm->levelParant->transform() : nullptr;
@@ -306,17 +307,17 @@ GameObject* LevelManager::LoadLevel(int /*isRestart*/) {
   }
   // Placed when it arrives, unless the scene that asked for it has gone or placed a level since.
   Ref<LevelManager> self = this;
-  Ref<GameManager> asker = GameManager::instance;
+  Ref<GameManager> asker = GameManager::Current();
   if (GameObject* old = currentLevel.get()) DestroyImmediate(old);  // the board waits for the new one
   DownloadLevel(n, [self, n, asker](const LevelAsset& asset) {
     if (!self) return;
     self->MakePrepared(asset, n);
-    if (asker && asker == GameManager::instance && !self->currentLevel) self->LoadLevel(asset, n);
+    if (asker && asker == GameManager::Current() && !self->currentLevel) self->LoadLevel(asset, n);
   });
   // A download that fails on the way gives no answer at all: the board is not left empty for long.
   if (!currentLevel)
     Wait(this, waitTime, [self, n, asker] {
-      if (!self || !asker || asker != GameManager::instance || self->currentLevel) return;
+      if (!self || !asker || asker != GameManager::Current() || self->currentLevel) return;
       if (const LevelTemplate* built = self->DefaultLevel(n)) {
         Debug::LogVerbose("Level data response fail... (no answer: the built-in level stands in)");
         self->MakePrepared(LevelAsset{*built, {}}, n);
@@ -329,7 +330,7 @@ GameObject* LevelManager::LoadLevel(int /*isRestart*/) {
 GameObject* LevelManager::LoadLevel(const LevelAsset& level, int index) {
   if (DefaultLevelList.empty() && OnBordingLevel.empty() && !APIManager::instance) placedFromOutside_ = level;
   GameObject* root = Place(level, currentLevel);
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->levelText) {
+  if (GameManager* gm = GameManager::Current(); gm && gm->levelText) {
     // A super-hard level wears the red look.
     bool superHard = level.level.Level_Type == static_cast<int>(LevelType::Super_Hard);
     gm->levelText->color = superHard ? kSuperHardRed : Color{1.f, 0.95f, 0.84f, 1};
@@ -425,7 +426,7 @@ void LevelManager::OnBordingNextLevel() {
   isonBordingLevel = false;
   Prefs::SetInt("isOnBordingLevel", done + 1);
   AttributionManager::Event("af_tutorial_completion", {{"af_success", "true"}, {"af_tutorial_id", "1"}});
-  if (GameManager* gm = GameManager::instance.get()) {
+  if (GameManager* gm = GameManager::Current()) {
     gm->isSessionStart = false;
     if (QuorvelManager* q = QuorvelManager::instance.get())
       q->QuorvelSessionLog("CORE_GAMEPLAY", std::chrono::duration<double>(gm->GamePlaySession),
@@ -437,7 +438,8 @@ void LevelManager::OnBordingNextLevel() {
   DownloadLevel(level, [self, level](const LevelAsset& asset) {
     if (self) self->MakePrepared(asset, level);
   });
-  if (SceneTransition* fade = SceneTransition::Instance.get()) fade->LoadSceneWithFade("HomeScreen");
+  if (SceneTransition* fade = SceneTransition::Instance.get())
+    fade->LoadSceneWithFade(SceneName::kHomeScreen);
 }
 
 }  // namespace sw

@@ -76,6 +76,7 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
   Card c = MakeCard(variant ? "LevelComplatePanelVariant" : "LevelComplatePanel", canvas, nullptr, size,
                     scale, "level_complete");
   auto* p = c.root->AddComponent<LevelCompletePanel>();
+  p->context = gm->context;
   c.root->AddComponent<RewordSliderAnimation>();
   p->levelComplatePanel = c.card;
   Transform* in = T(c.inner);
@@ -191,10 +192,13 @@ void BuildCompletePanel(GameManager* gm, Transform* canvas, Vector3 scale, bool 
     p->coinPictures.push_back(coin);
   }
   c.root->SetActive(false);
-  if (variant)
-    gm->levelComplatePanelVariant = c.root;
-  else
-    gm->levelComplatePanel = c.root;
+  if (variant) {
+    gm->result->levelComplatePanelVariant = c.root;
+    gm->result->completePanelVariant = p;
+  } else {
+    gm->result->levelComplatePanel = c.root;
+    gm->result->completePanel = p;
+  }
 }
 
 // ---------------------------------------------------------------- continue offer and failed panel
@@ -246,6 +250,7 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   main->GetComponent<RectTransform>()->Stretch();
   Dim(main);
   auto* p = main->AddComponent<LevelFailedPanel>();
+  p->context = gm->context;
   p->levelFailedMain = main;
   p->panelCanvasGroup = main->AddComponent<CanvasGroup>();
   p->selectedFrame = TileSelected();
@@ -372,7 +377,8 @@ void BuildFailedPanels(GameManager* gm, Transform* canvas, Vector3 scale) {
   f.root->SetActive(false);
 
   main->SetActive(false);
-  gm->levelFailedMain = main;
+  gm->result->levelFailedMain = main;
+  gm->result->continueOffer = p;
 }
 
 // ---------------------------------------------------------------- pause and quit
@@ -395,13 +401,14 @@ void BuildPauseAndQuit(GameManager* gm, Transform* canvas, Vector3 scale) {
   Card c = MakeCard("PausePanel", canvas, nullptr, size, scale, "pause");
   Transform* in = T(c.inner);
   Button *music, *sound, *vibration;
-  gm->music_img = SwitchRow("Music", in, 330, kMusic, "music", &music);
-  gm->sound_img = SwitchRow("Sound", in, 170, kSpeaker, "sound", &sound);
-  gm->vibration_img = SwitchRow("Vibration", in, 10, kVibrate, "vibrate", &vibration);
-  gm->musicOn = gm->soundOn = gm->vibrationOn = SwitchOn();
-  gm->musicOff = gm->soundOff = gm->vibrationOff = SwitchOff();
+  gm->pause->music_img = SwitchRow("Music", in, 330, kMusic, "music", &music);
+  gm->pause->sound_img = SwitchRow("Sound", in, 170, kSpeaker, "sound", &sound);
+  gm->pause->vibration_img = SwitchRow("Vibration", in, 10, kVibrate, "vibrate", &vibration);
+  gm->pause->musicOn = gm->pause->soundOn = gm->pause->vibrationOn = SwitchOn();
+  gm->pause->musicOff = gm->pause->soundOff = gm->pause->vibrationOff = SwitchOff();
   // The knob of each switch sits right when on and left when off.
-  for (Image* img : {gm->music_img.get(), gm->sound_img.get(), gm->vibration_img.get()}) {
+  for (Image* img :
+       {gm->pause->music_img.get(), gm->pause->sound_img.get(), gm->pause->vibration_img.get()}) {
     auto* knob = Ui("Knob", T(&img->gameObject()), {40, 0}, {70, 70});
     Pic(knob, Sprite::Circle("switchKnob", 70, Color::white()));
     auto* k = img->gameObject().AddComponent<SwitchKnob>();
@@ -409,60 +416,60 @@ void BuildPauseAndQuit(GameManager* gm, Transform* canvas, Vector3 scale) {
     k->onPicture = SwitchOn();
   }
   music->AddListener([g] {
-    if (g) g->Music();
+    if (g) g->pause->Music();
   });
   sound->AddListener([g] {
-    if (g) g->Sound();
+    if (g) g->pause->Sound();
   });
   vibration->AddListener([g] {
-    if (g) g->Vibration();
+    if (g) g->pause->Vibration();
   });
   Button* resume = WideButton("ResumeButton", in, {0, -190}, {560, 160}, GreenButton(), "resume", 66);
   resume->AddListener([g] {
-    if (g) g->PausePanelClose();
+    if (g) g->pause->PausePanelClose();
   });
   Button* home = WideButton("PauseHomeButton", in, {0, -370}, {560, 150}, OrangeButton(), "home", 60);
   home->AddListener([g] {
-    if (g) g->GotoHome();
+    if (g) g->pause->GotoHome();
   });
   // The switches take presses as soon as the panel shows (a switch pressed twice is only switched
   // back); resume and home wait for the pop-in.
   Clickable(c.card, {resume, home});
   c.root->SetActive(false);
-  gm->pausePanel = c.root;
+  gm->pause->pausePanel = c.root;
 
   Card q = MakeCard("LevelQuitPanel", canvas, nullptr, size, scale, "quit_title");
   Transform* qin = T(q.inner);
   auto* life = Ui("LifeLoseObject", qin, {0, 200}, {760, 460});
-  gm->levelQuitCoin = IconAmount("QuitCoin", T(life), {200, 110}, kCoin, 70, 300);
-  gm->levelQuitCoin->color = kRed;
-  gm->levelQuitCoin->outlineColor = Color::white();
-  gm->levelQuitCoinRow = &gm->levelQuitCoin->transform().parent()->gameObject();
-  LifeCost(T(life), 110, 170, gm->levelQuitCoinRow.get());
+  gm->pause->levelQuitCoin = IconAmount("QuitCoin", T(life), {200, 110}, kCoin, 70, 300);
+  gm->pause->levelQuitCoin->color = kRed;
+  gm->pause->levelQuitCoin->outlineColor = Color::white();
+  gm->pause->levelQuitCoinRow = &gm->pause->levelQuitCoin->transform().parent()->gameObject();
+  LifeCost(T(life), 110, 170, gm->pause->levelQuitCoinRow.get());
   Keyed(Ui("Msg", T(life), {0, -100}, {740, 180}), "lose_life_msg", 50, kInk, Color::clear());
-  gm->lifeLoseObject = life;
+  gm->pause->lifeLoseObject = life;
   auto* ev = Ui("EventLoseObject", qin, {0, 200}, {760, 460});
   StreakBar sb = MakeStreakBar("StreakBar", T(ev), {0, 110}, 520);
-  gm->levelQuitEventSliderFill = sb.fill;
-  gm->winStreakCount = sb.count;
-  gm->levelQuitEventSliderWidth = sb.width;
+  gm->pause->levelQuitEventSliderFill = sb.fill;
+  gm->pause->winStreakCount = sb.count;
+  gm->pause->levelQuitEventSliderWidth = sb.width;
   Keyed(Ui("Msg", T(ev), {0, -100}, {740, 180}), "lose_streak_msg", 50, kInk, Color::clear());
   ev->SetActive(false);
-  gm->eventLoseObject = ev;
+  gm->pause->eventLoseObject = ev;
   Button* quit = WideButton("QuitButton", qin, {0, -300}, {560, 160}, RedButton(), "quit", 66);
   quit->AddListener([g] {
-    if (g) g->QuitConfirmClick();
+    if (g) g->pause->QuitConfirmClick();
   });
-  gm->quitBtn = quit;
+  gm->pause->quitBtn = quit;
   Button* close = CloseButton("QuitCloseButton", T(q.card), size);
   close->AddListener([g] {
-    if (g) g->LevelQuitCloseClick();
+    if (g) g->pause->LevelQuitCloseClick();
   });
   auto* qa = q.card->GetComponent<PanelAnimation>();
   qa->closeBtn = &close->gameObject();
   Clickable(q.card, {quit});
   q.root->SetActive(false);
-  gm->levelQuitPanel = q.root;
+  gm->pause->levelQuitPanel = q.root;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "progression/SceneTransition.h"
 #include "services/DeveloperMode.h"
 #include "services/GamePreferences.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 
@@ -124,12 +125,6 @@ LevelPlayPanel::Booster LevelPlayPanel::Magic() {
 }
 
 // ---------------------------------------------------------------- lifecycle
-
-void LevelPlayPanel::Awake() { instance = this; }
-
-void LevelPlayPanel::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
 
 void LevelPlayPanel::Start() {
   if (initialised_) return;
@@ -375,7 +370,7 @@ void LevelPlayPanel::Play() {
       if (play) {
         SafeCall("start panel play", play);
       } else if (SceneTransition* st = SceneTransition::Instance.get()) {
-        st->LoadSceneWithFade("GamePlay");
+        st->LoadSceneWithFade(SceneName::kGamePlay);
       } else {
         Debug::LogError("no scene transition: the level cannot start");
       }

@@ -22,8 +22,6 @@ namespace sw {
 
 class LevelPlayPanel : public Component {
  public:
-  static inline Ref<LevelPlayPanel> instance;
-
   int addTimerActiveLevel = 8;    // the add-time booster is taught and unlocked here
   int magicActiveLevel = 11;      // the magic booster is taught and unlocked here
   int magicToolActiveLevel = 10;  // the win-streak event is switched on here
@@ -61,10 +59,8 @@ class LevelPlayPanel : public Component {
   // Builds the panel (hidden) under `canvas` and returns its controller.
   static LevelPlayPanel* Build(Transform* canvas);
 
-  void Awake() override;
   void Start() override;
   void OnEnable() override;
-  void OnDestroy() override;
 
   // Opens the panel; callBack runs when it is closed with its close button.
   void StartLevelPanelOpen(std::function<void()> callBack = {});

@@ -44,7 +44,7 @@ bool MetaRewards::GiveInfiniteLife(double hours) {
 
 void MetaRewards::RefreshCounts() {
   if (HomeRewardFeedback* h = Home()) SafeCall("coin text", [h] { h->CheckGameCurrencyUpdate(); });
-  if (PowerUpManager* pm = PowerUpManager::instance.get()) pm->PowerUpAddUpdate("");
+  if (PowerUpManager* pm = PowerUpManager::Current()) pm->PowerUpAddUpdate("");
 }
 
 }  // namespace sw

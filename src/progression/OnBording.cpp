@@ -75,12 +75,13 @@ void WorldFadeGroup::Apply() {
   for (Text* t : gameObject().GetComponentsInChildren<Text>(true)) fade(t, t->color.a);
 }
 
-void OnBording::Awake() {
-  instance = this;
-  Instance = this;
-  LevelTutorial::instance = this;
-  BoardTutorial::instance = this;
+void OnBording::Provide(SceneContext* context, OnBording* tutorial) {
+  if (!context || !tutorial) return;
+  context->Provide<OnBording>(tutorial);
+  context->Provide<LevelTutorial>(tutorial);
 }
+
+void OnBording::Awake() { BoardTutorial::instance = this; }
 
 void OnBording::OnDestroy() {
   if (handObject) Destroy(handObject.get());

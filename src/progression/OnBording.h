@@ -12,6 +12,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/SceneContext.h"
 #include "play/LevelFlow.h"
 
 namespace sw {
@@ -37,8 +38,10 @@ class WorldFadeGroup : public Component {
 
 class OnBording : public LevelTutorial {
  public:
-  static inline Ref<OnBording> instance;
-  static inline Ref<OnBording> Instance;  // the same, under the name the level controller uses
+  // The tutorial of the scene on screen, from its context (the driver, the demo, tests).
+  static OnBording* Current() { return SceneContext::Of<OnBording>(SceneContext::Active()); }
+  // Provides the tutorial in its scene's context, under its own type and the level's view of it.
+  static void Provide(SceneContext* context, OnBording* tutorial);
   // The keyed line of an onboarding level (by Progress): the drag, the layer behind, the clock.
   static const char* MessageKey(int progress);
 
@@ -111,11 +114,12 @@ class OnBording : public LevelTutorial {
 // RestartAnimation.
 class OnBordingAnimation : public Component {
  public:
+  Ref<OnBording> tutorial;  // the tutorial that made the hand
   void StartMove() {
-    if (OnBording* ob = OnBording::instance.get()) ob->MoveHandObject();
+    if (OnBording* ob = tutorial.get()) ob->MoveHandObject();
   }
   void RestartAnimation() {
-    if (OnBording* ob = OnBording::instance.get()) ob->RestartHandObject();
+    if (OnBording* ob = tutorial.get()) ob->RestartHandObject();
   }
 };
 

@@ -11,6 +11,7 @@
 #include "services/AudioManager.h"
 #include "services/GamePreferences.h"
 #include "services/LocalizationManager.h"
+#include "services/SceneNames.h"
 #include "services/analytics/ProductAnalyticsManager.h"
 
 namespace sw {
@@ -53,13 +54,13 @@ void PanelSupport::ShowWinStreak(Text* count, Image* fill, float fullWidth, int 
     rt->sizeDelta.x = fullWidth / 5 * static_cast<float>(std::clamp(streak, 0, 5));
 }
 
-void PanelSupport::LeaveToHome() {
-  if (GameManager* gm = GameManager::instance.get()) {
+void PanelSupport::LeaveToHome(GameManager* level) {
+  if (GameManager* gm = level) {
     gm->LeaveLevel();
     return;
   }
   if (SceneExit* exit = SceneExit::instance.get())
-    exit->LoadSceneWithFade("HomeScreen");
+    exit->LoadSceneWithFade(SceneName::kHomeScreen);
   else
     Debug::LogError("no scene transition: the level cannot be left");
 }

@@ -10,6 +10,8 @@
 
 namespace sw {
 
+class GameManager;
+
 struct PanelSupport {
   using Params = std::vector<std::pair<std::string, std::string>>;
 
@@ -25,8 +27,9 @@ struct PanelSupport {
   static void UseLanguageFont(Text* label);
   // k + "/5" and a bar of k fifths of fullWidth (whole-number fifths, as the bar's picture is cut).
   static void ShowWinStreak(Text* count, Image* fill, float fullWidth, int streak);
-  // Ends the level's session (publisher session log) and fades to "HomeScreen".
-  static void LeaveToHome();
+  // Ends the level's session (publisher session log) and fades to "HomeScreen"; without a level
+  // controller the fade alone.
+  static void LeaveToHome(GameManager* level);
 };
 
 }  // namespace sw

@@ -8,6 +8,7 @@
 #include "platform/Tween.h"
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 
@@ -48,7 +49,7 @@ void SceneTransition::LoadSceneWithFade(const std::string& sceneName) {
   }
   transitioning_ = true;
   target_ = Resolve(sceneName);
-  if (sceneName == "HomeScreen") {
+  if (sceneName == SceneName::kHomeScreen) {
     if (AudioManager* audio = AudioManager::Instance.get()) audio->Stop("BG");
     if (MediationAdsManager* ads = MediationAdsManager::instance.get())
       ads->isRewardedAdPlayedFromGamePlay = false;

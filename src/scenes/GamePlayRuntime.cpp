@@ -36,6 +36,7 @@
 #include "progression/OnBording.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
+#include "services/SceneNames.h"
 
 namespace sw {
 namespace {
@@ -186,16 +187,16 @@ bool GamePlayRuntime::PlaceText(const std::string& json, const std::string& name
 }
 
 void GamePlayRuntime::Place(const LevelTemplate& level) {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (gm) {
     gm->GoodsItemsObject.clear();
     gm->startTimer = false;
-    gm->TimeAlertDisable();
-    gm->DisableRedBorderAlert();
+    gm->clock->TimeAlertDisable();
+    gm->clock->DisableRedBorderAlert();
     if (gm->bottomCollider) gm->bottomCollider->SetActive(false);
     gm->LevelFailPanelCloseForceFully();
-    if (gm->levelComplatePanel) gm->levelComplatePanel->SetActive(false);
-    if (gm->levelComplatePanelVariant) gm->levelComplatePanelVariant->SetActive(false);
+    if (gm->result->levelComplatePanel) gm->result->levelComplatePanel->SetActive(false);
+    if (gm->result->levelComplatePanelVariant) gm->result->levelComplatePanelVariant->SetActive(false);
   }
   LevelManager* lm = LevelManager::instance.get();
   if (!lm) {
@@ -276,7 +277,7 @@ ItemReferance* GamePlayRuntime::FrontItem(int f, int column) const {
 }
 
 int GamePlayRuntime::LiveItemCount() const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (!gm) return 0;
   int n = 0;
   for (auto& r : gm->GoodsItemsObject)
@@ -285,14 +286,14 @@ int GamePlayRuntime::LiveItemCount() const {
 }
 
 bool GamePlayRuntime::Won() const {
-  GameManager* gm = GameManager::instance.get();
-  return gm && gm->levelResult == "won";
+  GameManager* gm = GameManager::Current();
+  return gm && gm->result->Outcome() == "won";
 }
 
 bool GamePlayRuntime::Settled() const {
   DragAndDropObject* reg = DragAndDropObject::instance.get();
   if (reg && (reg->isDragging || reg->dropTargetSlot)) return false;
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (gm)
     for (auto& r : gm->GoodsItemsObject)
       if (r && r->dragAndDrop && (r->dragAndDrop->Moving() || r->dragAndDrop->Held())) return false;
@@ -505,7 +506,7 @@ std::string GamePlayRuntime::WaitUntilShown(const std::vector<std::string>& name
 
 bool GamePlayRuntime::PressPlayOnHome() {
   Scene& scene = SceneManager::GetActiveScene();
-  if (scene.name != "HomeScreen") return false;
+  if (scene.name != SceneName::kHomeScreen) return false;
   SceneTransition* fade = SceneTransition::Instance.get();
   if (fade && (fade->isTransitioning() || fade->isCovering())) return false;
   // Pressed as a player's finger would, through the hit test: a prompt over the home screen (the
@@ -631,7 +632,7 @@ GamePlayRuntime::BoardSnapshot GamePlayRuntime::Snapshot() const {
 Json GamePlayRuntime::State() const {
   Json s = Json::object();
   DragAndDropObject* reg = DragAndDropObject::instance.get();
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   Json frames = Json::array();
   for (size_t i = 0; i < frames_.size(); ++i) {
     FrameMatch3* f = frames_[i].get();
@@ -710,7 +711,7 @@ Json GamePlayRuntime::State() const {
   s["liveItems"] = LiveItemCount();
   s["listedItems"] = gm ? static_cast<int>(gm->GoodsItemsObject.size()) : 0;
   s["won"] = Won();
-  s["result"] = gm ? gm->levelResult : std::string();
+  s["result"] = gm ? gm->result->Outcome() : std::string();
   s["isStopDrag"] = InputLock::Held();
   s["inputLock"] = InputLock::Holders();
   s["isDragging"] = reg && reg->isDragging;
@@ -718,51 +719,55 @@ Json GamePlayRuntime::State() const {
   if (gm) {
     auto text = [](const Ref<Text>& t) { return t ? Json(t->text) : Json(nullptr); };
     auto shown = [](const Ref<GameObject>& g) { return g && g->activeInHierarchy(); };
-    s["timer"] = {{"currentTime", gm->currentTime},
-                  {"levelPlayTime", gm->levelPlayTime},
+    s["timer"] = {{"currentTime", gm->clock->currentTime},
+                  {"levelPlayTime", gm->clock->levelPlayTime},
                   {"startTimer", gm->startTimer},
-                  {"text", text(gm->timeText)},
-                  {"minutes", gm->minutes},
-                  {"seconds", gm->seconds},
-                  {"isTimerTutorial", gm->isTimerTutorial}};
-    s["combo"] = {{"isCombo", gm->isCombo},
-                  {"comboCount", gm->comboCount},
-                  {"comboTime", gm->comboTime},
-                  {"comboCompleteTime", gm->comboCompleteTime},
-                  {"fill", gm->comboSliderFill ? Json(gm->comboSliderFill->fillAmount) : Json(nullptr)},
-                  {"text", text(gm->comboSliderText)}};
-    s["coins"] = gm->Levelcoin;
-    s["coinText"] = text(gm->LevelcoinText);
+                  {"text", text(gm->clock->timeText)},
+                  {"minutes", gm->clock->minutes},
+                  {"seconds", gm->clock->seconds},
+                  {"isTimerTutorial", gm->clock->isTimerTutorial}};
+    s["combo"] = {
+        {"isCombo", gm->combo->isCombo},
+        {"comboCount", gm->combo->comboCount},
+        {"comboTime", gm->combo->comboTime},
+        {"comboCompleteTime", gm->combo->comboCompleteTime},
+        {"fill", gm->combo->comboSliderFill ? Json(gm->combo->comboSliderFill->fillAmount) : Json(nullptr)},
+        {"text", text(gm->combo->comboSliderText)}};
+    s["coins"] = gm->coins->Earned();
+    s["coinText"] = text(gm->coins->LevelcoinText);
     s["progress"] = text(gm->coutText);
     s["totalItems"] = gm->totalItems;
     s["levelText"] = text(gm->levelText);
     std::string timerState;
-    if (gm->levelTimeMain)
-      if (auto* anim = gm->levelTimeMain->GetComponent<Animator>()) timerState = anim->GetCurrentStateName();
-    s["alerts"] = {{"isTimeAlert", gm->isTimeAlert},
-                   {"isRedTimeAlert", gm->isRedTimeAlert},
-                   {"redBorderShown", shown(gm->timeAlert)},
+    if (gm->clock->levelTimeMain)
+      if (auto* anim = gm->clock->levelTimeMain->GetComponent<Animator>())
+        timerState = anim->GetCurrentStateName();
+    s["alerts"] = {{"isTimeAlert", gm->clock->isTimeAlert},
+                   {"isRedTimeAlert", gm->clock->isRedTimeAlert},
+                   {"redBorderShown", shown(gm->clock->timeAlert)},
                    {"timerAnimation", timerState},
-                   {"alertSounds", gm->alertSoundCount}};
-    s["panels"] = {{"levelFailedMain", shown(gm->levelFailedMain)},
-                   {"levelComplatePanel", shown(gm->levelComplatePanel)},
-                   {"levelComplatePanelVariant", shown(gm->levelComplatePanelVariant)},
-                   {"addTimer", shown(gm->addTimer)},
-                   {"completeVariant", gm->completeVariant},
-                   {"pausePanel", shown(gm->pausePanel)},
-                   {"levelQuitPanel", shown(gm->levelQuitPanel)}};
+                   {"alertSounds", gm->clock->alertSoundCount}};
+    s["panels"] = {{"levelFailedMain", shown(gm->result->levelFailedMain)},
+                   {"levelComplatePanel", shown(gm->result->levelComplatePanel)},
+                   {"levelComplatePanelVariant", shown(gm->result->levelComplatePanelVariant)},
+                   {"addTimer", shown(gm->clock->addTimer)},
+                   {"completeVariant", gm->result->completeVariant},
+                   {"pausePanel", shown(gm->pause->pausePanel)},
+                   {"levelQuitPanel", shown(gm->pause->levelQuitPanel)}};
     // What the pause panel's switches show (true: on), whether or not the panel is up.
     auto pictureOn = [](const Ref<Image>& img, const SpritePtr& on) { return img && img->sprite == on; };
-    s["panels"]["switches"] = {{"music", pictureOn(gm->music_img, gm->musicOn)},
-                               {"sound", pictureOn(gm->sound_img, gm->soundOn)},
-                               {"vibration", pictureOn(gm->vibration_img, gm->vibrationOn)}};
-    if (auto* failed =
-            gm->levelFailedMain ? gm->levelFailedMain->GetComponent<LevelFailedPanel>() : nullptr) {
+    s["panels"]["switches"] = {{"music", pictureOn(gm->pause->music_img, gm->pause->musicOn)},
+                               {"sound", pictureOn(gm->pause->sound_img, gm->pause->soundOn)},
+                               {"vibration", pictureOn(gm->pause->vibration_img, gm->pause->vibrationOn)}};
+    if (auto* failed = gm->result->levelFailedMain
+                           ? gm->result->levelFailedMain->GetComponent<LevelFailedPanel>()
+                           : nullptr) {
       s["panels"]["levelContinuePanel"] = shown(failed->levelContinuePanel);
       s["panels"]["levelFailedPanel"] = shown(failed->levelFailedPanel);
       s["panels"]["revivePrice"] = failed->levelRevivePrice;
     }
-    for (GameObject* root : {gm->levelComplatePanel.get(), gm->levelComplatePanelVariant.get()}) {
+    for (GameObject* root :
+         {gm->result->levelComplatePanel.get(), gm->result->levelComplatePanelVariant.get()}) {
       auto* complete = root ? root->GetComponent<LevelCompletePanel>() : nullptr;
       if (!complete || !root->activeInHierarchy()) continue;
       s["panels"]["completeOffer"] =
@@ -771,7 +776,7 @@ Json GamePlayRuntime::State() const {
     }
     auto* exit = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
     s["sceneRequested"] = exit ? exit->requested : std::string();
-    s["failReason"] = gm->lastFailFlag;
+    s["failReason"] = gm->result->lastFailFlag;
     s["sessionSeconds"] = gm->GamePlaySession;
   }
   Json locks = Json::array(), curtains = Json::array();

@@ -35,6 +35,7 @@
 #include "services/AudioManager.h"
 #include "services/LocalizationManager.h"
 #include "services/LocalizedTextView.h"
+#include "services/SceneNames.h"
 #include "services/ToastManager.h"
 
 namespace sw {
@@ -139,6 +140,7 @@ class CameraFraming : public Component {
  public:
   float keepWidth = 6.4f, keepWidth_iPad = 8;
   Ref<SpriteRenderer> wallpaper;
+  Ref<GameManager> level;  // whose placed level sets the view width
   void Start() override { Apply(); }
   void LateUpdate() override {
     if (Screen::width() != w_ || Screen::height() != h_ || LevelWidth() != levelWidth_) Apply();
@@ -146,8 +148,8 @@ class CameraFraming : public Component {
 
  private:
   // The placed level's own view width (a level of few shelves shows them larger), 0 for none.
-  static float LevelWidth() {
-    GameManager* gm = GameManager::instance.get();
+  float LevelWidth() const {
+    GameManager* gm = level.get();
     if (!gm || !gm->levelParant) return 0;
     for (Transform* t : gm->levelParant->transform().children())
       if (auto* d = t->gameObject().GetComponent<LevelData>(); d && t->gameObject().activeSelf())
@@ -233,7 +235,7 @@ void BuildOnBording(GameObject* camGo, OnBording* ob) {
   ob->msgText = view;
   msg->SetActive(false);
 
-  ob->HandObject = [] {
+  ob->HandObject = [tutorial = Ref<OnBording>(ob)] {
     auto* hand = GameObject::Create("OnBordingHand");
     auto* pic = GameObject::Create("Picture", &hand->transform());
     // The fingertip sits on the slot: the picture hangs below and to the right of the hand's point.
@@ -243,6 +245,7 @@ void BuildOnBording(GameObject* camGo, OnBording* ob) {
     hr->sortingOrder = OnBording::kHandOrder;
     hand->AddComponent<WorldFadeGroup>();
     auto* relay = hand->AddComponent<OnBordingAnimation>();
+    relay->tutorial = tutorial;
     auto* anim = hand->AddComponent<Animator>();
     anim->updateMode = AnimatorUpdateMode::UnscaledTime;
     Ref<OnBordingAnimation> rr = relay;
@@ -376,16 +379,20 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   }
 
   auto* gmGo = GameObject::Create("GameManager");
-  auto* gm = gmGo->AddComponent<GameManager>();
-  gm->currentTime = v.currentTime;
-  gm->ComboActiveSecond = v.ComboActiveSecond;
-  gm->comboTime = v.comboTime;
-  gm->comboCompleteTime = v.comboCompleteTime;
+  // What the scene's components reach each other by (platform/SceneContext.h).
+  SceneContext* context = MakeSceneContext();
+  auto* gm = GameManager::AddTo(gmGo, context);
+  framing->level = gm;
+  gm->clock->currentTime = v.currentTime;
+  gm->combo->ComboActiveSecond = v.ComboActiveSecond;
+  gm->combo->comboTime = v.comboTime;
+  gm->combo->comboCompleteTime = v.comboCompleteTime;
   gm->isSessionStart = v.isSessionStart;
   gm->TMPro_Font_Asset = v.TMPro_Font_Asset;
-  gm->grayScaleMat = v.grayScaleMat;
+  gm->clock->grayScaleMat = v.grayScaleMat;
   auto* poolGo = GameObject::Create("ObjectPooling");
   auto* pool = poolGo->AddComponent<ObjectPooling>();
+  context->Provide<ObjectPooling>(pool);
   pool->coinObjectSize = v.coinObjectSize;
   pool->effectObjectSize = v.effectObjectSize;
   pool->magicTrailEffectSize = v.magicTrailEffectSize;
@@ -397,6 +404,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   auto* powerUps = GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
   auto* onBording = GameObject::Create("OnBording")->AddComponent<OnBording>();
+  PowerUpManager::Provide(context, powerUps);
+  OnBording::Provide(context, onBording);
   BuildOnBording(camGo, onBording);
 
   float top = cam->orthographicSize, half = cam->worldWidth() / 2;
@@ -426,7 +435,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   auto* alert = Stretched("TimeAlert", ct);
   AddImage(alert, RedBorder(), {1, 1, 1, 0.9f})->raycastTarget = false;
   alert->SetActive(false);
-  gm->timeAlert = alert;
+  gm->clock->timeAlert = alert;
 
   // Header: pause, level, timer, coins, progress.
   auto* header = Ui("Header", ct, {0.5f, 1}, {0, -112}, {1040, 196});
@@ -451,12 +460,13 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   gm->levelText->bestFit = true;  // "Lv. 200" fits its pill too
 
   auto* timer = Ui("LevelTimeMain", ht, {0.5f, 0.5f}, {0, 0}, {300, 150});
-  gm->timerBase = AddImage(timer, Pill());
-  gm->levelTimeMain = timer;
+  gm->clock->timerBase = AddImage(timer, Pill());
+  gm->clock->levelTimeMain = timer;
   auto* timeGo = Ui("TimeText", &timer->transform(), {0.5f, 0.5f}, {0, 4}, {290, 140});
-  gm->timeText = AddText(timeGo, "02:00", 92, Color::white(), TextAnchor::MiddleCenter, Color::clear(), 0);
+  gm->clock->timeText =
+      AddText(timeGo, "02:00", 92, Color::white(), TextAnchor::MiddleCenter, Color::clear(), 0);
   {
-    Ref<Text> tt = gm->timeText;
+    Ref<Text> tt = gm->clock->timeText;
     auto* anim = timer->AddComponent<Animator>();
     // "enable": the timer throbs and reddens while time runs short; "disable" brings it back.
     anim->AddState("enable", 0.7f, true, [tt](GameObject& g, float t) {
@@ -499,8 +509,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   focus->objectMsg = msgGroup;
   Ref<GameManager> gmRef = gm;
   auto tutorialDone = [gmRef, msgGroup = Ref<CanvasGroup>(msgGroup)] {
-    if (!gmRef || !gmRef->isTimerTutorial) return;
-    gmRef->GameTimerTutorials();
+    if (!gmRef || !gmRef->clock->isTimerTutorial) return;
+    gmRef->clock->GameTimerTutorials();
     if (msgGroup) msgGroup->alpha = 0;
   };
   AddButton(timer, tutorialDone)->pressedScale = 1;
@@ -509,10 +519,10 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   AddImage(Ui("CoinPill", ht, {1, 0.5f}, {-280, 0}, {160, 96}), Pill())->raycastTarget = false;
   auto* coinIcon = Ui("CoinTarget", ht, {1, 0.5f}, {-326, 0}, {72, 72});
   AddImage(coinIcon, DefaultItemPack::Get("coin"), Color::white(), false)->preserveAspect = true;
-  gm->CoinTarget = coinIcon;
+  gm->coins->CoinTarget = coinIcon;
   auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-242, 0}, {76, 90});
-  gm->LevelcoinText = AddText(coinText, "0", 52, Palette::kCream, TextAnchor::MiddleLeft);
-  gm->LevelcoinText->bestFit = true;
+  gm->coins->LevelcoinText = AddText(coinText, "0", 52, Palette::kCream, TextAnchor::MiddleLeft);
+  gm->coins->LevelcoinText->bestFit = true;
 
   auto* progress = Ui("Progress", ht, {1, 0.5f}, {-100, 0}, {160, 84});
   AddImage(progress, Pill());
@@ -521,7 +531,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
 
   // Combo bar under the header.
   auto* combo = Ui("ComboSliderMain", ct, {0.5f, 1}, {0, -262}, {640, 84});
-  gm->comboSliderMain = combo->AddComponent<CanvasGroup>();
+  gm->combo->comboSliderMain = combo->AddComponent<CanvasGroup>();
   auto* comboBack = Ui("ComboBack", &combo->transform(), {0.5f, 0}, {0, 18}, {600, 34});
   // The bar floats over the top shelves: it shows, but presses go through it to the items.
   AddImage(comboBack, BarBack())->raycastTarget = false;
@@ -531,11 +541,11 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   fillImage->type = ImageType::Filled;
   fillImage->fillMethod = FillMethod::Horizontal;
   fillImage->fillAmount = 0;
-  gm->comboSliderFill = fillImage;
+  gm->combo->comboSliderFill = fillImage;
   auto* comboText = Ui("ComboSliderText", &combo->transform(), {0.5f, 1}, {0, -10}, {600, 60});
-  gm->comboSliderText = AddText(comboText, LocalizationManager::TextOr("combo", "Combo") + " x1", 46,
-                                kComboInk, TextAnchor::MiddleCenter, Color::white(), 4);
-  LocalizationManager::UseLanguageFont(gm->comboSliderText.get());
+  gm->combo->comboSliderText = AddText(comboText, LocalizationManager::TextOr("combo", "Combo") + " x1", 46,
+                                       kComboInk, TextAnchor::MiddleCenter, Color::white(), 4);
+  LocalizationManager::UseLanguageFont(gm->combo->comboSliderText.get());
 
   // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
   auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
@@ -572,12 +582,12 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
           Palette::kOrangeDark, 5);
   addTimer->AddComponent<CanvasGroup>()->alpha = 0;
   addTimer->SetActive(false);
-  gm->addTimer = addTimer;
+  gm->clock->addTimer = addTimer;
 
   // The result, pause and quit panels over the HUD.
   LevelPanelsView::Build(gm, ct, v.PanelScale);
   AddButton(pause, [gmRef] {
-    if (gmRef) gmRef->PausePanelOpen();
+    if (gmRef) gmRef->pause->PausePanelOpen();
   });
   // Leaving the level asks for "HomeScreen"; until the scene transition exists the host acts on it.
   GameObject::Create("SceneExit")->AddComponent<SceneExitRequests>();
@@ -595,7 +605,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
 }
 
 void GamePlayScene::Register() {
-  SceneManager::RegisterScene("GamePlay", [](Scene&) { Build(GamePlayTemplate::Load()); });
+  SceneManager::RegisterScene(SceneName::kGamePlay, [](Scene&) { Build(GamePlayTemplate::Load()); });
 }
 
 GamePlayRuntime::Options GamePlayScene::SessionOptions(GamePlayRuntime::Options base,

@@ -2,13 +2,15 @@
 // The game's scenes by name: "Loading" (the boot), "HomeScreen" (home/HomeScene) and "GamePlay".
 #include <string>
 
+#include "services/SceneNames.h"
+
 namespace sw {
 
 class GameScenes {
  public:
-  static constexpr const char* kLoading = "Loading";
-  static constexpr const char* kHomeScreen = "HomeScreen";
-  static constexpr const char* kGamePlay = "GamePlay";
+  static constexpr const char* kLoading = SceneName::kLoading;
+  static constexpr const char* kHomeScreen = SceneName::kHomeScreen;
+  static constexpr const char* kGamePlay = SceneName::kGamePlay;
 
   // Registers the three names with the scene manager.
   static void Register();

@@ -105,14 +105,14 @@ TEST_F(BoardTest, MovingWithinOwnFrameMovesTheLayerEntryWithoutAdvancing) {
 
 TEST_F(BoardTest, PickUpRaisesTheItemStartsTheTimerAndGivesFeedback) {
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple",{"isHiddenItem":true,"mask":"pear"},null]]}])");
-  EXPECT_FALSE(GameManager::instance->startTimer);
+  EXPECT_FALSE(GameManager::Current()->startTimer);
   session.Advance(1.f);
-  EXPECT_FLOAT_EQ(GameManager::instance->currentTime, 120);  // the clock waits for the first pick-up
+  EXPECT_FLOAT_EQ(GameManager::Current()->clock->currentTime, 120);  // the clock waits for the first pick-up
   ItemReferance* hidden = session.FrontItem(0, 1);
   session.PointerDown(P(hidden));
   session.Step(2);
   EXPECT_TRUE(hidden->dragAndDrop->Held());
-  EXPECT_TRUE(GameManager::instance->startTimer);
+  EXPECT_TRUE(GameManager::Current()->startTimer);
   EXPECT_EQ(hidden->GetComponent<SpriteRenderer>()->sortingOrder, 51);
   EXPECT_EQ(hidden->spriteMask->frontSortingOrder, 51);
   EXPECT_EQ(session.sounds, std::vector<std::string>{"objectTap"});
@@ -123,12 +123,12 @@ TEST_F(BoardTest, PickUpRaisesTheItemStartsTheTimerAndGivesFeedback) {
   session.Advance(1.f);
   EXPECT_EQ(hidden->GetComponent<SpriteRenderer>()->sortingOrder, 12);
   EXPECT_EQ(hidden->spriteMask->frontSortingOrder, 12);
-  EXPECT_LT(GameManager::instance->currentTime, 120);
+  EXPECT_LT(GameManager::Current()->clock->currentTime, 120);
 }
 
 TEST_F(BoardTest, OnboardingLevelDrawsTheHeldItemAt103) {
   PlaceFrames(R"([{"position":[0,0],"layers":[[{"isHiddenItem":true,"mask":"pear"},null,null]]}])");
-  GameManager::instance->isLevelOnBording = true;
+  GameManager::Current()->isLevelOnBording = true;
   ItemReferance* hidden = session.FrontItem(0, 0);
   session.PointerDown(P(hidden));
   session.Step(1);
@@ -170,7 +170,7 @@ TEST_F(BoardTest, TimeRunningOutSendsTheHeldItemBackAndFails) {
   session.Advance(1.2f);  // between 1 s and 0.5 s left: held items are released
   EXPECT_FALSE(apple->dragAndDrop->Held());
   session.Advance(0.5f);
-  EXPECT_EQ(GameManager::instance->levelResult, "time");
+  EXPECT_EQ(GameManager::Current()->result->Outcome(), "time");
   EXPECT_TRUE(InputLock::Held());
   EXPECT_EQ(apple->dragAndDrop->itemPlacedSlot.get(), &S(0, 0)->gameObject());
   EXPECT_NEAR(Vector2::Distance(P(apple), P(S(0, 0))), 0, 0.01f);

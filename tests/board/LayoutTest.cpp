@@ -45,7 +45,7 @@ TEST_F(BoardTest, EmptyLayersBehindTheFrontRowAreSteppedOver) {
   EXPECT_FALSE(waiting->dragAndDrop->isShowOnFrame);
   auto* r = waiting->GetComponent<SpriteRenderer>();
   EXPECT_EQ(r->sortingOrder, 11);
-  EXPECT_EQ(r->color, GameManager::instance->stackItemColor);
+  EXPECT_EQ(r->color, GameManager::Current()->stackItemColor);
   EXPECT_NE(r->color, Color::white());
   ItemReferance* front = session.FrontItem(0, 1);
   EXPECT_TRUE(front->TouchOn());
@@ -121,7 +121,7 @@ TEST_F(BoardTest, DestroyedItemReadsAsAnEmptyPosition) {
   EXPECT_EQ(S(0, 0)->item.get(), nullptr);
   EXPECT_FALSE(F(0)->frameItemList->itemStack[0].item[0]);
   F(0)->CheckForMatch();  // must not match or crash with a gap
-  EXPECT_EQ(GameManager::instance->comboCount, 0);
+  EXPECT_EQ(GameManager::Current()->combo->comboCount, 0);
 }
 
 TEST_F(BoardTest, ShuffleRelayoutTakesAnItemFromAnotherStackIntoThisOne) {
@@ -130,7 +130,7 @@ TEST_F(BoardTest, ShuffleRelayoutTakesAnItemFromAnotherStackIntoThisOne) {
   ItemReferance* pear = session.FrontItem(0, 1);
   // The shuffle empties the registry and the live-item list, then hands frame 1 the pear.
   DragAndDropObject::instance->DropTarget.clear();
-  GameManager::instance->GoodsItemsObject.clear();
+  GameManager::Current()->GoodsItemsObject.clear();
   F(1)->frameItemList->itemStack[0].item[1] = pear;
   F(1)->SetObjectPosition(true);
   EXPECT_FALSE(F(0)->frameItemList->itemStack[0].item[1]);  // gone from every layer of the other stack
@@ -150,7 +150,7 @@ TEST_F(BoardTest, ShuffleRelayoutPutsEachItemAtItsRowsSize) {
   ItemReferance* lemon = Entry(f, 1, 0);
   // The shuffle deals the lemon forward and the apple behind, then lays the stack out again.
   DragAndDropObject::instance->DropTarget.clear();
-  GameManager::instance->GoodsItemsObject.clear();
+  GameManager::Current()->GoodsItemsObject.clear();
   std::swap(f->frameItemList->itemStack[0].item[0], f->frameItemList->itemStack[1].item[0]);
   f->SetObjectPosition(true);
   session.Advance(0.8f);

@@ -19,9 +19,9 @@ TEST_F(BoardTest, MatchClearsTheRowThenTheNextLayerSlidesForward) {
   // At the match: slots available at once, vibration, coins, the magic meter.
   EXPECT_TRUE(S(0, 0)->isSlotEmpty);
   EXPECT_EQ(session.vibrations.back(), 75);
-  EXPECT_EQ(GameManager::instance->comboCount, 1);
-  EXPECT_EQ(GameManager::instance->Levelcoin, 1);
-  EXPECT_EQ(PowerUpManager::instance->magicFillCount, 1);
+  EXPECT_EQ(GameManager::Current()->combo->comboCount, 1);
+  EXPECT_EQ(GameManager::Current()->coins->Earned(), 1);
+  EXPECT_EQ(PowerUpManager::Current()->magicFillCount, 1);
   // After 0.2 s and the 0.05 s-per-item slide, the next row sits in the slots.
   session.Advance(0.6f);
   EXPECT_EQ(Kind(0, 0), "pear");
@@ -32,7 +32,7 @@ TEST_F(BoardTest, MatchClearsTheRowThenTheNextLayerSlidesForward) {
   EXPECT_TRUE(pear->TouchOn());
   EXPECT_EQ(F(0)->frameItemList->itemStackLayerIndex, 1);
   EXPECT_EQ(session.LiveItemCount(), 6);
-  EXPECT_EQ(GameManager::instance->coutText->text, "3 / 9");
+  EXPECT_EQ(GameManager::Current()->coutText->text, "3 / 9");
 }
 
 TEST_F(BoardTest, EachMatchedItemPlaysItsHitStateBeforeItShrinksAway) {
@@ -62,10 +62,10 @@ TEST_F(BoardTest, DraggingTheFrontRowAwayBringsTheNextForwardAndAMatchedRowClear
   ASSERT_TRUE(session.Drag(0, 0, 1, 0).moved);
   // At once: the row comes forward (no match yet).
   EXPECT_EQ(Kind(0, 1), "egg");
-  EXPECT_EQ(GameManager::instance->comboCount, 0);
+  EXPECT_EQ(GameManager::Current()->combo->comboCount, 0);
   session.Advance(0.55f);
-  EXPECT_EQ(GameManager::instance->comboCount, 1);
-  EXPECT_EQ(GameManager::instance->Levelcoin, 1);
+  EXPECT_EQ(GameManager::Current()->combo->comboCount, 1);
+  EXPECT_EQ(GameManager::Current()->coins->Earned(), 1);
   session.Advance(0.5f);
   EXPECT_EQ(Kind(0, 1), "-");
 }
@@ -90,14 +90,17 @@ TEST_F(BoardTest, ComboCountsGiveCoinsHalfRoundedUp) {
   std::vector<int> coins;
   int prev = 0;
   ASSERT_TRUE(session.Drag(4, 0, 0, 2).moved);
-  coins.push_back(GameManager::instance->Levelcoin - prev), prev = GameManager::instance->Levelcoin;
+  coins.push_back(GameManager::Current()->coins->Earned() - prev),
+      prev = GameManager::Current()->coins->Earned();
   ASSERT_TRUE(session.Drag(4, 1, 1, 2).moved);
-  coins.push_back(GameManager::instance->Levelcoin - prev), prev = GameManager::instance->Levelcoin;
+  coins.push_back(GameManager::Current()->coins->Earned() - prev),
+      prev = GameManager::Current()->coins->Earned();
   ASSERT_TRUE(session.Drag(4, 2, 2, 2).moved);
-  coins.push_back(GameManager::instance->Levelcoin - prev), prev = GameManager::instance->Levelcoin;
+  coins.push_back(GameManager::Current()->coins->Earned() - prev),
+      prev = GameManager::Current()->coins->Earned();
   session.Advance(0.3f);
   ASSERT_TRUE(session.Drag(4, 0, 3, 2).moved);
-  coins.push_back(GameManager::instance->Levelcoin - prev);
+  coins.push_back(GameManager::Current()->coins->Earned() - prev);
   EXPECT_EQ(coins, (std::vector<int>{1, 1, 2, 2}));
 }
 
@@ -156,16 +159,16 @@ TEST_F(BoardTest, TwoQuickMatchesStillOpenAChainLockWhoseCountRunsOut) {
 TEST_F(BoardTest, LastMatchLocksInputAtOnceAndWinsWithThePanelAfterwards) {
   PlaceFrames(
       R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},{"position":[1.6,0],"layers":[["apple",null,null]]}])");
-  GameManager::instance->levelFailedMain->SetActive(true);
+  GameManager::Current()->result->levelFailedMain->SetActive(true);
   ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
   EXPECT_TRUE(InputLock::Held());
-  EXPECT_FALSE(GameManager::instance->levelFailedMain->activeSelf());
-  EXPECT_TRUE(PowerUpManager::instance->isPowerUpBtnDisabled);
+  EXPECT_FALSE(GameManager::Current()->result->levelFailedMain->activeSelf());
+  EXPECT_TRUE(PowerUpManager::Current()->isPowerUpBtnDisabled);
   session.Advance(0.5f);
   EXPECT_TRUE(session.Won());
-  EXPECT_FALSE(GameManager::instance->levelComplatePanel->activeSelf());
+  EXPECT_FALSE(GameManager::Current()->result->levelComplatePanel->activeSelf());
   session.Advance(0.5f);
-  EXPECT_TRUE(GameManager::instance->levelComplatePanel->activeSelf());
+  EXPECT_TRUE(GameManager::Current()->result->levelComplatePanel->activeSelf());
   EXPECT_EQ(LevelManager::instance->completedCalls, 1);
   EXPECT_EQ(session.LiveItemCount(), 0);
 }
@@ -208,7 +211,7 @@ TEST_F(BoardTest, RopeLockedItemCannotBeDraggedButIsMatchedInPlace) {
   ASSERT_TRUE(session.Drag(1, 1, 0, 2).moved);
   session.Advance(0.5f);
   EXPECT_EQ(Kind(0, 0), "-");
-  EXPECT_EQ(GameManager::instance->comboCount, 1);
+  EXPECT_EQ(GameManager::Current()->combo->comboCount, 1);
 }
 
 TEST_F(BoardTest, NoFreeSlotAnywhereFailsTheLevelHalfASecondAfterTheLanding) {
@@ -218,15 +221,15 @@ TEST_F(BoardTest, NoFreeSlotAnywhereFailsTheLevelHalfASecondAfterTheLanding) {
   // Fill the last free slots: frame 2 keeps one free, then the last move fills everything.
   ASSERT_TRUE(session.Drag(2, 0, 1, 2).moved);
   session.Advance(0.6f);
-  EXPECT_EQ(GameManager::instance->levelResult, "");
+  EXPECT_EQ(GameManager::Current()->result->Outcome(), "");
   // Now only frame 2 is free; block it to leave no slot at all.
   F(2)->FrameBlocked();
   DragAndDropObject::instance->CheckForLevelFailDialogOpen();
   session.Advance(0.4f);
-  EXPECT_EQ(GameManager::instance->levelResult, "");
+  EXPECT_EQ(GameManager::Current()->result->Outcome(), "");
   session.Advance(0.2f);
-  EXPECT_EQ(GameManager::instance->levelResult, "shuffle");
-  EXPECT_TRUE(GameManager::instance->levelFailedMain->activeSelf());
+  EXPECT_EQ(GameManager::Current()->result->Outcome(), "shuffle");
+  EXPECT_TRUE(GameManager::Current()->result->levelFailedMain->activeSelf());
 }
 
 TEST_F(BoardTest, BucketHandsOutItsPileOneByOne) {
@@ -266,15 +269,15 @@ TEST_F(BoardTest, OnboardingMatchesGiveNoCoinsAndMoveTheTutorialOn) {
   PlaceFrames(
       R"([{"position":[-1.6,0],"layers":[["pear","apple",null]]},{"position":[1.6,0],"layers":[["apple",null,"apple"]]},
                   {"position":[0,2],"layers":[["pear","pear",null]]}])");
-  EXPECT_TRUE(GameManager::instance->isLevelOnBording);
+  EXPECT_TRUE(GameManager::Current()->isLevelOnBording);
   // The tutorial frees the guided item (slot 1 of the first frame, to slot 1 of the second).
   session.Advance(0.7f);
   EXPECT_FALSE(InputLock::Held());
   ASSERT_TRUE(session.Drag(0, 1, 1, 1).moved);
   session.Advance(0.5f);
-  EXPECT_EQ(GameManager::instance->Levelcoin, 0);
-  EXPECT_EQ(OnBording::instance->callLevel1Count, 1);
-  EXPECT_FLOAT_EQ(GameManager::instance->currentTime, 0);
+  EXPECT_EQ(GameManager::Current()->coins->Earned(), 0);
+  EXPECT_EQ(OnBording::Current()->callLevel1Count, 1);
+  EXPECT_FLOAT_EQ(GameManager::Current()->clock->currentTime, 0);
 }
 
 TEST_F(BoardTest, ChainLockOfferOpensTheFrameWhenTheVideoRewards) {

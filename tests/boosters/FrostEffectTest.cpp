@@ -19,11 +19,11 @@ class FrostTest : public BoardTest {};
 
 TEST_F(FrostTest, FrostSettlesForTheFreezeAndMeltsAfterIt) {
   for (const char* k : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock"}) Prefs::SetInt(k, 1);
-  auto* pm = PowerUpManager::instance.get();
+  auto* pm = PowerUpManager::Current();
   ASSERT_NE(BoosterHud::Build(pm), nullptr);
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
   session.Advance(0.6f);
-  GameManager::instance->startTimer = true;
+  GameManager::Current()->startTimer = true;
   pm->FreezePowerUpClick(true);
   session.Advance(0.75f);  // the trail reaches the timer
   Ref<GameObject> fx = pm->currentFreezeParticle;

@@ -16,7 +16,7 @@ using namespace sw;
 
 class BoosterTest : public BoardTest {
  protected:
-  PowerUpManager* pm() { return PowerUpManager::instance.get(); }
+  PowerUpManager* pm() { return PowerUpManager::Current(); }
   void Build() { ASSERT_NE(BoosterHud::Build(pm()), nullptr); }
   void Unlock() {
     for (const char* k : {"magnetLock", "shuffleLock", "timeFreezeLock", "magicLock", "MagicMsg"})
@@ -70,11 +70,11 @@ TEST_F(BoosterTest, MagnetTakesBothFrontCopiesAndOneFromBehind) {
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
   session.Advance(4);
   EXPECT_EQ(session.LiveItemCount(), 5);
-  for (auto& r : GameManager::instance->GoodsItemsObject) EXPECT_NE(r->IdentityName(), "apple");
+  for (auto& r : GameManager::Current()->GoodsItemsObject) EXPECT_NE(r->IdentityName(), "apple");
   EXPECT_FALSE(pm()->isMagnetuse);
   EXPECT_FALSE(InputLock::Held());
-  EXPECT_EQ(GameManager::instance->comboCount, 1);
-  EXPECT_EQ(GameManager::instance->Levelcoin, 1);
+  EXPECT_EQ(GameManager::Current()->combo->comboCount, 1);
+  EXPECT_EQ(GameManager::Current()->coins->Earned(), 1);
   ASSERT_TRUE(Logged("Magnet_Booster_Used"));
   EXPECT_EQ(session.events[IndexOf("Magnet_Booster_Used")].second["Level_No"],
             "1");  // a new player is at level 1
@@ -87,18 +87,18 @@ TEST_F(BoosterTest, AMagnetThatEmptiesTheBoardWithTheClockNearlyOutWinsAndNothin
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","apple"]]}])");
   session.Advance(0.6f);
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   gm->startTimer = true;
-  gm->currentTime = 0.55f;  // the magnet holds the clock; once it ends 0.05 s would lose the level
+  gm->clock->currentTime = 0.55f;  // the magnet holds the clock; once it ends 0.05 s would lose the level
   pm()->MagnetPowerUpClick(true);
   ASSERT_TRUE(pm()->isMagnetuse);
   session.Advance(4);
-  EXPECT_EQ(gm->levelResult, "won");
-  EXPECT_EQ(gm->lastFailFlag, "");
+  EXPECT_EQ(gm->result->Outcome(), "won");
+  EXPECT_EQ(gm->result->lastFailFlag, "");
   EXPECT_FALSE(Logged("Level_Failed"));
-  EXPECT_FALSE(gm->levelFailedMain->activeSelf());
-  EXPECT_TRUE(gm->levelComplatePanel->activeSelf());
-  EXPECT_GT(gm->currentTime, 0.5f);
+  EXPECT_FALSE(gm->result->levelFailedMain->activeSelf());
+  EXPECT_TRUE(gm->result->levelComplatePanel->activeSelf());
+  EXPECT_GT(gm->clock->currentTime, 0.5f);
   int completes = 0;
   for (auto& [n, p] : session.events) completes += n == "Level_Complete_Panel_Show_Variant";
   EXPECT_EQ(completes, 1);
@@ -106,8 +106,8 @@ TEST_F(BoosterTest, AMagnetThatEmptiesTheBoardWithTheClockNearlyOutWinsAndNothin
   gm->LevelFailed("time");
   gm->CheckLevelComplated();
   session.Advance(1);
-  EXPECT_EQ(gm->levelResult, "won");
-  EXPECT_FALSE(gm->levelFailedMain->activeSelf());
+  EXPECT_EQ(gm->result->Outcome(), "won");
+  EXPECT_FALSE(gm->result->levelFailedMain->activeSelf());
   completes = 0;
   for (auto& [n, p] : session.events) completes += n == "Level_Complete_Panel_Show_Variant";
   EXPECT_EQ(completes, 1);
@@ -120,7 +120,7 @@ TEST_F(BoosterTest, ConflictsRefuseAPressButStillStartTheTimer) {
   session.Advance(0.6f);
   pm()->isShuffling = true;
   pm()->MagnetPowerUpClick(true);
-  EXPECT_TRUE(GameManager::instance->startTimer);
+  EXPECT_TRUE(GameManager::Current()->startTimer);
   EXPECT_FALSE(pm()->isMagnetuse);
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 1);
   pm()->ShufflePowerUpClick(true);
@@ -279,22 +279,22 @@ TEST_F(BoosterTest, FreezeStopsTheTimerAndCountsDownFromTen) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
   session.Advance(0.6f);
-  GameManager::instance->startTimer = true;
+  GameManager::Current()->startTimer = true;
   pm()->FreezePowerUpClick(true);
-  float t0 = GameManager::instance->currentTime;
+  float t0 = GameManager::Current()->clock->currentTime;
   EXPECT_FALSE(pm()->isFreezeTimeCounterStart);  // the trail is still flying
   session.Advance(0.75f);
   ASSERT_TRUE(pm()->isFreezeTimeCounterStart);
   EXPECT_EQ(pm()->counterTimeLeft->text, "10");
   EXPECT_GT(pm()->counterOverlay->GetComponent<Image>()->fillAmount, 0.98f);
   session.Advance(5);
-  EXPECT_FLOAT_EQ(GameManager::instance->currentTime, t0);
+  EXPECT_FLOAT_EQ(GameManager::Current()->clock->currentTime, t0);
   EXPECT_EQ(pm()->counterTimeLeft->text, "5");
   session.Advance(5.5f);
   EXPECT_FALSE(pm()->isFreezeTime);
   EXPECT_FALSE(pm()->counterOverlay->activeSelf());
   EXPECT_TRUE(pm()->freezeBtn->interactable);
-  EXPECT_LT(GameManager::instance->currentTime, t0);
+  EXPECT_LT(GameManager::Current()->clock->currentTime, t0);
 }
 
 TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndARefusedPressCostsNothing) {
@@ -365,7 +365,7 @@ TEST_F(BoosterTest, WandRepaintsOtherKindsIntoTheFrontKindAndMatches) {
   session.Advance(3);
   EXPECT_FALSE(pm()->isMagicUse);
   // Every pear and kiwi became an apple; whole rows of apples matched away.
-  for (auto& r : GameManager::instance->GoodsItemsObject)
+  for (auto& r : GameManager::Current()->GoodsItemsObject)
     if (r) EXPECT_EQ(r->IdentityName(), "apple");
   EXPECT_LT(session.LiveItemCount(), 12);
 }
@@ -380,7 +380,7 @@ TEST_F(BoosterTest, ABoardThatStaysFullEndsAsANoMoveFailureAfterTenQuietShuffles
   EXPECT_TRUE(pm()->isShuffling);
   EXPECT_EQ(pm()->lastShuffle.K, 1);
   ASSERT_TRUE(session.AdvanceUntil([&] { return !pm()->isShuffling; }, 40));
-  EXPECT_EQ(GameManager::instance->levelResult, "shuffle");
+  EXPECT_EQ(GameManager::Current()->result->Outcome(), "shuffle");
   EXPECT_EQ(session.LiveItemCount(), 6);
   EXPECT_TRUE(InputLock::Held());
 }

@@ -73,12 +73,12 @@ class BootFlowTest : public sw::testing::ContentTest {
   Ref<GameManager> lastGame_;
   Ref<HomeScreen> lastHome_;
   void Track() {
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = GameManager::Current();
     if (gm && SceneManager::GetActiveScene().name == "GamePlay" && lastGame_.get() != gm) {
       ++gamePlayLoads;
       lastGame_ = gm;
     }
-    HomeScreen* home = HomeScreen::instance.get();
+    HomeScreen* home = HomeScreen::Current();
     if (home && SceneManager::GetActiveScene().name == "HomeScreen" && lastHome_.get() != home) {
       ++homeVisits;
       lastHome_ = home;
@@ -131,7 +131,7 @@ class BootFlowTest : public sw::testing::ContentTest {
   static LevelManager* lm() { return LevelManager::instance.get(); }
   // The home screen is up with level `n` in its caption and the wallet's balance in its header.
   bool HomeShows(int n) {
-    HomeScreen* home = HomeScreen::instance.get();
+    HomeScreen* home = HomeScreen::Current();
     if (SceneName() != "HomeScreen" || !home || !home->LvlText || !home->gameCurrencyText) return false;
     return home->LvlText->text == "Level " + std::to_string(n) &&
            home->gameCurrencyText->text == std::to_string(GamePreferences::Ingamecurrency());
@@ -140,16 +140,16 @@ class BootFlowTest : public sw::testing::ContentTest {
   // The gameplay scene shows level `n` in its caption.
   bool OnLevel(int n) {
     return SceneName() == "GamePlay" && session.Sync() &&
-           GameManager::instance->levelText->text == "Lv. " + std::to_string(n);
+           GameManager::Current()->levelText->text == "Lv. " + std::to_string(n);
   }
   // The level on the board runs out of time; both continue offers are declined and the failed panel's
   // retry is pressed.
   void LoseOnTheClockAndRetry() {
-    GameManager* gm = GameManager::instance.get();
+    GameManager* gm = GameManager::Current();
     ASSERT_TRUE(gm);
-    gm->currentTime = 2;
+    gm->clock->currentTime = 2;
     gm->startTimer = true;
-    ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
+    ASSERT_TRUE(Until([] { return GameManager::Current()->result->Outcome() == "time"; }, 4));
     ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
     ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
     ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
@@ -157,10 +157,11 @@ class BootFlowTest : public sw::testing::ContentTest {
   // The gameplay scene is up with a level on the board that takes input.
   bool Playable() {
     // Level 1 opens with the timer tutorial: a tap on the timer lets the level go, as a player does.
-    if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial && SceneName() == "GamePlay")
+    if (GameManager* gm = GameManager::Current();
+        gm && gm->clock->isTimerTutorial && SceneName() == "GamePlay")
       session.Press("LevelTimeMain");
-    return SceneName() == "GamePlay" && GameManager::instance && session.Sync() && session.frameCount() > 0 &&
-           session.LiveItemCount() > 0 && !InputLock::Held();
+    return SceneName() == "GamePlay" && GameManager::Current() && session.Sync() &&
+           session.frameCount() > 0 && session.LiveItemCount() > 0 && !InputLock::Held();
   }
 
   // Plays the level on the board to its win with the solver's line.
@@ -168,14 +169,15 @@ class BootFlowTest : public sw::testing::ContentTest {
     auto line = LevelSolver::Solve(level);
     // An onboarding level opens with the one move its tutorial's hand shows; the rest is free.
     if (lm() && lm()->isonBordingLevel) {
-      ASSERT_TRUE(Until([&] { return OnBording::instance && OnBording::instance->guidedItem(); }, 5)) << what;
+      ASSERT_TRUE(Until([&] { return OnBording::Current() && OnBording::Current()->guidedItem(); }, 5))
+          << what;
       int column = -1;
       for (int c = 0; c < 3; ++c)
-        if (session.FrontItem(0, c) == OnBording::instance->guidedItem()->item()) column = c;
+        if (session.FrontItem(0, c) == OnBording::Current()->guidedItem()->item()) column = c;
       ASSERT_GE(column, 0) << what;
       ASSERT_TRUE(session.Drag(0, column, 1, 1).moved) << what;
       ASSERT_TRUE(
-          Until([] { return !OnBording::instance->guidedItem() && !OnBording::instance->handObject; }, 3));
+          Until([] { return !OnBording::Current()->guidedItem() && !OnBording::Current()->handObject; }, 3));
       session.Advance(0.5f);
       if (session.LiveItemCount() == 0) return;
       auto rest = session.CurrentBoard();
@@ -193,7 +195,8 @@ class BootFlowTest : public sw::testing::ContentTest {
                              << session.State().dump();
       session.Advance(0.5f);
     }
-    ASSERT_TRUE(Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 3))
+    ASSERT_TRUE(
+        Until([] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "won"; }, 3))
         << what;
   }
   int FramesOf(int levelNo) {
@@ -226,7 +229,7 @@ TEST_F(BootFlowTest, FreshPlayerPlaysTheOnboardingLevelsThenTheServedLevelOne) {
   EXPECT_EQ(homeVisits, 1);
   EXPECT_FALSE(lm()->isonBordingLevel);
   EXPECT_EQ(Prefs::GetInt("isOnBordingLevel"), 4);
-  EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
+  EXPECT_EQ(GameManager::Current()->levelText->text, "Lv. 1");
   EXPECT_EQ(session.frameCount(), FramesOf(kServedLevel1From)) << "level 1 came from the server";
   EXPECT_GE(server->Count("files"), 1);
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), 1);
@@ -246,7 +249,7 @@ TEST_F(BootFlowTest, ARestartResumesAtTheStoredLevel) {
   Boot();
   ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
   EXPECT_FALSE(lm()->isonBordingLevel);
-  EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 3");
+  EXPECT_EQ(GameManager::Current()->levelText->text, "Lv. 3");
   EXPECT_EQ(session.frameCount(), FramesOf(3));
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), 3) << "a repeat of the same level is one more attempt";
   EXPECT_EQ(gamePlayLoads, 1);
@@ -282,7 +285,7 @@ TEST_F(BootFlowTest, WithoutABackendTheBuiltInLevelIsPlayableSoonAfterTheTimeOut
     ASSERT_TRUE(Until([&] { return HomeShows(3); }, 0.3f)) << SceneName();
     ASSERT_TRUE(Until([&] { return Playable(); }, 5)) << SceneName();
     EXPECT_EQ(session.frameCount(), static_cast<int>(BuiltInLevels::DefaultLevelList()[2].frames.size()));
-    EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 3");
+    EXPECT_EQ(GameManager::Current()->levelText->text, "Lv. 3");
     EXPECT_EQ(gamePlayLoads, 1);
     log.Clear();
   }
@@ -370,7 +373,7 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
     ASSERT_TRUE(Until(
         [&] {
           return SceneName() == "GamePlay" && session.Sync() && session.LiveItemCount() > 0 &&
-                 GameManager::instance->levelText->text == "Lv. " + std::to_string(n);
+                 GameManager::Current()->levelText->text == "Lv. " + std::to_string(n);
         },
         10));
     if (n == 2) {
@@ -401,8 +404,8 @@ TEST_F(BootFlowTest, LevelsOneToThreeArePlayedToAWinEachThroughTheSceneFlow) {
     auto left = session.CurrentBoard();
     ASSERT_TRUE(left);
     Win(*left, "level " + std::to_string(n));
-    ASSERT_TRUE(
-        Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 10));
+    ASSERT_TRUE(Until(
+        [] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "won"; }, 10));
     // The level is decided at its last match; the win is stored by its closing steps 0.4 s later.
     EXPECT_TRUE(Until([&] { return Prefs::GetInt("CurrentLevel") == n + 1; }, 1))
         << Prefs::GetInt("CurrentLevel");
@@ -422,11 +425,11 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   Prefs::SetInt("isOnBordingLevel", 4);
   Boot();
   ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   int attempts = Prefs::GetInt("AttemptCount");
-  gm->currentTime = 2;  // the clock nearly out
+  gm->clock->currentTime = 2;  // the clock nearly out
   gm->startTimer = true;
-  ASSERT_TRUE(Until([] { return GameManager::instance->levelResult == "time"; }, 4));
+  ASSERT_TRUE(Until([] { return GameManager::Current()->result->Outcome() == "time"; }, 4));
   ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3)) << "the continue offer waits";
   session.Advance(10);
   EXPECT_EQ(SceneName(), "GamePlay") << "nothing moves on by itself";
@@ -435,13 +438,13 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   // then offers the retry.
   ASSERT_TRUE(session.PressWhenShown({"ContinueCloseButton"}, 3));
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::Current()->result->Outcome().empty(); }, 5));
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), attempts + 1) << "the retry is one more attempt";
   ASSERT_TRUE(LifeManager::instance) << "the loading scene keeps the lives controller";
   EXPECT_EQ(LifeManager::instance->TotalLife(), 4) << "declining took one life";
   EXPECT_TRUE(LifeManager::instance->isTimerOn);
   EXPECT_TRUE(Prefs::HasKey("SheduleAnNotificationForLifeRestored")) << "the life notice is scheduled";
-  EXPECT_EQ(GameManager::instance->levelText->text, "Lv. 1");
+  EXPECT_EQ(GameManager::Current()->levelText->text, "Lv. 1");
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 1 after the retry");
@@ -506,12 +509,12 @@ TEST_F(BootFlowTest, WithTheLastLifeLostRetryGoesThroughTheLivesPanel) {
   LifeManager* lives = LifeManager::instance.get();
   ASSERT_TRUE(Until([&] { return lives->isPanelOpen(); }, 3)) << "no life left: the lives panel";
   EXPECT_EQ(lives->TotalLife(), 0);
-  EXPECT_FALSE(GameManager::instance->levelResult.empty()) << "the level is not placed again";
+  EXPECT_FALSE(GameManager::Current()->result->Outcome().empty()) << "the level is not placed again";
   ASSERT_TRUE(session.PressWhenShown({"LivesRefillVideoButton"}, 3));
   EXPECT_EQ(lives->TotalLife(), 5);
   ASSERT_TRUE(session.PressWhenShown({"LivesOkButton"}, 3));
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3)) << "the failed panel is back";
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::Current()->result->Outcome().empty(); }, 5));
   EXPECT_EQ(lives->TotalLife(), 5);
 }
 
@@ -530,21 +533,21 @@ TEST_F(BootFlowTest, WonLostAndQuitLevelsReachTheWarehouseInTheWireFormat) {
   // Lost on the clock and declined.
   ASSERT_NO_FATAL_FAILURE(LoseOnTheClockAndRetry());
   // Won and collected.
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelResult.empty(); }, 5));
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::Current()->result->Outcome().empty(); }, 5));
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 5");
   ASSERT_TRUE(session.CollectWin());
   // Quit from the pause panel on level 6.
-  ASSERT_TRUE(Until([&] { return Playable() && GameManager::instance->levelText->text == "Lv. 6"; }, 15));
-  Ref<GameManager> quitting = GameManager::instance;
+  ASSERT_TRUE(Until([&] { return Playable() && GameManager::Current()->levelText->text == "Lv. 6"; }, 15));
+  Ref<GameManager> quitting = GameManager::Current();
   ASSERT_TRUE(session.PressWhenShown({"PauseButton"}, 3));
   ASSERT_TRUE(session.PressWhenShown({"PauseHomeButton"}, 3));
   for (int i = 0; i < 3 && SceneName() == "GamePlay" &&
-                  GameManager::instance->quitStep != GameManager::QuitStep::Leaving;
+                  GameManager::Current()->pause->quitStep != LevelPause::QuitStep::Leaving;
        ++i)
     session.PressWhenShown({"QuitButton"}, 3);
-  ASSERT_TRUE(Until([&] { return GameManager::instance && GameManager::instance != quitting; }, 10))
+  ASSERT_TRUE(Until([&] { return GameManager::Current() && GameManager::Current() != quitting; }, 10))
       << "the level is left for a fresh scene";
 
   // Everything made so far reaches the warehouse within a few flushes.
@@ -627,8 +630,8 @@ TEST_F(BootFlowTest, TheExperimentAnswerPicksThePanelVariantAndOffersTheUpdate) 
   auto board = session.CurrentBoard();
   ASSERT_TRUE(board);
   Win(*board, "level 1");
-  ASSERT_TRUE(Until([] { return GameManager::instance->completeVariant != 0; }, 5));
-  EXPECT_EQ(GameManager::instance->completeVariant, 2) << "the experiment's variant";
+  ASSERT_TRUE(Until([] { return GameManager::Current()->result->completeVariant != 0; }, 5));
+  EXPECT_EQ(GameManager::Current()->result->completeVariant, 2) << "the experiment's variant";
   CorePopupForceUpdate::shownPopup = nullptr;
 }
 

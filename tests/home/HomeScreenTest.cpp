@@ -100,8 +100,8 @@ class HomeScreenTest : public ::testing::Test {
   int Clicks() const {
     return static_cast<int>(std::count(session.sounds.begin(), session.sounds.end(), "btnClick"));
   }
-  HomeScreen* home() { return HomeScreen::instance.get(); }
-  PacksManager* packs() { return PacksManager::instance.get(); }
+  HomeScreen* home() { return HomeScreen::Current(); }
+  PacksManager* packs() { return SceneContext::Of<PacksManager>(SceneContext::Active()); }
 
   GamePlayRuntime session;
   std::unique_ptr<FreshStore> store_;

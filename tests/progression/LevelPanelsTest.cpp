@@ -74,14 +74,15 @@ class LevelPanelsTest : public GamePlayFixture {
   int Wallet() { return Prefs::GetInt("Ingamecurrency"); }
   // Wins kWin and waits until the complete panel has popped in; the level's coins are then `coins`.
   LevelCompletePanel* Win(int variant, int coins) {
-    gm()->getLevelCompleteVariant = [variant] { return variant; };
+    gm()->result->getLevelCompleteVariant = [variant] { return variant; };
     Place(kWin);
     session.Advance(0.6f);
     EXPECT_TRUE(session.Drag(1, 0, 0, 2).moved);
     session.Advance(0.3f);
-    gm()->Levelcoin = coins;  // as if the level's matches had earned them
+    gm()->coins->Add(coins - gm()->coins->Earned());  // as if the level's matches had earned them
     session.Advance(1.2f);
-    GameObject* root = variant == 1 ? gm()->levelComplatePanel.get() : gm()->levelComplatePanelVariant.get();
+    GameObject* root =
+        variant == 1 ? gm()->result->levelComplatePanel.get() : gm()->result->levelComplatePanelVariant.get();
     EXPECT_TRUE(root && root->activeInHierarchy());
     return root ? root->GetComponent<LevelCompletePanel>() : nullptr;
   }
@@ -90,9 +91,9 @@ class LevelPanelsTest : public GamePlayFixture {
     Place(level);
     EXPECT_TRUE(session.DragFromBucket(0, 1, 2).moved);
     session.Advance(1.5f);
-    EXPECT_EQ(gm()->levelResult, "shuffle");
+    EXPECT_EQ(gm()->result->Outcome(), "shuffle");
     EXPECT_TRUE(Shown("LevelContinuePanel"));
-    return gm()->levelFailedMain->GetComponent<LevelFailedPanel>();
+    return gm()->result->levelFailedMain->GetComponent<LevelFailedPanel>();
   }
   int Count(const std::string& event) {
     return static_cast<int>(std::count_if(session.events.begin(), session.events.end(),
@@ -233,9 +234,9 @@ TEST_F(LevelPanelsTest, AContinueForCoinsDeductsOnceAndGivesTheChosenExtra) {
     if (kind == "time") {
       Place(kWin, 3);
       ASSERT_TRUE(session.Drag(1, 0, 1, 1).moved);  // the clock runs
-      ASSERT_TRUE(session.AdvanceUntil([&] { return gm()->levelResult == "time"; }, 4));
+      ASSERT_TRUE(session.AdvanceUntil([&] { return gm()->result->Outcome() == "time"; }, 4));
       session.Advance(1);
-      panel = gm()->levelFailedMain->GetComponent<LevelFailedPanel>();
+      panel = gm()->result->levelFailedMain->GetComponent<LevelFailedPanel>();
       EXPECT_TRUE(panel->addTimeWithContinue->activeSelf());
       EXPECT_EQ(panel->panelTitle->text, "Time's up!");
     } else {
@@ -247,8 +248,8 @@ TEST_F(LevelPanelsTest, AContinueForCoinsDeductsOnceAndGivesTheChosenExtra) {
     }
     ASSERT_NE(panel, nullptr);
     liveBefore = session.LiveItemCount();
-    float timeBefore = gm()->currentTime;
-    PowerUpManager::instance->lastShuffle = {};
+    float timeBefore = gm()->clock->currentTime;
+    PowerUpManager::Current()->lastShuffle = {};
     int price = panel->levelRevivePrice;
     ASSERT_TRUE(session.Press("ContinueCoinButton")) << kind;
     session.Press("ContinueCoinButton");
@@ -257,16 +258,16 @@ TEST_F(LevelPanelsTest, AContinueForCoinsDeductsOnceAndGivesTheChosenExtra) {
     session.Advance(4);
     EXPECT_EQ(Wallet(), 1000 - price);
     EXPECT_FALSE(Shown("LevelFailedMain")) << kind;
-    EXPECT_EQ(gm()->levelResult, "") << kind << ": the same attempt goes on";
+    EXPECT_EQ(gm()->result->Outcome(), "") << kind << ": the same attempt goes on";
     EXPECT_FALSE(InputLock::Held()) << kind;
     EXPECT_EQ(lives->cut, 0) << "a continue takes no life";
     if (kind == "time") {
-      EXPECT_GT(gm()->currentTime, timeBefore + 55) << "60 s more (the clock ran on since)";
+      EXPECT_GT(gm()->clock->currentTime, timeBefore + 55) << "60 s more (the clock ran on since)";
       EXPECT_TRUE(gm()->startTimer);
     } else if (kind == "magnet") {
       EXPECT_LT(session.LiveItemCount(), liveBefore) << "the magnet took items";
     } else {
-      EXPECT_FALSE(PowerUpManager::instance->lastShuffle.census.empty()) << "the continue shuffle ran";
+      EXPECT_FALSE(PowerUpManager::Current()->lastShuffle.census.empty()) << "the continue shuffle ran";
       EXPECT_EQ(session.LiveItemCount(), liveBefore);
     }
     EXPECT_EQ(Count("Level_Revive"), 1);
@@ -283,7 +284,7 @@ TEST_F(LevelPanelsTest, NotEnoughCoinsTakesNothingAndShowsTheOfferAgain) {
   EXPECT_EQ(Wallet(), 100);
   EXPECT_TRUE(Shown("LevelContinuePanel"));
   EXPECT_TRUE(panel->purchaseByCoinBtn->interactable);
-  EXPECT_EQ(gm()->levelResult, "shuffle");
+  EXPECT_EQ(gm()->result->Outcome(), "shuffle");
   EXPECT_EQ(lives->cut, 0);
 }
 
@@ -298,7 +299,7 @@ TEST_F(LevelPanelsTest, DecliningWarnsThenTakesOneLifeAndOpensTheFailedPanel) {
     Prefs::SetInt("magicTool", 1);
     Prefs::SetInt("WinStreak", c.streak);
     LevelFailedPanel* panel = LoseByNoMove();
-    gm()->Levelcoin = c.coins;
+    gm()->coins->Add(c.coins - gm()->coins->Earned());
     for (int i = 1; i <= c.presses; ++i) {
       ASSERT_TRUE(session.Press("ContinueCloseButton"));
       session.Advance(0.1f);
@@ -333,7 +334,7 @@ TEST_F(LevelPanelsTest, TheContinueOfferWaitsForThePlayer) {
   LoseByNoMove();
   session.Advance(60);
   EXPECT_TRUE(Shown("LevelContinuePanel"));
-  EXPECT_EQ(gm()->levelResult, "shuffle");
+  EXPECT_EQ(gm()->result->Outcome(), "shuffle");
   EXPECT_EQ(lives->cut, 0);
   EXPECT_EQ(exits->requests, 0);
 }
@@ -362,7 +363,7 @@ TEST_F(LevelPanelsTest, RetryReplaysTheLevelWithThePreSelectedBoostersAndHomeGoe
   session.Press("RetryButton");
   session.Advance(0.5f);
   EXPECT_NE(LevelManager::instance->currentLevel.get(), copy) << "the level is placed again";
-  EXPECT_EQ(gm()->levelResult, "");
+  EXPECT_EQ(gm()->result->Outcome(), "");
   EXPECT_FALSE(Shown("LevelFailedMain"));
   EXPECT_EQ(Prefs::GetInt("AddTimePowerUp"), 0);
   EXPECT_EQ(Prefs::GetInt("MagicPowerUp"), 0);
@@ -415,7 +416,7 @@ TEST_F(LevelPanelsTest, QuittingCostsALifeAndTheStreakAndForfeitsTheLevelsCoins)
     Begin();
     Prefs::SetInt("WinStreak", c.streak);
     Place(kWin);
-    gm()->Levelcoin = c.coins;
+    gm()->coins->Add(c.coins - gm()->coins->Earned());
     int before = Wallet();
     ASSERT_TRUE(session.Press("PauseButton"));
     session.Advance(0.6f);
@@ -423,16 +424,16 @@ TEST_F(LevelPanelsTest, QuittingCostsALifeAndTheStreakAndForfeitsTheLevelsCoins)
     session.Advance(1);
     ASSERT_TRUE(Shown("LevelQuitPanel"));
     EXPECT_TRUE(InputLock::Held()) << "the board stays held";
-    EXPECT_TRUE(gm()->lifeLoseObject->activeSelf());
+    EXPECT_TRUE(gm()->pause->lifeLoseObject->activeSelf());
     // The coins the level forfeits; none lost shows no red "-0".
-    EXPECT_EQ(gm()->levelQuitCoinRow->activeInHierarchy(), c.coins > 0);
-    if (c.coins > 0) EXPECT_EQ(gm()->levelQuitCoin->text, "-" + std::to_string(c.coins));
+    EXPECT_EQ(gm()->pause->levelQuitCoinRow->activeInHierarchy(), c.coins > 0);
+    if (c.coins > 0) EXPECT_EQ(gm()->pause->levelQuitCoin->text, "-" + std::to_string(c.coins));
     for (int i = 1; i <= c.confirms; ++i) {
       EXPECT_EQ(exits->requests, 0);
       ASSERT_TRUE(session.Press("QuitButton"));
       if (i == 1 && c.confirms == 2) {
-        EXPECT_TRUE(gm()->eventLoseObject->activeSelf());
-        EXPECT_EQ(gm()->winStreakCount->text, "3/5");
+        EXPECT_TRUE(gm()->pause->eventLoseObject->activeSelf());
+        EXPECT_EQ(gm()->pause->winStreakCount->text, "3/5");
       }
     }
     session.Press("QuitButton");
@@ -477,15 +478,15 @@ TEST_F(LevelPanelsTest, TheSwitchesAreStoredInvertedAndHeardAtOnce) {
   ASSERT_TRUE(session.Press("MusicButton"));
   EXPECT_EQ(Prefs::GetInt("Music"), 1);
   EXPECT_FALSE(music->isPlaying()) << "the music stops at once";
-  EXPECT_EQ(gm()->music_img->sprite, gm()->musicOff);
+  EXPECT_EQ(gm()->pause->music_img->sprite, gm()->pause->musicOff);
   ASSERT_TRUE(session.Press("MusicButton"));
   EXPECT_EQ(Prefs::GetInt("Music"), 0);
   EXPECT_TRUE(music->isPlaying());
-  EXPECT_EQ(gm()->music_img->sprite, gm()->musicOn);
+  EXPECT_EQ(gm()->pause->music_img->sprite, gm()->pause->musicOn);
 
   ASSERT_TRUE(session.Press("SoundButton"));
   EXPECT_EQ(Prefs::GetInt("Sound"), 1);
-  EXPECT_EQ(gm()->sound_img->sprite, gm()->soundOff);
+  EXPECT_EQ(gm()->pause->sound_img->sprite, gm()->pause->soundOff);
   AudioDevice::TakePlayed();
   AudioManager::Instance->Play("btnClick");
   EXPECT_TRUE(AudioDevice::Played().empty()) << "effects are silent at once";
@@ -535,9 +536,9 @@ TEST_F(LevelPanelsTest, EscAndLostFocusPauseTheLevelAndTheClockStops) {
   Input::KeyUp(Input::kKeyEscape);
   session.Step(1);
   EXPECT_TRUE(Shown("PausePanel"));
-  float t = gm()->currentTime;
+  float t = gm()->clock->currentTime;
   session.Advance(5);
-  EXPECT_FLOAT_EQ(gm()->currentTime, t) << "the clock stops while paused";
+  EXPECT_FLOAT_EQ(gm()->clock->currentTime, t) << "the clock stops while paused";
   EXPECT_TRUE(Shown("PausePanel")) << "the pause panel waits for the player";
   Input::KeyDown(Input::kKeyEscape);
   session.Step(2);
@@ -546,7 +547,7 @@ TEST_F(LevelPanelsTest, EscAndLostFocusPauseTheLevelAndTheClockStops) {
   EXPECT_FALSE(Shown("PausePanel"));
   EXPECT_FALSE(InputLock::Held());
 
-  gm()->OnApplicationFocus(false);
+  gm()->pause->OnApplicationFocus(false);
   EXPECT_TRUE(Shown("PausePanel"));
   EXPECT_EQ(Count("Game_Pause"), 2);
 }
@@ -555,7 +556,7 @@ TEST_F(LevelPanelsTest, NoPauseOverAResultPanel) {
   Begin();
   LoseByNoMove();
   session.Press("PauseButton");
-  gm()->OnApplicationFocus(false);
+  gm()->pause->OnApplicationFocus(false);
   EXPECT_FALSE(Shown("PausePanel"));
   EXPECT_EQ(Count("Game_Pause"), 0);
 }

@@ -96,13 +96,13 @@ TEST_F(LevelStartPanelTest, ChosenBoostersReachTheLevelAndArePaidOnce) {
   session.Step(1);
   EXPECT_FALSE(Global::isAddTimerPowerUp) << "applied once, then cleared";
   ASSERT_TRUE(session.AdvanceUntil([&] { return gm()->startTimer; }, 3));
-  EXPECT_NEAR(gm()->currentTime, 180, 0.5f);
+  EXPECT_NEAR(gm()->clock->currentTime, 180, 0.5f);
   EXPECT_EQ(GamePreferences::AddTimePowerUp(), 1);
 
   // The next attempt, not chosen again, starts without it and costs nothing.
   Place(120);
   session.Step(2);
-  EXPECT_FLOAT_EQ(gm()->currentTime, 120);
+  EXPECT_FLOAT_EQ(gm()->clock->currentTime, 120);
   EXPECT_EQ(GamePreferences::AddTimePowerUp(), 1);
 }
 

@@ -33,7 +33,7 @@ class OnBordingTest : public GamePlayFixture {
                                   "onboarding.json", &error))
         << error;
   }
-  OnBording* ob() { return OnBording::instance.get(); }
+  OnBording* ob() { return OnBording::Current(); }
   Vector3 SlotPos(int frame, int column) {
     return session.frame(frame)->frameSlot[static_cast<size_t>(column)]->transform().position();
   }

@@ -43,7 +43,7 @@ class BoosterWiringTest : public GamePlayFixture {
     Prefs::SetInt("magicLock", 1);
     Prefs::SetInt("MagicMsg", 1);
   }
-  PowerUpManager* pm() { return PowerUpManager::instance.get(); }
+  PowerUpManager* pm() { return PowerUpManager::Current(); }
   static bool Under(Transform& t, GameObject* ancestor) {
     for (Transform* p = t.parent(); p; p = p->parent())
       if (&p->gameObject() == ancestor) return true;
@@ -74,11 +74,11 @@ TEST_F(BoosterWiringTest, AMatchChargesTheMagicMeterAndTheComboEndRestartsIt) {
   EXPECT_FLOAT_EQ(pm()->MagicFill(), 0);
   ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
   session.Advance(0.8f);
-  ASSERT_TRUE(gm()->isCombo);
+  ASSERT_TRUE(gm()->combo->isCombo);
   EXPECT_NEAR(pm()->MagicFill(), 1.f / pm()->sliderFillCount, 1e-4);
   ASSERT_TRUE(pm()->magicSliderFill);
   EXPECT_NEAR(pm()->magicSliderFill->fillAmount, 1.f / pm()->sliderFillCount, 1e-4);
-  ASSERT_TRUE(session.AdvanceUntil([&] { return !gm()->isCombo; }, 20));
+  ASSERT_TRUE(session.AdvanceUntil([&] { return !gm()->combo->isCombo; }, 20));
   EXPECT_FLOAT_EQ(pm()->MagicFill(), 0);
 }
 
@@ -90,7 +90,7 @@ TEST_F(BoosterWiringTest, ComboDisableRestartsAMeterThatIsNotFull) {
   gm()->ComboEnable();
   session.Advance(0.6f);
   EXPECT_NEAR(pm()->MagicFill(), 0.6f + 1.f / pm()->sliderFillCount, 1e-4);
-  gm()->ComboDisable();
+  gm()->combo->Disable();
   EXPECT_FLOAT_EQ(pm()->MagicFill(), 0);
 }
 
@@ -173,18 +173,18 @@ TEST_F(BoosterWiringTest, TheTimeAlertHighlightsTheFreezeBoosterUntilItEnds) {
   Prefs::SetInt("timeFreezeLock", 1);
   PlaceOneMatch();
   session.Advance(0.6f);
-  gm()->currentTime = 31;
+  gm()->clock->currentTime = 31;
   gm()->startTimer = true;
   session.Advance(0.5f);
   EXPECT_FALSE(pm()->isFreezeHighlight);
   session.Advance(0.6f);
-  ASSERT_TRUE(gm()->isTimeAlert);
+  ASSERT_TRUE(gm()->clock->isTimeAlert);
   EXPECT_TRUE(pm()->isFreezeHighlight);
-  gm()->currentTime = 15.5f;
+  gm()->clock->currentTime = 15.5f;
   session.Advance(0.6f);
-  ASSERT_TRUE(gm()->isRedTimeAlert);
+  ASSERT_TRUE(gm()->clock->isRedTimeAlert);
   EXPECT_TRUE(pm()->isFreezeHighlight);
-  gm()->TimeAlertDisable();
+  gm()->clock->TimeAlertDisable();
   EXPECT_FALSE(pm()->isFreezeHighlight);
 }
 
@@ -222,17 +222,17 @@ TEST_F(BoosterWiringTest, APaidFreezeHoldsWithThePauseLikeTheLevelClock) {
   pm()->FreezePowerUpClick(true);
   session.Advance(1.5f);
   ASSERT_TRUE(pm()->isFreezeTimeCounterStart);
-  float left = pm()->currentFirdgeTime, clock = gm()->currentTime;
-  gm()->PausePanelOpen();
+  float left = pm()->currentFirdgeTime, clock = gm()->clock->currentTime;
+  gm()->pause->PausePanelOpen();
   ASSERT_TRUE(Find("PausePanel")->activeSelf());
   session.Advance(5);
   EXPECT_FLOAT_EQ(pm()->currentFirdgeTime, left) << "the freeze ran on under the pause";
-  EXPECT_FLOAT_EQ(gm()->currentTime, clock);
+  EXPECT_FLOAT_EQ(gm()->clock->currentTime, clock);
   EXPECT_TRUE(pm()->isFreezeTime);
-  gm()->PausePanelClose();
+  gm()->pause->PausePanelClose();
   session.Advance(2);
   EXPECT_LT(pm()->currentFirdgeTime, left - 1);
-  EXPECT_FLOAT_EQ(gm()->currentTime, clock) << "still frozen";
+  EXPECT_FLOAT_EQ(gm()->clock->currentTime, clock) << "still frozen";
 }
 
 TEST_F(BoosterWiringTest, TheFreezesFrostLeavesTheTimersDigitsClear) {
@@ -319,16 +319,16 @@ TEST_F(BoosterWiringTest, TheLevelClockHoldsWhileTheUnlockVideoPlays) {
             {"position":[0,-1],"layers":[["pear","pear",null]]}])");
   session.Advance(0.6f);
   gm()->startTimer = true;
-  gm()->currentTime = 39;
+  gm()->clock->currentTime = 39;
   ASSERT_TRUE(session.Press("FrameChainLock"));
   ASSERT_TRUE(session.AdvanceUntil([] { return MediationAdSdk::IsShowing(); }, 2));
-  float clock = gm()->currentTime;
+  float clock = gm()->clock->currentTime;
   session.Advance(6);
-  EXPECT_FLOAT_EQ(gm()->currentTime, clock) << "the clock ran during the video";
+  EXPECT_FLOAT_EQ(gm()->clock->currentTime, clock) << "the clock ran during the video";
   if (MediationAdSdk::IsShowing()) MediationAdSdk::CloseVideo();
   session.Advance(2);
   EXPECT_FALSE(session.frame(0)->isFrameBlocked);
-  EXPECT_LT(gm()->currentTime, clock - 1) << "the clock runs again after the video";
+  EXPECT_LT(gm()->clock->currentTime, clock - 1) << "the clock runs again after the video";
 }
 
 TEST_F(BoosterWiringTest, PurchasePanelPopsWithThePanelAnimationAndBuysWithTheVideo) {
@@ -397,12 +397,12 @@ TEST_F(BoosterWiringTest, TheAddTimeBoosterChosenBeforeTheLevelPlaysTheAddTimeBa
   session.Step(1);
   // The badge is on its way: the 60 s come when it lands on the timer.
   EXPECT_TRUE(Find("AddTimer")->activeSelf());
-  EXPECT_FLOAT_EQ(gm()->currentTime, 120);
+  EXPECT_FLOAT_EQ(gm()->clock->currentTime, 120);
   EXPECT_TRUE(InputLock::Held());
   ASSERT_TRUE(session.AdvanceUntil([&] { return !Find("AddTimer")->activeSelf(); }, 3));
   EXPECT_TRUE(gm()->startTimer);
   EXPECT_FALSE(InputLock::Held());
-  EXPECT_NEAR(gm()->currentTime, 180, 0.1f);
+  EXPECT_NEAR(gm()->clock->currentTime, 180, 0.1f);
 }
 
 TEST_F(BoosterWiringTest, APressOnALockedFrameReachesTheVideoOfferOverTheItemsUnderIt) {
@@ -551,5 +551,5 @@ TEST_F(BoosterWiringTest, MagicMeterTeachingDimsTheScreenAndPointsAtTheMeter) {
   EXPECT_FALSE(focus->isFocused());
   EXPECT_FALSE(dim->activeInHierarchy());
   EXPECT_FALSE(InputLock::Held());
-  EXPECT_TRUE(GameManager::instance->startTimer);
+  EXPECT_TRUE(GameManager::Current()->startTimer);
 }

@@ -30,7 +30,7 @@ class GamePlayTest : public GamePlayFixture {
   }
   // Runs the timer from `left` seconds for one update.
   void TickFrom(float left) {
-    gm()->currentTime = left + 1.f / 60;
+    gm()->clock->currentTime = left + 1.f / 60;
     gm()->startTimer = true;
     session.Step(1);
   }
@@ -49,14 +49,14 @@ TEST_F(GamePlayTest, TimerShowsMinutesAndSecondsAndWaitsForTheFirstPickUp) {
   };
   for (Case c : {Case{95, "01:35"}, Case{120, "02:00"}, Case{59.9f, "00:59"}, Case{600, "10:00"}}) {
     Place(kPair, c.seconds);
-    EXPECT_EQ(gm()->timeText->text, c.text) << c.seconds;
+    EXPECT_EQ(gm()->clock->timeText->text, c.text) << c.seconds;
     session.Advance(2);
-    EXPECT_EQ(gm()->timeText->text, c.text) << "the clock waits for the first pick-up";
-    EXPECT_FLOAT_EQ(gm()->currentTime, c.seconds);
+    EXPECT_EQ(gm()->clock->timeText->text, c.text) << "the clock waits for the first pick-up";
+    EXPECT_FLOAT_EQ(gm()->clock->currentTime, c.seconds);
   }
   ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
   EXPECT_TRUE(gm()->startTimer);
-  EXPECT_LT(gm()->currentTime, 600);
+  EXPECT_LT(gm()->clock->currentTime, 600);
 }
 
 TEST_F(GamePlayTest, TimerFailsAtHalfASecondLeftAndReleasesTheHeldItemInTheLastSecond) {
@@ -75,7 +75,7 @@ TEST_F(GamePlayTest, TimerFailsAtHalfASecondLeftAndReleasesTheHeldItemInTheLastS
     session.Step(1);
     ASSERT_TRUE(d->Held());
     TickFrom(c.left);
-    EXPECT_EQ(gm()->levelResult == "time", c.failed) << c.left;
+    EXPECT_EQ(gm()->result->Outcome() == "time", c.failed) << c.left;
     EXPECT_EQ(Shown("LevelFailedMain"), c.failed) << c.left;
     EXPECT_EQ(!d->Held() && !c.failed, c.released) << c.left;
     session.PointerUp(at);
@@ -88,28 +88,28 @@ TEST_F(GamePlayTest, AlertsAtThirtyAndFifteenSecondsWithTheRepeatingSound) {
   Place(kPair, 31);
   ASSERT_TRUE(session.Drag(1, 1, 1, 2).moved);  // the timer runs
   auto* anim = Find("LevelTimeMain")->GetComponent<Animator>();
-  session.AdvanceUntil([&] { return gm()->isTimeAlert; }, 2);
-  EXPECT_LE(gm()->currentTime, 30);
+  session.AdvanceUntil([&] { return gm()->clock->isTimeAlert; }, 2);
+  EXPECT_LE(gm()->clock->currentTime, 30);
   EXPECT_EQ(anim->GetCurrentStateName(), "enable");
   EXPECT_FALSE(Shown("TimeAlert"));
-  session.AdvanceUntil([&] { return gm()->isRedTimeAlert; }, 16);
-  EXPECT_LE(gm()->currentTime, 15);
-  EXPECT_GT(gm()->currentTime, 14.9f);
+  session.AdvanceUntil([&] { return gm()->clock->isRedTimeAlert; }, 16);
+  EXPECT_LE(gm()->clock->currentTime, 15);
+  EXPECT_GT(gm()->clock->currentTime, 14.9f);
   EXPECT_TRUE(Shown("TimeAlert"));
   // First alert sound 0.4 s after the border, then every 1.2 s: 0.4, 1.6, 2.8 -> 3 within 3 s.
   session.Advance(0.35f);
-  EXPECT_EQ(gm()->alertSoundCount, 0);
+  EXPECT_EQ(gm()->clock->alertSoundCount, 0);
   session.Advance(0.1f);
-  EXPECT_EQ(gm()->alertSoundCount, 1);
+  EXPECT_EQ(gm()->clock->alertSoundCount, 1);
   session.Advance(2.5f);
-  EXPECT_EQ(gm()->alertSoundCount, 3);
+  EXPECT_EQ(gm()->clock->alertSoundCount, 3);
   session.Advance(13);
-  EXPECT_EQ(gm()->levelResult, "time");
+  EXPECT_EQ(gm()->result->Outcome(), "time");
   EXPECT_FALSE(Shown("TimeAlert"));
   EXPECT_EQ(anim->GetCurrentStateName(), "disable");
-  int sounds = gm()->alertSoundCount;
+  int sounds = gm()->clock->alertSoundCount;
   session.Advance(3);
-  EXPECT_EQ(gm()->alertSoundCount, sounds) << "the repeating sound stops with the level";
+  EXPECT_EQ(gm()->clock->alertSoundCount, sounds) << "the repeating sound stops with the level";
 }
 
 TEST_F(GamePlayTest, ComboWindowFollowsTheTableAndTheFirstMatchKeepsTheBarLength) {
@@ -119,31 +119,32 @@ TEST_F(GamePlayTest, ComboWindowFollowsTheTableAndTheFirstMatchKeepsTheBarLength
     int n;
     float window;
   };
-  gm()->ComboActiveSecond = 7;
+  gm()->combo->ComboActiveSecond = 7;
   std::vector<Case> table = {{1, 7},     {2, 6.4f}, {3, 6.1f},  {6, 5.2f},  {7, 5.25f},
                              {14, 3.5f}, {15, 4},   {21, 2.8f}, {22, 2.8f}, {30, 2.8f}};
   int n = 0;
   for (Case c : table) {
     while (n < c.n) n = gm()->ComboEnable();
-    EXPECT_NEAR(gm()->comboTime, c.window, 1e-4) << c.n;
-    EXPECT_EQ(gm()->comboSliderText->text, "Combo x" + std::to_string(c.n));
-    if (c.n == 1) EXPECT_FLOAT_EQ(gm()->comboCompleteTime, 5) << "the first match leaves the bar length";
+    EXPECT_NEAR(gm()->combo->comboTime, c.window, 1e-4) << c.n;
+    EXPECT_EQ(gm()->combo->comboSliderText->text, "Combo x" + std::to_string(c.n));
+    if (c.n == 1)
+      EXPECT_FLOAT_EQ(gm()->combo->comboCompleteTime, 5) << "the first match leaves the bar length";
   }
   // Decay: full rate above half the bar, 0.7 between a quarter and a half, 0.4 below.
-  gm()->comboCompleteTime = 4;
+  gm()->combo->comboCompleteTime = 4;
   struct Decay {
     float t;
     float rate;
   };
   for (Decay d : {Decay{3, 1}, Decay{5, 1}, Decay{1.5f, 0.7f}, Decay{0.8f, 0.4f}}) {
-    gm()->comboTime = d.t;
+    gm()->combo->comboTime = d.t;
     session.Step(1);
-    EXPECT_NEAR(gm()->comboTime, d.t - d.rate / 60, 1e-4) << d.t;
+    EXPECT_NEAR(gm()->combo->comboTime, d.t - d.rate / 60, 1e-4) << d.t;
   }
-  gm()->comboTime = 0.001f;
+  gm()->combo->comboTime = 0.001f;
   session.Step(1);
-  EXPECT_FALSE(gm()->isCombo);
-  EXPECT_EQ(gm()->comboCount, 0);
+  EXPECT_FALSE(gm()->combo->isCombo);
+  EXPECT_EQ(gm()->combo->comboCount, 0);
 }
 
 TEST_F(GamePlayTest, CoinsPerComboCountFlyToTheCounterWhichAlreadyShowsTheTotal) {
@@ -159,19 +160,19 @@ TEST_F(GamePlayTest, CoinsPerComboCountFlyToTheCounterWhichAlreadyShowsTheTotal)
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(session.Drag(from[i][0], from[i][1], frames[i], 2).moved) << i;
     session.Advance(0.3f);
-    EXPECT_EQ(gm()->Levelcoin, expected[i]) << i;
+    EXPECT_EQ(gm()->coins->Earned(), expected[i]) << i;
   }
-  EXPECT_EQ(gm()->comboCount, 4);
+  EXPECT_EQ(gm()->combo->comboCount, 4);
   // The flights land within 0.3 + 0.7 s; the counter then reads the total.
   session.Advance(1.2f);
-  EXPECT_EQ(gm()->LevelcoinText->text, "6");
+  EXPECT_EQ(gm()->coins->LevelcoinText->text, "6");
 }
 
 TEST_F(GamePlayTest, WinShowsTheCompletePanelOfTheChosenVariantAfterItsDelays) {
   for (int variant : {1, 2, 3}) {
     Prefs::SetInt("CurrentLevel", 1);  // the win before advanced the stored level
     Begin();
-    gm()->getLevelCompleteVariant = [variant] { return variant; };
+    gm()->result->getLevelCompleteVariant = [variant] { return variant; };
     Global::isBackFromWin = true;  // the level before was won
     Place(
         R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},{"position":[1.6,0],"layers":[["apple",null,null]]}])");
@@ -179,7 +180,7 @@ TEST_F(GamePlayTest, WinShowsTheCompletePanelOfTheChosenVariantAfterItsDelays) {
     EXPECT_FALSE(Global::isBackFromWin) << "a new attempt is not won yet";
     ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
     EXPECT_TRUE(InputLock::Held()) << "the last match locks input at once";
-    EXPECT_EQ(gm()->levelResult, "won") << "the last match decides the level";
+    EXPECT_EQ(gm()->result->Outcome(), "won") << "the last match decides the level";
     EXPECT_TRUE(Global::isBackFromWin) << "the next home arrival follows a win";
     session.Advance(0.85f);
     EXPECT_FALSE(Shown("LevelComplatePanel") || Shown("LevelComplatePanelVariant"));
@@ -200,9 +201,9 @@ TEST_F(GamePlayTest, NoMoveLeftFailsWithShuffleAndShowsTheFailedPanelWithItsReas
            "buckets":[{"position":[0,-2.5],"items":["egg","egg"]}])");
   ASSERT_TRUE(session.DragFromBucket(0, 1, 2).moved);  // the last free slot: no move is left
   session.Advance(0.45f);
-  EXPECT_EQ(gm()->levelResult, "") << "the check runs half a second after the landing";
+  EXPECT_EQ(gm()->result->Outcome(), "") << "the check runs half a second after the landing";
   session.Advance(0.1f);
-  EXPECT_EQ(gm()->levelResult, "shuffle");
+  EXPECT_EQ(gm()->result->Outcome(), "shuffle");
   EXPECT_TRUE(InputLock::Held());
   session.Advance(0.6f);
   EXPECT_TRUE(Shown("LevelFailedMain"));
@@ -263,9 +264,9 @@ TEST_F(GamePlayTest, AddTimeGivesSixtySecondsAndRestartsTheTimerAtTheEndOfTheBad
   EXPECT_TRUE(InputLock::HeldBy(InputHolder::kAddTime)) << "the board waits for the badge";
   EXPECT_TRUE(Shown("AddTimer"));
   session.Advance(1.5f);
-  EXPECT_FLOAT_EQ(gm()->currentTime, 30);
+  EXPECT_FLOAT_EQ(gm()->clock->currentTime, 30);
   ASSERT_TRUE(session.AdvanceUntil([&] { return !Shown("AddTimer"); }, 0.5f));
-  EXPECT_NEAR(gm()->currentTime, 90, 0.05f);
+  EXPECT_NEAR(gm()->clock->currentTime, 90, 0.05f);
   EXPECT_TRUE(gm()->startTimer);
   EXPECT_FALSE(InputLock::Held());
 }

@@ -51,16 +51,16 @@ TEST_F(HudLooksTest, EveryHudTextStandsOutFromWhatIsBehindIt) {
   ASSERT_TRUE(session.PlaceText(kLevel, "hud.json"));
   session.Advance(0.6f);
   // The combo line as it shows during a combo.
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   gm->ComboEnable();
   session.Advance(0.3f);
   for (const char* name : {"LevelText", "TimeText", "LevelcoinText", "coutText", "ComboSliderText"})
     ExpectReadable(name);
-  ExpectReadable(PowerUpManager::instance->magnet_Count_Text.get());
+  ExpectReadable(PowerUpManager::Current()->magnet_Count_Text.get());
 
   // The booster purchase panel: title, message and the coins the player has.
   Prefs::SetInt("MagnetPowerUp", 0);
-  PowerUpManager::instance->MagnetPowerUpClick(false);
+  PowerUpManager::Current()->MagnetPowerUpClick(false);
   session.Advance(0.8f);
   PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
   ASSERT_TRUE(pp && pp->P_PurchasePanel->activeInHierarchy());
@@ -126,7 +126,7 @@ TEST_F(HudLooksTest, TheCoinIsARoundGoldCoin) {
 TEST_F(HudLooksTest, TheLockedMagicWandTileLooksLocked) {
   ASSERT_TRUE(session.PlaceText(kLevel, "hud.json"));
   session.Advance(0.6f);
-  PowerUpManager* pm = PowerUpManager::instance.get();
+  PowerUpManager* pm = PowerUpManager::Current();
   GameObject* tile = &pm->magicBtn->gameObject();
   auto* image = tile->GetComponent<Image>();
   ASSERT_NE(image, nullptr);

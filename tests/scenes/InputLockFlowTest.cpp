@@ -35,7 +35,7 @@ class InputLockFlowTest : public GamePlayFixture {
               {"position":[0,2],"layers":[["corn","kiwi",null]]}])");
     session.Advance(0.6f);
   }
-  PowerUpManager* pm() { return PowerUpManager::instance.get(); }
+  PowerUpManager* pm() { return PowerUpManager::Current(); }
 };
 
 TEST_F(InputLockFlowTest, EachPanelAndBoosterHoldsTheBoardUnderItsNameAndFreesIt) {
@@ -52,11 +52,11 @@ TEST_F(InputLockFlowTest, EachPanelAndBoosterHoldsTheBoardUnderItsNameAndFreesIt
        [](auto& t) {
          ASSERT_TRUE(t.session.Press("PauseButton"));
          t.session.Advance(0.6f);
-         t.gm()->GotoHome();
+         t.gm()->pause->GotoHome();
          t.session.Advance(0.6f);
-         ASSERT_TRUE(t.gm()->levelQuitPanel->activeSelf());
+         ASSERT_TRUE(t.gm()->pause->levelQuitPanel->activeSelf());
        },
-       [](auto& t) { t.gm()->HandlePauseKey(); }},
+       [](auto& t) { t.gm()->pause->HandlePauseKey(); }},
       {"magnet", InputHolder::kMagnet, [](auto& t) { t.pm()->MagnetPowerUpClick(true); }, nullptr},
       {"shuffle", InputHolder::kShuffle, [](auto& t) { t.pm()->ShufflePowerUpClick(true); }, nullptr},
       {"purchase panel, closed", InputHolder::kPurchase,
@@ -77,7 +77,7 @@ TEST_F(InputLockFlowTest, EachPanelAndBoosterHoldsTheBoardUnderItsNameAndFreesIt
     session.Advance(0.6f);
     if (c.close) c.close(*this);
     ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::Held(); }, 8)) << InputLock::Describe();
-    EXPECT_TRUE(gm()->levelResult.empty());
+    EXPECT_TRUE(gm()->result->Outcome().empty());
     EXPECT_TRUE(session.Drag(0, 0, 0, 2).pickedUp) << "the board plays on";
   }
 }
@@ -105,7 +105,7 @@ TEST_F(InputLockFlowTest, ABoosterThatEndsTheLevelHandsTheBoardToTheLevelEnd) {
   pm()->MagnetPowerUpClick(true);
   EXPECT_TRUE(InputLock::HeldBy(InputHolder::kMagnet));
   ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::HeldBy(InputHolder::kMagnet); }, 8));
-  EXPECT_EQ(gm()->levelResult, "won");
+  EXPECT_EQ(gm()->result->Outcome(), "won");
   EXPECT_EQ(InputLock::Holders(), std::vector<std::string>{"level.end"});
   session.Advance(2);  // the complete panel is up
   EXPECT_EQ(InputLock::Holders(), std::vector<std::string>{"level.end"});

@@ -123,10 +123,10 @@ TEST_F(LoadingFlowTest, LiveModeWaitsForEachServiceInTurnAndOpensTheSceneOnce) {
   EXPECT_EQ(BarSteps(), (std::vector<std::string>{"0.1", "0.2", "0.3", "0.4", "0.8", "1"}));
   EXPECT_TRUE(log.Contains("Level load call in starting..."));
   // Each home scene that becomes active has its own home screen controller.
-  Ref<HomeScreen> first = HomeScreen::instance;
+  Ref<HomeScreen> first = HomeScreen::Current();
   ASSERT_TRUE(first);
   session.Advance(32);
-  EXPECT_EQ(HomeScreen::instance.get(), first.get())
+  EXPECT_EQ(HomeScreen::Current(), first.get())
       << "the time-out of the destroyed loading scene opens nothing";
 }
 

@@ -85,7 +85,7 @@ TEST_F(MetaHomeTest, TheChestOpensOnArrivalPaysToTheHomeScreenAndHoldsTheRatePro
   Visit(4);  // a trigger level of the rate-us prompt too
   MegicToolReword* chest = MegicToolReword::instance.get();
   ASSERT_TRUE(chest);
-  HomeScreen* home = HomeScreen::instance.get();
+  HomeScreen* home = HomeScreen::Current();
   ASSERT_TRUE(home && home->RewardPanel);
   EXPECT_TRUE(home->RewardPanel->activeInHierarchy());
   EXPECT_EQ(chest->state, MegicToolReword::State::Opened);
@@ -111,13 +111,13 @@ TEST_F(MetaHomeTest, TheChestOpensOnArrivalPaysToTheHomeScreenAndHoldsTheRatePro
   Visit(4);
   session.Advance(2);
   EXPECT_FALSE(RateusShown());
-  EXPECT_FALSE(HomeScreen::instance->RewardPanel->activeInHierarchy());
+  EXPECT_FALSE(HomeScreen::Current()->RewardPanel->activeInHierarchy());
 }
 
 TEST_F(MetaHomeTest, TheOffersSitOnTheHomeTabAndTheFreeCoinsPayThroughTheHeader) {
   backFromLevel = false;
   Visit(7);
-  HomeScreen* home = HomeScreen::instance.get();
+  HomeScreen* home = HomeScreen::Current();
   ASSERT_TRUE(home);
   auto* tile = SceneManager::GetActiveScene().Find("FreeCoinTile");
   ASSERT_TRUE(tile && tile->activeInHierarchy());

@@ -47,14 +47,16 @@ void BoardSession::BuildBoardScene() {
   Global::isIPhone = options.width / static_cast<float>(options.height) < 0.6f;
 
   auto* gmGo = GameObject::Create("GameManager");
-  auto* gm = gmGo->AddComponent<GameManager>();
+  SceneContext* context = MakeSceneContext();
+  auto* gm = GameManager::AddTo(gmGo, context);
   auto* poolGo = GameObject::Create("ObjectPooling");
   auto* pool = poolGo->AddComponent<ObjectPooling>();
+  context->Provide<ObjectPooling>(pool);
   BoardTheme::Install(gm);
   pool->UseTemplates(BoardTheme::PoolTemplates());
-  GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
+  PowerUpManager::Provide(context, GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>());
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
-  GameObject::Create("OnBording")->AddComponent<OnBording>();
+  OnBording::Provide(context, GameObject::Create("OnBording")->AddComponent<OnBording>());
 
   float top = cam->orthographicSize;
   float half = options.keepWidth / 2;
@@ -74,7 +76,7 @@ void BoardSession::BuildBoardScene() {
 
   auto* hud = GameObject::Create("Hud");
   Color ink{0.36f, 0.2f, 0.1f, 1};
-  gm->timeText =
+  gm->clock->timeText =
       WorldText("TimeText", &hud->transform(), {0, top - 0.45f}, 44, ink, TextAnchor::MiddleCenter);
   auto* coinGo = GameObject::Create("CoinTarget", &hud->transform());
   coinGo->transform().SetPosition({-half + 0.45f, top - 0.45f, 0});
@@ -82,26 +84,26 @@ void BoardSession::BuildBoardScene() {
   coinPic->sprite = DefaultItemPack::Get("coin");
   coinPic->sortingOrder = SortingOrder::kHudText;
   coinGo->transform().SetLocalScale({0.7f, 0.7f, 1});
-  gm->CoinTarget = coinGo;
-  gm->LevelcoinText = WorldText("LevelcoinText", &hud->transform(), {-half + 1.05f, top - 0.45f}, 36, ink,
-                                TextAnchor::MiddleLeft);
+  gm->coins->CoinTarget = coinGo;
+  gm->coins->LevelcoinText = WorldText("LevelcoinText", &hud->transform(), {-half + 1.05f, top - 0.45f}, 36,
+                                       ink, TextAnchor::MiddleLeft);
   gm->coutText =
       WorldText("coutText", &hud->transform(), {half - 0.3f, top - 0.45f}, 32, ink, TextAnchor::MiddleRight);
-  gm->comboSliderText = WorldText("comboSliderText", &hud->transform(), {0, top - 1.0f}, 30,
-                                  {0.75f, 0.3f, 0.1f, 0}, TextAnchor::MiddleCenter);
+  gm->combo->comboSliderText = WorldText("comboSliderText", &hud->transform(), {0, top - 1.0f}, 30,
+                                         {0.75f, 0.3f, 0.1f, 0}, TextAnchor::MiddleCenter);
 
   auto* failed =
       WorldText("levelFailedMain", nullptr, {0, 0}, 64, {0.7f, 0.1f, 0.1f, 1}, TextAnchor::MiddleCenter);
   failed->text = "Level failed";
   failed->sortingOrder = SortingOrder::kResultText;
   failed->gameObject().SetActive(false);
-  gm->levelFailedMain = &failed->gameObject();
+  gm->result->levelFailedMain = &failed->gameObject();
   auto* complete =
       WorldText("levelComplatePanel", nullptr, {0, 0}, 64, {0.15f, 0.5f, 0.15f, 1}, TextAnchor::MiddleCenter);
   complete->text = "Level complete!";
   complete->sortingOrder = SortingOrder::kResultText;
   complete->gameObject().SetActive(false);
-  gm->levelComplatePanel = &complete->gameObject();
+  gm->result->levelComplatePanel = &complete->gameObject();
 }
 
 }  // namespace sw

@@ -50,7 +50,7 @@ class GamePlayFixtureOf : public Base {
   void Place(const std::string& framesAndMore, float seconds = 120) {
     PlaceText(GamePlayLevelText(framesAndMore, seconds));
   }
-  sw::GameManager* gm() { return sw::GameManager::instance.get(); }
+  sw::GameManager* gm() { return sw::GameManager::Current(); }
   sw::GameObject* Find(const std::string& name) { return sw::SceneManager::GetActiveScene().Find(name); }
   // The named object exists and is shown.
   bool Shown(const std::string& name) {

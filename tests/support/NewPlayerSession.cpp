@@ -22,9 +22,10 @@ bool Covered() {
 }
 LevelManager* Lm() { return LevelManager::instance.get(); }
 LevelCompletePanel* OpenCompletePanel() {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   if (!gm) return nullptr;
-  for (GameObject* root : {gm->levelComplatePanel.get(), gm->levelComplatePanelVariant.get()}) {
+  for (GameObject* root :
+       {gm->result->levelComplatePanel.get(), gm->result->levelComplatePanelVariant.get()}) {
     auto* p = root ? root->GetComponent<LevelCompletePanel>() : nullptr;
     if (p && root->activeInHierarchy()) return p;
   }
@@ -77,7 +78,7 @@ bool NewPlayerSession::Until(const std::function<bool()>& pred, float maxSeconds
 }
 
 bool NewPlayerSession::LevelInteractive() const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::Current();
   return SceneName() == "GamePlay" && gm && !Covered() && session_.Sync() && session_.LiveItemCount() > 0 &&
          !InputLock::Held();
 }
@@ -93,7 +94,7 @@ bool TakesPress(GameObject* go) {
 
 // The home screen's play, or the rating prompt a player answers first, takes a press.
 bool NewPlayerSession::HomeInteractive() const {
-  HomeScreen* home = HomeScreen::instance.get();
+  HomeScreen* home = HomeScreen::Current();
   if (SceneName() != "HomeScreen" || !home || !home->playBtn || Covered()) return false;
   return TakesPress(&home->playBtn->gameObject()) || TakesPress(FindInScenes("RateusCloseButton"));
 }
@@ -110,13 +111,13 @@ bool NewPlayerSession::WinBoard(const LevelTemplate& level) {
   auto line = LevelSolver::Solve(level);
   if (Lm() && Lm()->isonBordingLevel) {
     // The one move the tutorial's hand shows comes first; the rest is free.
-    if (!Until([] { return OnBording::instance && OnBording::instance->guidedItem(); }, 5))
+    if (!Until([] { return OnBording::Current() && OnBording::Current()->guidedItem(); }, 5))
       return Fail("no guided move");
     int column = -1;
     for (int c = 0; c < 3; ++c)
-      if (session_.FrontItem(0, c) == OnBording::instance->guidedItem()->item()) column = c;
+      if (session_.FrontItem(0, c) == OnBording::Current()->guidedItem()->item()) column = c;
     if (column < 0 || !session_.Drag(0, column, 1, 1).moved) return Fail("the guided move");
-    if (!Until([] { return !OnBording::instance->guidedItem() && !OnBording::instance->handObject; }, 3))
+    if (!Until([] { return !OnBording::Current()->guidedItem() && !OnBording::Current()->handObject; }, 3))
       return Fail("the hand stays");
     Step(30);
     if (session_.LiveItemCount() == 0) return true;
@@ -134,7 +135,7 @@ bool NewPlayerSession::WinBoard(const LevelTemplate& level) {
     if (!out.moved) return Fail("move " + std::to_string(i) + " did not land " + out.error);
     Step(30);
   }
-  if (!Until([] { return GameManager::instance && GameManager::instance->levelResult == "won"; }, 3))
+  if (!Until([] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "won"; }, 3))
     return Fail("not won");
   return true;
 }
@@ -163,7 +164,7 @@ bool NewPlayerSession::HomeToLevel() {
   if (TakesPress(FindInScenes("RateusCloseButton")) && !session_.PressWhenShown({"RateusCloseButton"}, 3))
     return Fail("the rating prompt");
   if (!Until([&] { return HomeInteractive(); }, 3)) return Fail("no home screen after the prompt");
-  HomeScreen* home = HomeScreen::instance.get();
+  HomeScreen* home = HomeScreen::Current();
   Vector2 at;
   GamePlayRuntime::ScreenPress(&home->playBtn->gameObject(), &at);
   session_.TapScreen(at);  // two updates
@@ -176,10 +177,10 @@ bool NewPlayerSession::HomeToLevel() {
   n = 2;
   GameManager* gm = nullptr;
   for (; n < 10 * kFps; ++n) {
-    gm = GameManager::instance.get();
+    gm = GameManager::Current();
     // Level 1 opens with the timer tutorial, which holds the board until the timer is tapped: the
     // level is interactive when that tap is what it asks for.
-    if (SceneName() == "GamePlay" && gm && gm->isTimerTutorial && !Covered()) break;
+    if (SceneName() == "GamePlay" && gm && gm->clock->isTimerTutorial && !Covered()) break;
     if (LevelInteractive()) break;
     Step();
   }
@@ -213,7 +214,7 @@ bool NewPlayerSession::CollectToHome() {
 bool NewPlayerSession::PlayLevel(int n, bool loseFirst) {
   part_ = "level " + std::to_string(n);
   if (!HomeToLevel()) return false;
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->isTimerTutorial)
+  if (GameManager* gm = GameManager::Current(); gm && gm->clock->isTimerTutorial)
     session_.Press("LevelTimeMain");
   if (Until([] { return Shown("NewItemUnlockPanel"); }, 1)) {
     // A booster's reveal holds the board until it is claimed; the booster is then taught by a press.
@@ -228,10 +229,11 @@ bool NewPlayerSession::PlayLevel(int n, bool loseFirst) {
   if (!Until([&] { return LevelInteractive(); }, 6)) return Fail("the level takes no input");
   if (loseFirst) {
     part_ = "level " + std::to_string(n) + " lost";
-    GameManager* gm = GameManager::instance.get();
-    gm->currentTime = 2;  // the clock nearly out
+    GameManager* gm = GameManager::Current();
+    gm->clock->currentTime = 2;  // the clock nearly out
     gm->startTimer = true;
-    if (!Until([] { return GameManager::instance && GameManager::instance->levelResult == "time"; }, 4))
+    if (!Until([] { return GameManager::Current() && GameManager::Current()->result->Outcome() == "time"; },
+               4))
       return Fail("the clock did not run out");
     if (!session_.PressWhenShown({"ContinueCloseButton"}, 3) ||
         !session_.PressWhenShown({"ContinueCloseButton"}, 3))
@@ -240,7 +242,7 @@ bool NewPlayerSession::PlayLevel(int n, bool loseFirst) {
     part_ = "level " + std::to_string(n) + " retry";
     int k = 0;
     for (; k < 10 * kFps; ++k) {
-      if (LevelInteractive() && GameManager::instance->levelResult.empty()) break;
+      if (LevelInteractive() && GameManager::Current()->result->Outcome().empty()) break;
       Step();
     }
     if (k >= 10 * kFps) return Fail("the retried level takes no input");

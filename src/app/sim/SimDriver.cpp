@@ -88,15 +88,18 @@ Json LivesJson(const LifeManager& lm) {
 
 // Plays asked for by the start panel on the bare board (the game's own flow fades to "GamePlay").
 int gStartPanelPlays = 0;
+Ref<LevelPlayPanel> gStartPanel;  // the one built here for the bare board
 
 LevelPlayPanel* EnsureStartPanel(GamePlayRuntime& session) {
-  if (LevelPlayPanel* p = LevelPlayPanel::instance.get()) return p;
+  if (LevelPlayPanel* p = SceneContext::Of<LevelPlayPanel>(SceneContext::Active())) return p;
+  if (gStartPanel) return gStartPanel.get();
   EnsureLives(session);
   auto* canvasGo = GameObject::Create("StartPanelCanvas");
   canvasGo->AddComponent<RectTransform>();
   canvasGo->AddComponent<Canvas>()->sortingOrder = 300;
   LevelPlayPanel* p = LevelPlayPanel::Build(&canvasGo->transform());
   if (!session.isGame()) p->playAction = [] { ++gStartPanelPlays; };
+  gStartPanel = p;
   return p;
 }
 
@@ -236,8 +239,7 @@ Json SimDriver::GameJson() {
     g["lookAheadLevel"] = lm->nextLevelObject ? lm->nextLevelNumber : 0;
     g["levelType"] = static_cast<int>(lm->GetLevelType());
   }
-  if (GameManager* gm = GameManager::instance.get(); gm && gm->levelText)
-    g["levelText"] = gm->levelText->text;
+  if (GameManager* gm = GameManager::Current(); gm && gm->levelText) g["levelText"] = gm->levelText->text;
   // Panels: every active object of the scene (and the kept one) whose name says it is a panel.
   Json panels = Json::array();
   std::function<void(GameObject*)> walk = [&](GameObject* o) {
@@ -258,7 +260,7 @@ Json SimDriver::GameJson() {
 
 Json SimDriver::HomeJson() const {
   Json h;
-  HomeScreen* home = HomeScreen::instance.get();
+  HomeScreen* home = HomeScreen::Current();
   h["scene"] = SceneManager::GetActiveScene().name;
   h["shown"] = home != nullptr;
   if (!home) return h;
@@ -275,7 +277,7 @@ Json SimDriver::HomeJson() const {
                    {"sound", on(home->soundToggle)},
                    {"vibration", on(home->vibrationToggle)}};
   Json packs = Json::array();
-  if (PacksManager* pm = PacksManager::instance.get()) {
+  if (PacksManager* pm = SceneContext::Of<PacksManager>(SceneContext::Active())) {
     for (int i = 0; i < static_cast<int>(pm->Packs.size()); ++i)
       packs.push_back({{"name", pm->Packs[i].packName},
                        {"unlockLevel", pm->Packs[i].packUnlockLevel},

@@ -1,5 +1,7 @@
-// The level controller's pause panel with its three switches, and leaving the level through the
+// The level's pause panel with its three switches, and leaving the level through the
 // quit panel with its life and win-streak warnings.
+#include "play/LevelPause.h"
+
 #include "board/BoardFeedback.h"
 #include "board/Global.h"
 #include "platform/Log.h"
@@ -35,19 +37,36 @@ void ClosePanelOf(GameObject* panel, std::function<void()> then) {
 }
 }  // namespace
 
-bool GameManager::CanPause() const {
+GameManager* LevelPause::Level() const { return SceneContext::Of<GameManager>(context.get()); }
+
+int LevelPause::EarnedCoins() const {
+  LevelCoins* coins = SceneContext::Of<LevelCoins>(context.get());
+  return coins ? coins->Earned() : 0;
+}
+
+int LevelPause::PlayedSeconds() const {
+  LevelClock* clock = SceneContext::Of<LevelClock>(context.get());
+  return clock ? clock->GetCurrentlevelPlayingSecond() : 0;
+}
+
+bool LevelPause::LevelDecided() const {
+  LevelResult* result = SceneContext::Of<LevelResult>(context.get());
+  return result && result->IsDecided();
+}
+
+bool LevelPause::CanPause() const {
   // A panel, a booster or the end of the level already holds the board.
-  return !InputLock::Held() && levelResult.empty() && pausePanel && !pausePanel->activeSelf() &&
+  return !InputLock::Held() && !LevelDecided() && pausePanel && !pausePanel->activeSelf() &&
          !(levelQuitPanel && levelQuitPanel->activeSelf());
 }
 
-void GameManager::ShowSwitchPictures() {
+void LevelPause::ShowSwitchPictures() {
   SetPicture(music_img, GamePreferences::Music() == 1 ? musicOff : musicOn);
   SetPicture(sound_img, GamePreferences::Sound() == 1 ? soundOff : soundOn);
   SetPicture(vibration_img, GamePreferences::Vibrate() == 1 ? vibrationOff : vibrationOn);
 }
 
-void GameManager::PausePanelOpen() {
+void LevelPause::PausePanelOpen() {
   if (!CanPause()) return;
   BoardFeedback::LogEvent("Game_Pause", {});
   Click();
@@ -56,12 +75,12 @@ void GameManager::PausePanelOpen() {
   InputLock::Take(InputHolder::kPause);
 }
 
-void GameManager::PausePanelClose() {
+void LevelPause::PausePanelClose() {
   if (!pausePanel || !pausePanel->activeSelf() || isPauseClosing) return;
   BoardFeedback::LogEvent("Game_Resume", {});
   Click();
   isPauseClosing = true;
-  Ref<GameManager> self = this;
+  Ref<LevelPause> self = this;
   ClosePanelOf(pausePanel.get(), [self] {
     if (!self) return;
     self->isPauseClosing = false;
@@ -70,7 +89,7 @@ void GameManager::PausePanelClose() {
   });
 }
 
-void GameManager::Music() {
+void LevelPause::Music() {
   Click();
   AudioManager* audio = AudioManager::Instance.get();
   if (GamePreferences::Music() != 0) {
@@ -86,7 +105,7 @@ void GameManager::Music() {
   }
 }
 
-void GameManager::Sound() {
+void LevelPause::Sound() {
   Click();
   bool turnOn = GamePreferences::Sound() != 0;
   BoardFeedback::LogEvent(turnOn ? "Game_Setting_Sound_On" : "Game_Setting_Sound_Off", {});
@@ -94,7 +113,7 @@ void GameManager::Sound() {
   GamePreferences::SetSound(turnOn ? 0 : 1);
 }
 
-void GameManager::Vibration() {
+void LevelPause::Vibration() {
   Click();
   bool turnOn = GamePreferences::Vibrate() != 0;
   BoardFeedback::LogEvent(turnOn ? "Game_Setting_Vibration_On" : "Game_Setting_Vibration_Off", {});
@@ -102,22 +121,22 @@ void GameManager::Vibration() {
   GamePreferences::SetVibrate(turnOn ? 0 : 1);
 }
 
-void GameManager::GotoHome() {
+void LevelPause::GotoHome() {
   Click();
   if (!pausePanel || !pausePanel->activeSelf() || isPauseClosing) return;
   isPauseClosing = true;
-  Ref<GameManager> self = this;
+  Ref<LevelPause> self = this;
   // The pause panel closes without unlocking the board: the quit panel holds it next.
   ClosePanelOf(pausePanel.get(), [self] {
     if (!self) return;
-    GameManager* gm = self.get();
+    LevelPause* gm = self.get();
     gm->isPauseClosing = false;
     if (gm->pausePanel) gm->pausePanel->SetActive(false);
     if (gm->lifeLoseObject) gm->lifeLoseObject->SetActive(true);
     if (gm->eventLoseObject) gm->eventLoseObject->SetActive(false);
-    if (gm->levelQuitCoin) gm->levelQuitCoin->text = "-" + std::to_string(gm->Levelcoin);
+    if (gm->levelQuitCoin) gm->levelQuitCoin->text = "-" + std::to_string(gm->EarnedCoins());
     // No red "-0" when there is nothing to lose.
-    if (gm->levelQuitCoinRow) gm->levelQuitCoinRow->SetActive(gm->Levelcoin > 0);
+    if (gm->levelQuitCoinRow) gm->levelQuitCoinRow->SetActive(gm->EarnedCoins() > 0);
     int streak = GamePreferences::WinStreak();
     if (streak > 0) {
       if (gm->winStreakCount) gm->winStreakCount->text = std::to_string(streak) + "/5";
@@ -139,7 +158,7 @@ void GameManager::GotoHome() {
   });
 }
 
-void GameManager::QuitConfirmClick() {
+void LevelPause::QuitConfirmClick() {
   if (!levelQuitPanel || !levelQuitPanel->activeSelf()) return;
   if (quitStep == QuitStep::StreakWarning)
     OpenEventsLoseObject();
@@ -147,46 +166,45 @@ void GameManager::QuitConfirmClick() {
     LevelQuitClick();
 }
 
-void GameManager::OpenEventsLoseObject() {
+void LevelPause::OpenEventsLoseObject() {
   Click();
   if (lifeLoseObject) lifeLoseObject->SetActive(false);
   if (eventLoseObject) eventLoseObject->SetActive(true);
   quitStep = QuitStep::Quit;
 }
 
-void GameManager::LevelQuitClick() {
+void LevelPause::LevelQuitClick() {
   Click();
   if (quitStep == QuitStep::Leaving || !levelQuitPanel || !levelQuitPanel->activeSelf()) return;
   quitStep = QuitStep::Leaving;
-  int level = CurrentLevel();
-  BoardFeedback::LogEvent("Level_Quit", {{"Level_No", std::to_string(level)}});
-  ProductAnalyticsManager::Custom("Level_Quit", {{"Level_No", std::to_string(level)}});
-  ProductAnalyticsManager::Progression("failed", std::to_string(level));
+  int levelNo = CurrentLevel();
+  BoardFeedback::LogEvent("Level_Quit", {{"Level_No", std::to_string(levelNo)}});
+  ProductAnalyticsManager::Custom("Level_Quit", {{"Level_No", std::to_string(levelNo)}});
+  ProductAnalyticsManager::Progression("failed", std::to_string(levelNo));
   if (QuorvelManager* q = QuorvelManager::instance.get())
-    q->QuorvelLevelLog(level, "normal", LevelStatus::Fail,
-                       std::chrono::seconds(GetCurrentlevelPlayingSecond()), 0);
+    q->QuorvelLevelLog(levelNo, "normal", LevelStatus::Fail, std::chrono::seconds(PlayedSeconds()), 0);
   if (quitBtn) quitBtn->interactable = false;
-  if (LevelBoosters* boosters = LevelBoosters::instance.get()) boosters->DisablePowerUPBtn();
-  Ref<GameManager> self = this;
+  if (LevelBoosters* boosters = SceneContext::Of<LevelBoosters>(context.get())) boosters->DisablePowerUPBtn();
+  Ref<LevelPause> self = this;
   ClosePanelOf(levelQuitPanel.get(), [self] {
     if (!self) return;
-    GameManager* gm = self.get();
+    LevelPause* gm = self.get();
     if (gm->levelQuitPanel) gm->levelQuitPanel->SetActive(false);
     if (LifeKeeper* lives = LifeKeeper::instance.get())
       lives->CutLife();
     else
       Debug::LogVerbose("no lives controller: leaving the level takes no life");
     GamePreferences::SetWinStreak(0);
-    gm->LeaveLevel();
+    if (GameManager* level = gm->Level()) level->LeaveLevel();
   });
 }
 
-void GameManager::LevelQuitCloseClick() {
+void LevelPause::LevelQuitCloseClick() {
   Click();
   if (quitStep == QuitStep::Leaving || !levelQuitPanel || !levelQuitPanel->activeSelf()) return;
   if (quitBtn) quitBtn->interactable = false;
   quitStep = QuitStep::None;
-  Ref<GameManager> self = this;
+  Ref<LevelPause> self = this;
   ClosePanelOf(levelQuitPanel.get(), [self] {
     if (!self) return;
     if (self->levelQuitPanel) self->levelQuitPanel->SetActive(false);
@@ -194,25 +212,15 @@ void GameManager::LevelQuitCloseClick() {
   });
 }
 
-void GameManager::LeaveLevel() {
-  isSessionStart = false;
-  if (QuorvelManager* q = QuorvelManager::instance.get())
-    q->QuorvelSessionLog("CORE_GAMEPLAY", std::chrono::duration<double>(GamePlaySession), CurrentLevel() - 1);
-  if (SceneExit* exit = SceneExit::instance.get())
-    exit->LoadSceneWithFade("HomeScreen");
-  else
-    Debug::LogError("no scene transition: the level cannot be left");
-}
-
-void GameManager::OnApplicationFocus(bool hasFocus) {
+void LevelPause::OnApplicationFocus(bool hasFocus) {
   if (!hasFocus) PausePanelOpen();
 }
 
-void GameManager::OnApplicationPause(bool paused) {
+void LevelPause::OnApplicationPause(bool paused) {
   if (paused) PausePanelOpen();
 }
 
-void GameManager::HandlePauseKey() {
+void LevelPause::HandlePauseKey() {
   // Esc toggles the pause panel on desktop (and steps back out of the quit panel).
   if (levelQuitPanel && levelQuitPanel->activeSelf())
     LevelQuitCloseClick();
