@@ -1,6 +1,10 @@
 // Drawing batches: rectangles, slices and fans, blitted or sampled on the CPU with the software renderer.
 #include "platform/RenderSystem.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fcntl.h>
@@ -126,6 +130,85 @@ inline uint32_t Over(uint32_t s, uint32_t d, uint32_t a, bool hasAlpha) {
   return out;
 }
 
+#if defined(__SSE2__)
+// Over for four pixels at once, each at its own a (0..256) in the 16-bit lanes of a4lo (pixels 0-1)
+// and a4hi (pixels 2-3); the same results as Over.
+inline __m128i Over4(__m128i s, __m128i d, __m128i alo, __m128i ahi, bool hasAlpha) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), ff = _mm_set1_epi16(255);
+  auto half = [&](__m128i s16, __m128i d16, __m128i a) {
+    const __m128i na = _mm_sub_epi16(full, a);
+    // Colour lanes: (s * a + d * na) >> 8, which stays within 16 bits (a + na = 256).
+    __m128i c = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, na)), 8);
+    // The alpha lane: 255 - ((255 - d) * na >> 8).
+    __m128i al = _mm_sub_epi16(ff, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(ff, d16), na), 8));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    return hasAlpha ? _mm_or_si128(_mm_andnot_si128(alphaLanes, c), _mm_and_si128(alphaLanes, al))
+                    : _mm_andnot_si128(alphaLanes, c);
+  };
+  __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), alo);
+  __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), ahi);
+  return _mm_packus_epi16(lo, hi);
+}
+#endif
+
+// One colour (in the target's order) over n pixels at a (0..256), as Over.
+void BlendRow(uint32_t* row, int n, uint32_t px, uint32_t a, bool hasAlpha) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i s = _mm_set1_epi32(static_cast<int>(px)), a16 = _mm_set1_epi16(static_cast<short>(a));
+  for (; x + 4 <= n; x += 4) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Over4(s, d, a16, a16, hasAlpha));
+  }
+#endif
+  for (; x < n; ++x) row[x] = Over(px, row[x], a, hasAlpha);
+}
+
+// Pixels of a picture (RGBA32, `swapRb`: into the target's order) over n pixels of the target, each
+// at its own alpha times a (0..256) over 256, as Over; `opaque`: every source alpha is 255.
+void BlendPixels(uint32_t* row, const uint32_t* src, int n, uint32_t a, bool opaque, bool swapRb,
+                 bool hasAlpha) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i a16 = _mm_set1_epi16(static_cast<short>(a));
+  for (; x + 4 <= n; x += 4) {
+    __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    if (swapRb) {
+      const __m128i rb = _mm_set1_epi32(0x00ff00ff);
+      __m128i ga = _mm_andnot_si128(rb, sp), r_b = _mm_and_si128(rb, sp);
+      sp =
+          _mm_or_si128(ga, _mm_or_si128(_mm_srli_epi32(r_b, 16), _mm_and_si128(_mm_slli_epi32(r_b, 16), rb)));
+    }
+    __m128i alo = a16, ahi = a16;
+    if (!opaque) {
+      // Each pixel's alpha faded: sa = alpha * a >> 8, then sa + (sa >> 7) in every lane of its pixel.
+      const __m128i sa = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi32(sp, 24), a16), 8);  // per pixel
+      __m128i al = _mm_add_epi16(sa, _mm_srli_epi16(sa, 7));
+      al = _mm_or_si128(al, _mm_slli_epi32(al, 16));  // in both 16-bit halves of each pixel
+      alo = _mm_unpacklo_epi32(al, al), ahi = _mm_unpackhi_epi32(al, al);
+      if (!hasAlpha) {
+        // Pixels with nothing to add keep the target as it is (the byte above the colour too).
+        const __m128i keep = _mm_cmpeq_epi32(sa, _mm_setzero_si128());
+        const __m128i out = Over4(sp, d, alo, ahi, hasAlpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                         _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out)));
+        continue;
+      }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Over4(sp, d, alo, ahi, hasAlpha));
+  }
+#endif
+  for (; x < n; ++x) {
+    if (opaque) {
+      row[x] = Over(InOrder(src[x], swapRb), row[x], a, hasAlpha);
+      continue;
+    }
+    const uint32_t sa = (src[x] >> 24) * a >> 8;  // its own alpha, faded
+    if (sa) row[x] = Over(InOrder(src[x], swapRb), row[x], sa + (sa >> 7), hasAlpha);
+  }
+}
+
 // A colour blended over a rectangle (play-area pixels) of the surface the renderer draws into, as the
 // renderer's blend mode does; false when the surface's channels are not whole bytes, for the renderer
 // to do it.
@@ -148,11 +231,10 @@ bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
     const uint32_t px = InOrder(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16, swapRb);
     const uint32_t a256 = c.a + (c.a >> 7);
     const bool hasAlpha = f->Amask != 0;
-    for (int y = at.y; y < at.y + at.h; ++y) {
-      auto* row =
-          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + at.x;
-      for (int x = 0; x < at.w; ++x) row[x] = Over(px, row[x], a256, hasAlpha);
-    }
+    for (int y = at.y; y < at.y + at.h; ++y)
+      BlendRow(
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + at.x,
+          at.w, px, a256, hasAlpha);
     return true;
   }
   const uint32_t a = c.a, ia = 255 - a, r = c.r * a, g = c.g * a, b = c.b * a, al = 255 * a;
@@ -192,14 +274,7 @@ void DrawFaded(const Texture::SizedCopy& c, const SDL_Rect& d, uint32_t alpha) {
                       (part.x - at.x);
     auto* row =
         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + part.x;
-    if (c.isOpaque) {
-      for (int x = 0; x < part.w; ++x) row[x] = Over(InOrder(src[x], swapRb), row[x], a, hasAlpha);
-      continue;
-    }
-    for (int x = 0; x < part.w; ++x) {
-      const uint32_t sa = (src[x] >> 24) * a >> 8;  // its own alpha, faded
-      if (sa) row[x] = Over(InOrder(src[x], swapRb), row[x], sa + (sa >> 7), hasAlpha);
-    }
+    BlendPixels(row, src, part.w, a, c.isOpaque, swapRb, hasAlpha);
   }
 }
 
@@ -326,6 +401,96 @@ void DrawVisiblePart(Texture* owner, const Blit& bl, uint32_t tint, const SDL_Re
   SDL_DestroyTexture(c.texture);
 }
 
+// Every row of the picture of one colour (a vertical gradient).
+bool IsRowUniform(Texture& t) {
+  if (t.rowUniform >= 0) return t.rowUniform == 1;
+  SDL_Surface* s = t.Pixels();
+  t.rowUniform = 0;
+  if (!s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 1; x < s->w; ++x)
+      if (row[x] != row[0]) return false;
+  }
+  t.rowUniform = 1;
+  return true;
+}
+
+// The colours of the rows of region src stretched over h rows and tinted, as the region's copy at
+// that height would have them (the same linear stretch, the same tint), kept for the few heights
+// drawn lately.
+const Texture::RowColours* RowColoursOf(Texture& t, const SDL_Rect& src, int h, uint32_t tint) {
+  for (auto& r : t.rows)
+    if (r.srcY == src.y && r.srcH == src.h && r.h == h && r.tint == tint) {
+      r.lastFrame = gFrame;
+      return &r;
+    }
+  if (h <= 0 || h > 16384 || src.w <= 0 || src.h <= 0) return nullptr;
+  SDL_Surface* from = t.Pixels();
+  SDL_Surface* col = SDL_CreateRGBSurfaceWithFormat(0, 1, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!col) return nullptr;
+  SDL_Rect column{src.x, src.y, 1, src.h};  // every column of such a picture is the same
+  int ok = 0;
+  if (h == src.h) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(from, &mode);
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    ok = SDL_BlitSurface(from, &column, col, nullptr);
+    SDL_SetSurfaceBlendMode(from, mode);
+  } else {
+    ok = SDL_SoftStretchLinear(from, &column, col, nullptr);
+  }
+  if (ok != 0) {
+    SDL_FreeSurface(col);
+    return nullptr;
+  }
+  Texture::RowColours made{src.y, src.h, h, tint, col, BakeTint(col, tint), gFrame};
+  if (t.rows.size() >= 4) {
+    auto oldest = std::min_element(t.rows.begin(), t.rows.end(),
+                                   [](const auto& a, const auto& b) { return a.lastFrame < b.lastFrame; });
+    SDL_FreeSurface(oldest->colours);
+    *oldest = made;
+    return &*oldest;
+  }
+  t.rows.push_back(made);
+  return &t.rows.back();
+}
+
+// A vertical gradient neither turned nor mirrored, over what shows of its box (play-area pixels):
+// one fill a row, written straight into the target, instead of a copy of the screen's size. False
+// when it is not such a picture or the target cannot be written directly.
+bool FillRows(Texture& t, const Blit& bl, uint32_t tint, const SDL_Rect& box, const SDL_Rect& vis) {
+  bool swapRb = false;
+  if (!gTarget || !DirectOrder(gTarget->format, swapRb) || SDL_BYTEORDER != SDL_LIL_ENDIAN ||
+      !IsRowUniform(t))
+    return false;
+  const auto* rc = RowColoursOf(t, bl.src, box.h, tint);
+  if (!rc) return false;
+  if (gIsFillPending && rc->isOpaque && !SDL_RenderIsClipEnabled(gRenderer) && vis.x <= 0 && vis.y <= 0 &&
+      vis.x + vis.w >= gView.w && vis.y + vis.h >= gView.h)
+    gIsFillPending = false;  // it covers the background
+  FillBackground();
+  SDL_RenderFlush(gRenderer);  // what the renderer holds goes under this
+  SDL_Rect at{vis.x + gView.x, vis.y + gView.y, vis.w, vis.h}, bounds{0, 0, gTarget->w, gTarget->h};
+  if (!SDL_IntersectRect(&at, &bounds, &at)) return true;
+  const bool hasAlpha = gTarget->format->Amask != 0;
+  for (int y = at.y; y < at.y + at.h; ++y) {
+    const int i = std::clamp(y - gView.y - box.y, 0, rc->h - 1);
+    const uint32_t p = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rc->colours->pixels) +
+                                                          i * rc->colours->pitch);
+    const uint32_t a = p >> 24;
+    if (a == 0) continue;
+    auto* row =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + at.x;
+    if (a == 255)
+      std::fill_n(row, at.w, InOrder(p, swapRb));
+    else
+      BlendRow(row, at.w, InOrder(p, swapRb), a + (a >> 7), hasAlpha);
+  }
+  return true;
+}
+
 // With the software renderer, nothing is drawn that does not land on screen, and no copy is larger
 // than what does (Texture.h): pictures of one colour are fills; a picture partly off screen is copied
 // only where it shows; a turned one not wholly on screen goes through a passing copy of its visible
@@ -356,6 +521,10 @@ void DrawTriangles(Texture* owner, const Batch& b) {
           }
         }
         FillUniform(*owner, bl, tint, vis, turned);
+        ++gDrawCalls;
+        continue;
+      }
+      if (!turned && FillRows(*owner, bl, tint, box, vis)) {
         ++gDrawCalls;
         continue;
       }

@@ -111,6 +111,7 @@ void NoteCopy(int64_t pixels);
 // Pictures (RenderPictures.cpp).
 void FreeSized(Texture::SizedCopy& c);
 void FillBackground();
+bool BakeTint(SDL_Surface* out, uint32_t tint);
 SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FRect& dst, double angle,
                             SDL_RendererFlip flip, const SDL_Rect& vis, uint32_t tint, bool* opaque);
 bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c);
@@ -135,6 +136,12 @@ Fitted FitUiText(const Text& t, int px, int boxW, int boxH);
 Fitted FitUiText(const Text& t, const Affine2& m, const Rect& r);
 
 // Batches (RenderBlit.cpp).
+// One colour (in the target's order) over n pixels at a (0..256 over 256).
+void BlendRow(uint32_t* row, int n, uint32_t px, uint32_t a, bool hasAlpha);
+// Pixels of a picture (RGBA32; `swapRb`: red and blue swapped into the target's order) over n pixels,
+// each at its own alpha times a over 256 (`opaque`: every alpha is 255, so a alone).
+void BlendPixels(uint32_t* row, const uint32_t* src, int n, uint32_t a, bool opaque, bool swapRb,
+                 bool hasAlpha);
 SDL_Color ToSdl(Color c);
 Batch NewBatch(const Texture& tex);
 void DrawTriangles(Texture* owner, const Batch& b);

@@ -281,6 +281,7 @@ using namespace render_internal;
 
 Texture::~Texture() {
   DropSized();
+  for (auto& r : rows) SDL_FreeSurface(r.colours);
   gUploaded.erase(this);
   if (gpu && gpuGeneration == gGeneration && gRenderer) SDL_DestroyTexture(gpu);
   if (surface) SDL_FreeSurface(surface);
