@@ -250,6 +250,37 @@ bool BlendIntoTarget(const SDL_Rect& vis, SDL_Color c) {
   return true;
 }
 
+// A see-through picture (RGBA32, blended as it is: no colour key, no modulation) over the target,
+// region of `from` at `at` (target pixels) inside `clip`: blended four pixels at a time instead of
+// SDL's per-pixel blit. False when the picture or the target is not of that kind, for SDL to blit it.
+bool BlendInto(SDL_Surface* from, const SDL_Rect& region, const SDL_Rect& at, const SDL_Rect& clip) {
+  bool swapRb = false;
+  if (!gTarget || !from || from->format->format != SDL_PIXELFORMAT_RGBA32 || (from->flags & SDL_RLEACCEL) ||
+      !DirectOrder(gTarget->format, swapRb) || SDL_BYTEORDER != SDL_LIL_ENDIAN)
+    return false;
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  Uint8 am = 0, r = 0, g = 0, b = 0;
+  if (SDL_GetSurfaceBlendMode(from, &mode) != 0 || mode != SDL_BLENDMODE_BLEND || SDL_HasColorKey(from) ||
+      SDL_GetSurfaceAlphaMod(from, &am) != 0 || am != 255 || SDL_GetSurfaceColorMod(from, &r, &g, &b) != 0 ||
+      r != 255 || g != 255 || b != 255)
+    return false;
+  SDL_Rect src = region, whole{0, 0, from->w, from->h};
+  if (!SDL_IntersectRect(&src, &whole, &src)) return true;
+  SDL_Rect dst{at.x + (src.x - region.x), at.y + (src.y - region.y), src.w, src.h},
+      bounds{0, 0, gTarget->w, gTarget->h}, inside, part;
+  if (!SDL_IntersectRect(&clip, &bounds, &inside) || !SDL_IntersectRect(&dst, &inside, &part)) return true;
+  const bool hasAlpha = gTarget->format->Amask != 0;
+  for (int y = part.y; y < part.y + part.h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from->pixels) +
+                                                        (src.y + y - dst.y) * from->pitch) +
+                      (src.x + part.x - dst.x);
+    auto* out =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gTarget->pixels) + y * gTarget->pitch) + part.x;
+    BlendPixels(out, row, part.w, 256, false, swapRb, hasAlpha);
+  }
+  return true;
+}
+
 // A sized copy faded by a constant alpha, blended straight into the target: a fade in or out keeps
 // using the copy at full alpha instead of making a new copy at every step of the fade.
 void DrawFaded(const Texture::SizedCopy& c, const SDL_Rect& d, uint32_t alpha) {

@@ -136,6 +136,9 @@ Fitted FitUiText(const Text& t, int px, int boxW, int boxH);
 Fitted FitUiText(const Text& t, const Affine2& m, const Rect& r);
 
 // Batches (RenderBlit.cpp).
+// A see-through RGBA32 picture's region over the target at `at` inside `clip` (target pixels),
+// blended four pixels at a time; false when SDL must blit it (another format or blend).
+bool BlendInto(SDL_Surface* from, const SDL_Rect& region, const SDL_Rect& at, const SDL_Rect& clip);
 // One colour (in the target's order) over n pixels at a (0..256 over 256).
 void BlendRow(uint32_t* row, int n, uint32_t px, uint32_t a, bool hasAlpha);
 // Pixels of a picture (RGBA32; `swapRb`: red and blue swapped into the target's order) over n pixels,

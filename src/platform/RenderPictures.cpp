@@ -167,6 +167,16 @@ SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FR
   return out;
 }
 
+// At least half of the pixels are wholly clear.
+bool MostlyClear(const SDL_Surface* s) {
+  int64_t clear = 0;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + 3;
+    for (int x = 0; x < s->w; ++x, p += 4) clear += *p == 0;
+  }
+  return clear * 2 >= int64_t(s->w) * s->h;
+}
+
 // The region scaled as the software renderer itself would (its linear stretch) and tinted as its
 // colour and alpha modulation would (each channel times the tint's over 255), once.
 bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c) {
@@ -201,9 +211,10 @@ bool MakeSized(SDL_Surface* from, Texture::SizedCopy& c) {
   c.generation = gGeneration;
   if (gTarget) {
     SDL_SetSurfaceBlendMode(out, mode);
-    // Encoded whether kept or passing: the encoded blit blends a little differently, and a picture's
-    // first frame at a size must look as the frames after it.
-    if (!c.isOpaque) SDL_SetSurfaceRLE(out, 1);
+    // See-through copies are blended four pixels at a time (BlendInto), except those mostly clear (rays,
+    // glyphs), which SDL keeps run-length encoded: smaller, and their clear runs cost nothing. Kept
+    // and passing copies alike, so a picture's first frame at a size looks as the frames after it.
+    if (!c.isOpaque && MostlyClear(out)) SDL_SetSurfaceRLE(out, 1);
     c.pixels = out;
     return true;
   }
@@ -235,10 +246,13 @@ void DrawSized(const Texture::SizedCopy& c, const SDL_Rect& d, SDL_Surface* whol
     r.x += gView.x, r.y += gView.y;
     if (!SDL_IntersectRect(&clip, &r, &clip)) return;
   }
-  SDL_SetClipRect(gTarget, &clip);
   SDL_Rect at{d.x + gView.x, d.y + gView.y, d.w, d.h};
   SDL_Rect region{c.srcX, c.srcY, c.srcW, c.srcH};
-  SDL_BlitSurface(whole ? whole : c.pixels, whole ? &region : nullptr, gTarget, &at);
+  SDL_Surface* from = whole ? whole : c.pixels;
+  if ((whole || !c.isOpaque) && BlendInto(from, whole ? region : SDL_Rect{0, 0, from->w, from->h}, at, clip))
+    return;
+  SDL_SetClipRect(gTarget, &clip);
+  SDL_BlitSurface(from, whole ? &region : nullptr, gTarget, &at);
   SDL_SetClipRect(gTarget, nullptr);
 }
 
