@@ -135,6 +135,7 @@ void BM_SceneChangeFirstFrame(benchmark::State& state) {
   cover->color.a = 0.5f;
   cover->gameObject().SetActive(state.range(2) != 0);
   Engine::Step(1.f / 60);
+  RenderSystem::ResetLargestCopy();
   for (auto _ : state) {
     state.PauseTiming();
     RenderSystem::ClearCaches();
