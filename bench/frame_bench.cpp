@@ -12,6 +12,7 @@
 
 #include "content/levels/LevelGenerator.h"
 #include "platform/DataFolder.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/RenderSystem.h"
@@ -107,5 +108,50 @@ void BM_FloorClearAndReadBack(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FloorClearAndReadBack)->Args({1080, 1920})->Args({540, 960})->Unit(benchmark::kMillisecond);
+
+// The first frame of a scene change, at the phone's size and at half of it: the new scene's
+// backdrop (a vertical gradient stretched over the screen, as every scene has) with the fade's
+// cover, a second such gradient, over it at half alpha (arg 1) or not yet there (arg 0). Each frame
+// is the first of its pictures: the renderer's caches are emptied before it.
+void BM_SceneChangeFirstFrame(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Surface target(w, h);
+  Debug::SetEcho(false);
+  Engine::Reset();
+  RenderSystem::Attach(target.renderer, target.surface);
+  Screen::SetSize(w, h);
+  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+  cam->orthographicSize = 5;
+  auto gradient = [&](const char* name, Color top, int order) {
+    auto* r = GameObject::Create(name)->AddComponent<SpriteRenderer>();
+    r->sprite = SlicedBorders(Sprite::RoundedRect(name, 16, 256, 0, top, Color::clear(), 0, true), 0);
+    r->drawMode = SpriteDrawMode::Sliced;
+    r->size = {cam->worldWidth() * 1.02f, 10.2f};
+    r->sortingOrder = order;
+    return r;
+  };
+  gradient("wallpaper", {1.f, 0.93f, 0.8f, 1}, 0);
+  auto* cover = gradient("cover", {1.f, 0.72f, 0.35f, 1}, 1);
+  cover->color.a = 0.5f;
+  cover->gameObject().SetActive(state.range(2) != 0);
+  Engine::Step(1.f / 60);
+  RenderSystem::ResetLargestCopy();
+  for (auto _ : state) {
+    state.PauseTiming();
+    RenderSystem::ClearCaches();
+    state.ResumeTiming();
+    RenderSystem::DrawFrame();
+  }
+  state.counters["largest_copy_px"] = static_cast<double>(RenderSystem::largestCopyPixels());
+  RenderSystem::ClearCaches();
+  RenderSystem::Attach(nullptr);
+  Engine::Reset();
+}
+BENCHMARK(BM_SceneChangeFirstFrame)
+    ->ArgNames({"w", "h", "cover"})
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, 1})
+    ->Args({540, 960, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -150,16 +150,13 @@ void BoosterHud::OpenRevealPanel(const std::string& title, SpritePtr pic, GameOb
     cb();
 }
 
-GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
-  if (!pm) return nullptr;
-  Transform* canvas = hudCanvas;
-  GameObject* root = nullptr;
-  if (!canvas) {
-    root = GameObject::Create("BoosterCanvas");
-    auto* c = root->AddComponent<Canvas>();
-    c->sortingOrder = SortingOrder::kBoosterCanvas;
-    canvas = &root->transform();
-  }
+namespace {
+const char* const kBoosterKeys[] = {"magnet", "shuffle", "freeze", "magic"};
+const char* const kBoosterEmoji[] = {"\xF0\x9F\xA7\xB2", "\xF0\x9F\x94\x80", "\xE2\x9D\x84\xEF\xB8\x8F",
+                                     "\xF0\x9F\xAA\x84"};
+
+// The frozen look and the countdown, behind the buttons.
+void BuildFreezeLook(PowerUpManager* pm, Transform* canvas) {
   // The frozen look and the countdown sit behind the buttons.
   auto* frozen = Ui("FreezeBaseImage", canvas, {0, 0}, {1080, 1920});
   frozen->GetComponent<RectTransform>()->Stretch();
@@ -187,16 +184,16 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   pm->counterOverlay = ring;
   pm->FreezeFrameParent = &frozen->transform().gameObject();
   if (!pm->_FreezeParticle) pm->_FreezeParticle = MakeFrostEffect();
+}
 
-  const char* keys[] = {"magnet", "shuffle", "freeze", "magic"};
-  const char* emoji[] = {"\xF0\x9F\xA7\xB2", "\xF0\x9F\x94\x80", "\xE2\x9D\x84\xEF\xB8\x8F",
-                         "\xF0\x9F\xAA\x84"};
+// The four booster buttons in their slots, their teachings, and the wand's locked look (returned).
+WandLockLook* BuildButtons(PowerUpManager* pm, Transform* canvas) {
   Ref<PowerUpManager> self = pm;
   Made made[4];
   for (int i = 0; i < 4; ++i) {
     Transform* slot =
         SlotOrMake(canvas, "BoosterSlot" + std::to_string(i), {-390.f + 260.f * i, 150}, {220, 220});
-    made[i] = BoosterButton(slot, keys[i], emoji[i], i < 3);
+    made[i] = BoosterButton(slot, kBoosterKeys[i], kBoosterEmoji[i], i < 3);
     FitToSlot(&made[i].button->transform().parent()->gameObject(), slot, {210, 210});  // the button's root
   }
   // Each teaching says what the booster does and asks for a tap: a message over the bar, above the
@@ -253,9 +250,9 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   pm->p_Magnet = made[0].hint;
   pm->p_Shuffle = made[1].hint;
   pm->p_TimeFreeze = made[2].hint;
-  pm->magnet_img = Sprite::Emoji("magnetIcon", emoji[0], 256);
-  pm->shuffle_img = Sprite::Emoji("shuffleIcon", emoji[1], 256);
-  pm->freeze_img = Sprite::Emoji("freezeIcon", emoji[2], 256);
+  pm->magnet_img = Sprite::Emoji("magnetIcon", kBoosterEmoji[0], 256);
+  pm->shuffle_img = Sprite::Emoji("shuffleIcon", kBoosterEmoji[1], 256);
+  pm->freeze_img = Sprite::Emoji("freezeIcon", kBoosterEmoji[2], 256);
   made[0].button->AddListener([self] {
     if (self) self->MagnetPowerUpClick(true);
   });
@@ -269,13 +266,18 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
     if (self) self->MagicPowerupUse();
   });
   for (int i = 0; i < 3; ++i) {
-    std::string k = keys[i];
+    std::string k = kBoosterKeys[i];
     made[i].lock->GetComponent<Button>()->AddListener([self, k] {
       if (self) self->PowerUpLockClick(k);
     });
   }
 
-  // Magic meter: frame, fill, icon and lock.
+  return wandLook;
+}
+
+// The magic meter: frame, fill, icon and lock.
+void BuildMagicMeter(PowerUpManager* pm, Transform* canvas, WandLockLook* wandLook) {
+  Ref<PowerUpManager> self = pm;
   Transform* meterSlot = SlotOrMake(canvas, "MagicMeterSlot", {0, 330}, {720, 80});
   auto* meter = Ui("MagicSliderMain", meterSlot, {0, 0}, {720, 80});
   FitToSlot(meter, meterSlot, {720, 80});
@@ -295,7 +297,7 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   fillImg->fillAmount = 0;
   fillImg->raycastTarget = false;
   auto* icon = Pic(Ui("MagicIcon", &meter->transform(), {-330, 0}, {100, 100}),
-                   Sprite::Emoji("wandIcon", emoji[3], 128));
+                   Sprite::Emoji("wandIcon", kBoosterEmoji[3], 128));
   icon->raycastTarget = false;
   auto* lock = Ui("LockItem", &meter->transform(), {330, 0}, {90, 90});
   Pic(lock, Sprite::Emoji("padlock", "\xF0\x9F\x94\x92", 96))->raycastTarget = false;
@@ -307,7 +309,10 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   pm->magicFrame = frameImg;
   pm->lockItem = lock;
   if (wandLook) wandLook->meterLock = lock;
+}
 
+// The notices of locked boosters.
+void BuildLockToasts(PowerUpManager* pm, Transform* canvas) {
   // In the player's language: "Magnet: Unlocks at level 20".
   auto unlocksAt = [](const char* titleKey, const char* title, int level) {
     return LocalizationManager::TextOr(titleKey, title) + ": " +
@@ -322,8 +327,10 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
   pm->magicLock_Msg =
       LockToast(canvas, "MagicLockMsg",
                 LocalizationManager::TextOr("magic_lock_msg", "Keep playing to unlock the Magic Wand!"));
+}
 
-  // Reveal panel.
+// The reveal of a newly unlocked booster.
+void BuildRevealPanel(PowerUpManager* pm, Transform* canvas) {
   auto* reveal = Ui("NewItemUnlockPanel", canvas, {0, 0}, {1080, 1920});
   reveal->GetComponent<RectTransform>()->Stretch();
   Pic(reveal, Sprite::White(), {0, 0, 0, 0.6f});
@@ -368,9 +375,26 @@ GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
       });
   rv->panelAnimator = anim;
   reveal->SetActive(false);
-  revealPanel = rv;
+  BoosterHud::revealPanel = rv;
   pm->newItemUnlockPanel = reveal;
+}
+}  // namespace
 
+GameObject* BoosterHud::Build(PowerUpManager* pm, Transform* hudCanvas) {
+  if (!pm) return nullptr;
+  Transform* canvas = hudCanvas;
+  GameObject* root = nullptr;
+  if (!canvas) {
+    root = GameObject::Create("BoosterCanvas");
+    auto* c = root->AddComponent<Canvas>();
+    c->sortingOrder = SortingOrder::kBoosterCanvas;
+    canvas = &root->transform();
+  }
+  BuildFreezeLook(pm, canvas);
+  WandLockLook* wandLook = BuildButtons(pm, canvas);
+  BuildMagicMeter(pm, canvas, wandLook);
+  BuildLockToasts(pm, canvas);
+  BuildRevealPanel(pm, canvas);
   // Purchase panel (one for the run; a later Build reuses it).
   BuildPurchasePanel();
   InstallToast();

@@ -193,17 +193,35 @@ HomeTemplate HomeTemplate::Load(const std::string& path) {
   return v;
 }
 
-// ---------------------------------------------------------------- the scene
+// ---------------------------------------------------------------- the scene, part by part
 
-void HomeScene::Build(const HomeTemplate& v) {
+namespace {
+// What the parts of the scene hand each other while it is built.
+struct HomeParts {
+  const HomeTemplate& v;
+  Camera* cam = nullptr;
+  Transform* ct = nullptr;  // the home canvas
+  HomeScreen* home = nullptr;
+  PacksManager* packs = nullptr;
+  GameObject* homeTab = nullptr;
+  GameObject* packsTab = nullptr;
+  SceneContext* context = nullptr;  // what the scene's components reach each other by
+};
+
+// The game's audio and the player's language.
+void BuildServices() {
   // The audio device's state must exist before the audio controller's clip cache (see GamePlayScene).
   (void)AudioDevice::isOpen();
   AudioManager::CreateGameAudio();
   LocalizationManager::CreateGameLocalization();
+}
 
+// The camera and the home canvas.
+void BuildCanvas(HomeParts& p) {
+  const HomeTemplate& v = p.v;
   auto* camGo = GameObject::Create("Main Camera");
   camGo->tag = "MainCamera";
-  auto* cam = camGo->AddComponent<Camera>();
+  auto* cam = p.cam = camGo->AddComponent<Camera>();
   cam->backgroundColor = kBackdrop;
 
   auto* canvasGo = GameObject::Create("HomeCanvas");
@@ -211,12 +229,16 @@ void HomeScene::Build(const HomeTemplate& v) {
   auto* canvas = canvasGo->AddComponent<Canvas>();
   canvas->referenceResolution = v.referenceResolution;
   canvas->matchWidthOrHeight = v.matchWidthOrHeight;
-  Transform* ct = T(canvasGo);
+  p.ct = T(canvasGo);
+}
 
+// The home screen's controller (tabs switched by a swipe) and the wallpaper.
+void BuildController(HomeParts& p) {
+  const HomeTemplate& v = p.v;
   auto* homeGo = GameObject::Create("HomeScreen");
-  auto* home = homeGo->AddComponent<HomeScreen>();
+  auto* home = p.home = homeGo->AddComponent<HomeScreen>();
   // What the scene's components reach each other by (platform/SceneContext.h).
-  SceneContext* context = MakeSceneContext();
+  SceneContext* context = p.context = MakeSceneContext();
   home->context = context;
   context->Provide<HomeScreen>(home);
   {
@@ -233,15 +255,18 @@ void HomeScene::Build(const HomeTemplate& v) {
       if (hs) hs->TabSwipe(false);
     });
   }
-  home->mainCm = cam;
+  home->mainCm = p.cam;
   home->privacyPage = AssetRoot::Path(v.privacyPage);
-  Ref<HomeScreen> h = home;
-
-  auto* wall = Stretched("Wallpaper", ct);
+  auto* wall = Stretched("Wallpaper", p.ct);
   Pic(wall, Wallpaper())->preserveAspect = false;
+}
 
-  // ------------------------------------------------ home tab
-  auto* homeTab = Stretched("HomeTab", ct);
+// The home tab: the shop's shelf, the next level and its play button, the first-visit hint.
+void BuildHomeTab(HomeParts& p) {
+  Transform* ct = p.ct;
+  HomeScreen* home = p.home;
+  Ref<HomeScreen> h = home;
+  auto* homeTab = p.homeTab = Stretched("HomeTab", ct);
   home->homeScreen = homeTab;
   // The shop's shelf carries the path of the coming levels.
   auto* shelf = Ui("Shelf", T(homeTab), {0, 430}, {820, 300});
@@ -307,9 +332,13 @@ void HomeScene::Build(const HomeTemplate& v) {
   focus->animInstantiateParent = dim;
   focus->animObject = arrow;
   home->playFocus = focus;
+}
 
-  // ------------------------------------------------ packs tab
-  auto* packsTab = Stretched("PacksTab", ct);
+// The packs tab: the list of item packs, and the card with a pressed pack's goods.
+void BuildPacksTab(HomeParts& p) {
+  const HomeTemplate& v = p.v;
+  Transform* ct = p.ct;
+  auto* packsTab = p.packsTab = Stretched("PacksTab", ct);
   auto* packsTitle = Ui("PacksTitle", T(packsTab), {0, -330}, {800, 110}, {0.5f, 1});
   Keyed(packsTitle, "packs", 84, kCream, kWoodDark, 6);
   auto* view = Stretched("PacksScroll", T(packsTab));
@@ -321,23 +350,23 @@ void HomeScene::Build(const HomeTemplate& v) {
   Pic(view, InnerPicture(), {1, 1, 1, 0.5f});
   auto* content = Ui("PacksContent", T(view), {0, 0}, {1040, 0});
   auto* packsGo = GameObject::Create("PacksManager");
-  auto* packs = packsGo->AddComponent<PacksManager>();
-  context->Provide<PacksManager>(packs);
+  auto* packs = p.packs = packsGo->AddComponent<PacksManager>();
+  p.context->Provide<PacksManager>(packs);
   packs->packsTab = packsTab;
   Ref<PacksManager> pm = packs;
   for (int i = 0; i < static_cast<int>(v.packs.size()); ++i) {
-    const HomePack& p = v.packs[i];
+    const HomePack& pack = v.packs[i];
     auto* tile = Ui("PackTile" + std::to_string(i), T(content), {0, 0}, {310, 380});
     ObjectPackInfo info;
-    info.packName = p.packName;
-    info.packUnlockLevel = p.unlockLevel;
-    SpritePtr picture = PackPicture(p);
+    info.packName = pack.packName;
+    info.packUnlockLevel = pack.unlockLevel;
+    SpritePtr picture = PackPicture(pack);
 
     auto* unlocked = Stretched("Unlocked", T(tile));
     Pic(unlocked, TilePicture(), Color::white(), true)->preserveAspect = false;
     auto* art = Ui("Picture", T(unlocked), {0, 40}, {220, 220});
     Pic(art, picture);
-    Keyed(Ui("Name", T(unlocked), {0, -135}, {280, 80}), p.packName, 46, kInk, Color::clear());
+    Keyed(Ui("Name", T(unlocked), {0, -135}, {280, 80}), pack.packName, 46, kInk, Color::clear());
     MakeButton(unlocked)->AddListener([pm, i] {
       if (pm) pm->PackClick(i);
     });
@@ -358,8 +387,8 @@ void HomeScene::Build(const HomeTemplate& v) {
     // The keyed words, with the level number under them (the same order in every language).
     Keyed(Ui("UnlockLevel", T(locked), {0, -92}, {290, 70}), "opens_at_level", 36, Color::white(), kWoodDark,
           4);
-    Label(Ui("UnlockLevelNumber", T(locked), {0, -150}, {200, 60}), std::to_string(p.unlockLevel), 50, kGold,
-          kWoodDark, 4);
+    Label(Ui("UnlockLevelNumber", T(locked), {0, -150}, {200, 60}), std::to_string(pack.unlockLevel), 50,
+          kGold, kWoodDark, 4);
 
     // A locked tile says, when pressed, the level that opens it.
     MakeButton(locked)->AddListener([pm, i] {
@@ -367,7 +396,7 @@ void HomeScene::Build(const HomeTemplate& v) {
     });
     info.packUnlockObject = unlocked;
     info.packLockObject = locked;
-    std::string name = p.packName;
+    std::string name = pack.packName;
     info.packIntroObject = [picture, name](Transform* parent) {
       auto* go = Ui("PackIntro", parent, {0, 40}, {420, 420});
       Pic(go, picture);
@@ -423,8 +452,12 @@ void HomeScene::Build(const HomeTemplate& v) {
   start->viewport = view->GetComponent<RectTransform>();
   start->content = content->GetComponent<RectTransform>();
   packsTab->SetActive(false);
+}
 
-  // ------------------------------------------------ header (lives and coins) and settings button
+// The slot of the lives and coins header, and the settings button.
+void BuildHeader(HomeParts& p) {
+  Transform* ct = p.ct;
+  Ref<HomeScreen> h = p.home;
   auto* headerSlot = Ui("HeaderSlot", ct, {0, -120}, {1040, 190}, {0.5f, 1});
   (void)headerSlot;
   auto* gear = Ui("SettingsButton", ct, {-90, -250}, {130, 130}, {1, 1});
@@ -433,8 +466,14 @@ void HomeScene::Build(const HomeTemplate& v) {
   MakeButton(gear)->AddListener([h] {
     if (h) h->SettingPanelOpen();
   });
+}
 
-  // ------------------------------------------------ footer
+// The footer: the home and packs tabs' buttons and their gliding selector.
+void BuildFooter(HomeParts& p) {
+  Transform* ct = p.ct;
+  HomeScreen* home = p.home;
+  PacksManager* packs = p.packs;
+  Ref<HomeScreen> h = home;
   auto* footer = Ui("Footer", ct, {0, 115}, {1080, 230}, {0.5f, 0});
   Pic(footer, FooterPicture());
   auto* selector = Ui("FooterSelector", T(footer), {-270, 0}, {400, 190});
@@ -450,7 +489,7 @@ void HomeScene::Build(const HomeTemplate& v) {
   };
   const TabSpec specs[] = {{"HomeTabButton", -270, kHouse, "home", 0.2f},
                            {"PacksTabButton", 270, kBox, "packs", 0.4f}};
-  Ref<GameObject> homeTabRef = homeTab, packsTabRef = packsTab;
+  Ref<GameObject> homeTabRef = p.homeTab, packsTabRef = p.packsTab;
   for (int i = 0; i < 2; ++i) {
     const TabSpec& s = specs[i];
     auto* b = Ui(s.name, T(footer), {s.x, 0}, {400, 190});
@@ -506,171 +545,190 @@ void HomeScene::Build(const HomeTemplate& v) {
   packs->openPacksTab = [h] {
     if (h) h->PackScreenOpen();
   };
+}
 
-  // ------------------------------------------------ settings panel
-  {
-    Card c = MakeCard("SettingsPanel", ct, nullptr, {940, 1260}, v.PanelScale, "settings");
-    Transform* in = T(c.inner);
-    home->musicToggle = ToggleRow("MusicToggle", in, {0, 380}, kMusic, "music");
-    home->soundToggle = ToggleRow("SoundToggle", in, {0, 220}, kSpeaker, "sound");
-    home->vibrationToggle = ToggleRow("VibrationToggle", in, {0, 60}, kVibrate, "vibrate");
-    // Each switch flips its own look first and then tells the home screen, which stores the change
-    // and shows the stored value. (A listener on the switch's button could run before the switch's
-    // own, which is only added when the panel first shows, and the flip would then undo the look.)
-    home->musicToggle->onValueChanged.push_back([h](bool) {
-      if (h) h->Music();
+// The settings panel: music, sound and vibration switches, language, rating, sharing, privacy.
+void BuildSettingsPanel(HomeParts& p) {
+  const HomeTemplate& v = p.v;
+  Transform* ct = p.ct;
+  HomeScreen* home = p.home;
+  Ref<HomeScreen> h = home;
+  Card c = MakeCard("SettingsPanel", ct, nullptr, {940, 1260}, v.PanelScale, "settings");
+  Transform* in = T(c.inner);
+  home->musicToggle = ToggleRow("MusicToggle", in, {0, 380}, kMusic, "music");
+  home->soundToggle = ToggleRow("SoundToggle", in, {0, 220}, kSpeaker, "sound");
+  home->vibrationToggle = ToggleRow("VibrationToggle", in, {0, 60}, kVibrate, "vibrate");
+  // Each switch flips its own look first and then tells the home screen, which stores the change
+  // and shows the stored value. (A listener on the switch's button could run before the switch's
+  // own, which is only added when the panel first shows, and the flip would then undo the look.)
+  home->musicToggle->onValueChanged.push_back([h](bool) {
+    if (h) h->Music();
+  });
+  home->soundToggle->onValueChanged.push_back([h](bool) {
+    if (h) h->Sound();
+  });
+  home->vibrationToggle->onValueChanged.push_back([h](bool) {
+    if (h) h->Vibration();
+  });
+  auto* lang = SettingsButton("LanguageButton", in, {-205, -120}, kGlobe, "language", OrangeButton());
+  home->languageBtn = &lang->gameObject();
+  lang->AddListener([h] {
+    if (h) h->LanguagePanelOpen();
+  });
+  auto* like = SettingsButton("LikeButton", in, {205, -120}, kThumb, "rate_us", OrangeButton());
+  home->likeBtn = &like->gameObject();
+  like->AddListener([h] {
+    if (h) h->GameLike();
+  });
+  auto* share = SettingsButton("ShareButton", in, {-205, -300}, kShare, "share", GreenButton());
+  home->shareBtn = &share->gameObject();
+  share->AddListener([h] {
+    if (h) h->GameShare();
+  });
+  auto* privacy = SettingsButton("PrivacyButton", in, {205, -300}, kShield, "privacy", GreenButton());
+  home->privacyBtn = &privacy->gameObject();
+  privacy->AddListener([h] {
+    if (h) h->GamePrivacy();
+  });
+  Button* close = CloseButton("SettingsCloseButton", T(c.card), {940, 1260});
+  close->AddListener([h] {
+    if (h) h->SettingPanelClose();
+  });
+  // The switches take presses as soon as the panel shows (a switch pressed twice is only
+  // switched back); the other buttons wait for the pop-in.
+  Clickable(c.card, {close, lang, like, share, privacy});
+  c.root->SetActive(false);
+  home->settingPanel = c.root;
+}
+
+// The language picker.
+void BuildLanguagePanel(HomeParts& p) {
+  const HomeTemplate& v = p.v;
+  Transform* ct = p.ct;
+  HomeScreen* home = p.home;
+  Ref<HomeScreen> h = home;
+  Card c = MakeCard("LanguagePanel", ct, nullptr, {940, 1500}, v.PanelScale, "language");
+  Transform* in = T(c.inner);
+  auto* picker = c.root->AddComponent<LanguageSelectionPanel>();
+  std::vector<Button*> buttons;
+  Ref<LanguageSelectionPanel> pk = picker;
+  for (int i = 0; i < 11; ++i) {
+    float x = i % 2 == 0 ? -200.f : 200.f, y = 520.f - 170.f * (i / 2);
+    if (i == 10) x = 0;
+    auto* b = Ui("Language" + std::to_string(i), in, {x, y}, {370, 140});
+    Pic(b, TilePicture());
+    auto* marker = Ui("Selected", T(b), {0, 0}, {370, 140});
+    Pic(marker, SelectedTilePicture());
+    marker->SetActive(false);
+    picker->Selector.push_back(marker);
+    // Each language is named in its own script; the label keeps the Noto face that has it.
+    Text* label = Keyed(Ui("Text", T(b), {0, 0}, {330, 110}),
+                        std::string("lang_") + LocalizationManager::kLanguages[i], 50, kInk, Color::clear());
+    (void)label;
+    Button* btn = MakeButton(b);
+    btn->AddListener([pk, i] {
+      if (pk) pk->SelectLanguage(i);
     });
-    home->soundToggle->onValueChanged.push_back([h](bool) {
-      if (h) h->Sound();
-    });
-    home->vibrationToggle->onValueChanged.push_back([h](bool) {
-      if (h) h->Vibration();
-    });
-    auto* lang = SettingsButton("LanguageButton", in, {-205, -120}, kGlobe, "language", OrangeButton());
-    home->languageBtn = &lang->gameObject();
-    lang->AddListener([h] {
-      if (h) h->LanguagePanelOpen();
-    });
-    auto* like = SettingsButton("LikeButton", in, {205, -120}, kThumb, "rate_us", OrangeButton());
-    home->likeBtn = &like->gameObject();
-    like->AddListener([h] {
-      if (h) h->GameLike();
-    });
-    auto* share = SettingsButton("ShareButton", in, {-205, -300}, kShare, "share", GreenButton());
-    home->shareBtn = &share->gameObject();
-    share->AddListener([h] {
-      if (h) h->GameShare();
-    });
-    auto* privacy = SettingsButton("PrivacyButton", in, {205, -300}, kShield, "privacy", GreenButton());
-    home->privacyBtn = &privacy->gameObject();
-    privacy->AddListener([h] {
-      if (h) h->GamePrivacy();
-    });
-    Button* close = CloseButton("SettingsCloseButton", T(c.card), {940, 1260});
-    close->AddListener([h] {
-      if (h) h->SettingPanelClose();
-    });
-    // The switches take presses as soon as the panel shows (a switch pressed twice is only
-    // switched back); the other buttons wait for the pop-in.
-    Clickable(c.card, {close, lang, like, share, privacy});
-    c.root->SetActive(false);
-    home->settingPanel = c.root;
+    buttons.push_back(btn);
   }
+  auto* apply =
+      WideButton("LanguageApplyButton", T(c.card), {0, -560}, {480, 160}, GreenButton(), "apply", 64);
+  apply->AddListener([pk] {
+    if (pk) pk->OnApply();
+  });
+  buttons.push_back(apply);
+  Button* close = CloseButton("LanguageCloseButton", T(c.card), {940, 1500});
+  close->AddListener([h] {
+    if (h) h->LanguagePanelClose();
+  });
+  buttons.push_back(close);
+  auto* anim = c.card->GetComponent<PanelAnimation>();
+  for (Button* b : buttons) anim->clickable.push_back(b);
+  c.root->SetActive(false);
+  home->languagePanel = c.root;
+}
 
-  // ------------------------------------------------ language panel
-  {
-    Card c = MakeCard("LanguagePanel", ct, nullptr, {940, 1500}, v.PanelScale, "language");
-    Transform* in = T(c.inner);
-    auto* picker = c.root->AddComponent<LanguageSelectionPanel>();
-    std::vector<Button*> buttons;
-    Ref<LanguageSelectionPanel> pk = picker;
-    for (int i = 0; i < 11; ++i) {
-      float x = i % 2 == 0 ? -200.f : 200.f, y = 520.f - 170.f * (i / 2);
-      if (i == 10) x = 0;
-      auto* b = Ui("Language" + std::to_string(i), in, {x, y}, {370, 140});
-      Pic(b, TilePicture());
-      auto* marker = Ui("Selected", T(b), {0, 0}, {370, 140});
-      Pic(marker, SelectedTilePicture());
-      marker->SetActive(false);
-      picker->Selector.push_back(marker);
-      // Each language is named in its own script; the label keeps the Noto face that has it.
-      Text* label =
-          Keyed(Ui("Text", T(b), {0, 0}, {330, 110}),
-                std::string("lang_") + LocalizationManager::kLanguages[i], 50, kInk, Color::clear());
-      (void)label;
-      Button* btn = MakeButton(b);
-      btn->AddListener([pk, i] {
-        if (pk) pk->SelectLanguage(i);
-      });
-      buttons.push_back(btn);
-    }
-    auto* apply =
-        WideButton("LanguageApplyButton", T(c.card), {0, -560}, {480, 160}, GreenButton(), "apply", 64);
-    apply->AddListener([pk] {
-      if (pk) pk->OnApply();
+// The developer's level entry: a number pad.
+void BuildEnterLevelPanel(HomeParts& p) {
+  const HomeTemplate& v = p.v;
+  Transform* ct = p.ct;
+  HomeScreen* home = p.home;
+  Ref<HomeScreen> h = home;
+  Card c = MakeCard("EnterLevelPanel", ct, nullptr, {900, 1200}, v.PanelScale, "enter_level");
+  Transform* in = T(c.inner);
+  auto* field = Ui("LevelNumberField", in, {0, 380}, {560, 150});
+  Pic(field, PillPicture());
+  home->GetLevelNo = Label(Ui("LevelNumberText", T(field), {0, 0}, {520, 130}), "", 80, Color::white());
+  std::vector<Button*> keys;
+  for (int d = 0; d <= 10; ++d) {
+    int digit = d == 10 ? -1 : (d + 1) % 10;  // 1..9, 0, then delete
+    int row = d / 3, col = d % 3;
+    std::string name = digit < 0 ? "DigitDelete" : "Digit" + std::to_string(digit);
+    auto* k = Ui(name, in, {-200.f + 200.f * col, 200.f - 150.f * row}, {170, 130});
+    Pic(k, OrangeButton());
+    Label(Ui("Text", T(k), {0, 4}, {150, 110}), digit < 0 ? "<" : std::to_string(digit), 64);
+    Button* b = MakeButton(k);
+    b->AddListener([h, digit] {
+      if (h) h->EnterLevelDigit(digit);
     });
-    buttons.push_back(apply);
-    Button* close = CloseButton("LanguageCloseButton", T(c.card), {940, 1500});
-    close->AddListener([h] {
-      if (h) h->LanguagePanelClose();
-    });
-    buttons.push_back(close);
-    auto* anim = c.card->GetComponent<PanelAnimation>();
-    for (Button* b : buttons) anim->clickable.push_back(b);
-    c.root->SetActive(false);
-    home->languagePanel = c.root;
+    keys.push_back(b);
   }
+  auto* go = WideButton("EnterLevelButton", in, {200, -250}, {300, 130}, GreenButton(), "play", 56);
+  go->AddListener([h] {
+    if (h) h->EnterLevel();
+  });
+  keys.push_back(go);
+  Button* close = CloseButton("EnterLevelCloseButton", T(c.card), {900, 1200});
+  close->AddListener([h] {
+    if (h) h->EnterLevelClose();
+  });
+  keys.push_back(close);
+  auto* anim = c.card->GetComponent<PanelAnimation>();
+  for (Button* b : keys) anim->clickable.push_back(b);
+  c.root->SetActive(false);
+  home->enterLevelPanel = c.root;
+}
 
-  // ------------------------------------------------ developer level entry
-  {
-    Card c = MakeCard("EnterLevelPanel", ct, nullptr, {900, 1200}, v.PanelScale, "enter_level");
-    Transform* in = T(c.inner);
-    auto* field = Ui("LevelNumberField", in, {0, 380}, {560, 150});
-    Pic(field, PillPicture());
-    home->GetLevelNo = Label(Ui("LevelNumberText", T(field), {0, 0}, {520, 130}), "", 80, Color::white());
-    std::vector<Button*> keys;
-    for (int d = 0; d <= 10; ++d) {
-      int digit = d == 10 ? -1 : (d + 1) % 10;  // 1..9, 0, then delete
-      int row = d / 3, col = d % 3;
-      std::string name = digit < 0 ? "DigitDelete" : "Digit" + std::to_string(digit);
-      auto* k = Ui(name, in, {-200.f + 200.f * col, 200.f - 150.f * row}, {170, 130});
-      Pic(k, OrangeButton());
-      Label(Ui("Text", T(k), {0, 4}, {150, 110}), digit < 0 ? "<" : std::to_string(digit), 64);
-      Button* b = MakeButton(k);
-      b->AddListener([h, digit] {
-        if (h) h->EnterLevelDigit(digit);
-      });
-      keys.push_back(b);
-    }
-    auto* go = WideButton("EnterLevelButton", in, {200, -250}, {300, 130}, GreenButton(), "play", 56);
-    go->AddListener([h] {
-      if (h) h->EnterLevel();
-    });
-    keys.push_back(go);
-    Button* close = CloseButton("EnterLevelCloseButton", T(c.card), {900, 1200});
-    close->AddListener([h] {
-      if (h) h->EnterLevelClose();
-    });
-    keys.push_back(close);
-    auto* anim = c.card->GetComponent<PanelAnimation>();
-    for (Button* b : keys) anim->clickable.push_back(b);
-    c.root->SetActive(false);
-    home->enterLevelPanel = c.root;
-  }
+// The reveal of a newly opened pack.
+void BuildPackReveal(HomeParts& p) {
+  Transform* ct = p.ct;
+  PacksManager* packs = p.packs;
+  auto* root = Stretched("NewPackUnlockPanel", ct);
+  Dim(root);
+  auto* card = Ui("Panel", T(root), {0, 0}, {900, 1000});
+  Pic(card, CardPicture(), Color::white(), true);
+  card->AddComponent<CanvasGroup>();
+  auto* title = Ui("Title", T(card), {0, 390}, {780, 140});
+  Keyed(title, "new_pack", 64, kCream, kWoodDark, 6);
+  auto* name = Ui("PackName", T(card), {0, -300}, {700, 110});
+  Text* nameText = Dynamic(name, 72, kGold, kWoodDark, 6);
+  auto* intro = Ui("PackIntroParent", T(root), {0, 0}, {10, 10});
+  auto* claim = WideButton("PackClaimButton", T(card), {0, -430}, {460, 150}, GreenButton(), "claim", 64);
+  auto* reveal = root->AddComponent<GoodsPackUnlockAnimation>();
+  reveal->title = nameText;
+  reveal->claimButton = claim;
+  reveal->packsParent = intro;
+  auto* anim = root->AddComponent<Animator>();
+  Ref<GoodsPackUnlockAnimation> rv = reveal;
+  claim->AddListener([rv] {
+    if (rv) rv->Claim();
+  });
+  RevealAnimations(anim, card, {1, 1, 1}, [rv] {
+    if (rv) rv->MoveItems();
+  });
+  reveal->animator = anim;
+  root->SetActive(false);
+  packs->newPackUnlockPanel = root;
+  packs->unlockAnimation = reveal;
+}
 
-  // ------------------------------------------------ pack reveal
-  {
-    auto* root = Stretched("NewPackUnlockPanel", ct);
-    Dim(root);
-    auto* card = Ui("Panel", T(root), {0, 0}, {900, 1000});
-    Pic(card, CardPicture(), Color::white(), true);
-    card->AddComponent<CanvasGroup>();
-    auto* title = Ui("Title", T(card), {0, 390}, {780, 140});
-    Keyed(title, "new_pack", 64, kCream, kWoodDark, 6);
-    auto* name = Ui("PackName", T(card), {0, -300}, {700, 110});
-    Text* nameText = Dynamic(name, 72, kGold, kWoodDark, 6);
-    auto* intro = Ui("PackIntroParent", T(root), {0, 0}, {10, 10});
-    auto* claim = WideButton("PackClaimButton", T(card), {0, -430}, {460, 150}, GreenButton(), "claim", 64);
-    auto* reveal = root->AddComponent<GoodsPackUnlockAnimation>();
-    reveal->title = nameText;
-    reveal->claimButton = claim;
-    reveal->packsParent = intro;
-    auto* anim = root->AddComponent<Animator>();
-    Ref<GoodsPackUnlockAnimation> rv = reveal;
-    claim->AddListener([rv] {
-      if (rv) rv->Claim();
-    });
-    RevealAnimations(anim, card, {1, 1, 1}, [rv] {
-      if (rv) rv->MoveItems();
-    });
-    reveal->animator = anim;
-    root->SetActive(false);
-    packs->newPackUnlockPanel = root;
-    packs->unlockAnimation = reveal;
-  }
-
+// The level start panel (opened by play), the reward chest's place (filled by its own controller)
+// and the reward feedback's templates.
+void BuildPanels(HomeParts& p) {
+  Transform* ct = p.ct;
+  HomeScreen* home = p.home;
   // ------------------------------------------------ level start panel (opened by play)
-  context->Provide<LevelPlayPanel>(LevelPlayPanel::Build(ct));
+  p.context->Provide<LevelPlayPanel>(LevelPlayPanel::Build(ct));
 
   // ------------------------------------------------ reward chest (filled by its own controller)
   auto* reward = Stretched("RewardPanel", ct);
@@ -680,6 +738,23 @@ void HomeScene::Build(const HomeTemplate& v) {
   // ------------------------------------------------ reward feedback templates
   home->coinAddEffect = [](Transform* parent) { return Burst(parent, kSparkle, 110); };
   home->powerupAddEffect = [](Transform* parent) { return Burst(parent, kStar, 200); };
+}
+}  // namespace
+
+void HomeScene::Build(const HomeTemplate& v) {
+  HomeParts parts{v};
+  BuildServices();
+  BuildCanvas(parts);
+  BuildController(parts);
+  BuildHomeTab(parts);
+  BuildPacksTab(parts);
+  BuildHeader(parts);
+  BuildFooter(parts);
+  BuildSettingsPanel(parts);
+  BuildLanguagePanel(parts);
+  BuildEnterLevelPanel(parts);
+  BuildPackReveal(parts);
+  BuildPanels(parts);
 }
 
 }  // namespace sw

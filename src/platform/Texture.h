@@ -49,6 +49,17 @@ struct Texture {
   // the first draw (-1 until then).
   int8_t uniform = -1;
   uint32_t uniformPixel = 0;
+  // Every row of the picture is of one colour (a vertical gradient: the scenes' backdrops): drawn as
+  // one fill a row at any size, from the row colours of that size (-1 until the first draw).
+  int8_t rowUniform = -1;
+  struct RowColours {
+    int srcY, srcH, h;  // rows of `surface`, stretched over h rows on screen
+    uint32_t tint;
+    SDL_Surface* colours = nullptr;  // 1 x h, RGBA32, tinted
+    bool isOpaque = false;
+    uint64_t lastFrame = 0;
+  };
+  std::vector<RowColours> rows;  // the few sizes drawn lately
 
   Texture() = default;
   Texture(const Texture&) = delete;

@@ -345,22 +345,44 @@ GamePlayTemplate GamePlayTemplate::Load(const std::string& path) {
   return v;
 }
 
-// ---------------------------------------------------------------- the scene
+// ---------------------------------------------------------------- the scene, part by part
 
-void GamePlayScene::Build(const GamePlayTemplate& v) {
+namespace {
+// What the parts of the scene hand each other while it is built.
+struct GamePlayParts {
+  const GamePlayTemplate& v;
+  GameObject* camGo = nullptr;
+  Camera* cam = nullptr;
+  GameManager* gm = nullptr;
+  PowerUpManager* powerUps = nullptr;
+  OnBording* onBording = nullptr;
+  CameraFraming* framing = nullptr;
+  SceneContext* context = nullptr;  // what the scene's components reach each other by
+  Transform* ct = nullptr;      // the HUD canvas
+  GameObject* pause = nullptr;  // the header's pause button
+  GameObject* dim = nullptr;    // the tutorials' dimming layer
+};
+
+// The game's audio and the player's language.
+void BuildServices(GamePlayParts& p) {
+  const GamePlayTemplate& v = p.v;
   // The audio device's state must exist before the audio controller's clip cache: statics die in
   // reverse order, and a clip outliving the device state would unregister from freed memory.
   (void)AudioDevice::isOpen();
   AudioManager::CreateGameAudio(v.audioClones);
   // Keyed texts (booster titles and messages, labels) read the player's language from here.
   LocalizationManager::CreateGameLocalization();
+}
 
+// The camera that keeps the board's width, and the wallpaper behind the board.
+void BuildWorld(GamePlayParts& p) {
+  const GamePlayTemplate& v = p.v;
   // World: camera, wallpaper, controllers, floor and the level's parent.
-  auto* camGo = GameObject::Create("Main Camera");
+  auto* camGo = p.camGo = GameObject::Create("Main Camera");
   camGo->tag = "MainCamera";
-  auto* cam = camGo->AddComponent<Camera>();
+  auto* cam = p.cam = camGo->AddComponent<Camera>();
   cam->backgroundColor = {0.98f, 0.88f, 0.72f, 1};
-  auto* framing = camGo->AddComponent<CameraFraming>();
+  auto* framing = p.framing = camGo->AddComponent<CameraFraming>();
   framing->keepWidth = v.keepWidth;
   framing->keepWidth_iPad = v.keepWidth_iPad;
   auto* wall = GameObject::Create("Wallpaper", &camGo->transform());
@@ -377,12 +399,17 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
     cam->orthographicSize = ScreenZoom::HalfHeightFor(width, Screen::width(), Screen::height());
     Global::isIPhone = ScreenZoom::IsNarrowScreen(Screen::width(), Screen::height());
   }
+}
 
+// The level controller and its helpers: pooling, boosters, the level sequence, the onboarding, the
+// floor and the level's parent.
+void BuildControllers(GamePlayParts& p) {
+  const GamePlayTemplate& v = p.v;
   auto* gmGo = GameObject::Create("GameManager");
   // What the scene's components reach each other by (platform/SceneContext.h).
-  SceneContext* context = MakeSceneContext();
-  auto* gm = GameManager::AddTo(gmGo, context);
-  framing->level = gm;
+  SceneContext* context = p.context = MakeSceneContext();
+  auto* gm = p.gm = GameManager::AddTo(gmGo, context);
+  p.framing->level = gm;
   gm->clock->currentTime = v.currentTime;
   gm->combo->ComboActiveSecond = v.ComboActiveSecond;
   gm->combo->comboTime = v.comboTime;
@@ -401,14 +428,14 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   gm->stackItemColor = v.stackItemColor;
   // The scene may be built in the background, before any of its objects wakes: `instance` of its
   // controllers still names the previous scene's (or none), so the builder keeps its own pointers.
-  auto* powerUps = GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
+  p.powerUps = GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
   GameObject::Create("LevelManager")->AddComponent<LevelManager>();
-  auto* onBording = GameObject::Create("OnBording")->AddComponent<OnBording>();
-  PowerUpManager::Provide(context, powerUps);
-  OnBording::Provide(context, onBording);
-  BuildOnBording(camGo, onBording);
+  p.onBording = GameObject::Create("OnBording")->AddComponent<OnBording>();
+  PowerUpManager::Provide(context, p.powerUps);
+  OnBording::Provide(context, p.onBording);
+  BuildOnBording(p.camGo, p.onBording);
 
-  float top = cam->orthographicSize, half = cam->worldWidth() / 2;
+  float top = p.cam->orthographicSize, half = p.cam->worldWidth() / 2;
   auto* floor = GameObject::Create("BottomCollider");
   auto* fr = floor->AddComponent<SpriteRenderer>();
   fr->sprite = BoardTheme::ShelfBoardSprite();
@@ -422,28 +449,38 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   floor->SetActive(false);
   gm->bottomCollider = floor;
   gm->levelParant = GameObject::Create("LevelParent");
+}
 
+// The HUD canvas and, under everything else of it, the red border of the last 15 seconds.
+void BuildHudCanvas(GamePlayParts& p) {
+  const GamePlayTemplate& v = p.v;
+  GameManager* gm = p.gm;
   // HUD canvas.
   auto* canvasGo = GameObject::Create("HudCanvas");
   canvasGo->AddComponent<RectTransform>();
   auto* canvas = canvasGo->AddComponent<Canvas>();
   canvas->referenceResolution = v.referenceResolution;
   canvas->matchWidthOrHeight = v.matchWidthOrHeight;
-  Transform* ct = &canvasGo->transform();
+  Transform* ct = p.ct = &canvasGo->transform();
 
   // Red border of the last 15 seconds, under everything else of the HUD.
   auto* alert = Stretched("TimeAlert", ct);
   AddImage(alert, RedBorder(), {1, 1, 1, 0.9f})->raycastTarget = false;
   alert->SetActive(false);
   gm->clock->timeAlert = alert;
+}
 
+// The header: pause, level, the timer with its tutorial, coins, progress.
+void BuildHeader(GamePlayParts& p) {
+  GameManager* gm = p.gm;
+  Transform* ct = p.ct;
   // Header: pause, level, timer, coins, progress.
   auto* header = Ui("Header", ct, {0.5f, 1}, {0, -112}, {1040, 196});
   AddImage(header, WoodPanel());
   gm->header = header;
   Transform* ht = &header->transform();
 
-  auto* pause = Ui("PauseButton", ht, {0, 0.5f}, {92, 0}, {136, 136});
+  auto* pause = p.pause = Ui("PauseButton", ht, {0, 0.5f}, {92, 0}, {136, 136});
   AddImage(pause, RoundButton());
   for (int i = -1; i <= 1; i += 2) {
     auto* bar = Ui("Bar", &pause->transform(), {0.5f, 0.5f}, {i * 20.f, 0}, {24, 64});
@@ -482,7 +519,7 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
     anim->SetEnabled(false);  // switched on by the first alert
   }
   // The timer tutorial: the focus lifts the timer over a dimmed screen with a message under it.
-  auto* dim = Stretched("FocusDim", ct);
+  auto* dim = p.dim = Stretched("FocusDim", ct);
   AddImage(dim, Sprite::White(), {0.1f, 0.05f, 0.02f, 0}, false);
   {
     // Its own layer just under the focused object's, so that it dims the whole screen: the board,
@@ -528,7 +565,12 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   AddImage(progress, Pill());
   auto* progressText = Ui("coutText", &progress->transform(), {0.5f, 0.5f}, {0, 0}, {160, 84});
   gm->coutText = AddText(progressText, "0 / 0", 40, Palette::kCream);
+}
 
+// The combo bar under the header.
+void BuildComboBar(GamePlayParts& p) {
+  GameManager* gm = p.gm;
+  Transform* ct = p.ct;
   // Combo bar under the header.
   auto* combo = Ui("ComboSliderMain", ct, {0.5f, 1}, {0, -262}, {640, 84});
   gm->combo->comboSliderMain = combo->AddComponent<CanvasGroup>();
@@ -546,10 +588,14 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   gm->combo->comboSliderText = AddText(comboText, LocalizationManager::TextOr("combo", "Combo") + " x1", 46,
                                        kComboInk, TextAnchor::MiddleCenter, Color::white(), 4);
   LocalizationManager::UseLanguageFont(gm->combo->comboSliderText.get());
+}
 
+// The booster bar: named slots the boosters fill with their buttons and the magic meter.
+void BuildBoosterBar(GamePlayParts& p) {
+  Transform* ct = p.ct;
   // Booster bar: empty named slots the boosters fill with their buttons and the magic meter.
   auto* bar = Ui("BoosterBar", ct, {0.5f, 0}, {0, 120}, {1040, 200});
-  onBording->hudToDim.emplace_back(bar);  // dimmed with the board during the tutorial
+  p.onBording->hudToDim.emplace_back(bar);  // dimmed with the board during the tutorial
   AddImage(bar, WoodPanel());
   // Four booster buttons spread across the bar; the magic meter, a long bar, sits just above it.
   for (int i = 0; i < 4; ++i) {
@@ -559,8 +605,8 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   }
   Ui("MagicMeterSlot", &bar->transform(), {0.5f, 1}, {0, 62}, {720, 80});
   // The boosters fill the slots; their panels sit under the result panels made below.
-  if (PowerUpManager* pm = powerUps) {
-    pm->pauseBtn = pause;
+  if (PowerUpManager* pm = p.powerUps) {
+    pm->pauseBtn = p.pause;
     BoosterHud::Build(pm, ct);
     // The booster teaching and the magic meter's explanation share the timer tutorial's dimming and
     // get an arrow each.
@@ -569,11 +615,15 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
           pm->shuffleBtn ? &pm->shuffleBtn->gameObject() : nullptr,
           pm->freezeBtn ? &pm->freezeBtn->gameObject() : nullptr, pm->magicSliderMain.get()})
       if (auto* f = target ? target->GetComponent<ObjectFocus>() : nullptr) {
-        f->animInstantiateParent = dim;
+        f->animInstantiateParent = p.dim;
         f->animObject = FocusArrow(&target->transform());
       }
   }
+}
 
+// The add-time badge.
+void BuildAddTimer(GamePlayParts& p) {
+  Transform* ct = p.ct;
   // Add-time badge.
   auto* addTimer = Ui("AddTimer", ct, {0.5f, 0.5f}, {0, 0}, {300, 150});
   AddImage(addTimer, RoundButton())->raycastTarget = false;
@@ -582,17 +632,23 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
           Palette::kOrangeDark, 5);
   addTimer->AddComponent<CanvasGroup>()->alpha = 0;
   addTimer->SetActive(false);
-  gm->clock->addTimer = addTimer;
+  p.gm->clock->addTimer = addTimer;
+}
 
+// The result, pause and quit panels over the HUD, and the way out of the level.
+void BuildPanels(GamePlayParts& p) {
+  Ref<GameManager> gmRef = p.gm;
   // The result, pause and quit panels over the HUD.
-  LevelPanelsView::Build(gm, ct, v.PanelScale);
-  AddButton(pause, [gmRef] {
+  LevelPanelsView::Build(p.gm, p.ct, p.v.PanelScale);
+  AddButton(p.pause, [gmRef] {
     if (gmRef) gmRef->pause->PausePanelOpen();
   });
   // Leaving the level asks for "HomeScreen"; until the scene transition exists the host acts on it.
   GameObject::Create("SceneExit")->AddComponent<SceneExitRequests>();
-  (void)half;
+}
 
+// The rewarded-video service and the toast line.
+void BuildAdsAndToasts() {
   // The rewarded-video service (one of each wrapper for the run): chain-lock and booster offers
   // go through its ShowRewardedVideo.
   if (!MediationAdsManager::instance)
@@ -602,6 +658,21 @@ void GamePlayScene::Build(const GamePlayTemplate& v) {
   // Short notices ("Rewarded video unavailable", "All objects are same!", the lock messages) go on the
   // game's toast line, kept across scenes over every panel.
   ToastManager::CreateGameToast();
+}
+}  // namespace
+
+void GamePlayScene::Build(const GamePlayTemplate& v) {
+  GamePlayParts parts{v};
+  BuildServices(parts);
+  BuildWorld(parts);
+  BuildControllers(parts);
+  BuildHudCanvas(parts);
+  BuildHeader(parts);
+  BuildComboBar(parts);
+  BuildBoosterBar(parts);
+  BuildAddTimer(parts);
+  BuildPanels(parts);
+  BuildAdsAndToasts();
 }
 
 void GamePlayScene::Register() {

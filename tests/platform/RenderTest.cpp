@@ -2,10 +2,12 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <random>
 
 #include "EngineFixture.h"
 #include "platform/Physics2D.h"
 #include "platform/Render.h"
+#include "platform/RenderInternal.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 
@@ -480,8 +482,9 @@ TEST_F(RenderTest, TurnedMirroredAndFadingPicturesInTheSurfaceLookAsTheRendererD
     back->sprite = Sprite::FromPixels("wall", 32, 32, wall);
     back->transform().SetLocalScale({10, 8, 1});
     auto* cover = GameObject::Create("cover")->AddComponent<SpriteRenderer>();
-    std::vector<uint32_t> shades(256);  // a gradient (a picture of one colour is a fill)
-    for (int i = 0; i < 256; ++i) shades[i] = 0xff3080d0u + uint32_t(i / 16) * 4;
+    // Shades across and down (a picture of one colour is a fill, one whose rows are fills row by row).
+    std::vector<uint32_t> shades(256);
+    for (int i = 0; i < 256; ++i) shades[i] = 0xff3080d0u + uint32_t(i / 16) * 4 + uint32_t(i % 16) * 0x200;
     cover->sprite = Sprite::FromPixels("cover", 16, 16, shades);
     cover->sortingOrder = 1;
     cover->transform().SetLocalScale({16, 12, 1});  // nearly all of the view, wholly on it
@@ -538,6 +541,119 @@ TEST_F(RenderTest, ASlicedPictureGrowingFrameByFrameLooksAsItsKeptCopy) {
       for (size_t b = 0; b < drawn[0].size(); ++b)
         if (b % 4 != 3) worst = std::max(worst, std::abs(int(drawn[0][b]) - int(drawn[2][b])));
       EXPECT_LE(worst, 4) << "size " << i;
+    }
+  }
+}
+
+// The backdrops are vertical gradients stretched over the screen: drawn straight into the surface row
+// by row, they look as their copy drawn by the renderer does, and no copy of the screen's size is made.
+TEST_F(RenderTest, AVerticalGradientIsFilledRowByRowAndLooksAsItsStretchedCopy) {
+  struct Case {
+    const char* what;
+    float alpha;
+    Vector2 size, at;  // world units (60 px each)
+    bool sliced;
+  } cases[] = {
+      {"opaque over the whole view", 1, {3, 2}, {0, 0}, true},
+      {"fading in over the wall", 0.45f, {3, 2}, {0, 0}, true},
+      {"partly off the view", 1, {2.5f, 3}, {0.4f, -0.9f}, true},
+      {"a plain sprite, half see-through rows", 1, {1.2f, 1.5f}, {-0.3f, 0.1f}, false},
+  };
+  std::vector<uint32_t> wall(32 * 32), ramp(16 * 256);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) wall[y * 32 + x] = (y / 4 % 2) ? 0xff204060u : 0xffc0c0a0u;  // stripes
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 16; ++x) {
+        uint32_t a = k.sliced ? 255u : y < 128 ? 255u : 255u - uint32_t(y - 128);
+        ramp[y * 16 + x] = a << 24 | uint32_t(255 - y) << 16 | uint32_t(y / 2 + 40) << 8 | uint32_t(y);
+      }
+    std::vector<uint8_t> drawn[2];
+    for (bool direct : {false, true}) {
+      Engine::Reset();
+      Offscreen out(180, 120, direct);
+      auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+      cam->orthographicSize = 1;
+      auto* back = GameObject::Create("wall")->AddComponent<SpriteRenderer>();
+      back->sprite = Sprite::FromPixels("wall", 32, 32, wall);
+      back->transform().SetLocalScale({10, 8, 1});
+      auto* r = GameObject::Create("ramp")->AddComponent<SpriteRenderer>();
+      r->sprite = Sprite::FromPixels("ramp", 16, 256, ramp);
+      r->sortingOrder = 1;
+      r->color = {1, 0.9f, 0.8f, k.alpha};
+      r->transform().SetPosition({k.at.x, k.at.y, 0});
+      if (k.sliced) {
+        r->drawMode = SpriteDrawMode::Sliced;
+        r->size = k.size;
+      } else {
+        r->transform().SetLocalScale({k.size.x * 100 / 16, k.size.y * 100 / 256, 1});
+      }
+      Step();
+      RenderSystem::ResetLargestCopy();
+      for (int frame = 0; frame < 3; ++frame) RenderSystem::DrawFrame();
+      auto* p = static_cast<uint8_t*>(out.surface->pixels);
+      drawn[direct].assign(p, p + out.surface->pitch * out.surface->h);
+      if (direct) {
+        EXPECT_LT(RenderSystem::largestCopyPixels(), 180 * 120 / 4) << "no copy of the screen's size";
+        int kept = 0;
+        for (const auto& c : r->sprite->texture->sized) kept += (c.pixels || c.texture) ? 1 : 0;
+        EXPECT_EQ(kept, 0);
+      }
+    }
+    int worst = 0;
+    for (size_t b = 0; b < drawn[0].size(); ++b)
+      if (b % 4 != 3) worst = std::max(worst, std::abs(int(drawn[0][b]) - int(drawn[1][b])));
+    EXPECT_LE(worst, 3);
+  }
+}
+
+// The blending loops that write into the surface give, four pixels at a time, what one pixel at a
+// time gives: each channel s * a + d * (256 - a) over 256, and the surface's own alpha as blending
+// over makes it.
+TEST(RenderBlend, FourPixelsAtATimeBlendAsOneAtATime) {
+  using namespace sw::render_internal;
+  auto over = [](uint32_t s, uint32_t d, uint32_t a, bool hasAlpha) {
+    uint32_t out = 0;
+    for (int k = 0; k < 3; ++k) {
+      uint32_t sc = s >> (8 * k) & 0xff, dc = d >> (8 * k) & 0xff;
+      out |= ((sc * a + dc * (256 - a)) >> 8) << (8 * k);
+    }
+    if (hasAlpha) out |= (255 - ((255 - (d >> 24)) * (256 - a) >> 8)) << 24;
+    return out;
+  };
+  auto swap = [](uint32_t p, bool swapRb) {
+    return swapRb ? (p & 0xff00ff00) | (p >> 16 & 0xff) | (p & 0xff) << 16 : p;
+  };
+  std::mt19937 random(7);
+  for (int n : {0, 1, 3, 4, 5, 8, 13}) {
+    for (uint32_t a : {0u, 1u, 77u, 128u, 255u, 256u}) {
+      for (bool hasAlpha : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << n << " pixels at " << a << (hasAlpha ? ", with alpha" : ""));
+        std::vector<uint32_t> target(n), src(n);
+        for (auto& v : target) v = random();
+        for (int i = 0; i < n; ++i) src[i] = i % 3 == 0 ? random() & 0x00ffffffu : random();  // some clear
+        const uint32_t colour = random() & 0x00ffffffu;
+        auto row = target;
+        BlendRow(row.data(), n, colour, a, hasAlpha);
+        for (int i = 0; i < n; ++i)
+          EXPECT_EQ(row[i], over(colour, target[i], a, hasAlpha)) << "one colour, " << i;
+        for (bool swapRb : {false, true})
+          for (bool opaque : {false, true}) {
+            row = target;
+            BlendPixels(row.data(), src.data(), n, a, opaque, swapRb, hasAlpha);
+            for (int i = 0; i < n; ++i) {
+              uint32_t want = target[i];
+              if (opaque) {
+                want = over(swap(src[i], swapRb), target[i], a, hasAlpha);
+              } else if (uint32_t sa = (src[i] >> 24) * a >> 8) {
+                want = over(swap(src[i], swapRb), target[i], sa + (sa >> 7), hasAlpha);
+              }
+              EXPECT_EQ(row[i], want)
+                  << "pixels, " << (swapRb ? "swapped, " : "") << (opaque ? "opaque, " : "") << i;
+            }
+          }
+      }
     }
   }
 }

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     if (sw::Notifications::Send("durability", "Come back", "note-" + std::to_string(i),
                                 std::chrono::system_clock::now() + std::chrono::hours(24)) < 0)
       return 6;
+    sw::Notifications::Flush();  // written at the end of an update in the game
     Say("notification note-" + std::to_string(i));
 
     sw::HttpRequest download;

@@ -37,7 +37,17 @@ struct State {
 
   int64_t NowMs() { return ToMs(clock ? clock() : std::chrono::system_clock::now()); }
 
+  bool dirty = false;  // changed since the file was last written
+
+  // A change is written once at the end of the update (a batch of schedules is one write, not one
+  // flush to the disk each), or at once by Flush and Close.
+  void Changed() { dirty = true; }
+  void FlushIfChanged() {
+    if (dirty) Save();
+  }
+
   void Save() {
+    dirty = false;
     if (!file) return;
     std::string error;
     if (!Files::WriteAtomic(*file, ToJsonText(data, 1), &error))
@@ -45,8 +55,10 @@ struct State {
   }
 
   void Load(const std::filesystem::path& path) {
+    FlushIfChanged();  // the file open until now gets its last changes
     file = path;
     data = ScheduleFile{};
+    dirty = false;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
       auto text = Files::ReadText(path);
@@ -95,7 +107,7 @@ struct State {
 };
 
 State& S() {
-  static State* state = new State;  // lives for the process; the file is written on every change
+  static State* state = new State;  // lives for the process; the file is written after each change
   return *state;
 }
 
@@ -107,9 +119,16 @@ void Notifications::Open(const std::filesystem::path& file) {
   s.Load(file);
 }
 
+void Notifications::Flush() {
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  s.FlushIfChanged();
+}
+
 void Notifications::Close() {
   auto& s = S();
   std::lock_guard lock(s.mutex);
+  s.FlushIfChanged();
   s.file.reset();
   s.data = ScheduleFile{};
 }
@@ -120,7 +139,7 @@ void Notifications::RegisterChannel(const NotificationChannel& channel) {
   s.EnsureOpen();
   std::erase_if(s.data.channels, [&](auto& c) { return c.id == channel.id; });
   s.data.channels.push_back(channel);
-  s.Save();
+  s.Changed();
 }
 
 void Notifications::DeleteChannel(const std::string& channelId) {
@@ -129,7 +148,7 @@ void Notifications::DeleteChannel(const std::string& channelId) {
   s.EnsureOpen();
   std::erase_if(s.data.channels, [&](auto& c) { return c.id == channelId; });
   std::erase_if(s.data.scheduled, [&](auto& n) { return n.channel == channelId; });
-  s.Save();
+  s.Changed();
 }
 
 int32_t Notifications::Send(LocalNotification n) {
@@ -145,7 +164,7 @@ int32_t Notifications::Send(LocalNotification n) {
   s.data.scheduled.push_back(n);
   std::stable_sort(s.data.scheduled.begin(), s.data.scheduled.end(),
                    [](auto& a, auto& b) { return a.fireTimeMs < b.fireTimeMs; });
-  s.Save();
+  s.Changed();
   return n.id;
 }
 
@@ -165,7 +184,7 @@ void Notifications::Cancel(int32_t id) {
   std::lock_guard lock(s.mutex);
   s.EnsureOpen();
   std::erase_if(s.data.scheduled, [&](auto& n) { return n.id == id; });
-  s.Save();
+  s.Changed();
 }
 
 void Notifications::CancelChannel(const std::string& channelId) {
@@ -173,7 +192,7 @@ void Notifications::CancelChannel(const std::string& channelId) {
   std::lock_guard lock(s.mutex);
   s.EnsureOpen();
   std::erase_if(s.data.scheduled, [&](auto& n) { return n.channel == channelId; });
-  s.Save();
+  s.Changed();
 }
 
 void Notifications::CancelAll() {
@@ -181,7 +200,7 @@ void Notifications::CancelAll() {
   std::lock_guard lock(s.mutex);
   s.EnsureOpen();
   s.data.scheduled.clear();
-  s.Save();
+  s.Changed();
 }
 
 std::vector<LocalNotification> Notifications::Scheduled() {
@@ -202,6 +221,7 @@ void Notifications::Poll() {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   if (!s.file) return;
+  s.FlushIfChanged();
   int64_t now = s.NowMs();
   if (now - s.lastPollMs < 1000 && now >= s.lastPollMs) return;
   s.lastPollMs = now;

@@ -42,7 +42,10 @@ class Notifications {
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 
   // Uses the schedule file `file` (default <data folder>/notifications.json, opened on first use).
+  // Changes reach the file at the end of the update that made them (one write for a whole batch of
+  // schedules), or at once with Flush; Close writes them too.
   static void Open(const std::filesystem::path& file);
+  static void Flush();
   static void Close();
   static constexpr const char* kFileName = "notifications.json";
 

@@ -1,8 +1,10 @@
 #include "platform/formats/ArchiveCrypto.h"
 
 #include <cstring>
+#include <future>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/formats/Crypto.h"
 #include "platform/formats/Files.h"
@@ -116,15 +118,33 @@ ArchiveDecryptResult ArchiveCrypto::Decrypt(std::span<const uint8_t> archive, st
     auto authenticated = archive.first(archive.size() - kHmacSize);
     auto tag = archive.last(kHmacSize);
 
-    Key macKey = DeriveKey(password, macSalt);
+    // The two derivations are most of a decryption's time (a level's archive is small): the
+    // encryption key is derived on a second thread meanwhile, so the caller waits for one.
+    Key encKey{};
+    KeyGuard g2{encKey};
+    std::string passwordCopy(password);
+    std::future<bool> encJob;
+#if !defined(__EMSCRIPTEN__)  // the page's main thread must not wait on another thread
+    try {
+      encJob = std::async(std::launch::async, [&encKey, &passwordCopy, encSalt] {
+        return crypto::Pbkdf2HmacSha1(passwordCopy, encSalt, kIterations, encKey);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: derived after the other.
+    }
+#endif
+    Key macKey{};
     KeyGuard g1{macKey};
+    bool macKeyOk = crypto::Pbkdf2HmacSha1(password, macSalt, kIterations, macKey);
+    bool encKeyOk =
+        encJob.valid() ? encJob.get() : crypto::Pbkdf2HmacSha1(password, encSalt, kIterations, encKey);
+    crypto::Cleanse(passwordCopy.data(), passwordCopy.size());
+    if (!macKeyOk || !encKeyOk) return Fail(ArchiveError::Crypto, "PBKDF2 failed");
     uint8_t expected[kHmacSize];
     if (!HmacSha256(macKey, authenticated, expected)) return Fail(ArchiveError::Crypto, "HMAC failed");
     if (!crypto::ConstantTimeEqual(expected, tag.data(), kHmacSize))
       return Fail(ArchiveError::BadHmac, "HMAC does not match (wrong password or damaged archive)");
 
-    Key encKey = DeriveKey(password, encSalt);
-    KeyGuard g2{encKey};
     ArchiveDecryptResult result;
     if (!AesCbc(false, encKey, iv, archive.subspan(kHeaderSize, cipherSize), result.plaintext))
       return Fail(ArchiveError::BadPadding, "bad padding after a valid HMAC");

@@ -370,7 +370,10 @@ void Prefs::Close() {
 PrefsStore& Prefs::Current() {
   std::lock_guard lock(gCurrentMutex);
   if (!gCurrent) {
-    gCurrent = new PrefsStore(DataFolder::Path() / kFileName);
+    // The game's settings commit at the end of every update that changed one: a flush to the disk
+    // there (tens to hundreds of milliseconds on a busy disk) would stall that frame. A commit still
+    // survives the program being killed; only a power cut may take the last few.
+    gCurrent = new PrefsStore(DataFolder::Path() / kFileName, PrefsSync::Normal);
     EnsureExitHandler();
   }
   return *gCurrent;

@@ -65,7 +65,8 @@ class Prefs {
   static void Open(const std::filesystem::path& file, PrefsSync sync = PrefsSync::Full);
   // Commits and closes the current store; the next use reopens the default one.
   static void Close();
-  // The current store, opening <data folder>/prefs.db when none is open.
+  // The current store, opening <data folder>/prefs.db when none is open (PrefsSync::Normal: no frame
+  // waits for the disk).
   static PrefsStore& Current();
   // The default file name inside the data folder.
   static constexpr const char* kFileName = "prefs.db";

@@ -335,11 +335,44 @@ TEST(Notifications, ScheduledByChannelPersistedAndShownWhenDue) {
 
   Notifications::DeleteChannel("default_chanel");
   EXPECT_EQ(Notifications::Channels().size(), 1u);
+  UpdateHooks::RunEndOfUpdate();  // the update's changes reach the file
   auto json = Files::ReadText(file);
   ASSERT_TRUE(json);
   EXPECT_NE(json->find("restore_life"), std::string::npos);
   EXPECT_EQ(json->find("default_chanel"), std::string::npos);
   Notifications::Close();
+  Notifications::SetClock({});
+}
+
+// A batch of schedules (a week of daily reminders at the start) is one write of the file at the end
+// of the update, not a write and a flush to the disk for each; Flush and Close write at once.
+TEST(Notifications, AnUpdatesChangesAreWrittenOnceAtItsEnd) {
+  ModeGuard mode(DeviceMode::Recording);
+  TempDir dir;
+  auto file = dir / "notifications.json";
+  auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1750000000));
+  Notifications::SetClock([&] { return now; });
+  Notifications::Open(file);
+  Notifications::RegisterChannel({"daily", "Daily", "", NotificationImportance::Default});
+  auto onDisk = [&] {
+    auto text = Files::ReadText(file);
+    size_t n = 0;
+    for (size_t at = 0; text && (at = text->find("reminder-", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  for (int day = 0; day < 7; ++day)
+    Notifications::Send("daily", "Shelfwise", "reminder-" + std::to_string(day),
+                        now + std::chrono::hours(24 * (day + 1)));
+  EXPECT_EQ(onDisk(), 0u) << "not written while the update goes on";
+  UpdateHooks::RunEndOfUpdate();
+  EXPECT_EQ(onDisk(), 7u);
+  Notifications::CancelAll();
+  Notifications::Send("daily", "Shelfwise", "reminder-again", now + std::chrono::hours(3));
+  Notifications::Flush();
+  EXPECT_EQ(onDisk(), 1u);
+  Notifications::Send("daily", "Shelfwise", "reminder-last", now + std::chrono::hours(4));
+  Notifications::Close();  // nothing is lost by closing before the update ends
+  EXPECT_EQ(onDisk(), 2u);
   Notifications::SetClock({});
 }
 
