@@ -358,9 +358,9 @@ struct GamePlayParts {
   OnBording* onBording = nullptr;
   CameraFraming* framing = nullptr;
   SceneContext* context = nullptr;  // what the scene's components reach each other by
-  Transform* ct = nullptr;      // the HUD canvas
-  GameObject* pause = nullptr;  // the header's pause button
-  GameObject* dim = nullptr;    // the tutorials' dimming layer
+  Transform* ct = nullptr;          // the HUD canvas
+  GameObject* pause = nullptr;      // the header's pause button
+  GameObject* dim = nullptr;        // the tutorials' dimming layer
 };
 
 // The game's audio and the player's language.
