@@ -250,8 +250,11 @@ class Text : public Graphic {
   Color outlineColor = Color::clear();
   int outlineWidth = 0;
   float lineSpacing = 1;
-  std::string language;           // hint for CJK glyph forms: "ja", "ko", "zh-Hans", "zh-Hant"
-  int sortingOrder = 0;           // world text only
+  std::string language;  // hint for CJK glyph forms: "ja", "ko", "zh-Hans", "zh-Hant"
+  int sortingOrder = 0;  // world text only
+  // World text only: the box (world units before the object's scale, centred on its position) the
+  // text wraps and shrinks to fit, as a label does in its rectangle; zero for a free line.
+  Vector2 worldBox;
   Vector2 PreferredSize() const;  // in the text's units
 };
 

@@ -134,6 +134,15 @@ int MinReadablePx();
 float PixelsPerUnit(const Affine2& m);
 Fitted FitUiText(const Text& t, int px, int boxW, int boxH);
 Fitted FitUiText(const Text& t, const Affine2& m, const Rect& r);
+// A text laid out in the box `r` (its units map to the screen by `m`): wrapped and shrunk to fit as
+// a label is, placed by its alignment.
+void DrawBoxedText(Text* t, const Affine2& m, const Rect& r, float alpha);
+// World to screen (y up) for the main camera.
+Affine2 WorldToScreen();
+// A boxed world text's matrix (centi-units: fontSize pixels at 100 pixels per unit, as free world
+// text) and its box in those units.
+Affine2 WorldTextMatrix(const Text& t, const Affine2& w2s);
+Rect WorldTextBox(const Text& t);
 
 // Batches (RenderBlit.cpp).
 // A see-through RGBA32 picture's region over the target at `at` inside `clip` (target pixels),

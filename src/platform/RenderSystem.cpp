@@ -90,8 +90,20 @@ void DrawTextTexture(const std::shared_ptr<Texture>& tex, const Affine2& m, Rect
   DrawTriangles(tex.get(), v);
 }
 
+Affine2 WorldTextMatrix(const Text& t, const Affine2& w2s) {
+  return w2s * t.transform().LocalToWorld() * Affine2::TRS({0, 0}, 0, {0.01f, 0.01f});
+}
+
+Rect WorldTextBox(const Text& t) {
+  return {-50 * t.worldBox.x, -50 * t.worldBox.y, 100 * t.worldBox.x, 100 * t.worldBox.y};
+}
+
 void DrawWorldText(Text* t, const Affine2& w2s) {
   if (t->text.empty()) return;
+  if (t->worldBox.x > 0 && t->worldBox.y > 0) {
+    DrawBoxedText(t, WorldTextMatrix(*t, w2s), WorldTextBox(*t), t->InheritedAlpha());
+    return;
+  }
   float k = w2s.a;  // screen pixels per world unit
   Vector3 ls = t->transform().lossyScale();
   float unitsPerPx = 1 / 100.f;  // fontSize is in pixels at 100 pixels per unit

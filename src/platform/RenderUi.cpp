@@ -133,29 +133,30 @@ void DrawImage(Image* img, const UiEntry& e) {
   DrawTriangles(s->texture.get(), v);
 }
 
-void DrawUiText(Text* t, const UiEntry& e) {
+void DrawBoxedText(Text* t, const Affine2& matrix, const Rect& r, float alpha) {
   if (t->text.empty()) return;
   Color c = t->color;
-  c.a *= e.alpha;
+  c.a *= alpha;
   if (c.a <= 0.001f) return;
-  float k = PixelsPerUnit(e.matrix);
+  float k = PixelsPerUnit(matrix);
   if (k <= 0) return;
   int px = std::max(4, static_cast<int>(std::lround(t->fontSize * k)));
   // While the size changes the text is laid out at a size of the ladder (pixels per canvas unit
   // `kr`), so its wrap and fit stay the same from frame to frame, and scaled to its place.
   int rendered = RenderPixelSize(*t, px);
   float kr = rendered == px || t->fontSize <= 0 ? k : rendered / static_cast<float>(t->fontSize);
-  Fitted f = FitUiText(*t, rendered, std::max(1, static_cast<int>(e.rect.width * kr)),
-                       std::max(1, static_cast<int>(e.rect.height * kr)));
+  Fitted f = FitUiText(*t, rendered, std::max(1, static_cast<int>(r.width * kr)),
+                       std::max(1, static_cast<int>(r.height * kr)));
   auto tex = TextTexture(*t, f.px, f.maxW, t->alignment);
   if (!tex) return;
   float w = tex->Pixels()->w / kr, h = tex->Pixels()->h / kr;
   int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
-  const Rect& r = e.rect;
   float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
   float y = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) / 2 : r.y;
-  DrawTextTexture(tex, e.matrix, {x, y, w, h}, c);
+  DrawTextTexture(tex, matrix, {x, y, w, h}, c);
 }
+
+void DrawUiText(Text* t, const UiEntry& e) { DrawBoxedText(t, e.matrix, e.rect, e.alpha); }
 
 void DrawCanvasLayer(Canvas* canvas) {
   std::vector<UiEntry> entries;
@@ -201,9 +202,11 @@ using namespace render_internal;
 RenderSystem::TextLayout RenderSystem::LayoutOf(const Text& t) {
   TextLayout out;
   auto* rt = t.rectTransform();
-  if (!rt || t.text.empty()) return out;
-  Affine2 m = rt->CanvasMatrix();
-  Rect r = rt->rect();
+  // A world text with a box is laid out in its box; other texts in their canvas rectangle.
+  bool world = t.worldBox.x > 0 && t.worldBox.y > 0 && !t.GetComponentInParentCanvas();
+  if ((!rt && !world) || t.text.empty()) return out;
+  Affine2 m = world ? WorldTextMatrix(t, WorldToScreen()) : rt->CanvasMatrix();
+  Rect r = world ? WorldTextBox(t) : rt->rect();
   float k = PixelsPerUnit(m);
   if (k <= 0) return out;
   Fitted f = FitUiText(t, m, r);

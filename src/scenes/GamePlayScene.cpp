@@ -223,6 +223,7 @@ void BuildOnBording(GameObject* camGo, OnBording* ob) {
   t->color = Palette::kInk;
   t->sortingOrder = OnBording::kHandOrder - 1;
   t->text = "Drag an object onto a shelf: 3 alike clear";
+  t->worldBox = {5.2f, 0.95f};  // inside the box's rim, two lines when a language needs them
   auto* view = line->AddComponent<LocalizedTextView>();
   view->Updater = t;
   if (LocalizationManager* l = LocalizationManager::instance.get())

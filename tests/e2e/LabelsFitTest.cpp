@@ -190,6 +190,58 @@ TEST(LabelsFit, EveryScreenInEveryLanguageFitsItsBoxesAtAReadableSizeClearOfItsI
   EXPECT_TRUE(faults.empty()) << faults.size() << " label faults:" << all;
 }
 
+// A new player's three onboarding levels: each one's message (a line in the world, over the board)
+// fits its box in every language, and the three messages differ.
+TEST(LabelsFit, TheOnboardingMessagesFitTheirBoxInEveryLanguage) {
+  fs::path dir = fs::temp_directory_path() / ("shelfwise-onboarding-" + std::to_string(getpid()));
+  std::vector<std::string> faults;
+  // The onboarding message's text among the labels on the screen, empty when none shows.
+  auto message = [](const Json& labels) -> std::string {
+    if (!labels.contains("labels")) return {};
+    for (const Json& l : labels["labels"])
+      if (l["name"].get<std::string>() == "OnBordingMsg/Box/Text") return l["text"].get<std::string>();
+    return {};
+  };
+  for (const char* language : kLanguages) {
+    fs::remove_all(dir);
+    Driver d(dir / "data");
+    ASSERT_TRUE(d.ok());
+    d.Send({{"cmd", "prefs.set"}, {"key", "SELECTED_LANGUAGE"}, {"value", language}});
+    ASSERT_TRUE(d.Send({{"cmd", "boot"}})["ok"]);
+    std::set<std::string> texts;
+    for (int level = 1; level <= 3; ++level) {
+      std::string where = std::string(language) + " onboarding level " + std::to_string(level);
+      Json labels;
+      bool shown = d.Until(
+          {{"cmd", "labels"}},
+          [&](const Json& a) {
+            std::string m = message(a);
+            return !m.empty() && !texts.count(m);
+          },
+          30, &labels);
+      if (!shown) {
+        faults.push_back(where + ": no new message shows: " + labels.dump());
+        break;
+      }
+      texts.insert(message(labels));
+      for (auto& f : LabelFaults(d, where)) faults.push_back(f);
+      d.Send(Wait(3));  // the hand shows the move, then the board takes it
+      Json line = d.Send({{"cmd", "solve"}});
+      for (const Json& move : line.value("moves", Json::array())) {
+        Json drag = move;
+        drag["cmd"] = "drag";
+        d.Send(drag);
+        d.Send(Wait(1));
+      }
+    }
+    EXPECT_EQ(texts.size(), 3u) << language << ": a message of its own for each onboarding level";
+  }
+  fs::remove_all(dir);
+  std::string all;
+  for (auto& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " label faults:" << all;
+}
+
 // The special frames' teachings come one after the other on a level that holds every kind; each
 // line fits its banner in every language.
 TEST(LabelsFit, EachSpecialFrameTeachingFitsItsBannerInEveryLanguage) {

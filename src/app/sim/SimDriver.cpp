@@ -151,7 +151,9 @@ Json VisibleLabels() {
   Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   for (Graphic* g : Graphic::All()) {
     auto* t = dynamic_cast<Text*>(g);
-    if (!t || !t->isActiveAndEnabled() || t->text.empty() || !t->GetComponentInParentCanvas()) continue;
+    if (!t || !t->isActiveAndEnabled() || t->text.empty()) continue;
+    bool boxed = t->worldBox.x > 0 && t->worldBox.y > 0;  // a world text with a box to fit
+    if (!boxed && !t->GetComponentInParentCanvas()) continue;
     if (t->color.a * t->InheritedAlpha() <= 0.01f) continue;
     RenderSystem::TextLayout l = RenderSystem::LayoutOf(*t);
     if (!l.laidOut || !Intersect(l.box, screen)) continue;
