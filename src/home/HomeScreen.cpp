@@ -442,7 +442,7 @@ Routine HomeScreen::RateUsCheck() {
     if (!chestShown && !claimShown && !revealShown) {
       if (!isShowRateus) {
         isShowRateus = true;
-        if (meta) meta->OpenRateus();
+        if (meta) meta->OpenRateus(*this);
         Global::isShowRatus = false;
       }
       co_return;

@@ -36,8 +36,10 @@ struct HomeMeta {
   virtual void OpenRewardChest(HomeScreen& home) = 0;
   // True while a reward claim panel is up (the rate-us prompt waits for it).
   virtual bool RewardClaimShowing() = 0;
-  virtual void OpenRateus() = 0;
-  // At the end of the home start, for panels that decide at arrival what to show.
+  // The rate-us prompt of this home screen's scene opens.
+  virtual void OpenRateus(HomeScreen& home) = 0;
+  // At the end of the home start, for panels that decide at arrival what to show (they join the home
+  // scene's context).
   virtual void OnHomeStart(HomeScreen& home) = 0;
 };
 

@@ -27,8 +27,7 @@ int CurrentLevel() {
   return GamePreferences::CurrentLevel();
 }
 // Closes a panel with its popup animation, then `then` (at once when it has none).
-void ClosePanelOf(GameObject* panel, std::function<void()> then) {
-  PanelAnimation* anim = panel ? panel->GetComponentInChildren<PanelAnimation>() : nullptr;
+void ClosePanelOf(PanelAnimation* anim, std::function<void()> then) {
   if (!anim) {
     if (then) then();
     return;
@@ -81,7 +80,7 @@ void LevelPause::PausePanelClose() {
   Click();
   isPauseClosing = true;
   Ref<LevelPause> self = this;
-  ClosePanelOf(pausePanel.get(), [self] {
+  ClosePanelOf(pauseAnimation.get(), [self] {
     if (!self) return;
     self->isPauseClosing = false;
     if (self->pausePanel) self->pausePanel->SetActive(false);
@@ -127,7 +126,7 @@ void LevelPause::GotoHome() {
   isPauseClosing = true;
   Ref<LevelPause> self = this;
   // The pause panel closes without unlocking the board: the quit panel holds it next.
-  ClosePanelOf(pausePanel.get(), [self] {
+  ClosePanelOf(pauseAnimation.get(), [self] {
     if (!self) return;
     LevelPause* gm = self.get();
     gm->isPauseClosing = false;
@@ -186,7 +185,7 @@ void LevelPause::LevelQuitClick() {
   if (quitBtn) quitBtn->interactable = false;
   if (LevelBoosters* boosters = SceneContext::Of<LevelBoosters>(context.get())) boosters->DisablePowerUPBtn();
   Ref<LevelPause> self = this;
-  ClosePanelOf(levelQuitPanel.get(), [self] {
+  ClosePanelOf(quitAnimation.get(), [self] {
     if (!self) return;
     LevelPause* gm = self.get();
     if (gm->levelQuitPanel) gm->levelQuitPanel->SetActive(false);
@@ -205,7 +204,7 @@ void LevelPause::LevelQuitCloseClick() {
   if (quitBtn) quitBtn->interactable = false;
   quitStep = QuitStep::None;
   Ref<LevelPause> self = this;
-  ClosePanelOf(levelQuitPanel.get(), [self] {
+  ClosePanelOf(quitAnimation.get(), [self] {
     if (!self) return;
     if (self->levelQuitPanel) self->levelQuitPanel->SetActive(false);
     InputLock::Release(InputHolder::kPause);

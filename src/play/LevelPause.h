@@ -4,6 +4,7 @@
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/SceneContext.h"
+#include "play/PanelAnimation.h"
 
 namespace sw {
 
@@ -13,16 +14,18 @@ class LevelPause : public Component {
  public:
   Ref<SceneContext> context;  // the scene's controllers (the boosters, the pools)
 
-  Ref<GameObject> pausePanel;  // carries a PanelAnimation in its children
+  Ref<GameObject> pausePanel;
+  Ref<PanelAnimation> pauseAnimation;  // the pause panel's popup (closes before the panel hides)
   Ref<Image> music_img, sound_img, vibration_img;
   SpritePtr musicOn, musicOff, soundOn, soundOff, vibrationOn, vibrationOff;
-  Ref<GameObject> levelQuitPanel;    // carries a PanelAnimation in its children
-  Ref<GameObject> lifeLoseObject;    // "a life will be lost"
-  Ref<GameObject> eventLoseObject;   // "the win streak will be lost"
-  Ref<Button> quitBtn;               // the quit panel's confirm button
-  Ref<Text> levelQuitCoin;           // "-" and the level's coins that leaving forfeits
-  Ref<GameObject> levelQuitCoinRow;  // that row (with its coin), hidden when no coin is lost
-  Ref<Text> winStreakCount;          // streak + "/5"
+  Ref<GameObject> levelQuitPanel;
+  Ref<PanelAnimation> quitAnimation;  // the quit panel's popup
+  Ref<GameObject> lifeLoseObject;     // "a life will be lost"
+  Ref<GameObject> eventLoseObject;    // "the win streak will be lost"
+  Ref<Button> quitBtn;                // the quit panel's confirm button
+  Ref<Text> levelQuitCoin;            // "-" and the level's coins that leaving forfeits
+  Ref<GameObject> levelQuitCoinRow;   // that row (with its coin), hidden when no coin is lost
+  Ref<Text> winStreakCount;           // streak + "/5"
   Ref<Image> levelQuitEventSliderFill;
   float levelQuitEventSliderWidth = 0;  // full width of that fill
   // What the quit panel's confirm button does now: the streak warning first when there is a

@@ -19,10 +19,6 @@ void ObjectPooling::UseTemplates(const BoardTheme::PoolPictures& pictures) {
   magicTrailEffect = pictures.magicTrail;
 }
 
-void ObjectPooling::Awake() {
-  if (!instance) instance = this;
-}
-
 GameObject* ObjectPooling::Make(const Prefab& prefab) {
   if (!prefab) return nullptr;
   GameObject* go = prefab(&transform());

@@ -1,5 +1,5 @@
 #pragma once
-// Pools of reusable coin pictures and effects of the gameplay scene.
+// Pools of reusable coin pictures and effects of the gameplay scene (provided in its context).
 #include <vector>
 
 #include "board/BoardTheme.h"
@@ -9,8 +9,6 @@ namespace sw {
 
 class ObjectPooling : public Component {
  public:
-  static inline Ref<ObjectPooling> instance;  // the first one created
-
   Prefab coinObject;
   int coinObjectSize = 10;
   std::vector<Ref<GameObject>> coinObjectList;
@@ -25,7 +23,6 @@ class ObjectPooling : public Component {
   // Takes the pictures' templates (the board theme's, or a scene's own).
   void UseTemplates(const BoardTheme::PoolPictures& pictures);
 
-  void Awake() override;
   void Start() override;  // fills the pools (the trail pool only once the magic booster is unlocked)
 
   // An inactive coin, round-robin; a new one when the one at the index is busy.

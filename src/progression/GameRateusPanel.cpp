@@ -24,12 +24,6 @@ constexpr const char* kAskedAt = "RateusAskedLevel";
 constexpr float kRateY = -150, kFeedbackY = -320;  // the answers' places on the card
 }  // namespace
 
-void GameRateusPanel::Awake() { instance = this; }
-
-void GameRateusPanel::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
-
 bool GameRateusPanel::IsEligible() {
   // Asked on the first home arrival after a win (never right after a lost or left attempt), once
   // the stored level is at or past a trigger level it has not asked at yet.

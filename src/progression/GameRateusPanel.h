@@ -15,7 +15,6 @@ namespace sw {
 
 class GameRateusPanel : public Component {
  public:
-  static inline Ref<GameRateusPanel> instance;
   static constexpr int kTriggerLevels[] = {4, 11, 16};
 
   Ref<GameObject> removeAdsPanel;  // the prompt's panel object
@@ -26,9 +25,7 @@ class GameRateusPanel : public Component {
   std::string feedbackAddress = "feedback@shelfwise.example";
   std::string gameName = "Shelfwise";
 
-  void Awake() override;
   void Start() override;  // eligibility: sets Global::isShowRatus
-  void OnDestroy() override;
 
   void RateusPanelOpen();  // shows only the answers that can open something; none: it does not ask
   void Rateus();

@@ -437,6 +437,7 @@ void BuildPauseAndQuit(GameManager* gm, Transform* canvas, Vector3 scale) {
   Clickable(c.card, {resume, home});
   c.root->SetActive(false);
   gm->pause->pausePanel = c.root;
+  gm->pause->pauseAnimation = c.animation;
 
   Card q = MakeCard("LevelQuitPanel", canvas, nullptr, size, scale, "quit_title");
   Transform* qin = T(q.inner);
@@ -465,11 +466,11 @@ void BuildPauseAndQuit(GameManager* gm, Transform* canvas, Vector3 scale) {
   close->AddListener([g] {
     if (g) g->pause->LevelQuitCloseClick();
   });
-  auto* qa = q.card->GetComponent<PanelAnimation>();
-  qa->closeBtn = &close->gameObject();
+  q.animation->closeBtn = &close->gameObject();
   Clickable(q.card, {quit});
   q.root->SetActive(false);
   gm->pause->levelQuitPanel = q.root;
+  gm->pause->quitAnimation = q.animation;
 }
 
 }  // namespace

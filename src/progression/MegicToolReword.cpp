@@ -30,12 +30,6 @@ bool Is(const Image* slot, const SpritePtr& pic) {
 }
 }  // namespace
 
-void MegicToolReword::Awake() { instance = this; }
-
-void MegicToolReword::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
-
 bool MegicToolReword::OpenForWinStreak(MegicToolReword* chest) {
   // Without a chest to open the streak is kept for the next visit.
   if (!chest || GamePreferences::WinStreak() <= 4) return false;

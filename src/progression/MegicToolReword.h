@@ -17,7 +17,6 @@ class Animator;
 
 class MegicToolReword : public Component {
  public:
-  static inline Ref<MegicToolReword> instance;
   enum class State { Closed, Opened, Claimed, Collected };
 
   // Scene template.
@@ -29,9 +28,6 @@ class MegicToolReword : public Component {
 
   State state = State::Closed;
   int drawnBooster = -1;  // slot 2's booster (0 magnet .. 4 magic) of this opening
-
-  void Awake() override;
-  void OnDestroy() override;
 
   void OpenReward();
   void RewordClaim();

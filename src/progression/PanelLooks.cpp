@@ -180,6 +180,7 @@ Card MakeCard(const std::string& name, Transform* canvas, Transform* parentOverr
   c.card->AddComponent<CanvasGroup>();
   auto* anim = c.card->AddComponent<PanelAnimation>();
   anim->PanelScale = panelScale;
+  c.animation = anim;
   float innerH = size.y - innerTop - innerBottom;
   c.inner = Ui("Inner", T(c.card), {0, (innerBottom - innerTop) / 2}, {size.x - 70, innerH});
   Pic(c.inner, InnerPicture());

@@ -9,6 +9,10 @@
 #include "platform/Math.h"
 #include "platform/Render.h"
 
+namespace sw {
+class PanelAnimation;
+}
+
 namespace sw::PanelLooks {
 
 inline constexpr Color kCream{1.f, 0.95f, 0.84f, 1};
@@ -80,6 +84,7 @@ struct Card {
   GameObject* card;  // the popping card (PanelAnimation, CanvasGroup)
   GameObject* inner;
   Text* title;
+  PanelAnimation* animation = nullptr;  // the card's popup animation
 };
 // titleKey: a keyed title; empty for a title the panel sets. With parentOverride the card goes
 // there without its own shade.

@@ -54,6 +54,7 @@ class MetaHomeHooks final : public HomeMeta {
     GameObject* outer = h.RewardPanel.get();
     if (!outer) return;
     MegicToolReword* chest = MegicToolReword::Build(&outer->transform());
+    if (h.context) h.context->Provide<MegicToolReword>(chest);
     if (GameObject* inner = chest->rewardPanel.get()) inner->SetActive(true);
     chest->rewardPanel = outer;  // collecting hides the home screen's reward panel
     outer->SetActive(true);
@@ -62,8 +63,8 @@ class MetaHomeHooks final : public HomeMeta {
   bool RewardClaimShowing() override {
     return RewardClaimer::instance && RewardClaimer::instance->isPanelShow;
   }
-  void OpenRateus() override {
-    if (GameRateusPanel* p = GameRateusPanel::instance.get()) p->RateusPanelOpen();
+  void OpenRateus(HomeScreen& h) override {
+    if (GameRateusPanel* p = SceneContext::Of<GameRateusPanel>(h.context.get())) p->RateusPanelOpen();
   }
   void OnHomeStart(HomeScreen& h) override {
     Transform* canvas = CanvasOf(h);
@@ -76,7 +77,8 @@ class MetaHomeHooks final : public HomeMeta {
     // On the home tab itself: the offers go with it when the packs tab shows, and the home screen's
     // panels (settings, language, level entry) open over them.
     HomeOffers::Build(h.homeScreen ? &h.homeScreen->transform() : canvas, {0, -560});
-    GameRateusPanel::Build(canvas);
+    GameRateusPanel* rateUs = GameRateusPanel::Build(canvas);
+    if (h.context) h.context->Provide<GameRateusPanel>(rateUs);
   }
 };
 

@@ -68,7 +68,7 @@ class MetaHomeTest : public ::testing::Test {
     session.Begin(o);
   }
   bool RateusShown() {
-    GameRateusPanel* p = GameRateusPanel::instance.get();
+    GameRateusPanel* p = SceneContext::Of<GameRateusPanel>(SceneContext::Active());
     return p && p->removeAdsPanel && p->removeAdsPanel->activeInHierarchy();
   }
   GamePlayRuntime session;
@@ -83,7 +83,7 @@ TEST_F(MetaHomeTest, TheChestOpensOnArrivalPaysToTheHomeScreenAndHoldsTheRatePro
   GamePreferences::SetIngamecurrency(500);
   int coins = GamePreferences::Ingamecurrency();
   Visit(4);  // a trigger level of the rate-us prompt too
-  MegicToolReword* chest = MegicToolReword::instance.get();
+  MegicToolReword* chest = SceneContext::Of<MegicToolReword>(SceneContext::Active());
   ASSERT_TRUE(chest);
   HomeScreen* home = HomeScreen::Current();
   ASSERT_TRUE(home && home->RewardPanel);
