@@ -53,4 +53,7 @@ bool HasGpu() {
   return false;
 }
 
+// A desktop makes a sound's file when it first sounds (and keeps it for later runs).
+bool MakeSoundsAhead() { return false; }
+
 }  // namespace sw::platform_detail

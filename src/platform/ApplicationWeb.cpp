@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -61,6 +62,10 @@ int RunMainLoop(std::function<bool(float dt)> frame, std::function<void()> end) 
 
 bool HasGpu() { return true; }
 
+// A first visit renders every synthesized sound (the music for a second of the page's time): on
+// workers, while the loading scene runs, not in the frame that first plays one.
+bool MakeSoundsAhead() { return true; }
+
 }  // namespace sw::platform_detail
 
 // The work of the latest frames (up to 600, oldest first), in milliseconds, as JSON.
@@ -78,7 +83,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_frame_times() {
 // when `pressable`), with its name, its parent's, its drawing order and its centre in canvas pixels
 // from the top-left; and, unless `pressable`, every button of the screen UI that takes a press (`button`;
 // `pressable` when a press at its centre reaches it), with its centre; and the texts of the screen UI
-// (`text`).
+// (`text`) with their boxes' centres and sizes.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_probe(int pressable) {
   using namespace sw;
   static std::string text;
@@ -95,9 +100,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_probe(int pressable) {
       // A button of the screen UI that takes a press now, and whether a press at its centre reaches
       // it (nothing drawn over it).
       Transform* parent = go->transform().parent();
-      if (auto* text = go->GetComponent<Text>(); text && !text->text.empty())
-        objects.push_back(
-            {{"name", go->name}, {"parent", parent ? parent->gameObject().name : ""}, {"text", text->text}});
+      if (auto* text = go->GetComponent<Text>(); text && !text->text.empty()) {
+        // Its box on the canvas: centre and size.
+        Rect r = rt->rect();
+        auto [x0, y0] = toCanvas(rt->CanvasMatrix().Apply({r.x, r.y}));
+        auto [x1, y1] = toCanvas(rt->CanvasMatrix().Apply({r.x + r.width, r.y + r.height}));
+        objects.push_back({{"name", go->name},
+                           {"parent", parent ? parent->gameObject().name : ""},
+                           {"text", text->text},
+                           {"x", (x0 + x1) / 2},
+                           {"y", (y0 + y1) / 2},
+                           {"width", std::abs(x1 - x0)},
+                           {"height", std::abs(y1 - y0)}});
+      }
       auto* button = go->GetComponent<Button>();
       Canvas* canvas = go->GetComponentInParent<Canvas>();
       if (!button || !button->IsInteractable() || !canvas ||
