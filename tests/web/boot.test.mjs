@@ -7,7 +7,7 @@ import {test} from "node:test";
 
 import {servedPage} from "./browser.mjs";
 import {openPage, probe, waitFor} from "./page.mjs";
-import {atRest, homeLevel, playLevelFromHome, playOnboarding} from "./play.mjs";
+import {atRest, homeLevel, playLevelFromHome, playOnboarding, sleep} from "./play.mjs";
 
 const shots = process.env.SHELFWISE_WEB_SHOTS;
 const web = servedPage();
