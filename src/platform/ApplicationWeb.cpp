@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Application.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -83,7 +84,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_frame_times() {
 // when `pressable`), with its name, its parent's, its drawing order and its centre in canvas pixels
 // from the top-left; and, unless `pressable`, every button of the screen UI that takes a press (`button`;
 // `pressable` when a press at its centre reaches it), with its centre; and the texts of the screen UI
-// (`text`) with their boxes' centres and sizes.
+// (`text`) with their boxes' centres and sizes. Beside them, how many sounds play now (`sounding`).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_probe(int pressable) {
   using namespace sw;
   static std::string text;
@@ -146,9 +147,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_probe(int pressable) {
                        {"x", p.x + area.x},
                        {"y", Screen::windowHeight() - (p.y + area.y)}});
   }
-  text =
-      nlohmann::json{
-          {"width", Screen::windowWidth()}, {"height", Screen::windowHeight()}, {"objects", objects}}
-          .dump();
+  text = nlohmann::json{{"width", Screen::windowWidth()},
+                        {"height", Screen::windowHeight()},
+                        {"sounding", AudioDevice::SoundingChannelCount()},
+                        {"objects", objects}}
+             .dump();
   return text.c_str();
 }

@@ -18,5 +18,7 @@ bool HasGpu();
 // are declared, rather than when they first sound: in the browser the main thread must not stall
 // for a render (a clip played before its file is made starts once it is, if it is music).
 bool MakeSoundsAhead();
+// The desktop's answer from now on (tests of the browser's way; off by default).
+void MakeSoundsAheadForTests(bool on);
 
 }  // namespace sw::platform_detail

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import {test} from "node:test";
 
 import {servedPage} from "./browser.mjs";
-import {openPage, probe, waitFor} from "./page.mjs";
+import {openPage, probe, sounding, waitFor} from "./page.mjs";
 import {atRest, homeLevel, playLevelFromHome, playOnboarding, sleep} from "./play.mjs";
 
 const shots = process.env.SHELFWISE_WEB_SHOTS;
@@ -21,6 +21,8 @@ test("a new player's page plays the onboarding and level 1 on its own backend an
   assert.ok(log.some((l) => /backend embedded/.test(l)), `the page plays on its own backend:\n${log.join("\n")}`);
   assert.ok(waited < 25, `the first level came ${waited.toFixed(1)} s after the page opened (no 30 s wait)`);
   assert.ok(first.left > 0);
+  // The level's music plays (made on a worker while the loading scene ran).
+  await waitFor("the music", async () => (await sounding(page)) > 0, 10);
 
   // The onboarding's levels, each won, until the home screen.
   assert.ok((await playOnboarding(page)) >= 1);

@@ -52,3 +52,11 @@ export async function drag(page, from, to, steps = 12) {
   }
   await page.touchscreen.touchEnd();
 }
+
+// How many sounds the page plays now (the mixer's busy channels), or null before the game runs.
+export async function sounding(page) {
+  return page.evaluate(() => {
+    if (typeof Module === "undefined" || !Module._shelfwise_probe || !Module.calledRun) return null;
+    return JSON.parse(Module.UTF8ToString(Module._shelfwise_probe(1))).sounding;
+  });
+}
