@@ -11,9 +11,10 @@
 //   takes a finger (its items have colliders), in the page's own clock, with where it went: the page's
 //   files downloaded, the runtime ready (WebAssembly compiled, data unpacked, storage read), the game's
 //   first frame, and the board;
-// - frames: the page's work per frame (ms, shelfwise_frame_times) over 600 frames of the largest level
-//   of the game's sequence (most items) in headless Chromium at 540x960 while a finger drags items
-//   about, as p50, p99 and max; and the desktop game's frames (--stats, headless, software renderer,
+// - frames: the page's work per frame (ms, shelfwise_frame_times) and the time from one animation
+//   frame to the next (the browser's drawing included) over 600 frames of the largest level of the
+//   game's sequence (most items) in headless Chromium at 540x960 while a finger drags items about, as
+//   p50, p99 and max; and the desktop game's work per frame (--stats, headless, software renderer,
 //   every frame drawn, 540x960) on the same level.
 import {execFileSync} from "node:child_process";
 import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync} from "node:fs";
@@ -123,9 +124,12 @@ async function pageFrames(browser, url, level) {
   const page = await context.newPage();
   await page.evaluateOnNewDocument(() => {
     window.shelfwiseFrames = 0;
+    window.shelfwiseFrameAt = [];
     const raf = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (cb) => raf((t) => {
       window.shelfwiseFrames++;
+      window.shelfwiseFrameAt.push(t);
+      if (window.shelfwiseFrameAt.length > 601) window.shelfwiseFrameAt.shift();
       cb(t);
     });
   });
@@ -146,9 +150,12 @@ async function pageFrames(browser, url, level) {
     if (from && to) await drag(page, from, to, 20);
   }
   // The frames since the finger started (the latest 600 of them).
-  const [all, count] = await page.evaluate(() => [JSON.parse(Module.UTF8ToString(Module._shelfwise_frame_times())), window.shelfwiseFrames]);
+  const [all, count, at] = await page.evaluate(() => [JSON.parse(Module.UTF8ToString(Module._shelfwise_frame_times())),
+                                                     window.shelfwiseFrames, window.shelfwiseFrameAt]);
   await context.close();
-  return summary(all.slice(-Math.min(600, count - before)));
+  const n = Math.min(600, count - before);
+  const intervals = at.slice(1).map((t, i) => t - at[i]).slice(-n);
+  return {work: summary(all.slice(-n)), interval: summary(intervals)};
 }
 
 function nativeFrames(level) {
