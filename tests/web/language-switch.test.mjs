@@ -1,7 +1,7 @@
 // The language picked on the home screen's settings changes the page's texts at once. A first visit
 // downloads no CJK face: the Japanese one is fetched when a text first needs it (the language panel
 // names each language in its own script), its texts are drawn without those characters while it is
-// on its way, and drawn with them once it has arrived.
+// on its way, and drawn with them once it has arrived; Korean and Chinese fetch their own.
 import assert from "node:assert/strict";
 import {writeFileSync} from "node:fs";
 import {test} from "node:test";
@@ -38,7 +38,23 @@ async function inkOf(page, text, shot) {
   }, 15);
 }
 
-test("Japanese picked at home relabels the page and its face is fetched then, and drawn once it arrives", async () => {
+// The language panel opened again from the home screen, once the last change's panel has closed.
+async function openLanguagePanel(page) {
+  // The panel of the last change closes first.
+  await waitFor("the language panel's close", async () =>
+    !((await probe(page, false)) || []).some((o) => o.button && o.name === "LanguageApplyButton"), 20);
+  await waitFor("the language panel", async () => {
+    const all = (await probe(page, false)) || [];
+    const reached = (name) => all.find((o) => o.button && o.pressable && o.name === name);
+    if (reached("Language0")) return true;
+    const next = reached("LanguageButton") || reached("SettingsButton");
+    if (next) await tap(page, next);
+    await sleep(400);
+    return false;
+  }, 20);
+}
+
+test("Japanese, Korean and Chinese picked at home relabel the page, each face fetched then and drawn once it arrives", async () => {
   const context = await web.browser.createBrowserContext();
   const page = await context.newPage();
   // Every request reaches the network (and this test), none the offline copy.
@@ -88,6 +104,23 @@ test("Japanese picked at home relabels the page and its face is fetched then, an
   assert.notEqual(relabelled, home);
   if (shots) await page.screenshot({path: `${shots}/home-japanese.png`});
   assert.ok(fonts.length > 0 && fonts.every((f) => /^NotoSansCJKJP-/.test(f)), `only Japanese faces: ${fonts}`);
+
+  // Korean, then Chinese: each relabels the home screen in its script and fetches its own face.
+  for (const [button, language, script, face] of [["Language2", "Korean", /[\uac00-\ud7af]/, "KR"],
+                                                    ["Language8", "Chinese", /[\u4e00-\u9fff]/, "SC"]]) {
+    const before = fonts.length;
+    await openLanguagePanel(page);
+    await press(page, button);
+    await press(page, "LanguageApplyButton");
+    await waitFor(`the home screen in ${language}`, async () => {
+      const level = homeLevel((await probe(page, false)) || []);
+      return level && script.test(level) && !/[\u3040-\u30ff]/.test(level);
+    }, 20);
+    const arrived = new RegExp(`font NotoSansCJK${face}-\\w+\\.otf arrived`);
+    await waitFor(`the ${face} face`, async () => log.some((l) => arrived.test(l)), 20);
+    assert.ok(fonts.slice(before).every((f) => f.startsWith(`NotoSansCJK${face}-`)), `only ${language} faces: ${fonts.slice(before)}`);
+    if (shots) await page.screenshot({path: `${shots}/home-${language.toLowerCase()}.png`});
+  }
   assert.deepEqual(log.filter((l) => /font/i.test(l) && /could not|not among|did not arrive/.test(l)), []);
   assert.deepEqual(errors, []);
   await context.close();
