@@ -49,9 +49,11 @@ set_property(TARGET web::libzip APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::zl
 add_compile_options(-isystem ${PROJECT_SOURCE_DIR}/src/platform/web/compat
                     $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 # Threads (the SDK's builder and flusher, the main-thread queue's waits) need shared memory; the page
-# is served with cross-origin isolation for it. The game catches exceptions in many places.
-add_compile_options(-pthread -fexceptions)
-add_link_options(-pthread -fexceptions)
+# is served with cross-origin isolation for it. The game catches exceptions in many places: with
+# WebAssembly's own exceptions, not emscripten's JavaScript ones, whose trampoline around every call
+# that may throw cost the page a tenth of its start-up and of its frames (and 10% of the module).
+add_compile_options(-pthread -fwasm-exceptions)
+add_link_options(-pthread -fwasm-exceptions)
 # emcc's link step runs node scripts that need acorn, which Debian ships as a node module there: set
 # for every link, so that a plain `cmake --build build/web` works too.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)

@@ -43,8 +43,6 @@ function(shelfwise_web_page target)
       list(APPEND cjk_fonts ${file})
     endforeach()
   endforeach()
-  add_custom_target(${target}_web_fonts DEPENDS ${emoji} ${cjk_fonts})
-  add_dependencies(${target} ${target}_web_fonts)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=1GB
@@ -64,10 +62,17 @@ function(shelfwise_web_page target)
     "SHELL:--preload-file ${fonts}/NotoSans-Regular.ttf@/fonts/NotoSans-Regular.ttf"
     "SHELL:--preload-file ${fonts}/NotoSans-Bold.ttf@/fonts/NotoSans-Bold.ttf"
     "SHELL:--preload-file ${emoji}@/fonts/NotoColorEmoji.ttf")
+  # The CJK faces lie beside the page (shelfwise-fonts/), fetched only when a text needs one
+  # (FontsWeb.cpp): a first visit in the other languages never downloads them.
+  set(page_fonts)
   foreach(file ${cjk_fonts})
     get_filename_component(name ${file} NAME)
-    target_link_options(${target} PRIVATE "SHELL:--preload-file ${file}@/fonts/${name}")
+    set(copy ${CMAKE_CURRENT_BINARY_DIR}/shelfwise-fonts/${name})
+    add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy} DEPENDS ${file} VERBATIM)
+    list(APPEND page_fonts ${copy})
   endforeach()
+  add_custom_target(${target}_web_fonts DEPENDS ${emoji} ${page_fonts})
+  add_dependencies(${target} ${target}_web_fonts)
   # The content the page's embedded backend serves (levels, item packs, their archive password), as
   # the desktop install carries it under the asset folder. The desktop tools make it
   # (scripts/web-build builds it in build/release first).
@@ -91,5 +96,5 @@ function(shelfwise_web_page target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shelfwise-sw.js ${web}/shelfwise.webmanifest
                                                              ${web}/shelfwise-icon.svg)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/shell.js ${web}/library.js
-                                                             ${emoji} ${cjk_fonts})
+                                                             ${emoji})
 endfunction()

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -52,5 +53,10 @@ bool HasGpu() {
   }
   return false;
 }
+
+// A desktop makes a sound's file when it first sounds (and keeps it for later runs).
+std::atomic<bool> gMakeSoundsAhead{false};
+bool MakeSoundsAhead() { return gMakeSoundsAhead; }
+void MakeSoundsAheadForTests(bool on) { gMakeSoundsAhead = on; }
 
 }  // namespace sw::platform_detail

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/Application.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -61,6 +63,10 @@ int RunMainLoop(std::function<bool(float dt)> frame, std::function<void()> end) 
 
 bool HasGpu() { return true; }
 
+// A first visit renders every synthesized sound (the music for a second of the page's time): on
+// workers, while the loading scene runs, not in the frame that first plays one.
+bool MakeSoundsAhead() { return true; }
+
 }  // namespace sw::platform_detail
 
 // The work of the latest frames (up to 600, oldest first), in milliseconds, as JSON.
@@ -78,7 +84,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_frame_times() {
 // when `pressable`), with its name, its parent's, its drawing order and its centre in canvas pixels
 // from the top-left; and, unless `pressable`, every button of the screen UI that takes a press (`button`;
 // `pressable` when a press at its centre reaches it), with its centre; and the texts of the screen UI
-// (`text`).
+// (`text`) with their boxes' centres and sizes. Beside them, how many sounds play now (`sounding`).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_probe(int pressable) {
   using namespace sw;
   static std::string text;
@@ -95,9 +101,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_probe(int pressable) {
       // A button of the screen UI that takes a press now, and whether a press at its centre reaches
       // it (nothing drawn over it).
       Transform* parent = go->transform().parent();
-      if (auto* text = go->GetComponent<Text>(); text && !text->text.empty())
-        objects.push_back(
-            {{"name", go->name}, {"parent", parent ? parent->gameObject().name : ""}, {"text", text->text}});
+      if (auto* text = go->GetComponent<Text>(); text && !text->text.empty()) {
+        // Its box on the canvas: centre and size.
+        Rect r = rt->rect();
+        auto [x0, y0] = toCanvas(rt->CanvasMatrix().Apply({r.x, r.y}));
+        auto [x1, y1] = toCanvas(rt->CanvasMatrix().Apply({r.x + r.width, r.y + r.height}));
+        objects.push_back({{"name", go->name},
+                           {"parent", parent ? parent->gameObject().name : ""},
+                           {"text", text->text},
+                           {"x", (x0 + x1) / 2},
+                           {"y", (y0 + y1) / 2},
+                           {"width", std::abs(x1 - x0)},
+                           {"height", std::abs(y1 - y0)}});
+      }
       auto* button = go->GetComponent<Button>();
       Canvas* canvas = go->GetComponentInParent<Canvas>();
       if (!button || !button->IsInteractable() || !canvas ||
@@ -131,9 +147,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shelfwise_probe(int pressable) {
                        {"x", p.x + area.x},
                        {"y", Screen::windowHeight() - (p.y + area.y)}});
   }
-  text =
-      nlohmann::json{
-          {"width", Screen::windowWidth()}, {"height", Screen::windowHeight()}, {"objects", objects}}
-          .dump();
+  text = nlohmann::json{{"width", Screen::windowWidth()},
+                        {"height", Screen::windowHeight()},
+                        {"sounding", AudioDevice::SoundingChannelCount()},
+                        {"objects", objects}}
+             .dump();
   return text.c_str();
 }

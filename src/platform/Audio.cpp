@@ -6,23 +6,36 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/MainLoop.h"
 #include "platform/MixerLibrary.h"
 #include "platform/Time.h"
 
 namespace sw {
 
+namespace {
+// An on-demand clip's file being made ahead on a worker thread (platform_detail::MakeSoundsAhead).
+struct Making {
+  std::mutex mutex;
+  bool done = false;
+  std::filesystem::path path;  // empty when the maker failed (it logged why)
+};
+}  // namespace
+
 struct AudioClip::Data {
   std::string path;                                 // file clips
   std::function<std::filesystem::path()> makeFile;  // on-demand clips, until the file is made
+  std::shared_ptr<Making> making;                   // on-demand clips made ahead, until taken
   bool isOnDemand = false;
   std::vector<int16_t> pcm;    // generated clips, interleaved stereo
   int sampleRate = 0;          // generated clips
@@ -55,6 +68,64 @@ using platform_detail::LoadMixer;
 using platform_detail::Mixer;
 
 bool RealOutput() { return State().isOpen && !State().isForcedSilent; }
+
+// The files of on-demand clips made ahead: the longest first (the music is wanted soonest and takes
+// longest), by two workers that end when nothing is left.
+struct MakeQueue {
+  struct Job {
+    float length;
+    std::function<std::filesystem::path()> make;
+    std::shared_ptr<Making> making;
+  };
+  std::mutex mutex;
+  std::deque<Job> jobs;
+  int workers = 0;
+};
+MakeQueue& Queue() {
+  static MakeQueue* q = new MakeQueue;  // never destroyed: workers may outlive the statics
+  return *q;
+}
+
+void MakeAhead(float length, std::function<std::filesystem::path()> make, std::shared_ptr<Making> making) {
+  constexpr int kWorkers = 2;
+  auto& q = Queue();
+  std::lock_guard lock(q.mutex);
+  auto at =
+      std::find_if(q.jobs.begin(), q.jobs.end(), [&](const MakeQueue::Job& j) { return j.length < length; });
+  q.jobs.insert(at, {length, std::move(make), std::move(making)});
+  if (q.workers >= kWorkers) return;
+  ++q.workers;
+  std::thread([&q] {
+    for (;;) {
+      MakeQueue::Job job;
+      {
+        std::lock_guard lock(q.mutex);
+        if (q.jobs.empty()) {
+          --q.workers;
+          return;
+        }
+        job = std::move(q.jobs.front());
+        q.jobs.pop_front();
+      }
+      std::filesystem::path path = job.make();
+      std::lock_guard lock(job.making->mutex);
+      job.making->path = std::move(path);
+      job.making->done = true;
+    }
+  }).detach();
+}
+
+// Whether the clip's file is still being made ahead; once made, the path is taken into the clip.
+bool StillMaking(AudioClip::Data& d) {
+  if (!d.making) return false;
+  {
+    std::lock_guard lock(d.making->mutex);
+    if (!d.making->done) return true;
+    d.path = d.making->path.string();
+  }
+  d.making.reset();
+  return false;
+}
 
 uint32_t ReadU32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -129,6 +200,7 @@ Mix_Chunk* LoadChunk(const std::string& path) {
 // The mixer's copy of a clip, decoded on first real use.
 Mix_Chunk* ChunkOf(AudioClip& clip, AudioClip::Data& d) {
   if (d.chunk || d.isUnplayable || !RealOutput()) return d.chunk;
+  if (StillMaking(d)) return nullptr;
   if (d.isOnDemand && d.path.empty()) {
     if (d.makeFile) d.path = std::exchange(d.makeFile, {})().string();
     if (d.path.empty()) {
@@ -233,8 +305,13 @@ std::shared_ptr<AudioClip> AudioClip::OnDemand(std::string name, float length,
     return nullptr;
   }
   auto data = std::make_unique<Data>();
-  data->makeFile = std::move(makeFile);
   data->isOnDemand = true;
+  if (platform_detail::MakeSoundsAhead() && RealOutput()) {
+    data->making = std::make_shared<Making>();
+    MakeAhead(length, std::move(makeFile), data->making);
+  } else {
+    data->makeFile = std::move(makeFile);
+  }
   return std::make_shared<AudioClip>(Key{}, std::move(name), length, std::move(data));
 }
 
@@ -374,7 +451,13 @@ void AudioSource::Play() {
   AudioDevice::Record({playing_->name(), gameObject().name, Time::unscaledTime, isLooping_});
   if (!RealOutput()) return;
   Mix_Chunk* chunk = ChunkOf(*playing_, *playing_->data_);
-  if (!chunk) return;  // logged; this Play keeps silent time instead
+  // Still being made: it starts once made (LateUpdate).
+  waitsForClip_ = !chunk && playing_->data_->making;
+  if (!chunk) return;  // logged (or being made); this Play keeps silent time meanwhile
+  StartChannel(chunk);
+}
+
+void AudioSource::StartChannel(Mix_Chunk* chunk) {
   int ch = AudioDevice::AcquireChannel(this);
   if (ch < 0) {
     Debug::LogError("AudioSource on '" + gameObject().name + "': no free mixer channel");
@@ -391,6 +474,7 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
   ReleaseChannel();
+  waitsForClip_ = false;
   isStarted_ = false;
   isPaused_ = false;
   position_ = 0;
@@ -467,6 +551,14 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::LateUpdate() {
+  if (waitsForClip_ && playing_ && !StillMaking(*playing_->data_)) {
+    // Made after its Play: music starts now from its beginning; a short sound that would come late
+    // stays silent.
+    waitsForClip_ = false;
+    constexpr double kLateSeconds = 0.15;
+    if (isStarted_ && !isPaused_ && RealOutput() && (isLooping_ || Elapsed() < kLateSeconds))
+      if (Mix_Chunk* chunk = ChunkOf(*playing_, *playing_->data_)) StartChannel(chunk);
+  }
   // Volume is applied after the tween phase so a tweened volume is heard in the same update.
   if (channel_ < 0) return;
   if (ChannelFinished()) {

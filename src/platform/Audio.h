@@ -10,14 +10,17 @@
 // Without an open device (headless runs, no sound card, or AudioDevice::SetSilent(true)) players are
 // silent: they keep time on the engine's real clock (Time::unscaledTime) exactly as if they sounded,
 // so game code and tests see the same isPlaying/time. Real or silent, every Play is recorded in
-// AudioDevice::Played(). Everything here runs on the main thread; the mixer is polled, never called
-// back, so no game state is touched from the audio thread.
+// AudioDevice::Played(). Everything here runs on the main thread (only an on-demand clip's file may be
+// made on a worker, in the browser); the mixer is polled, never called back, so no game state is
+// touched from the audio thread.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct Mix_Chunk;
 
 #include "platform/GameObject.h"
 
@@ -128,6 +131,7 @@ class AudioSource : public Component {
   void ApplyVolume();
   void ReleaseChannel();
   bool ChannelFinished() const;
+  void StartChannel(Mix_Chunk* chunk);
 
   std::shared_ptr<AudioClip> playing_;  // the clip of the current Play (clip may be changed meanwhile)
   bool isStarted_ = false;              // Play happened and Stop/end has not
@@ -138,6 +142,7 @@ class AudioSource : public Component {
   int channel_ = -1;
   int appliedVolume_ = -1;
   bool isFirstEnable_ = true;
+  bool waitsForClip_ = false;  // played while its clip's file was still being made
 };
 
 }  // namespace sw

@@ -14,4 +14,11 @@ int RunMainLoop(std::function<bool(float dt)> frame, std::function<void()> end);
 // Whether the window should ask for an accelerated renderer.
 bool HasGpu();
 
+// Whether the files of on-demand sound clips are made ahead on worker threads as soon as the clips
+// are declared, rather than when they first sound: in the browser the main thread must not stall
+// for a render (a clip played before its file is made starts once it is, if it is music).
+bool MakeSoundsAhead();
+// The desktop's answer from now on (tests of the browser's way; off by default).
+void MakeSoundsAheadForTests(bool on);
+
 }  // namespace sw::platform_detail

@@ -335,6 +335,10 @@ void RenderSystem::ClearCaches() {
   while (!gSizedOwners.empty()) (*gSizedOwners.begin())->DropSized();
   gFonts.CloseAll();
 }
+void RenderSystem::ForgetTexts() {
+  gTextCache.clear();
+  gFitCache.clear();
+}
 int RenderSystem::drawCallsLastFrame() { return gDrawCalls; }
 int64_t RenderSystem::largestCopyPixels() { return gLargestCopy; }
 void RenderSystem::ResetLargestCopy() { gLargestCopy = 0; }

@@ -55,6 +55,9 @@ class RenderSystem {
   // A rectangle's box on the screen (pixels from the bottom-left).
   static Rect ScreenBox(const RectTransform& rt);
   static void ClearCaches();
+  // Drops the rendered texts and their fitted sizes, so each is laid out and drawn afresh (a font
+  // that has just become available).
+  static void ForgetTexts();
   static int drawCallsLastFrame();
   // The largest copy of a picture (pixels) made for drawing with the software renderer since the last
   // reset: kept and passing copies at on-screen size, and the copy SDL makes to turn a picture. Never

@@ -1,12 +1,18 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "EngineFixture.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/MainLoop.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/testing/ServicesTestSupport.h"
@@ -362,4 +368,70 @@ TEST_F(AudioMixerTest, OnDemandClipsAreMadeOnceWhenTheyFirstSound) {
   LogCapture log;
   EXPECT_FALSE(AudioClip::OnDemand("none", 1, {}));
   EXPECT_TRUE(log.ContainsError("none"));
+}
+
+// The browser's way: the files of on-demand clips are made on workers as soon as the clips are
+// declared. A Play before its file is made keeps silent time; once made, a looping clip (music)
+// starts, a short sound that would now come late stays silent, and a source stopped meanwhile stays
+// stopped. Later Plays sound at once.
+TEST_F(AudioMixerTest, ClipsMadeAheadOnWorkersStartWhenMadeOnlyIfTheyLoop) {
+  struct Ahead {
+    Ahead() { platform_detail::MakeSoundsAheadForTests(true); }
+    ~Ahead() { platform_detail::MakeSoundsAheadForTests(false); }
+  } ahead;
+  sw::testing::TempDir dir;
+  const auto wav = dir / "made.wav";
+  {
+    std::ofstream out(wav, std::ios::binary);  // 4 s of 16-bit stereo silence at 8 kHz
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4), u32(36 + 128000), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(2);
+    u32(8000), u32(32000), u16(4), u16(16), out.write("data", 4), u32(128000);
+    out.write(std::string(128000, '\0').data(), 128000);
+  }
+  // The makers wait until released, as a long render would.
+  std::mutex mutex;
+  std::condition_variable released;
+  bool go = false;
+  std::atomic<int> made{0};
+  std::atomic<bool> onMainThread{false};
+  const auto main = std::this_thread::get_id();
+  auto maker = [&] {
+    std::unique_lock lock(mutex);
+    released.wait(lock, [&] { return go; });
+    if (std::this_thread::get_id() == main) onMainThread = true;
+    ++made;
+    return wav;
+  };
+  auto music = AudioClip::OnDemand("BG", 4, maker);
+  auto tap = AudioClip::OnDemand("tap", 0.5f, maker);
+  ASSERT_TRUE(music && tap);
+  auto* bg = MakeSource("Music", music, true);
+  auto* fx = MakeSource("Fx", tap);
+  auto* stopped = MakeSource("Stopped", music, true);
+  bg->Play();
+  fx->Play();
+  stopped->Play();
+  StepN(1);
+  EXPECT_EQ(AudioDevice::SoundingChannelCount(), 0);
+  EXPECT_TRUE(bg->isPlaying());  // its time runs meanwhile
+  stopped->Stop();
+  StepN(16);  // a quarter second: the short sound would come late
+  {
+    std::lock_guard lock(mutex);
+    go = true;
+  }
+  released.notify_all();
+  for (int i = 0; i < 1000 && AudioDevice::SoundingChannelCount() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    StepN(1);
+  }
+  StepN(1);
+  EXPECT_EQ(made, 2);
+  EXPECT_FALSE(onMainThread);
+  EXPECT_EQ(AudioDevice::SoundingChannelCount(), 1);  // the music only
+  EXPECT_FALSE(stopped->isPlaying());
+  fx->Play();
+  EXPECT_EQ(AudioDevice::SoundingChannelCount(), 2);
+  EXPECT_EQ(made, 2);  // each file made once
 }

@@ -11,16 +11,29 @@ import puppeteer from "puppeteer-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
-// Starts the static server on a free port of 127.0.0.1; resolves to {url, stop}.
+// Starts the static server on a free port of 127.0.0.1; resolves to {url, stop, answers}: `answers`
+// holds every answer so far as {method, path, status, bytes}.
 export function serve(folder) {
   return new Promise((resolvePromise, reject) => {
-    const child = spawn(process.execPath, [join(here, "..", "..", "scripts", "web-serve.mjs"), folder, "0"],
-                        {stdio: ["ignore", "pipe", "inherit"]});
+    const child = spawn(process.execPath, [join(here, "..", "..", "scripts", "web-serve.mjs"), folder, "0", "--log"],
+                        {stdio: ["ignore", "pipe", "pipe"]});
+    const answers = [];
+    let log = "";
+    child.stderr.on("data", (d) => {
+      log += d;
+      const lines = log.split("\n");
+      log = lines.pop();
+      for (const line of lines) {
+        const [method, path, status, bytes] = line.split(" ");
+        if (bytes !== undefined) answers.push({method, path, status: Number(status), bytes: Number(bytes)});
+        else process.stderr.write(line + "\n");
+      }
+    });
     let out = "";
     child.stdout.on("data", (d) => {
       out += d;
       const line = out.split("\n")[0];
-      if (out.includes("\n")) resolvePromise({url: line.trim(), stop: () => child.kill("SIGTERM")});
+      if (out.includes("\n")) resolvePromise({url: line.trim(), stop: () => child.kill("SIGTERM"), answers});
     });
     child.on("exit", (code) => reject(new Error(`the page server stopped (${code})`)));
   });

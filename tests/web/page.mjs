@@ -10,14 +10,18 @@ export async function openPage(browser, url) {
   return {page, log, errors};
 }
 
-// The world objects of the scene; `pressable`: only those with a collider. Positions in CSS pixels.
+// The world objects of the scene; `pressable`: only those with a collider; else also the screen UI's
+// buttons and texts (with their boxes). Positions and sizes in CSS pixels.
 export async function probe(page, pressable = true) {
   return page.evaluate((p) => {
     if (typeof Module === "undefined" || !Module._shelfwise_probe || !Module.calledRun) return null;
     const scene = JSON.parse(Module.UTF8ToString(Module._shelfwise_probe(p ? 1 : 0)));
     const canvas = document.getElementById("canvas");
     const kx = canvas.clientWidth / scene.width, ky = canvas.clientHeight / scene.height;
-    for (const o of scene.objects) if (o.x !== undefined) (o.x *= kx), (o.y *= ky);
+    for (const o of scene.objects) {
+      if (o.x !== undefined) (o.x *= kx), (o.y *= ky);
+      if (o.width !== undefined) (o.width *= kx), (o.height *= ky);
+    }
     return scene.objects;
   }, pressable);
 }
@@ -47,4 +51,12 @@ export async function drag(page, from, to, steps = 12) {
     await new Promise((r) => setTimeout(r, 16));
   }
   await page.touchscreen.touchEnd();
+}
+
+// How many sounds the page plays now (the mixer's busy channels), or null before the game runs.
+export async function sounding(page) {
+  return page.evaluate(() => {
+    if (typeof Module === "undefined" || !Module._shelfwise_probe || !Module.calledRun) return null;
+    return JSON.parse(Module.UTF8ToString(Module._shelfwise_probe(1))).sounding;
+  });
 }

@@ -44,6 +44,27 @@ mergeInto(LibraryManager.library, {
     if (typeof Module.shelfwiseSync === "function") Module.shelfwiseSync();
   },
 
+  // A font the page carries beside it (shelfwise-fonts/FILE), fetched into /fonts/FILE; the game hears
+  // of the end through shelfwise_font_fetched(index, status): 200 once the file is there, else the
+  // HTTP status or 0. The file appears whole (written aside and renamed), never half written.
+  shelfwise_fetch_font__proxy: "async",
+  shelfwise_fetch_font: function (index, file) {
+    var name = UTF8ToString(file);
+    var done = function (status) { Module["_shelfwise_font_fetched"](index, status); };
+    fetch("shelfwise-fonts/" + encodeURIComponent(name)).then(function (response) {
+      if (!response.ok) return done(response.status || 0);
+      return response.arrayBuffer().then(function (bytes) {
+        var part = "/fonts/." + name + ".part";
+        FS.writeFile(part, new Uint8Array(bytes));
+        FS.rename(part, "/fonts/" + name);
+        done(200);
+      });
+    }).catch(function (e) {
+      console.warn("shelfwise: the font " + name + " did not arrive: " + e);
+      done(0);
+    });
+  },
+
   shelfwise_online: function () {
     return typeof navigator === "undefined" || navigator.onLine ? 1 : 0;
   },
