@@ -34,7 +34,7 @@ struct RampStep {
   int window = 0;  // the least spread of a kind's three items; set: many kinds in full front rows
 };
 constexpr RampStep kRamp[20] = {
-    {4, 1, 3, 0.75},     {4, 2, 4, 0.60},  {4, 2, 5, 0.70},  {5, 2, 6, 0.70},  {5, 3, 9, 0.82},
+    {4, 1, 4, 0.90},     {4, 2, 4, 0.60},  {4, 2, 5, 0.70},  {5, 2, 6, 0.70},  {5, 3, 9, 0.82},
     {5, 2, 7, 0.72},     {5, 2, 6, 0.62},  {6, 2, 8, 0.68},  {6, 3, 9, 0.66},  {6, 3, 12, 0.82},
     {6, 2, 10, 0.7, 12}, {6, 3, 9, 0.62},  {6, 3, 10, 0.66}, {7, 3, 11, 0.68}, {7, 3, 13, 0.82},
     {6, 3, 9, 0.60},     {7, 3, 12, 0.68}, {7, 3, 11, 0.64}, {7, 3, 13, 0.72}, {8, 3, 16, 0.84},
@@ -62,7 +62,7 @@ Plan PlanFor(int number, Rng& rng, int easing, double tension) {
     const RampStep& step = kRamp[number - 1];
     p.frames = step.frames;
     p.layers = step.layers;
-    p.kinds = step.kinds + static_cast<int>(std::lround((tension - 0.5) * 4));
+    p.kinds = step.kinds + static_cast<int>(std::lround((tension - 0.5) * 2));
     p.fill = std::clamp(step.fill + (tension - 0.5) * 0.2, 0.5, 0.88);
     p.window = std::max(step.window, 2 + static_cast<int>(std::lround(tension * 6)));
     p.fullFront = step.window > 0;
@@ -145,9 +145,10 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
   int gridFrames = p.frames - p.movers;
   int leftRows = (gridFrames + 1) / 2, rightRows = gridFrames / 2;
   int rows = leftRows + p.movers;
-  // Room a row needs above its centre (the shelf and the stack peeking out behind its front row) and
-  // below it (shelf and shadow); under the lowest row, the floor of falling shelves or the buckets.
-  const double above = 0.5 + 0.07 * (p.layers - 1), below = 0.6;
+  // Room a row needs above its centre (the shelf, its waiting row on the ledge inside it: only the
+  // next layer shows, whatever the stack's depth; a curtain's rail reaches 0.72 above) and below it
+  // (shelf and shadow); under the lowest row, the floor of falling shelves or the buckets.
+  const double above = p.curtains ? 0.75 : 0.5, below = 0.6;
   double underLowest = below;
   if (p.falling) underLowest = std::max(underLowest, 0.9 + 0.17);                          // floor marker
   if (p.buckets) underLowest = std::max(underLowest, LevelGenerator::kBucketDrop + 0.52);  // the box
