@@ -544,6 +544,16 @@ TEST(BuiltInLevels, FallbackListHoldsTheFirstTwentyLevels) {
     std::string why;
     EXPECT_TRUE(LevelProof::Check(list[k], &why)) << k + 1 << ": " << why;
   }
+  // Exact copies of what the generator serves: a change to the generator shows here until the copies
+  // are written again (`shelfwise-levelgen builtin --out src/content/levels/BuiltInLevelTexts.inc`).
+  const auto& texts = BuiltInLevels::DefaultLevelTexts();
+  ASSERT_EQ(texts.size(), list.size());
+  for (int n = 1; n <= static_cast<int>(texts.size()); ++n) {
+    auto made = LevelGenerator::Make(n);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(texts[static_cast<size_t>(n - 1)], made->document.dump())
+        << "built-in level " << n << " is not the generator's; write the copies again";
+  }
 }
 
 }  // namespace

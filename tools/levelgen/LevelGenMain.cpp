@@ -5,6 +5,7 @@
 //   shelfwise-levelgen solve FILE... [--nodes N] [--moves]
 //   shelfwise-levelgen report DIR [--png FILE]
 //   shelfwise-levelgen verify DIR [--board]
+//   shelfwise-levelgen builtin --out FILE
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -43,7 +44,8 @@ int Usage(std::FILE* out = stderr) {
                "[--onboarding DIR] [--curve]\n"
                "       shelfwise-levelgen solve FILE... [--nodes N] [--moves]\n"
                "       shelfwise-levelgen report DIR [--png FILE]\n"
-               "       shelfwise-levelgen verify DIR [--board]\n");
+               "       shelfwise-levelgen verify DIR [--board]\n"
+               "       shelfwise-levelgen builtin --out FILE\n");
   return out == stdout ? 0 : 2;
 }
 
@@ -317,6 +319,28 @@ int Verify(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Writes the game's built-in copies of the first levels (src/content/levels/BuiltInLevelTexts.inc).
+int Builtin(const std::vector<std::string>& args) {
+  if (args.size() != 2 || args[0] != "--out") return Usage();
+  std::vector<std::string> documents;
+  for (int n = 1; n <= sw::BuiltInLevels::kDefaultLevelCount; ++n) {
+    std::string error;
+    auto level = sw::LevelGenerator::Make(n, sw::LevelGenerator::Options{}, &error);
+    if (!level) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    documents.push_back(level->document.dump());
+  }
+  std::string error;
+  if (!sw::Files::WriteAtomic(args[1], sw::BuiltInLevels::TextsFile(documents), &error)) {
+    std::fprintf(stderr, "cannot write %s: %s\n", args[1].c_str(), error.c_str());
+    return 1;
+  }
+  std::printf("%zu built-in levels written to %s\n", documents.size(), args[1].c_str());
+  return 0;
+}
+
 // Measures every level_<n>.json of DIR as the generator does and prints the curve.
 int Report(const std::vector<std::string>& args) {
   std::string dir, png;
@@ -383,5 +407,6 @@ int main(int argc, char** argv) {
   if (command == "solve") return Solve(args);
   if (command == "report") return Report(args);
   if (command == "verify") return Verify(args);
+  if (command == "builtin") return Builtin(args);
   return Usage();
 }
