@@ -435,12 +435,12 @@ int FrontKinds(const LevelTemplate& level) {
   return static_cast<int>(kinds.size());
 }
 
-// A deal of a booster's teaching level that gives the booster no work misses by more: the shuffle
-// needs a board that can jam, the time boosters a line long enough for the clock to matter, the
-// magic wand many kinds in view.
 // How far a proven deal's miss moves the next deal's tension (a miss of 100 points moves it this far).
 constexpr double kTensionGain = 0.7;
 
+// A deal of a booster's teaching level that gives the booster no work misses by more: the shuffle
+// needs a board that can jam, the time boosters a line long enough for the clock to matter, the
+// magic wand many kinds in view.
 double BoosterMiss(int number, const LevelTemplate& level, const DifficultyReport& d, size_t lineMoves) {
   if (number == BoosterUnlockLevel(BoosterKind::Shuffle) && d.careless.WinRate() >= 1) return 30;
   if (LevelGenerator::IsTimed(number) && lineMoves < 10) return 30;
