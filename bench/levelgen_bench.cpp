@@ -1,16 +1,24 @@
 // Level generation costs, on one core: the whole 1,000-level sequence made and proven (each level
-// dealt, solved, played by the scripted players and aimed at the curve), the solver's cost per
-// position on late levels, and the scripted players' cost per move.
+// dealt, solved, played by the scripted players and aimed at the curve; at most 30 s), `verify` of
+// those 1,000 level files on the model (read, checked and their lines replayed; at most 5 s), the
+// solver's cost per position on late levels, and the scripted players' cost per move.
 //
 //   build/release/bench/bench_levelgen_bench
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "board/LevelLoader.h"
 #include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelGenerator.h"
 #include "content/levels/LevelModel.h"
+#include "content/levels/LevelProof.h"
 #include "content/levels/LevelSolver.h"
+#include "platform/formats/Files.h"
 
 namespace {
 using namespace sw;
@@ -33,6 +41,53 @@ void BM_Generate1000Levels(benchmark::State& state) {
 BENCHMARK(BM_Generate1000Levels)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The 1,000 level files, written once to a scratch folder (removed at exit).
+struct LevelFiles {
+  std::filesystem::path dir;
+  std::vector<std::filesystem::path> files;
+  LevelFiles() {
+    dir = std::filesystem::temp_directory_path() / ("shelfwise-verify-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (int n = 1; n <= 1000; ++n)
+      if (auto level = LevelGenerator::Make(n)) {
+        files.push_back(dir / ("level_" + std::to_string(n) + ".json"));
+        Files::WriteAtomic(files.back(), level->document.dump(2));
+      }
+  }
+  ~LevelFiles() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+// What `shelfwise-levelgen verify DIR` does for each file: read it, replay its own line on the model
+// and check its timer.
+void BM_Verify1000Levels(benchmark::State& state) {
+  static const LevelFiles levels;
+  if (levels.files.size() != 1000) {
+    state.SkipWithError("a level could not be made");
+    return;
+  }
+  for (auto _ : state) {
+    long moves = 0;
+    for (const auto& file : levels.files) {
+      auto loaded = LevelLoader::LoadFile(file.string());
+      std::string error;
+      if (!loaded.level || !LevelProof::Check(*loaded.level, &error)) {
+        state.SkipWithError((file.string() + ": " + (loaded.level ? error : loaded.error)).c_str());
+        return;
+      }
+      moves += static_cast<long>(loaded.level->proof.size());
+    }
+    state.counters["moves"] = static_cast<double>(moves);
+  }
+}
+BENCHMARK(BM_Verify1000Levels)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 

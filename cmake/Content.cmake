@@ -9,6 +9,7 @@ set(SHELFWISE_CONTENT_LEVELS 200 CACHE STRING "Levels in the content the game ca
 option(SHELFWISE_CONTENT "Build the content the game carries (part of the install)" ON)
 
 set(shelfwise_content_dir ${PROJECT_BINARY_DIR}/content/embedded)
+set(shelfwise_levels_dir ${PROJECT_BINARY_DIR}/content/levels)  # the level files, before packing
 if(SHELFWISE_CONTENT AND TARGET shelfwise-levelgen AND TARGET shelfwise-pack)
   set(content_root ${PROJECT_BINARY_DIR}/content)
   set(password_file ${shelfwise_content_dir}/archive-password)
@@ -23,14 +24,16 @@ if(SHELFWISE_CONTENT AND TARGET shelfwise-levelgen AND TARGET shelfwise-pack)
   endif()
   # Rewritten only when the count changes, so a new count remakes the levels.
   file(CONFIGURE OUTPUT ${content_root}/levels.count CONTENT "${SHELFWISE_CONTENT_LEVELS}\n")
-  set(levels_dir ${content_root}/levels)
+  set(levels_dir ${shelfwise_levels_dir})
   add_custom_command(
     OUTPUT ${content_root}/levels.stamp
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${levels_dir}
     COMMAND shelfwise-levelgen generate --count ${SHELFWISE_CONTENT_LEVELS} --out ${levels_dir}
+    # Every level's own winning line must win on the model and its timer be fair, or nothing ships.
+    COMMAND shelfwise-levelgen verify ${levels_dir}
     COMMAND ${CMAKE_COMMAND} -E touch ${content_root}/levels.stamp
     DEPENDS shelfwise-levelgen ${content_root}/levels.count
-    COMMENT "Making and proving the game's ${SHELFWISE_CONTENT_LEVELS} levels"
+    COMMENT "Making, proving and verifying the game's ${SHELFWISE_CONTENT_LEVELS} levels"
     VERBATIM)
   file(GLOB pack_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/packs/*.json)
   add_custom_command(

@@ -59,6 +59,13 @@ def main():
     for path in levels:
         put("level_loader", path.name, path.read_bytes())
     put("level_loader", "minimal.json", '{"format":"shelfwise-level","version":1,"frames":[]}')
+    # A generated level's winning line: frame moves, a bucket move, numbers at the level's edges.
+    put("level_loader", "with-proof.json", json.dumps({
+        "format": "shelfwise-level", "version": 1, "LevelData": {"Level_Complete_Time_Second": 40},
+        "frames": [{"position": [-1.4, 1], "layers": [["apple", "apple", None]]},
+                   {"position": [1.4, 1], "layers": [["pear", "pear", None]]}],
+        "buckets": [{"position": [0, -2], "items": ["pear", "apple"]}],
+        "proof": [[0, 1, 2], [0, 0, 2]]}))
 
     # Zip reader: a level archive's zip (top folder, v1/, the bundle), a stored entry, an empty zip,
     # and the unsafe entries extraction must refuse.

@@ -297,6 +297,36 @@ BucketDef ParseBucket(const Json& j, const std::string& path, size_t index, cons
   return b;
 }
 
+// The winning line: [fromFrame, fromColumn, toFrame, toColumn] per move, or [bucket, toFrame,
+// toColumn] for a move from a bucket's top. Numbers must name the level's own frames and buckets;
+// whether the line wins is for the level's maker to prove, not for the loader.
+std::vector<ProofMove> ParseProof(const Json& list, const LevelTemplate& level) {
+  if (!list.is_array()) Fail("/proof", "must be an array of moves");
+  AtMost(list, B::kMaxProofMoves, "/proof", "moves");
+  const int frames = static_cast<int>(level.frames.size()), buckets = static_cast<int>(level.buckets.size());
+  std::vector<ProofMove> moves;
+  moves.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& m = list[i];
+    std::string mp = At("/proof", i);
+    if (!m.is_array() || (m.size() != 3 && m.size() != 4))
+      Fail(mp, "must be [fromFrame, fromColumn, toFrame, toColumn] or [bucket, toFrame, toColumn]");
+    ProofMove move;
+    size_t k = 0;
+    if (m.size() == 4) {
+      move.fromFrame = IntegerValue(m[k], At(mp, k), 0, frames - 1), ++k;
+      move.fromColumn = IntegerValue(m[k], At(mp, k), 0, 2), ++k;
+    } else {
+      if (buckets == 0) Fail(mp, "the level has no bucket to move from");
+      move.fromBucket = IntegerValue(m[k], At(mp, k), 0, buckets - 1), ++k;
+    }
+    move.toFrame = IntegerValue(m[k], At(mp, k), 0, frames - 1), ++k;
+    move.toColumn = IntegerValue(m[k], At(mp, k), 0, 2);
+    moves.push_back(move);
+  }
+  return moves;
+}
+
 LevelTemplate ParseLevel(const Json& j) {
   ExpectObject(j, "");
   if (!j.contains("format") || j["format"] != "shelfwise-level")
@@ -307,7 +337,7 @@ LevelTemplate ParseLevel(const Json& j) {
   if (version != LevelTemplate::kVersion)
     Fail("/version", "unsupported version " + version.dump() + " (this build reads version " +
                          std::to_string(LevelTemplate::kVersion) + ")");
-  CheckKeys(j, "", {"format", "version", "name", "LevelData", "drag", "floor", "frames", "buckets"});
+  CheckKeys(j, "", {"format", "version", "name", "LevelData", "drag", "floor", "frames", "buckets", "proof"});
   LevelTemplate level;
   level.name = Textual(j, "name", "", "");
   if (j.contains("LevelData")) {
@@ -342,6 +372,7 @@ LevelTemplate ParseLevel(const Json& j) {
     for (size_t i = 0; i < j["buckets"].size(); ++i)
       level.buckets.push_back(ParseBucket(j["buckets"][i], At("/buckets", i), i, level.drag));
   }
+  if (j.contains("proof")) level.proof = ParseProof(j["proof"], level);
   bool falling = false;
   for (auto& f : level.frames) falling = falling || f.isFrameDistroy;
   if (falling && !level.floorY) Fail("/floor", "a level with falling frames needs a floor marker");

@@ -70,6 +70,14 @@ struct BucketDef {
   std::vector<ItemDef> items;  // top first
 };
 
+// One move of a level's winning line: the front item of (fromFrame, fromColumn), or the top of
+// fromBucket, into the slot (toFrame, toColumn). Frame and bucket numbers follow the level file.
+struct ProofMove {
+  int fromFrame = -1, fromColumn = -1, fromBucket = -1;
+  int toFrame = -1, toColumn = -1;
+  bool operator==(const ProofMove&) const = default;
+};
+
 struct LevelTemplate {
   static constexpr int kVersion = 1;
   std::string file;
@@ -81,6 +89,7 @@ struct LevelTemplate {
   std::optional<float> floorY;  // height marker of the floor for falling frames
   std::vector<FrameDef> frames;
   std::vector<BucketDef> buckets;
+  std::vector<ProofMove> proof;  // the line that wins the level, as its maker proved it (may be empty)
   int ItemCount() const;
 };
 
@@ -105,6 +114,7 @@ struct LevelBounds {
   static constexpr double kMaxDragRate = 10000;  // DropRadius, FollowSmoothness, speed
   static constexpr int kMaxPackId = 1000;
   static constexpr int kMaxItemIndex = 100000;
+  static constexpr size_t kMaxProofMoves = 4000;  // a line needs at most about twice the items
 };
 
 struct LevelLoadResult {

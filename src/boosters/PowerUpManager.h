@@ -21,6 +21,7 @@
 #include "platform/Routine.h"
 #include "platform/SceneContext.h"
 #include "platform/Tween.h"
+#include "play/BoosterTable.h"
 #include "play/LevelFlow.h"
 
 namespace sw {
@@ -50,9 +51,9 @@ class PowerUpManager : public LevelBoosters {
   SpritePtr magnet_img, shuffle_img, freeze_img;
   Ref<CanvasGroup> magnetLock_Msg, shuffleLock_Msg, freezeLock_Msg, magicLock_Msg;
   Ref<GameObject> magnetFreeTag, shuffleFreeTag, freezeFreeTag;
-  int magnetPowerupActiveLevel = 2;
-  int shufflePowerupActiveLevel = 4;
-  int timeFreezePowerupActiveLevel = 6;
+  int magnetPowerupActiveLevel = BoosterUnlockLevel(BoosterKind::Magnet);
+  int shufflePowerupActiveLevel = BoosterUnlockLevel(BoosterKind::Shuffle);
+  int timeFreezePowerupActiveLevel = BoosterUnlockLevel(BoosterKind::TimeFreeze);
   std::string magnet_purchase_msg = "Collect 3 objects";
   std::string shuffle_purchase_msg = "Shuffle all objects";
   std::string freeze_purchase_msg = "Time freeze for 10 seconds";

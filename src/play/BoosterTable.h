@@ -35,6 +35,24 @@ inline constexpr std::array<BoosterInfo, 5> kBoosters{{
      "Android_AddTime_Coin_Price_InGamePlay", "", "", "", 0},
 }};
 
+// The level at which a new player is taught each booster and it unlocks; the level sequence gives
+// that level a board where the booster helps.
+constexpr int BoosterUnlockLevel(BoosterKind kind) {
+  switch (kind) {
+    case BoosterKind::Magnet:
+      return 2;
+    case BoosterKind::Shuffle:
+      return 4;
+    case BoosterKind::TimeFreeze:
+      return 6;
+    case BoosterKind::AddTime:
+      return 8;
+    case BoosterKind::Magic:
+      return 11;
+  }
+  return 1;
+}
+
 // The magic wand's first-use message was shown.
 inline constexpr const char* kMagicMsgKey = "MagicMsg";
 

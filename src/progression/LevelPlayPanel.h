@@ -17,13 +17,14 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Render.h"
+#include "play/BoosterTable.h"
 
 namespace sw {
 
 class LevelPlayPanel : public Component {
  public:
-  int addTimerActiveLevel = 8;    // the add-time booster is taught and unlocked here
-  int magicActiveLevel = 11;      // the magic booster is taught and unlocked here
+  int addTimerActiveLevel = BoosterUnlockLevel(BoosterKind::AddTime);  // taught and unlocked here
+  int magicActiveLevel = BoosterUnlockLevel(BoosterKind::Magic);        // taught and unlocked here
   int magicToolActiveLevel = 10;  // the win-streak event is switched on here
 
   // What play does once a life is available; empty: fade to the "GamePlay" scene.

@@ -170,6 +170,42 @@ INSTANTIATE_TEST_SUITE_P(
                   "/", "over the limit of 1048576"}),
     [](const auto& info) { return info.param.name; });
 
+// Two frames and one bucket, and a winning line as given.
+std::string ProofLevel(const std::string& proof) {
+  return Level(
+      R"("frames":[{"position":[0,0],"layers":[["apple","apple",null]]},{"position":[2,0],"layers":[]}],)"
+      R"("buckets":[{"position":[0,-3],"items":["apple"]}],"proof":)" +
+      proof);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Proof, LevelBoundsTest,
+    ::testing::Values(
+        RangeCase{"NotAList", ProofLevel(R"({"moves":[]})"), "/proof", "must be an array of moves"},
+        RangeCase{"TooManyMoves",
+                  ProofLevel("[" + Repeat("[0,0,1,0]", LevelBounds::kMaxProofMoves + 1) + "]"), "/proof",
+                  "too many moves: 4001 (allowed up to 4000)"},
+        RangeCase{"WrongShape", ProofLevel("[[0,0,1,0],[0,1]]"), "/proof/1",
+                  "must be [fromFrame, fromColumn"},
+        RangeCase{"FrameNotInTheLevel", ProofLevel("[[0,0,2,0]]"), "/proof/0/2", "allowed 0 to 1"},
+        RangeCase{"ColumnNotInAFrame", ProofLevel("[[0,3,1,0]]"), "/proof/0/1", "allowed 0 to 2"},
+        RangeCase{"BucketNotInTheLevel", ProofLevel("[[1,0,2]]"), "/proof/0/0", "allowed 0 to 0"},
+        RangeCase{"NotWholeNumbers", ProofLevel("[[0,0.5,1,0]]"), "/proof/0/1", "must be a whole number"},
+        RangeCase{"IndexBeyondInt", ProofLevel("[[4294967296,0,1,0]]"), "/proof/0/0", "out of range"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(LevelBounds, ProofLineIsReadMoveByMove) {
+  Debug::SetEcho(false);
+  auto r = LevelLoader::ParseText(ProofLevel("[[0,1,1,2],[0,0,2]]"), "proof.json");
+  ASSERT_TRUE(r.level) << r.error;
+  ASSERT_EQ(r.level->proof.size(), 2u);
+  EXPECT_EQ(r.level->proof[0], (ProofMove{0, 1, -1, 1, 2}));
+  EXPECT_EQ(r.level->proof[1], (ProofMove{-1, -1, 0, 0, 2}));
+  auto none = LevelLoader::ParseText(Level(R"("frames":[{"position":[0,0],"layers":[]}])"), "plain.json");
+  ASSERT_TRUE(none.level) << none.error;
+  EXPECT_TRUE(none.level->proof.empty());
+}
+
 TEST(LevelBounds, LevelsAtEveryCapStillLoad) {
   Debug::SetEcho(false);
   struct Ok {

@@ -45,8 +45,9 @@ using sw::testing::TempDir;
 
 namespace {
 constexpr const char* kPassword = "boot-flow-archive-password";
-// The served level 1 is a different deal from the built-in level 1, so the board tells which came.
-constexpr int kServedLevel1From = 12;
+// The served level 1 is a different deal from the built-in level 1 (five shelves to its four), so the
+// board tells which came. It has no special frames: the players here solve the board as it stands.
+constexpr int kServedLevel1From = 5;
 }  // namespace
 
 class BootFlowTest : public sw::testing::ContentTest {

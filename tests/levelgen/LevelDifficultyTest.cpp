@@ -11,6 +11,7 @@
 #include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelGenerator.h"
 #include "content/levels/LevelModel.h"
+#include "content/levels/LevelProof.h"
 #include "content/levels/SeededRandom.h"
 #include "levelgen/StandardSequence.h"
 #include "support/LevelText.h"
@@ -127,7 +128,7 @@ TEST(ScriptedPlayers, DrawFromTheModelsMoves) {
 struct PlayerCase {
   const char* name;
   std::string frames, extra;
-  double randomLow, randomHigh, greedyLow, greedyHigh;
+  double randomLow, randomHigh, greedyLow, greedyHigh, carelessLow, carelessHigh;
 };
 
 TEST(ScriptedPlayers, WinAndLoseWhereExpected) {
@@ -135,7 +136,7 @@ TEST(ScriptedPlayers, WinAndLoseWhereExpected) {
       // The lone apple completes three at once; nothing can fill the six slots, so every run ends won.
       {"one move", R"([{"position":[0,0],"layers":[["apple","apple",null]]},
                        {"position":[2,0],"layers":[["apple",null,null]]}])",
-       "", 1, 1, 1, 1},
+       "", 1, 1, 1, 1, 1, 1},
       // Moving the last apple out of the first shelf brings its full back row forward and fills all but
       // the empty shelf; from there a careless move fills the rest without a match. Both players lose
       // some runs and win others.
@@ -143,30 +144,33 @@ TEST(ScriptedPlayers, WinAndLoseWhereExpected) {
                        {"position":[2,0],"layers":[["pear","pear",null]]},
                        {"position":[4,0],"layers":[["kiwi","kiwi","apple"]]},
                        {"position":[6,0],"layers":[[null,null,null]]}])",
-       "", 0.05, 0.95, 0.05, 0.95},
+       "", 0.05, 0.95, 0.05, 0.95, 0.05, 0.95},
       // Kinds that do not come in threes: nobody clears the board.
       {"no threes", R"([{"position":[0,0],"layers":[["apple","apple",null]]},
                         {"position":[2,0],"layers":[["pear",null,null]]}])",
-       "", 0, 0, 0, 0},
+       "", 0, 0, 0, 0, 0, 0},
       // Every slot is taken from the start and no move is possible.
       {"full board", R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]},
                          {"position":[2,0],"layers":[["kiwi","apple","pear"]]},
                          {"position":[4,0],"layers":[["pear","kiwi","apple"]]}])",
-       "", 0, 0, 0, 0},
+       "", 0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     auto level = Board(c.frames, c.extra);
     LevelModel model(level);
     auto random = LevelDifficulty::Measure(model, ScriptedPlayer::Random, 200, 5);
     auto greedy = LevelDifficulty::Measure(model, ScriptedPlayer::Greedy, 200, 5);
+    auto careless = LevelDifficulty::Measure(model, ScriptedPlayer::Careless, 200, 5);
     SCOPED_TRACE(std::string(c.name) + ": random " + std::to_string(random.WinRate()) + ", greedy " +
-                 std::to_string(greedy.WinRate()));
+                 std::to_string(greedy.WinRate()) + ", careless " + std::to_string(careless.WinRate()));
     // A board some player wins is winnable, and the solver finds it so.
     if (c.randomHigh > 0 || c.greedyHigh > 0) EXPECT_TRUE(LevelSolver::Solve(level).won());
     EXPECT_GE(random.WinRate(), c.randomLow) << c.name;
     EXPECT_LE(random.WinRate(), c.randomHigh) << c.name;
     EXPECT_GE(greedy.WinRate(), c.greedyLow) << c.name;
     EXPECT_LE(greedy.WinRate(), c.greedyHigh) << c.name;
+    EXPECT_GE(careless.WinRate(), c.carelessLow) << c.name;
+    EXPECT_LE(careless.WinRate(), c.carelessHigh) << c.name;
   }
   // The one-move board: the greedy player needs exactly that move.
   LevelModel oneMove(Board(cases[0].frames));
@@ -188,12 +192,12 @@ TEST(ScriptedPlayers, AWinningRunIsAReplayableLine) {
 }
 
 TEST(LevelDifficulty, ScoreTypeAndTime) {
-  // Harder for every player and for the search.
-  EXPECT_LT(LevelDifficulty::Score(1, 1, 10, 10), LevelDifficulty::Score(0.5, 1, 10, 10));
-  EXPECT_LT(LevelDifficulty::Score(0.5, 1, 10, 10), LevelDifficulty::Score(0.5, 0.5, 10, 10));
-  EXPECT_LT(LevelDifficulty::Score(0.5, 0.5, 10, 10), LevelDifficulty::Score(0.5, 0.5, 400, 10));
-  EXPECT_DOUBLE_EQ(LevelDifficulty::Score(1, 1, 10, 10), 0);
-  EXPECT_DOUBLE_EQ(LevelDifficulty::Score(0, 0, 1000000, 10), 100);
+  // Harder for each player; the greedy player's losses weigh more than the careless one's.
+  EXPECT_LT(LevelDifficulty::Score(1, 1), LevelDifficulty::Score(0.5, 1));
+  EXPECT_LT(LevelDifficulty::Score(0.5, 1), LevelDifficulty::Score(0.5, 0.5));
+  EXPECT_LT(LevelDifficulty::Score(0.5, 1), LevelDifficulty::Score(1, 0.5));
+  EXPECT_DOUBLE_EQ(LevelDifficulty::Score(1, 1), 0);
+  EXPECT_DOUBLE_EQ(LevelDifficulty::Score(0, 0), 100);
   struct TypeCase {
     double score;
     int type;
@@ -243,6 +247,29 @@ TEST(StandardSequence, MeasuredCurveRisesOverEveryFiftyLevels) {
   EXPECT_GE(eased * 10, peaks * 7) << eased << " of " << peaks;
 }
 
+// The measured curve keeps to its target: each 50 levels' mean within 5 points of the target's,
+// no breather more than 5 above its target, no more than a quarter of the levels hard or super hard
+// (the whole 1,000 levels are measured by bench/levelgen_bench.cpp and `shelfwise-levelgen report`).
+TEST(StandardSequence, MeasuredCurveHoldsItsTargets) {
+  const auto& levels = StandardSequence();
+  ASSERT_EQ(levels.size(), static_cast<size_t>(LevelGenerator::kStandardCount));
+  int hard = 0;
+  for (size_t from = 0; from + 50 <= levels.size(); from += 50) {
+    double score = 0, target = 0;
+    for (size_t i = from; i < from + 50; ++i) {
+      const auto& level = levels[i];
+      score += level.difficulty.score;
+      target += level.target;
+      EXPECT_DOUBLE_EQ(level.target, LevelGenerator::TargetDifficulty(level.number));
+      if (LevelGenerator::IsBreather(level.number))
+        EXPECT_LE(level.difficulty.score, level.target + 5) << "breather " << level.number;
+      hard += level.level.Level_Type >= 1;
+    }
+    EXPECT_NEAR(score / 50, target / 50, 5) << "levels " << from + 1 << " to " << from + 50;
+  }
+  EXPECT_LE(hard * 4, static_cast<int>(levels.size())) << hard << " hard or super hard";
+}
+
 TEST(StandardSequence, TypeAndTimeFollowTheMeasuredDifficulty) {
   const auto& levels = StandardSequence();
   int superHard = 0, hard = 0;
@@ -252,8 +279,14 @@ TEST(StandardSequence, TypeAndTimeFollowTheMeasuredDifficulty) {
     EXPECT_EQ(level.document["LevelData"]["Level_Type"].get<int>(), LevelDifficulty::TypeFor(d.score));
     EXPECT_EQ(level.level.Level_Type, LevelDifficulty::TypeFor(d.score));
     double greedyMoves = d.greedy.wins ? d.greedy.meanWinMoves : d.solverMoves;
-    EXPECT_EQ(level.document["LevelData"]["Level_Complete_Time_Second"].get<int>(),
-              LevelDifficulty::TimeAllowance(greedyMoves, d.score));
+    int seconds = level.document["LevelData"]["Level_Complete_Time_Second"].get<int>();
+    double fair = LevelProof::FairSeconds(level.level, level.proof.moves);
+    EXPECT_GE(seconds, fair);
+    EXPECT_EQ(seconds % 5, 0);
+    if (LevelGenerator::IsTimed(level.number))
+      EXPECT_LE(seconds, fair + LevelGenerator::kTimedMargin + 5);
+    else
+      EXPECT_GE(seconds, LevelDifficulty::TimeAllowance(greedyMoves, d.score));
     superHard += level.level.Level_Type == 2;
     hard += level.level.Level_Type == 1;
     // A super-hard level defeats the greedy player most of the time.

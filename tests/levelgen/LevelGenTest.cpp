@@ -11,13 +11,16 @@
 #include "board/LevelLoader.h"
 #include "content/levels/BuiltInLevels.h"
 #include "content/levels/LevelGenerator.h"
+#include "content/levels/LevelProof.h"
 #include "content/levels/LevelSolver.h"
 #include "levelgen/StandardSequence.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
 #include "play/BoosterTable.h"
+#include "play/GameManager.h"
 #include "support/BoardSession.h"
 #include "support/FreshStore.h"
 #include "support/LevelText.h"
@@ -112,8 +115,8 @@ TEST(LevelSolver, ReplayRefusesIllegalLines) {
   EXPECT_FALSE(LevelSolver::Replay(level, {{1, 0, -1, 0, 2}}, &error));  // one kiwi is not a win
 }
 
-// The first levels of the standard sequence (the whole sequence is made and proven by the bench and
-// by ./play; in a debug or sanitizer build here the first 60 keep the test short).
+// The first levels of the standard sequence (the whole sequence is made, proven and verified by the
+// content build and the bench; in a debug or sanitizer build here the first 60 keep the test short).
 TEST(LevelGenerator, ProvesEveryLevelOfTheSequenceStart) {
   for (int n = 1; n <= 60; ++n) {
     std::string error;
@@ -121,11 +124,10 @@ TEST(LevelGenerator, ProvesEveryLevelOfTheSequenceStart) {
     ASSERT_TRUE(level) << error;
     auto reloaded = LevelLoader::ParseText(level->document.dump(), "level.json");
     ASSERT_TRUE(reloaded.level) << reloaded.error;
-    auto proof = LevelSolver::Solve(*reloaded.level);
-    EXPECT_TRUE(proof.won()) << "level " << n << ": " << proof.reason;
-    const auto& d = level->difficulty;
-    EXPECT_EQ(level->document["LevelData"]["Level_Complete_Time_Second"].get<int>(),
-              LevelDifficulty::TimeAllowance(d.greedy.wins ? d.greedy.meanWinMoves : d.solverMoves, d.score));
+    // The file's own line wins on the model, and its timer allows a steady player that line.
+    std::string why;
+    EXPECT_TRUE(LevelProof::Check(*reloaded.level, &why)) << "level " << n << ": " << why;
+    EXPECT_EQ(LevelProof::Moves(reloaded.level->proof), level->proof.moves) << "level " << n;
   }
 }
 
@@ -210,6 +212,87 @@ TEST(LevelGenerator, DifficultyRises) {
   }
 }
 
+int KindsOf(const LevelTemplate& l, bool frontOnly = false) {
+  std::set<std::string> kinds;
+  for (const auto& fr : l.frames)
+    for (size_t layer = 0; layer < fr.layers.size() && (!frontOnly || layer == 0); ++layer)
+      for (const auto& e : fr.layers[layer])
+        if (e) kinds.insert(e->Kind());
+  if (!frontOnly)
+    for (const auto& b : l.buckets)
+      for (const auto& e : b.items) kinds.insert(e.Kind());
+  return static_cast<int>(kinds.size());
+}
+
+int LayersOf(const LevelTemplate& l) {
+  size_t layers = 0;
+  for (const auto& fr : l.frames) layers = std::max(layers, fr.layers.size());
+  return static_cast<int>(layers);
+}
+
+// A new player's first twenty levels: the boards grow from the first levels on, a second layer
+// comes by level 3, and the fifth and the tenth levels are peaks over the levels around them.
+TEST(LevelGenerator, FirstSessionRamps) {
+  std::vector<GeneratedLevel> levels;
+  for (int n = 1; n <= 20; ++n) {
+    auto level = LevelGenerator::Make(n);
+    ASSERT_TRUE(level) << n;
+    levels.push_back(std::move(*level));
+  }
+  auto at = [&](int n) -> const GeneratedLevel& { return levels[static_cast<size_t>(n - 1)]; };
+  EXPECT_GE(LayersOf(at(3).level), 2) << "a second layer by level 3";
+  // Items and kinds, five levels at a time, grow.
+  double items[4] = {}, kinds[4] = {};
+  for (int n = 1; n <= 20; ++n) {
+    items[(n - 1) / 5] += at(n).level.ItemCount();
+    kinds[(n - 1) / 5] += KindsOf(at(n).level);
+  }
+  for (int q = 1; q < 4; ++q) {
+    EXPECT_GT(items[q], items[q - 1]) << "levels " << q * 5 + 1 << " to " << q * 5 + 5;
+    EXPECT_GT(kinds[q], kinds[q - 1]) << "levels " << q * 5 + 1 << " to " << q * 5 + 5;
+  }
+  EXPECT_GT(at(3).level.ItemCount(), at(1).level.ItemCount());
+  // The peaks play harder than the two levels before them and the breather after them.
+  for (int peak : {5, 10}) {
+    double score = at(peak).difficulty.score;
+    for (int other : {peak - 2, peak - 1, peak + 1})
+      EXPECT_GT(score, at(other).difficulty.score + 4) << "peak " << peak << " against level " << other;
+    EXPECT_GT(at(peak).level.ItemCount(), at(peak - 1).level.ItemCount()) << peak;
+  }
+}
+
+// Each booster is taught on a level where it has work to do.
+TEST(LevelGenerator, BoosterLevelsGiveTheBoosterWork) {
+  auto make = [](BoosterKind kind) {
+    auto level = LevelGenerator::Make(BoosterUnlockLevel(kind));
+    EXPECT_TRUE(level);
+    return level;
+  };
+  // The magnet pulls a kind together from wherever it lies: some goods wait behind the front row.
+  if (auto l = make(BoosterKind::Magnet)) {
+    int behind = 0;
+    for (const auto& fr : l->level.frames)
+      for (size_t layer = 1; layer < fr.layers.size(); ++layer)
+        for (const auto& e : fr.layers[layer]) behind += e ? 1 : 0;
+    EXPECT_GE(behind, 3);
+  }
+  // The shuffle frees a board that has jammed: a careless player jams it in some runs.
+  if (auto l = make(BoosterKind::Shuffle)) {
+    EXPECT_LT(l->difficulty.careless.WinRate(), 1.0);
+    EXPECT_GE(LayersOf(l->level), 2);
+  }
+  // The time boosters matter when the clock does: the timer is close to what a steady player needs.
+  for (BoosterKind kind : {BoosterKind::TimeFreeze, BoosterKind::AddTime})
+    if (auto l = make(kind)) {
+      double fair = LevelProof::FairSeconds(l->level, l->proof.moves);
+      EXPECT_GE(l->level.Level_Complete_Time_Second, fair);
+      EXPECT_LE(l->level.Level_Complete_Time_Second, fair + 15) << BoosterUnlockLevel(kind);
+      EXPECT_GE(l->proof.moves.size(), 10u) << BoosterUnlockLevel(kind);
+    }
+  // The magic wand paints goods into one kind: many kinds show at once.
+  if (auto l = make(BoosterKind::Magic)) EXPECT_GE(KindsOf(l->level, true), 6);
+}
+
 class RealBoard : public ::testing::Test {
  public:
   void SetUp() override {
@@ -278,6 +361,78 @@ TEST_F(RealBoard, DISABLED_SolverLinesOfTheWholeSequenceWinOnTheBoard) {
   std::vector<int> all;
   for (int n = 1; n <= LevelGenerator::kStandardCount; ++n) all.push_back(n);
   PlaySequence(*this, all);
+}
+
+// A player who makes one move a second plays a level's own line to the end (waiting whenever a mover
+// has the next slot off the screen). Its timer must leave at least half a second a move to spare:
+// the 1.5 s a move a fair timer allows, the movers' and falling shelves' time on top.
+void PlaySteadily(RealBoard& test, const LevelTemplate& level, int number, const std::string& what) {
+  test.session.End();
+  test.session.Begin();
+  Prefs::SetInt("CurrentLevel", number);
+  for (const auto& b : kBoosters)
+    if (*b.lockKey) Prefs::SetInt(b.lockKey, 1);
+  auto& session = test.session;
+  session.Place(level);
+  auto* gm = GameManager::instance.get();
+  ASSERT_TRUE(gm);
+  ASSERT_FALSE(level.proof.empty()) << what;
+  const auto moves = LevelProof::Moves(level.proof);
+  double moveStart = Time::time;
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const auto& m = moves[i];
+    double due = moveStart + LevelProof::kPlayerPace;
+    if (Time::time < due) session.Advance(static_cast<float>(due - Time::time));
+    // The next row may still be sliding forward: the player waits for the item to be there.
+    if (m.fromFrame >= 0)
+      session.AdvanceUntil([&] { return session.FrontItem(m.fromFrame, m.fromColumn) != nullptr; }, 3.f);
+    moveStart = Time::time;
+    auto out = m.fromBucket >= 0 ? session.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
+                                 : session.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
+    ASSERT_TRUE(out.moved) << what << " move " << i + 1 << " " << out.error;
+  }
+  session.Advance(1.5f);
+  EXPECT_TRUE(session.Won()) << what << ": " << session.LiveItemCount() << " items left";
+  EXPECT_GE(gm->currentTime, 0.5 * static_cast<double>(moves.size()))
+      << what << ": " << level.Level_Complete_Time_Second << " s allowed, " << gm->levelPlayTime
+      << " s used by " << moves.size() << " moves at one a second";
+}
+
+// Every level the build ships (a few in the test builds; the content build verifies the timers of
+// all of them on the model), and levels with movers and falling shelves from further on.
+TEST_F(RealBoard, TimersLeaveASteadyPlayerTimeToSpare) {
+  int shipped = 0;
+#ifdef SHELFWISE_LEVELS_DIR
+  for (const auto& entry : std::filesystem::directory_iterator(SHELFWISE_LEVELS_DIR)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("level_", 0) != 0) continue;
+    auto loaded = LevelLoader::LoadFile(entry.path().string());
+    ASSERT_TRUE(loaded.level) << loaded.error;
+    int number = std::stoi(name.substr(6));
+    PlaySteadily(*this, *loaded.level, number, name);
+    ++shipped;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(shipped, 0) << "no level files in " << SHELFWISE_LEVELS_DIR;
+#endif
+  std::vector<GeneratedLevel> samples;
+  for (int n : {LevelGenerator::kMoverLevel, LevelGenerator::kFallingLevel})
+    samples.push_back(*LevelGenerator::Make(n));
+  // The first later level with a mover and falling shelves together.
+  for (int n = LevelGenerator::kFallingLevel + 1; n < LevelGenerator::kStandardCount; ++n) {
+    auto level = LevelGenerator::Make(n);
+    ASSERT_TRUE(level);
+    auto f = FeaturesOf(level->level);
+    if (f.mover && f.falling) {
+      samples.push_back(std::move(*level));
+      break;
+    }
+  }
+  ASSERT_EQ(samples.size(), 3u);
+  for (const auto& level : samples) {
+    PlaySteadily(*this, level.level, level.number, "level " + std::to_string(level.number));
+    if (HasFailure()) return;
+  }
 }
 
 // A shelf that is still falling when the drag starts: the finger follows its slot down, as a
@@ -377,7 +532,20 @@ TEST(BuiltInLevels, FallbackListHoldsTheFirstTwentyLevels) {
   ASSERT_EQ(list.size(), 20u);
   for (size_t k = 0; k < list.size(); ++k) {
     EXPECT_EQ(list[k].name, "Level " + std::to_string(k + 1));
-    EXPECT_TRUE(LevelSolver::Solve(list[k]).won()) << k + 1;
+    // Each carries its winning line, as the served copy does; the peaks are won by a greedy run the
+    // bounded search need not find again.
+    std::string why;
+    EXPECT_TRUE(LevelProof::Check(list[k], &why)) << k + 1 << ": " << why;
+  }
+  // Exact copies of what the generator serves: a change to the generator shows here until the copies
+  // are written again (`shelfwise-levelgen builtin --out src/content/levels/BuiltInLevelTexts.inc`).
+  const auto& texts = BuiltInLevels::DefaultLevelTexts();
+  ASSERT_EQ(texts.size(), list.size());
+  for (int n = 1; n <= static_cast<int>(texts.size()); ++n) {
+    auto made = LevelGenerator::Make(n);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(texts[static_cast<size_t>(n - 1)], made->document.dump())
+        << "built-in level " << n << " is not the generator's; write the copies again";
   }
 }
 

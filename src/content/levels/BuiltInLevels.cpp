@@ -1,8 +1,7 @@
 #include "content/levels/BuiltInLevels.h"
 
-#include <mutex>
+#include <string>
 
-#include "content/levels/LevelGenerator.h"
 #include "platform/Log.h"
 
 namespace sw {
@@ -54,22 +53,37 @@ const std::vector<LevelTemplate>& BuiltInLevels::OnBordingLevel() {
   return levels;
 }
 
+const std::vector<std::string>& BuiltInLevels::DefaultLevelTexts() {
+  static const std::vector<std::string> texts = {
+#include "content/levels/BuiltInLevelTexts.inc"
+  };
+  return texts;
+}
+
 const std::vector<LevelTemplate>& BuiltInLevels::DefaultLevelList() {
-  // The same generator and seed as the served sequence, so these are exact copies of its first levels.
   static const std::vector<LevelTemplate> levels = [] {
     std::vector<LevelTemplate> out;
-    for (int n = 1; n <= kDefaultLevelCount; ++n) {
-      std::string error;
-      auto level = LevelGenerator::Make(n, LevelGenerator::Options{}, &error);
-      if (!level) {
-        Debug::LogError("built-in level " + std::to_string(n) + ": " + error);
+    const auto& texts = DefaultLevelTexts();
+    for (size_t i = 0; i < texts.size(); ++i) {
+      auto r = LevelLoader::ParseText(texts[i], "level_" + std::to_string(i + 1) + ".json");
+      if (!r.level) {
+        Debug::LogError("built-in level " + std::to_string(i + 1) + ": " + r.error);
         break;
       }
-      out.push_back(std::move(level->level));
+      out.push_back(std::move(*r.level));
     }
     return out;
   }();
   return levels;
+}
+
+std::string BuiltInLevels::TextsFile(const std::vector<std::string>& documents) {
+  std::string out = "// Levels 1 to " + std::to_string(documents.size()) +
+                    " of the standard sequence, as LevelGenerator writes them. Written by\n"
+                    "// `shelfwise-levelgen builtin --out src/content/levels/BuiltInLevelTexts.inc`; a test "
+                    "checks they\n// are the generator's own.\n";
+  for (const auto& doc : documents) out += "R\"level(" + doc + ")level\",\n";
+  return out;
 }
 
 }  // namespace sw

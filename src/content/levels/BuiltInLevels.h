@@ -16,8 +16,14 @@ class BuiltInLevels {
   static const std::vector<std::string>& OnBordingLevelTexts();
   // The onboarding levels, loaded.
   static const std::vector<LevelTemplate>& OnBordingLevel();
-  // Levels 1..20 of the standard sequence (element k holds level k+1); made on first use.
+  // Levels 1..20 of the standard sequence as the generator writes them (element k holds level k+1),
+  // carried as text (BuiltInLevelTexts.inc, written by `shelfwise-levelgen builtin`) so that the
+  // game's first frame does not make and measure them.
+  static const std::vector<std::string>& DefaultLevelTexts();
+  // Those levels, loaded on first use.
   static const std::vector<LevelTemplate>& DefaultLevelList();
+  // The file BuiltInLevelTexts.inc for these documents.
+  static std::string TextsFile(const std::vector<std::string>& documents);
 };
 
 }  // namespace sw

@@ -19,7 +19,9 @@ bool LevelDifficulty::Play(LevelModel& model, ScriptedPlayer player, uint64_t se
   bool won = model.Live() == 0;
   SolverMove pick;
   while (!won && played < cap) {
-    if (!model.Pick(player == ScriptedPlayer::Greedy, rng, pick)) break;
+    bool greedy = player == ScriptedPlayer::Greedy ||
+                  (player == ScriptedPlayer::Careless && !rng.Chance(kCarelessSlip));
+    if (!model.Pick(greedy, rng, pick)) break;
     auto outcome = model.Apply(pick, false);
     if (outcome == LevelModel::Outcome::Illegal) break;  // the model offers only legal moves
     if (line) line->push_back(pick);
@@ -41,7 +43,9 @@ PlayerRecord LevelDifficulty::Measure(LevelModel& model, ScriptedPlayer player, 
   for (int i = 0; i < runs; ++i) {
     int moves = 0;
     uint64_t runSeed = seed * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(i) * 0xD1B54A32D192ED03ull +
-                       (player == ScriptedPlayer::Greedy ? 0x5851F42D4C957F2Dull : 0);
+                       (player == ScriptedPlayer::Greedy     ? 0x5851F42D4C957F2Dull
+                        : player == ScriptedPlayer::Careless ? 0x2545F4914F6CDD1Dull
+                                                             : 0);
     bool record = winningLine && r.wins == 0;
     if (Play(model, player, runSeed, &moves, record ? &line : nullptr)) {
       if (record) *winningLine = line;
@@ -54,11 +58,8 @@ PlayerRecord LevelDifficulty::Measure(LevelModel& model, ScriptedPlayer player, 
   return r;
 }
 
-double LevelDifficulty::Score(double randomWinRate, double greedyWinRate, long solverNodes, int solverMoves) {
-  // Backtracking: positions searched per move of the line, on a log scale (1 = found straight away).
-  double perMove = static_cast<double>(std::max(1L, solverNodes)) / std::max(1, solverMoves);
-  double effort = std::clamp(std::log2(std::max(1.0, perMove)) / std::log2(kEffortCap), 0.0, 1.0);
-  double score = 65 * (1 - greedyWinRate) + 15 * (1 - randomWinRate) + 20 * effort;
+double LevelDifficulty::Score(double carelessWinRate, double greedyWinRate) {
+  double score = kGreedyWeight * (1 - greedyWinRate) + (100 - kGreedyWeight) * (1 - carelessWinRate);
   return std::clamp(score, 0.0, 100.0);
 }
 
@@ -81,8 +82,8 @@ DifficultyReport LevelDifficulty::Measure(const LevelTemplate& level, const Opti
   LevelModel model(level);
   std::vector<SolverMove> line;
   auto greedy = Measure(model, ScriptedPlayer::Greedy, options.runs, options.seed, &line);
-  // A deal the greedy player has won needs no proof from the search, only its effort: a third of the
-  // budget tells an easy search from a hard one.
+  // A deal the greedy player has won is proven already: the search gets a third of the budget to
+  // find a shorter line.
   LevelSolver::Options so;
   so.maxNodes = greedy.wins ? std::max(1L, options.solverNodes / 3) : options.solverNodes;
   auto solved = LevelSolver::Solve(level, so);
@@ -118,14 +119,12 @@ DifficultyReport LevelDifficulty::Measure(const LevelTemplate& level, const Solv
   d.proven = proof.won();
   LevelModel model(level);
   d.greedy = greedy;
-  d.random = Measure(model, ScriptedPlayer::Random, options.runs, options.seed);
+  d.careless = Measure(model, ScriptedPlayer::Careless, options.runs, options.seed);
   // Without the solver's line, the line to measure against is the greedy player's.
   d.solverMoves =
       d.proven ? static_cast<int>(proof.moves.size()) : static_cast<int>(std::lround(greedy.meanWinMoves));
-  // An unfinished search counts as the most effort there is.
-  d.solverNodes =
-      d.proven ? proof.nodes : static_cast<long>(std::ceil(kEffortCap * std::max(1, d.solverMoves)));
-  d.score = Score(d.random.WinRate(), d.greedy.WinRate(), d.solverNodes, std::max(1, d.solverMoves));
+  d.solverNodes = proof.nodes;
+  d.score = Score(d.careless.WinRate(), d.greedy.WinRate());
   d.type = TypeFor(d.score);
   return d;
 }

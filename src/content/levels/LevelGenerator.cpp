@@ -5,7 +5,9 @@
 #include <numeric>
 
 #include "content/levels/LevelDifficulty.h"
+#include "content/levels/LevelProof.h"
 #include "content/levels/SeededRandom.h"
+#include "play/BoosterTable.h"
 
 namespace sw {
 namespace {
@@ -18,33 +20,67 @@ struct Plan {
   int window = 3;  // how far apart the three items of a kind may lie in the dealing order
   int chains = 0, curtains = 0, movers = 0, falling = 0, buckets = 0, hidden = 0, rope = 0;
   int lockCount = 1, bucketItems = 0;
+  bool fullFront = false;  // empty positions beyond the free front slots go behind the front row
 };
+
+// The first session's boards: from the onboarding's four shelves on, frames, layers and kinds grow
+// level by level (a second layer at level 2), with the fifth and the tenth levels as peaks and the
+// level after each peak a breather. Level 2 holds goods behind the front row (the magnet reaches
+// them), level 6 and level 8 run against a tight timer (the time boosters), level 11 shows many kinds
+// at once (the magic wand paints one of them).
+struct RampStep {
+  int frames, layers, kinds;
+  double fill;
+  int window = 0;  // the least spread of a kind's three items; set: many kinds in full front rows
+};
+constexpr RampStep kRamp[20] = {
+    {4, 1, 4, 0.90},     {4, 2, 4, 0.60},  {4, 2, 5, 0.70},  {5, 2, 6, 0.70},  {5, 3, 9, 0.82},
+    {5, 2, 7, 0.72},     {5, 2, 6, 0.62},  {6, 2, 8, 0.68},  {6, 3, 9, 0.66},  {6, 3, 12, 0.82},
+    {6, 2, 10, 0.7, 12}, {6, 3, 9, 0.62},  {6, 3, 10, 0.66}, {7, 3, 11, 0.68}, {7, 3, 13, 0.82},
+    {6, 3, 9, 0.60},     {7, 3, 12, 0.68}, {7, 3, 11, 0.64}, {7, 3, 13, 0.72}, {8, 3, 16, 0.84},
+};
+constexpr int kRampLevels = static_cast<int>(std::size(kRamp));
 
 bool Active(int number, int intro, Rng& rng) {
   if (number < intro) return false;
-  if (number < intro + 10) return number == intro || rng.Chance(0.7);  // the feature's own decade
+  if (number < intro + 10) return number == intro || rng.Chance(0.6);  // the feature's own decade
   return rng.Chance(0.4);
 }
 
-Plan PlanFor(int number, Rng& rng, int easing, double tension) {
-  Plan p;
-  // The board grows with the level number; the tension (0 to 1) tightens one deal of that board:
-  // more layers, a fuller board, more kinds and the three items of a kind further apart.
-  p.frames = std::min(8, 3 + (number - 1) / 20);
-  // The first ten levels keep to the board of their number: the early game stays small.
-  p.layers = std::min(6, 1 + (number + 8) / 25 + (tension > 0.75 && number > 10 ? 1 : 0));
-  int grown = std::min(number, 400);
-  p.fill = std::min(0.9, 0.7 + grown * 0.0002 + tension * 0.14);
-  p.window = 2 + static_cast<int>(std::lround(tension * (4 + grown / 10.0)));
-  int capacity = p.frames * p.layers * 3;
-  p.kinds = std::clamp(3 + grown / 25 + static_cast<int>(std::lround(tension * (4 + grown / 12.0))), 2,
-                       std::min(30, capacity / 3));
-  // An introduction level shows its new feature alone.
+bool IsIntro(int number) {
   static const int intros[] = {LevelGenerator::kChainLevel,  LevelGenerator::kCurtainLevel,
                                LevelGenerator::kMoverLevel,  LevelGenerator::kFallingLevel,
                                LevelGenerator::kBucketLevel, LevelGenerator::kHiddenLevel,
                                LevelGenerator::kRopeLevel};
-  bool intro = std::find(std::begin(intros), std::end(intros), number) != std::end(intros);
+  return std::find(std::begin(intros), std::end(intros), number) != std::end(intros);
+}
+
+Plan PlanFor(int number, Rng& rng, int easing, double tension) {
+  Plan p;
+  if (number <= kRampLevels) {
+    // The first session keeps to its steps; the tension only tightens or loosens the deal a little.
+    const RampStep& step = kRamp[number - 1];
+    p.frames = step.frames;
+    p.layers = step.layers;
+    p.kinds = step.kinds + static_cast<int>(std::lround((tension - 0.5) * 2));
+    p.fill = std::clamp(step.fill + (tension - 0.5) * 0.2, 0.5, 0.88);
+    p.window = std::max(step.window, 2 + static_cast<int>(std::lround(tension * 6)));
+    p.fullFront = step.window > 0;
+  } else {
+    // The board grows with the level number; the tension (0 to 1) makes one deal of that board easy
+    // or hard: fuller, with more kinds, the three items of a kind further apart and a layer more.
+    int grown = std::min(number, 400);
+    p.frames = std::min(8, 6 + (number - kRampLevels) / 40);
+    p.layers = std::min(6, 3 + (number - kRampLevels) / 60 + (tension > 0.75 ? 1 : 0));
+    p.fill = std::min(0.9, 0.58 + tension * 0.3);
+    p.window = 2 + static_cast<int>(std::lround(tension * (4 + grown / 20.0)));
+    int front = p.frames * 3;
+    p.kinds = static_cast<int>(std::lround(front * (0.3 + 0.9 * tension)));
+  }
+  int capacity = p.frames * p.layers * 3;
+  p.kinds = std::clamp(p.kinds, 2, std::min(30, capacity / 3));
+  // An introduction level shows its new feature alone.
+  bool intro = IsIntro(number);
   auto on = [&](int level) { return intro ? number == level : Active(number, level, rng); };
   if (on(LevelGenerator::kChainLevel)) {
     p.chains = number >= 100 && rng.Chance(0.5) ? 2 : 1;
@@ -65,7 +101,7 @@ Plan PlanFor(int number, Rng& rng, int easing, double tension) {
   p.frames = std::min(p.frames, 9);
   // Attempts that keep failing get a gentler deal.
   p.window = std::max(2, p.window - easing * 2);
-  p.fill = std::max(0.55, p.fill - easing * 0.04);
+  p.fill = std::max(0.5, p.fill - easing * 0.04);
   return p;
 }
 
@@ -109,9 +145,10 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
   int gridFrames = p.frames - p.movers;
   int leftRows = (gridFrames + 1) / 2, rightRows = gridFrames / 2;
   int rows = leftRows + p.movers;
-  // Room a row needs above its centre (the shelf and the stack peeking out behind its front row) and
-  // below it (shelf and shadow); under the lowest row, the floor of falling shelves or the buckets.
-  const double above = 0.5 + 0.07 * (p.layers - 1), below = 0.6;
+  // Room a row needs above its centre (the shelf, its waiting row on the ledge inside it: only the
+  // next layer shows, whatever the stack's depth; a curtain's rail reaches 0.72 above) and below it
+  // (shelf and shadow); under the lowest row, the floor of falling shelves or the buckets.
+  const double above = p.curtains ? 0.75 : 0.5, below = 0.6;
   double underLowest = below;
   if (p.falling) underLowest = std::max(underLowest, 0.9 + 0.17);                          // floor marker
   if (p.buckets) underLowest = std::max(underLowest, LevelGenerator::kBucketDrop + 0.52);  // the box
@@ -196,7 +233,10 @@ std::optional<Json> Deal(int number, const Plan& p, Rng& rng) {
     --empties;
   }
   for (int guard = 0; empties > 0 && guard < 10000; ++guard) {
-    int f = rng.Below(p.frames), l = rng.Below(p.layers), c = rng.Below(3);
+    int f = rng.Below(p.frames), c = rng.Below(3);
+    // A full front row first takes its empties behind; what does not fit there goes anywhere.
+    bool behind = p.fullFront && p.layers > 1 && guard < 5000;
+    int l = behind ? 1 + rng.Below(p.layers - 1) : rng.Below(p.layers);
     if (!filled[f][l][c]) continue;
     if (filled[f][l][0] + filled[f][l][1] + filled[f][l][2] <= 1) continue;
     filled[f][l][c] = false;
@@ -353,15 +393,62 @@ LevelDifficulty::Options LevelGenerator::MeasureOptions(int number, const Option
 }
 
 double LevelGenerator::TargetDifficulty(int number) {
-  // A rise that slows over the sequence, and a ten-level cycle on top of it: a hard peak at the
-  // fifth level and a harder one at the tenth, each followed by a breather.
-  static constexpr double kCycle[10] = {-9, -4, 0, 3, 16, -8, 1, 5, 9, 34};
-  double n = std::max(1, number);
-  double base = 8 + 40 * (1 - std::exp(-(n - 1) / 300.0));
-  double wave = kCycle[(std::max(1, number) - 1) % 10];
-  if (number <= 10) wave *= 0.5;  // the first levels only hint at the rhythm
-  return std::clamp(base + wave, 0.0, 100.0);
+  // A rise that slows over the sequence, and a ten-level cycle on top of it: a peak at the fifth
+  // level and a higher one at the tenth, each followed by a breather. From level 40 every tenth level
+  // is hard and from level 100 every fiftieth super hard, so that they come early and regularly; the
+  // fifth levels grow hard late in the sequence. Only the two peaks of a cycle reach the hard scores,
+  // so at most a fifth of the sequence is hard or super hard.
+  static constexpr double kCycle[10] = {-10, -4, 0, 2, 13, -9, 0, 2, 4, 28};
+  number = std::max(1, number);
+  double base = 8 + 40 * (1 - std::exp(-(number - 1) / 300.0));
+  double wave = kCycle[(number - 1) % 10];
+  if (number <= 10 && number % 5 != 0) wave *= 0.6;  // between its peaks, the first cycle only hints at it
+  double target = base + wave;
+  if (number % 10 == 0 && number >= 40) target = std::max(target, LevelDifficulty::kHardScore + 3);
+  if (number % 50 == 0 && number >= 100) target = std::max(target, LevelDifficulty::kSuperHardScore + 4);
+  return std::clamp(target, 0.0, 100.0);
 }
+
+bool LevelGenerator::IsTimed(int number) {
+  return number == BoosterUnlockLevel(BoosterKind::TimeFreeze) ||
+         number == BoosterUnlockLevel(BoosterKind::AddTime);
+}
+
+namespace {
+
+// How far a measured score misses a level's target. A deal labelled harder than its target's label,
+// or a breather that plays harder than its target allows, misses by more than its distance.
+double Miss(int number, double score, double target, double tolerance) {
+  double miss = std::abs(score - target);
+  if (LevelDifficulty::TypeFor(score) > LevelDifficulty::TypeFor(target)) miss += 6;
+  if (LevelGenerator::IsBreather(number) && score > target + tolerance) miss += 20;
+  return miss;
+}
+
+int FrontKinds(const LevelTemplate& level) {
+  std::vector<std::string> kinds;
+  for (const auto& f : level.frames)
+    if (!f.layers.empty())
+      for (const auto& item : f.layers.front())
+        if (item && std::find(kinds.begin(), kinds.end(), item->Kind()) == kinds.end())
+          kinds.push_back(item->Kind());
+  return static_cast<int>(kinds.size());
+}
+
+// How far a proven deal's miss moves the next deal's tension (a miss of 100 points moves it this far).
+constexpr double kTensionGain = 0.7;
+
+// A deal of a booster's teaching level that gives the booster no work misses by more: the shuffle
+// needs a board that can jam, the time boosters a line long enough for the clock to matter, the
+// magic wand many kinds in view.
+double BoosterMiss(int number, const LevelTemplate& level, const DifficultyReport& d, size_t lineMoves) {
+  if (number == BoosterUnlockLevel(BoosterKind::Shuffle) && d.careless.WinRate() >= 1) return 30;
+  if (LevelGenerator::IsTimed(number) && lineMoves < 10) return 30;
+  if (number == BoosterUnlockLevel(BoosterKind::Magic) && FrontKinds(level) < 6) return 30;
+  return 0;
+}
+
+}  // namespace
 
 std::optional<GeneratedLevel> LevelGenerator::Make(int number, const Options& options, std::string* error) {
   auto fail = [&](const std::string& why) -> std::optional<GeneratedLevel> {
@@ -372,9 +459,13 @@ std::optional<GeneratedLevel> LevelGenerator::Make(int number, const Options& op
   const double target = TargetDifficulty(number);
   std::string lastReason = "no board could be dealt";
   std::optional<GeneratedLevel> best;
-  // The first deal's tension is a guess from the target; each proven deal then halves the range.
-  double lo = 0, hi = 1, tension = std::clamp((target - 5) / 80, 0.0, 1.0);
+  // The first deal's tension is a guess from the target; each proven deal then moves it.
+  double tension = std::clamp((target - 5) / 80, 0.0, 1.0);
   int proven = 0;
+  double bestMiss = 0;
+  // The first session's peaks and breathers stand out from their neighbours only when each lies close
+  // to its target.
+  const double tolerance = number <= 20 ? options.tolerance / 2 : options.tolerance;
   const LevelDifficulty::Options measure = MeasureOptions(number, options);
   for (int attempt = 0; attempt < options.maxAttempts; ++attempt) {
     Rng rng(options.seed ^ (static_cast<uint64_t>(number) * 0x100000001B3ull) ^
@@ -391,7 +482,10 @@ std::optional<GeneratedLevel> LevelGenerator::Make(int number, const Options& op
       continue;
     }
     ++proven;
-    if (!best || std::abs(measured.score - target) < std::abs(best->difficulty.score - target)) {
+    double miss = Miss(number, measured.score, target, tolerance) +
+                  BoosterMiss(number, *parsed.level, measured, proof.moves.size());
+    if (!best || miss < bestMiss) {
+      bestMiss = miss;
       GeneratedLevel out;
       out.number = number;
       out.document = std::move(*doc);
@@ -402,16 +496,24 @@ std::optional<GeneratedLevel> LevelGenerator::Make(int number, const Options& op
       best = std::move(out);
     }
     best->attempts = attempt + 1;
-    if (std::abs(measured.score - target) <= options.tolerance || proven >= options.candidates) break;
-    // Aim the next deal: tighter when this one played too easy, looser when too hard.
-    (measured.score < target ? lo : hi) = tension;
-    tension = (lo + hi) / 2;
+    // A breather keeps dealing until one plays no harder than it should.
+    bool breatherOver = IsBreather(number) && best->difficulty.score > target + options.tolerance;
+    if (miss <= tolerance || (proven >= options.candidates && !breatherOver)) break;
+    // Aim the next deal: tighter when this one played too easy, looser when too hard, by as much as
+    // it missed. Deals of one tension differ widely, so no range of tensions is ever ruled out.
+    tension = std::clamp(tension + kTensionGain * (target - measured.score) / 100, 0.0, 1.0);
   }
   if (!best) return fail("no attempt was won (" + lastReason + ")");
   const auto& d = best->difficulty;
   best->target = target;
   double greedyMoves = d.greedy.wins ? d.greedy.meanWinMoves : d.solverMoves;
-  int seconds = LevelDifficulty::TimeAllowance(greedyMoves, d.score);
+  best->level.proof = LevelProof::FromMoves(best->proof.moves);
+  best->document["proof"] = LevelProof::ToJson(best->proof.moves);
+  // Never less than a steady player needs for the level's own line.
+  double fair = LevelProof::FairSeconds(best->level, best->proof.moves);
+  int fairSeconds = static_cast<int>(std::ceil(fair / 5 - 1e-9)) * 5;
+  int seconds = IsTimed(number) ? static_cast<int>(std::ceil((fair + kTimedMargin) / 5 - 1e-9)) * 5
+                                : std::max(LevelDifficulty::TimeAllowance(greedyMoves, d.score), fairSeconds);
   best->document["LevelData"]["Level_Complete_Time_Second"] = seconds;
   best->document["LevelData"]["Level_Type"] = d.type;
   best->level.Level_Complete_Time_Second = static_cast<float>(seconds);
