@@ -374,7 +374,7 @@ void PlaySteadily(RealBoard& test, const LevelTemplate& level, int number, const
     if (*b.lockKey) Prefs::SetInt(b.lockKey, 1);
   auto& session = test.session;
   session.Place(level);
-  auto* gm = GameManager::instance.get();
+  auto* gm = GameManager::Current();
   ASSERT_TRUE(gm);
   ASSERT_FALSE(level.proof.empty()) << what;
   const auto moves = LevelProof::Moves(level.proof);
@@ -393,8 +393,8 @@ void PlaySteadily(RealBoard& test, const LevelTemplate& level, int number, const
   }
   session.Advance(1.5f);
   EXPECT_TRUE(session.Won()) << what << ": " << session.LiveItemCount() << " items left";
-  EXPECT_GE(gm->currentTime, 0.5 * static_cast<double>(moves.size()))
-      << what << ": " << level.Level_Complete_Time_Second << " s allowed, " << gm->levelPlayTime
+  EXPECT_GE(gm->clock->currentTime, 0.5 * static_cast<double>(moves.size()))
+      << what << ": " << level.Level_Complete_Time_Second << " s allowed, " << gm->clock->levelPlayTime
       << " s used by " << moves.size() << " moves at one a second";
 }
 
