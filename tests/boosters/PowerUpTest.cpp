@@ -1,5 +1,7 @@
 // Boosters on the real board: presses and their rules, the magnet, the freeze, the meter, the
 // purchase panel and the shuffle's quiet-repeat bound.
+#include <optional>
+
 #include "board/FrameItemList.h"
 #include "boosters/BoosterDriver.h"
 #include "boosters/BoosterHud.h"
@@ -401,6 +403,9 @@ TEST_F(BoosterTest, DriverViewPressesButtonsAndReportsTheBoosters) {
   EXPECT_TRUE(a["state"]["isFreezeTime"].get<bool>());
   EXPECT_EQ(a["state"]["FreezePowerUp"], 0);
   EXPECT_EQ(a["state"]["badges"]["freeze"], "+");
+  // Why a press now would be refused: the freeze runs, the wand is not charged, the rest would fire.
+  EXPECT_EQ(a["state"]["refusals"],
+            (Json{{"magnet", ""}, {"shuffle", ""}, {"freeze", "busy"}, {"magic", "notCharged"}}));
   EXPECT_FALSE(Handle({{"cmd", "booster"}, {"name", "rocket"}})["ok"].get<bool>());
   EXPECT_FALSE(Handle({{"cmd", "purchase"}, {"by", "coin"}})["ok"].get<bool>());
   Prefs::SetInt("MagnetPowerUp", 0);
@@ -431,5 +436,67 @@ TEST_F(BoosterTest, ALockedBoosterSaysWhenItUnlocksInThePlayersLanguage) {
     };
     EXPECT_EQ(text(pm()->magnet().view.lockMsg.get()), c.magnet + std::to_string(pm()->magnet().unlockLevel));
     EXPECT_EQ(text(pm()->magic().view.lockMsg.get()), c.magic);
+  }
+}
+
+// Each booster says why a press now would not fire it, and a refused press neither fires nor costs a
+// use; a press it does not refuse fires.
+TEST_F(BoosterTest, EachBoosterSaysWhyAPressIsRefusedAndARefusedPressCostsNothing) {
+  struct Case {
+    const char* name;
+    BoosterKind pressed;
+    std::optional<BoosterKind> alreadyRunning;
+    bool board, magicUnlocked, charged;
+    BoosterRefusal expected;
+  };
+  const Case cases[] = {
+      {"magnet during a shuffle", BoosterKind::Magnet, BoosterKind::Shuffle, true, true, false,
+       BoosterRefusal::Busy},
+      {"shuffle during the magnet", BoosterKind::Shuffle, BoosterKind::Magnet, true, true, false,
+       BoosterRefusal::Busy},
+      {"freeze during the wand", BoosterKind::TimeFreeze, BoosterKind::Magic, true, true, false,
+       BoosterRefusal::Busy},
+      {"freeze during a freeze", BoosterKind::TimeFreeze, BoosterKind::TimeFreeze, true, true, false,
+       BoosterRefusal::Busy},
+      {"magnet during a freeze", BoosterKind::Magnet, BoosterKind::TimeFreeze, true, true, false,
+       BoosterRefusal::None},
+      {"shuffle on an empty board", BoosterKind::Shuffle, {}, false, true, false, BoosterRefusal::EmptyBoard},
+      {"wand while locked", BoosterKind::Magic, {}, true, false, true, BoosterRefusal::Locked},
+      {"wand before its charge", BoosterKind::Magic, {}, true, true, false, BoosterRefusal::NotCharged},
+      {"wand during a shuffle", BoosterKind::Magic, BoosterKind::Shuffle, true, true, true,
+       BoosterRefusal::Busy},
+      {"charged wand", BoosterKind::Magic, {}, true, true, true, BoosterRefusal::None},
+      {"magnet on a still board", BoosterKind::Magnet, {}, true, true, false, BoosterRefusal::None},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    Unlock();
+    Prefs::SetInt("magicLock", c.magicUnlocked ? 1 : 0);
+    for (const char* k : {"MagnetPowerUp", "ShufflePowerUp", "FreezePowerUp"}) Prefs::SetInt(k, 2);
+    Build();
+    if (c.board)
+      PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple","apple","pear"]]},
+                      {"position":[1.6,0],"layers":[["apple","pear","kiwi"]]}])");
+    session.Advance(0.6f);
+    Booster* pressed = pm()->Get(c.pressed);
+    ASSERT_NE(pressed, nullptr);
+    if (c.charged) {
+      pm()->magic().SetFill(1);
+      pm()->magic().charged = true;
+    }
+    bool wasRunning = c.alreadyRunning == c.pressed;
+    if (c.alreadyRunning) pm()->Get(*c.alreadyRunning)->running = true;
+    EXPECT_EQ(pressed->WhyNot(), c.expected) << RefusalName(pressed->WhyNot());
+    int count = pressed->Count();
+    pm()->Press(c.pressed, true);
+    bool fired = c.expected == BoosterRefusal::None;
+    if (!wasRunning) EXPECT_EQ(pressed->Running(), fired);
+    if (pressed->Counted()) EXPECT_EQ(pressed->Count(), fired ? count - 1 : count);
   }
 }
