@@ -160,6 +160,14 @@ class ShuffleBooster final : public Booster {
   Routine ContinueLayout();
 };
 
+template <class T>
+void ShuffleBooster::Shuffle(std::vector<T>& list) {
+  for (int i = static_cast<int>(list.size()); i >= 2; --i) {
+    int j = ShuffleDraw(i);
+    std::swap(list[j], list[i - 1]);
+  }
+}
+
 // The level clock stops for ten seconds.
 class TimeFreezeBooster final : public Booster {
  public:

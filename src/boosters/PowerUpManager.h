@@ -122,12 +122,4 @@ class PowerUpManager : public LevelBoosters {
   MagicBooster* magic_ = nullptr;
 };
 
-template <class T>
-void ShuffleBooster::Shuffle(std::vector<T>& list) {
-  for (int i = static_cast<int>(list.size()); i >= 2; --i) {
-    int j = ShuffleDraw(i);
-    std::swap(list[j], list[i - 1]);
-  }
-}
-
 }  // namespace sw
