@@ -159,13 +159,6 @@ void Booster::Reveal() {
   TeachingFocus(true);
 }
 
-void Booster::EndTeaching() {
-  if (CurrentLevel() != unlockLevel || Prefs::GetInt(row_.lockKey) != 0) return;
-  TeachingFocus(false);
-  Prefs::SetInt(row_.lockKey, 1);
-  InputLock::Release(InputHolder::kBoosterTutorial);
-}
-
 void Booster::TeachingFocus(bool on) const {
   Button* b = view.button.get();
   if (!b) return;

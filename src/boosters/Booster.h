@@ -83,8 +83,6 @@ class Booster {
   virtual void ShowLock();
   // The reveal panel was claimed: the button shows with its teaching focus.
   virtual void Reveal();
-  // The teaching ends without a use (the level was left).
-  void EndTeaching();
   // The hint pulse; only for an unlocked booster.
   void ShowHint(bool on);
   bool highlighted = false;

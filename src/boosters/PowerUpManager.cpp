@@ -111,10 +111,6 @@ void PowerUpManager::CheckPowerUpLock() {
   for (auto& b : boosters_) b->ShowLock();
 }
 
-void PowerUpManager::ShuffleOnBordingDisable() { shuffle_->EndTeaching(); }
-
-void PowerUpManager::TimeFreezeOnBordingDisable() { freeze_->EndTeaching(); }
-
 void PowerUpManager::PowerUpUseLog(const std::string& eventName, const std::string& kind) {
   std::string n = std::to_string(CurrentLevel());
   BoardFeedback::LogEvent(eventName, {{"Level_No", n}});

@@ -75,9 +75,6 @@ class PowerUpManager : public LevelBoosters {
   void PowerUpLockClick(const std::string& name);
   // None left: the purchase panel, whose purchase repeats the press.
   void OpenPurchase(const Booster& booster);
-  // End the teachings without a use.
-  void ShuffleOnBordingDisable();
-  void TimeFreezeOnBordingDisable();
   // Booster buttons off / on (on after 0.5 s, or at once).
   void DisablePowerUPBtn() override;
   void EnablePowerUPBtn();
