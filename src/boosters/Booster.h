@@ -60,6 +60,8 @@ class Booster {
   virtual void Fire() = 0;
   // The effect is under way.
   bool Running() const { return running; }
+  // While it runs no booster takes a press (the magnet and the wand work on the items themselves).
+  bool ExcludesOthers() const { return excludesOthers && running; }
   // While it runs it keeps its own button off: the others' switching leaves it alone.
   bool HoldsButton() const { return buttonOffWhileRunning && running; }
   // It has a stored count, a badge and a purchase (the wand charges from matches instead).
@@ -100,7 +102,8 @@ class Booster {
   bool countBeforeRun = false;         // the count drops before the effect starts
   bool buttonOffWhileRunning = false;  // the button takes no press until the effect ends
   bool freeTagGivesOne = false;        // the free tag turns into one stored use
-  // A press is refused while these run (besides the magnet and the wand, which exclude every press).
+  bool excludesOthers = false;         // no booster takes a press while it runs
+  // A press is refused while these run (besides the boosters that exclude every press).
   virtual bool BlockedByOthers() const { return running; }
   void TeachingFocus(bool on) const;
   // A booster is done with the board: its hold ends (the level's end may keep the board).

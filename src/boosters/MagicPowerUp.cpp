@@ -38,7 +38,9 @@ using namespace powerups;
 // ---------------------------------------------------------------------------------------------------
 // Magic meter and wand
 
-MagicBooster::MagicBooster(PowerUpManager& owner) : Booster(owner, BoosterRow(BoosterKind::Magic)) {}
+MagicBooster::MagicBooster(PowerUpManager& owner) : Booster(owner, BoosterRow(BoosterKind::Magic)) {
+  excludesOthers = true;
+}
 
 void MagicBooster::SetFill(float f) {
   fill_ = f;

@@ -66,6 +66,7 @@ MagnetBooster::MagnetBooster(PowerUpManager& owner) : Booster(owner, BoosterRow(
   unlockLevel = 2;
   teachingArrow = true;
   countBeforeRun = true;
+  excludesOthers = true;
 }
 
 // Refused while the board is being dealt again.

@@ -54,6 +54,12 @@ Booster* PowerUpManager::Get(BoosterKind kind) const {
   return nullptr;
 }
 
+bool PowerUpManager::ExclusiveRunning() const {
+  for (auto& b : boosters_)
+    if (b->ExcludesOthers()) return true;
+  return false;
+}
+
 void PowerUpManager::Provide(SceneContext* context, PowerUpManager* manager) {
   if (!context || !manager) return;
   context->Provide<PowerUpManager>(manager);

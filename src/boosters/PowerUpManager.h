@@ -46,8 +46,8 @@ class PowerUpManager : public LevelBoosters {
   ShuffleBooster& shuffle() const { return *shuffle_; }
   TimeFreezeBooster& freeze() const { return *freeze_; }
   MagicBooster& magic() const { return *magic_; }
-  // The magnet or the wand is at work: no other booster takes a press.
-  bool ExclusiveRunning() const { return magnet_->Running() || magic_->Running(); }
+  // A booster that excludes every press is at work (the magnet, the wand).
+  bool ExclusiveRunning() const;
 
   Ref<GameObject> pauseBtn;
   Ref<GameObject> newItemUnlockPanel;
