@@ -16,7 +16,7 @@ ShuffleModel Board(bool destroyable) {
   for (int k = 0; k < 32; ++k)
     for (int i = 0; i < 30; ++i) kinds.push_back(k);
   Random::InitState(7);
-  PowerUpManager::Shuffle(kinds);
+  ShuffleBooster::Shuffle(kinds);
   size_t next = 0;
   for (int f = 0; f < 40; ++f) {
     ShuffleModel::Stack s;
@@ -39,8 +39,8 @@ void Run(benchmark::State& state, bool destroyable, bool continueForm) {
     ShuffleModel m = board;
     m.continueForm = continueForm;
     if (continueForm)
-      for (auto& s : m.stacks) PowerUpManager::Shuffle(s);
-    PowerUpManager::Shuffle(m.stacks);
+      for (auto& s : m.stacks) ShuffleBooster::Shuffle(s);
+    ShuffleBooster::Shuffle(m.stacks);
     ShuffleModel::Result r = m.Run();
     benchmark::DoNotOptimize(r);
   }

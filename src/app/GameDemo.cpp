@@ -108,10 +108,10 @@ bool Playable(GamePlayRuntime& session) {
     // The booster it brings is taught with one press of its button.
     if (PowerUpManager* pm = PowerUpManager::Current()) {
       int level = LevelManager::instance ? LevelManager::instance->GetCurrentLevel() : 0;
-      const char* button = level == pm->magnetPowerupActiveLevel       ? "magnetBtn"
-                           : level == pm->shufflePowerupActiveLevel    ? "shuffleBtn"
-                           : level == pm->timeFreezePowerupActiveLevel ? "freezeBtn"
-                                                                       : nullptr;
+      const char* button = level == pm->magnet().unlockLevel    ? "magnetBtn"
+                           : level == pm->shuffle().unlockLevel ? "shuffleBtn"
+                           : level == pm->freeze().unlockLevel  ? "freezeBtn"
+                                                                : nullptr;
       if (button && session.Press(button))
         session.AdvanceUntil([&] { return !InputLock::Held() && session.Settled(); }, 6);
     }

@@ -17,27 +17,31 @@ Json BoosterDriver::State() {
   s[kMagicMsgKey] = Prefs::GetInt(kMagicMsgKey);
   PowerUpManager* pm = PowerUpManager::Current();
   if (!pm) return s;
-  s["isMagnetuse"] = pm->isMagnetuse;
-  s["isShuffling"] = pm->isShuffling;
-  s["isFreezeTime"] = pm->isFreezeTime;
-  s["isMagicUse"] = pm->isMagicUse;
+  s["isMagnetuse"] = pm->magnet().Running();
+  s["isShuffling"] = pm->shuffle().Running();
+  s["isFreezeTime"] = pm->freeze().Running();
+  s["isMagicUse"] = pm->magic().Running();
   s["buttonsDisabled"] = pm->isPowerUpBtnDisabled;
-  s["meterFill"] = pm->MagicFill();
-  s["meterCharged"] = pm->isUseMagicPowerup;
-  s["sliderFillCount"] = pm->sliderFillCount;
-  s["freezeTimeLeft"] = pm->isFreezeTimeCounterStart ? pm->currentFirdgeTime : 0.f;
-  s["hints"] = {{"magnet", pm->isMagnetHighlight},
-                {"shuffle", pm->isShuffleHighlight},
-                {"freeze", pm->isFreezeHighlight}};
-  s["badges"] = {{"magnet", pm->magnet_Count_Text ? pm->magnet_Count_Text->text : ""},
-                 {"shuffle", pm->shuffle_Count_Text ? pm->shuffle_Count_Text->text : ""},
-                 {"freeze", pm->freeze_Count_Text ? pm->freeze_Count_Text->text : ""}};
-  const auto& r = pm->lastShuffle;
+  s["meterFill"] = pm->magic().Fill();
+  s["meterCharged"] = pm->magic().charged;
+  s["sliderFillCount"] = pm->magic().sliderFillCount;
+  s["freezeTimeLeft"] = pm->freeze().counting ? pm->freeze().timeLeft : 0.f;
+  Json hints = Json::object(), badges = Json::object(), refusals = Json::object();
+  for (auto& b : pm->Boosters()) {
+    refusals[b->Row().key] = RefusalName(b->WhyNot());
+    if (!b->Counted()) continue;
+    hints[b->Row().key] = b->highlighted;
+    badges[b->Row().key] = b->view.countText ? b->view.countText->text : "";
+  }
+  s["hints"] = hints;
+  s["badges"] = badges;
+  s["refusals"] = refusals;
+  const auto& r = pm->shuffle().lastShuffle;
   s["lastShuffle"] = {{"census", r.census},
                       {"K", r.K},
                       {"P", r.P},
                       {"targets", r.targets},
-                      {"quietRepeats", pm->quietShuffleCount}};
+                      {"quietRepeats", pm->shuffle().quietShuffleCount}};
   PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
   s["purchasePanelOpen"] = pp && pp->P_PurchasePanel && pp->P_PurchasePanel->activeSelf();
   if (pp) s["purchasePrice"] = pp->powerupPurchasePrice;
@@ -50,23 +54,18 @@ Json BoosterDriver::Handle(const Json& command, const Press& press) {
   if (cmd == "booster") {
     if (!pm) return {{"ok", false}, {"error", "no booster controller"}};
     std::string name = command.value("name", "");
-    Button* b = name == "magnet"    ? pm->magnetBtn.get()
-                : name == "shuffle" ? pm->shuffleBtn.get()
-                : name == "freeze"  ? pm->freezeBtn.get()
-                : name == "magic"   ? pm->magicBtn.get()
-                                    : nullptr;
-    if (name != "magnet" && name != "shuffle" && name != "freeze" && name != "magic")
-      return {{"ok", false}, {"error", "name must be magnet, shuffle, freeze or magic"}};
+    const BoosterInfo* row = nullptr;
+    for (auto& b : pm->Boosters())
+      if (name == b->Row().key) row = &b->Row();
+    if (!row) return {{"ok", false}, {"error", "name must be magnet, shuffle, freeze or magic"}};
+    Button* b = pm->Get(row->kind)->view.button.get();
     Json answer = {{"ok", true}};
     if (b && b->gameObject().activeInHierarchy()) {
       answer = press(&b->gameObject());
       if (!answer.value("ok", false)) return answer;
     } else if (!b) {
       // No buttons in this scene: the press itself, and the answer says so.
-      if (name == "magnet") pm->MagnetPowerUpClick(true);
-      if (name == "shuffle") pm->ShufflePowerUpClick(true);
-      if (name == "freeze") pm->FreezePowerUpClick(true);
-      if (name == "magic") pm->MagicPowerupUse();
+      pm->Press(row->kind, true);
       answer["bypassed"] = "no " + name + " button in this scene: the booster's press was called directly";
     } else {
       return {{"ok", false}, {"error", "the " + name + " button is hidden (locked)"}};

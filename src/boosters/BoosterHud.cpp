@@ -13,6 +13,7 @@
 #include "platform/Animator.h"
 #include "platform/Render.h"
 #include "platform/Tween.h"
+#include "play/BoosterTable.h"
 #include "play/ObjectFocus.h"
 #include "services/LocalizationManager.h"
 #include "services/ToastManager.h"
@@ -151,9 +152,43 @@ void BoosterHud::OpenRevealPanel(const std::string& title, SpritePtr pic, GameOb
 }
 
 namespace {
-const char* const kBoosterKeys[] = {"magnet", "shuffle", "freeze", "magic"};
-const char* const kBoosterEmoji[] = {"\xF0\x9F\xA7\xB2", "\xF0\x9F\x94\x80", "\xE2\x9D\x84\xEF\xB8\x8F",
-                                     "\xF0\x9F\xAA\x84"};
+// How each booster's button looks: its picture, the name its objects take, its title without a
+// translation.
+struct BoosterLook {
+  const char* emoji;
+  const char* objectName;
+  const char* title;
+};
+BoosterLook LookOf(BoosterKind kind) {
+  switch (kind) {
+    case BoosterKind::Magnet:
+      return {"\xF0\x9F\xA7\xB2", "Magnet", "Magnet"};
+    case BoosterKind::Shuffle:
+      return {"\xF0\x9F\x94\x80", "Shuffle", "Shuffle"};
+    case BoosterKind::TimeFreeze:
+      return {"\xE2\x9D\x84\xEF\xB8\x8F", "Freeze", "Time Freeze"};
+    case BoosterKind::Magic:
+      return {"\xF0\x9F\xAA\x84", "Magic", "Magic Wand"};
+    case BoosterKind::AddTime:
+      break;
+  }
+  return {"", "", ""};
+}
+
+// The wand's tile: grey with a padlock while the meter is locked.
+WandLockLook* WandLook(GameObject* tileGo) {
+  auto* look = tileGo->AddComponent<WandLockLook>();
+  look->tile = tileGo->GetComponent<Image>();
+  look->openSprite = look->tile ? look->tile->sprite : nullptr;
+  look->lockedSprite =
+      Sprite::RoundedRect("lockBg", 96, 96, 30, Palette::kLockGrey, {0.35f, 0.35f, 0.38f, 1}, 5, true);
+  if (Transform* icon = tileGo->transform().Find("Icon"))
+    look->icon = icon->gameObject().GetComponent<Image>();
+  auto* padlock = Ui("WandLock", &tileGo->transform(), {62, 62}, {90, 90});
+  Pic(padlock, Sprite::Emoji("padlock", "\xF0\x9F\x94\x92", 96))->raycastTarget = false;
+  look->padlock = padlock;
+  return look;
+}
 
 // The frozen look and the countdown, behind the buttons.
 void BuildFreezeLook(PowerUpManager* pm, Transform* canvas) {
@@ -166,7 +201,8 @@ void BuildFreezeLook(PowerUpManager* pm, Transform* canvas) {
       {1, 1, 1, 0});
   frozenImg->type = ImageType::Sliced;
   frozenImg->raycastTarget = false;
-  pm->freezeBaseImage = frozenImg;
+  TimeFreezeBooster& freeze = pm->freeze();
+  freeze.baseImage = frozenImg;
   auto* ring = Ui("CounterOverlay", canvas, {0, -300}, {190, 190}, {0.5f, 1});
   Pic(Ui("RingBack", &ring->transform(), {0, 0}, {190, 190}),
       Sprite::Circle("ringBack", 190, {0.1f, 0.3f, 0.5f, 0.5f}))
@@ -179,29 +215,56 @@ void BuildFreezeLook(PowerUpManager* pm, Transform* canvas) {
   Pic(Ui("RingHole", &ring->transform(), {0, 0}, {140, 140}),
       Sprite::Circle("ringHole", 140, {0.12f, 0.35f, 0.6f, 1}))
       ->raycastTarget = false;
-  pm->counterTimeLeft = Label(Ui("CounterTimeLeft", &ring->transform(), {0, 0}, {150, 150}), "10", 72);
+  freeze.counterTimeLeft = Label(Ui("CounterTimeLeft", &ring->transform(), {0, 0}, {150, 150}), "10", 72);
   ring->SetActive(false);
-  pm->counterOverlay = ring;
-  pm->FreezeFrameParent = &frozen->transform().gameObject();
-  if (!pm->_FreezeParticle) pm->_FreezeParticle = MakeFrostEffect();
+  freeze.counterOverlay = ring;
+  freeze.particleParent = &frozen->transform().gameObject();
+  if (!freeze.particle) freeze.particle = MakeFrostEffect();
 }
 
-// The four booster buttons in their slots, their teachings, and the wand's locked look (returned).
+// The boosters' buttons in their slots, in the controller's order, their teachings, and the wand's
+// locked look (returned). Each press goes to the booster it shows.
 WandLockLook* BuildButtons(PowerUpManager* pm, Transform* canvas) {
   Ref<PowerUpManager> self = pm;
-  Made made[4];
-  for (int i = 0; i < 4; ++i) {
+  WandLockLook* wandLook = nullptr;
+  std::vector<std::pair<Booster*, Button*>> taught;
+  int i = 0;
+  for (auto& owned : pm->Boosters()) {
+    Booster& b = *owned;
+    const BoosterInfo& row = b.Row();
+    BoosterLook look = LookOf(row.kind);
+    const char* emoji = look.emoji;
     Transform* slot =
         SlotOrMake(canvas, "BoosterSlot" + std::to_string(i), {-390.f + 260.f * i, 150}, {220, 220});
-    made[i] = BoosterButton(slot, kBoosterKeys[i], kBoosterEmoji[i], i < 3);
-    FitToSlot(&made[i].button->transform().parent()->gameObject(), slot, {210, 210});  // the button's root
+    ++i;
+    Made made = BoosterButton(slot, row.key, emoji, b.Counted());
+    FitToSlot(&made.button->transform().parent()->gameObject(), slot, {210, 210});  // the button's root
+    b.view.button = made.button;
+    BoosterKind kind = row.kind;
+    made.button->AddListener([self, kind] {
+      if (self) self->Press(kind, true);
+    });
+    if (!b.Counted()) {
+      wandLook = WandLook(&made.button->gameObject());
+      continue;
+    }
+    b.view.unlockObject = made.lock;
+    b.view.countText = made.count;
+    b.view.freeTag = made.freeTag;
+    b.view.hint = made.hint;
+    b.view.picture = Sprite::Emoji(std::string(row.key) + "Icon", emoji, 256);
+    std::string key = row.key;
+    made.lock->GetComponent<Button>()->AddListener([self, key] {
+      if (self) self->PowerUpLockClick(key);
+    });
+    taught.emplace_back(&b, made.button);
   }
   // Each teaching says what the booster does and asks for a tap: a message over the bar, above the
   // teaching's dimming (its own layer, which takes no presses, so the lifted button still does).
-  const char* teachKeys[] = {"magnet_msg", "shuffle_msg", "freeze_msg"};
-  const char* teachNames[] = {"MagnetTeaching", "ShuffleTeaching", "FreezeTeaching"};
-  for (int i = 0; i < 3; ++i) {
-    auto* msg = Ui(teachNames[i], canvas, {0, 400}, {940, 190}, {0.5f, 0});
+  for (auto [b, button] : taught) {
+    const BoosterInfo& row = b->Row();
+    BoosterLook look = LookOf(row.kind);
+    auto* msg = Ui(std::string(look.objectName) + "Teaching", canvas, {0, 400}, {940, 190}, {0.5f, 0});
     auto* layer = msg->AddComponent<Canvas>();
     layer->overrideSorting = true;
     layer->sortingOrder = ObjectFocus::kFocusOrder + 1;
@@ -211,67 +274,15 @@ WandLockLook* BuildButtons(PowerUpManager* pm, Transform* canvas) {
             Sprite::RoundedRect("teachBack", 128, 96, 30, Palette::kCream, Palette::kPanelWoodDark, 4), 34))
         ->raycastTarget = false;
     Text* line = Label(Ui("Text", &msg->transform(), {0, 0}, {880, 160}),
-                       LocalizationManager::TextOr(teachKeys[i], "") + "\n" +
+                       LocalizationManager::TextOr(row.msgKey, "") + "\n" +
                            LocalizationManager::TextOr("tap_to_try", "Tap it to try it!"),
                        46, Palette::kInk, Color::clear());
     LocalizationManager::UseLanguageFont(line);
     auto* group = msg->AddComponent<CanvasGroup>();
     group->alpha = 0;
     group->blocksRaycasts = false;
-    if (auto* focus = made[i].button->gameObject().GetComponent<ObjectFocus>()) focus->objectMsg = group;
+    if (auto* focus = button->gameObject().GetComponent<ObjectFocus>()) focus->objectMsg = group;
   }
-  pm->magnetBtn = made[0].button;
-  pm->shuffleBtn = made[1].button;
-  pm->freezeBtn = made[2].button;
-  pm->magicBtn = made[3].button;
-  WandLockLook* wandLook = nullptr;
-  {
-    GameObject* tileGo = &made[3].button->gameObject();
-    auto* look = wandLook = tileGo->AddComponent<WandLockLook>();
-    look->tile = tileGo->GetComponent<Image>();
-    look->openSprite = look->tile ? look->tile->sprite : nullptr;
-    look->lockedSprite =
-        Sprite::RoundedRect("lockBg", 96, 96, 30, Palette::kLockGrey, {0.35f, 0.35f, 0.38f, 1}, 5, true);
-    if (Transform* icon = tileGo->transform().Find("Icon"))
-      look->icon = icon->gameObject().GetComponent<Image>();
-    auto* padlock = Ui("WandLock", &tileGo->transform(), {62, 62}, {90, 90});
-    Pic(padlock, Sprite::Emoji("padlock", "\xF0\x9F\x94\x92", 96))->raycastTarget = false;
-    look->padlock = padlock;
-  }
-  pm->magnetUnlockObject = made[0].lock;
-  pm->shuffleUnlockObject = made[1].lock;
-  pm->timeFreezeUnlockObject = made[2].lock;
-  pm->magnet_Count_Text = made[0].count;
-  pm->shuffle_Count_Text = made[1].count;
-  pm->freeze_Count_Text = made[2].count;
-  pm->magnetFreeTag = made[0].freeTag;
-  pm->shuffleFreeTag = made[1].freeTag;
-  pm->freezeFreeTag = made[2].freeTag;
-  pm->p_Magnet = made[0].hint;
-  pm->p_Shuffle = made[1].hint;
-  pm->p_TimeFreeze = made[2].hint;
-  pm->magnet_img = Sprite::Emoji("magnetIcon", kBoosterEmoji[0], 256);
-  pm->shuffle_img = Sprite::Emoji("shuffleIcon", kBoosterEmoji[1], 256);
-  pm->freeze_img = Sprite::Emoji("freezeIcon", kBoosterEmoji[2], 256);
-  made[0].button->AddListener([self] {
-    if (self) self->MagnetPowerUpClick(true);
-  });
-  made[1].button->AddListener([self] {
-    if (self) self->ShufflePowerUpClick(true);
-  });
-  made[2].button->AddListener([self] {
-    if (self) self->FreezePowerUpClick(true);
-  });
-  made[3].button->AddListener([self] {
-    if (self) self->MagicPowerupUse();
-  });
-  for (int i = 0; i < 3; ++i) {
-    std::string k = kBoosterKeys[i];
-    made[i].lock->GetComponent<Button>()->AddListener([self, k] {
-      if (self) self->PowerUpLockClick(k);
-    });
-  }
-
   return wandLook;
 }
 
@@ -288,7 +299,7 @@ void BuildMagicMeter(PowerUpManager* pm, Transform* canvas, WandLockLook* wandLo
   // The meter fires the wand like the wand's tile does; while the meter is taught it is the only thing
   // above the dim, so a press on it is the player's way on.
   meter->AddComponent<Button>()->AddListener([self] {
-    if (self) self->MagicPowerupUse();
+    if (self) self->Press(BoosterKind::Magic, true);
   });
   auto* fill = Ui("MagicSliderFill", &meter->transform(), {30, 0}, {620, 48});
   auto* fillImg = Pic(fill, Sprite::RoundedRect("meterFill", 96, 40, 18, {0.75f, 0.35f, 0.95f, 1}));
@@ -297,36 +308,35 @@ void BuildMagicMeter(PowerUpManager* pm, Transform* canvas, WandLockLook* wandLo
   fillImg->fillAmount = 0;
   fillImg->raycastTarget = false;
   auto* icon = Pic(Ui("MagicIcon", &meter->transform(), {-330, 0}, {100, 100}),
-                   Sprite::Emoji("wandIcon", kBoosterEmoji[3], 128));
+                   Sprite::Emoji("wandIcon", LookOf(BoosterKind::Magic).emoji, 128));
   icon->raycastTarget = false;
   auto* lock = Ui("LockItem", &meter->transform(), {330, 0}, {90, 90});
   Pic(lock, Sprite::Emoji("padlock", "\xF0\x9F\x94\x92", 96))->raycastTarget = false;
   // Greyed out until the meter is unlocked.
   for (Image* img : {frameImg, fillImg, icon}) img->color = {0.55f, 0.55f, 0.55f, img->color.a};
-  pm->magicSliderMain = meter;
-  pm->magicSliderFill = fillImg;
-  pm->magicIcon = icon;
-  pm->magicFrame = frameImg;
-  pm->lockItem = lock;
+  MagicBooster& magic = pm->magic();
+  magic.meter = meter;
+  magic.meterFill = fillImg;
+  magic.icon = icon;
+  magic.frame = frameImg;
+  magic.lockItem = lock;
   if (wandLook) wandLook->meterLock = lock;
 }
 
 // The notices of locked boosters.
 void BuildLockToasts(PowerUpManager* pm, Transform* canvas) {
-  // In the player's language: "Magnet: Unlocks at level 20".
-  auto unlocksAt = [](const char* titleKey, const char* title, int level) {
-    return LocalizationManager::TextOr(titleKey, title) + ": " +
-           LocalizationManager::TextOr("unlocks_at_level", "Unlocks at level") + " " + std::to_string(level);
-  };
-  pm->magnetLock_Msg =
-      LockToast(canvas, "MagnetLockMsg", unlocksAt("magnet_title", "Magnet", pm->magnetPowerupActiveLevel));
-  pm->shuffleLock_Msg = LockToast(canvas, "ShuffleLockMsg",
-                                  unlocksAt("shuffle_title", "Shuffle", pm->shufflePowerupActiveLevel));
-  pm->freezeLock_Msg = LockToast(canvas, "FreezeLockMsg",
-                                 unlocksAt("freeze_title", "Time Freeze", pm->timeFreezePowerupActiveLevel));
-  pm->magicLock_Msg =
-      LockToast(canvas, "MagicLockMsg",
-                LocalizationManager::TextOr("magic_lock_msg", "Keep playing to unlock the Magic Wand!"));
+  for (auto& owned : pm->Boosters()) {
+    Booster& b = *owned;
+    const BoosterInfo& row = b.Row();
+    BoosterLook look = LookOf(row.kind);
+    // In the player's language: "Magnet: Unlocks at level 20"; the wand unlocks from the start panel.
+    std::string text =
+        b.Counted() ? LocalizationManager::TextOr(row.titleKey, look.title) + ": " +
+                          LocalizationManager::TextOr("unlocks_at_level", "Unlocks at level") + " " +
+                          std::to_string(b.unlockLevel)
+                    : LocalizationManager::TextOr("magic_lock_msg", "Keep playing to unlock the Magic Wand!");
+    b.view.lockMsg = LockToast(canvas, std::string(look.objectName) + "LockMsg", text);
+  }
 }
 
 // The reveal of a newly unlocked booster.

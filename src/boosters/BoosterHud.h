@@ -1,8 +1,9 @@
 #pragma once
-// The boosters' screen part of the gameplay scene, built in code: the four booster buttons with
-// their count badges, lock pictures, free tags and hint animations, the magic meter with its fill,
-// lock and pulse, the frozen look and countdown ring, the lock toasts, the reveal panel and the
-// purchase panel. It fills the scene references of PowerUpManager and wires the panels to it.
+// The boosters' screen part of the gameplay scene, built in code: a view with no booster rules. One
+// button per booster of the controller (in its order) with its count badge, lock picture, free tag and
+// hint animation, the magic meter with its fill, lock and pulse, the frozen look and countdown ring,
+// the lock toasts, the reveal panel and the purchase panel. It fills each booster's view and sends
+// the buttons' presses to the controller (PowerUpManager::Press).
 //
 // The scene calls BoosterHud::Build once after the gameplay scene's controllers exist:
 //   BoosterHud::Build(PowerUpManager::Current(), hudCanvas);

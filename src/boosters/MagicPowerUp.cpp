@@ -38,27 +38,35 @@ using namespace powerups;
 // ---------------------------------------------------------------------------------------------------
 // Magic meter and wand
 
-float PowerUpManager::MagicFill() const { return magicFill; }
-
-void PowerUpManager::SetMagicFill(float f) {
-  magicFill = f;
-  if (magicSliderFill) magicSliderFill->fillAmount = std::clamp(f, 0.f, 1.f);
+MagicBooster::MagicBooster(PowerUpManager& owner) : Booster(owner, BoosterRow(BoosterKind::Magic)) {
+  excludesOthers = true;
 }
 
-void PowerUpManager::StartMagicPulse() {
-  if (!magicSliderMain) return;
-  magicPulse_.Kill();
-  magicPulse_ = Tween::Scale(&magicSliderMain->transform(), 1.1f, 1).SetLoops(-1, LoopType::Yoyo);
+void MagicBooster::SetFill(float f) {
+  fill_ = f;
+  if (meterFill) meterFill->fillAmount = std::clamp(f, 0.f, 1.f);
 }
 
-void PowerUpManager::StopMagicPulse() {
-  magicPulse_.Kill();
-  if (magicSliderMain) magicSliderMain->transform().SetLocalScale({1, 1, 1});
+void MagicBooster::StartPulse() {
+  if (!meter) return;
+  pulse_.Kill();
+  pulse_ = Tween::Scale(&meter->transform(), 1.1f, 1).SetLoops(-1, LoopType::Yoyo);
 }
 
-void PowerUpManager::UnlockMagicLook() {
+void MagicBooster::StopPulse() {
+  pulse_.Kill();
+  if (meter) meter->transform().SetLocalScale({1, 1, 1});
+}
+
+void MagicBooster::Restore(bool) {
+  const char* lock = row_.lockKey;
+  if (!Prefs::HasKey(lock)) Prefs::SetInt(lock, 0);
+  if (Prefs::GetInt(lock) == 1) UnlockLook();
+}
+
+void MagicBooster::UnlockLook() {
   // The greyed-out material: the three pictures are drawn grey while locked.
-  for (Image* img : {magicFrame.get(), magicSliderFill.get(), magicIcon.get()})
+  for (Image* img : {frame.get(), meterFill.get(), icon.get()})
     if (img) {
       float a = img->color.a;
       img->color = Color::white();
@@ -67,39 +75,40 @@ void PowerUpManager::UnlockMagicLook() {
   SetActive(lockItem.get(), false);
 }
 
-Routine PowerUpManager::MeterStep() {
-  float s = MagicFill();
+// The booster is owned by the controller that runs its routines, so it outlives them.
+Routine MagicBooster::MeterStep() {
+  float s = Fill();
   float elapsed = 0;
   while (true) {
     co_await NextFrame{};
     elapsed += Time::deltaTime;
-    SetMagicFill(s + std::clamp(elapsed / 0.5f, 0.f, 1.f) / static_cast<float>(sliderFillCount));
+    SetFill(s + std::clamp(elapsed / 0.5f, 0.f, 1.f) / static_cast<float>(sliderFillCount));
     if (elapsed >= 0.5f) break;
   }
-  if (MagicFill() >= 1 && !isUseMagicPowerup) {
-    isUseMagicPowerup = true;
-    StartMagicPulse();
+  if (Fill() >= 1 && !charged) {
+    charged = true;
+    StartPulse();
   }
 }
 
-void PowerUpManager::MagicPowerupSliderFill() {
-  if (Prefs::GetInt(Booster(BoosterKind::Magic).lockKey) != 1 || isMagicUse || isUseMagicPowerup) return;
-  StartCoroutine(MeterStep());
+void MagicBooster::FillStep() {
+  if (Prefs::GetInt(row_.lockKey) != 1 || running || charged) return;
+  owner_.StartCoroutine(MeterStep());
 }
 
-void PowerUpManager::FillMagicSlider(Vector3 position) {
-  ++magicFillCount;
-  if (Prefs::GetInt(kMagicMsgKey) != 1 || isUseMagicPowerup) return;
-  ObjectPooling* pool = SceneContext::Of<ObjectPooling>(context.get());
+void MagicBooster::SendTrail(Vector3 position) {
+  ++trailsRequested;
+  if (Prefs::GetInt(kMagicMsgKey) != 1 || charged) return;
+  ObjectPooling* pool = SceneContext::Of<ObjectPooling>(owner_.context.get());
   GameObject* trail = pool ? pool->GetTrailEffectObject() : nullptr;
   if (!trail) return;
   trail->transform().SetPosition(position);
   trail->transform().SetLocalScale({1, 1, 1});
   trail->transform().SetRotation(0);
   trail->SetActive(true);
-  Vector3 to = magicSliderMain ? WorldOf(magicSliderMain.get()) : Vector3{};
+  Vector3 to = meter ? WorldOf(meter.get()) : Vector3{};
   Ref<GameObject> tr = trail;
-  StartCoroutine(MoveObjectWithAnimation::MoveObject(
+  owner_.StartCoroutine(MoveObjectWithAnimation::MoveObject(
       trail, to.x, to.y, 1, 0, MoveObjectWithAnimation::AnimationType::EaseOut,
       [tr] {
         if (!tr) return;
@@ -109,47 +118,55 @@ void PowerUpManager::FillMagicSlider(Vector3 position) {
       false));
 }
 
-void PowerUpManager::MagicSliderRestart() {
-  if (MagicFill() < 1) {
-    isUseMagicPowerup = false;
-    SetMagicFill(0);
+void MagicBooster::Restart() {
+  if (Fill() < 1) {
+    charged = false;
+    SetFill(0);
   }
 }
 
-void PowerUpManager::MagicPowerupUse() {
-  if (Prefs::GetInt(Booster(BoosterKind::Magic).lockKey) == 0) {
-    InGameToastMsg(magicLock_Msg.get());
+// Refused while the board is being dealt again.
+bool MagicBooster::BlockedByOthers() const { return owner_.shuffle().Running(); }
+
+BoosterRefusal MagicBooster::WhyNot() const {
+  if (Prefs::GetInt(row_.lockKey) == 0) return BoosterRefusal::Locked;
+  if (!charged) return BoosterRefusal::NotCharged;
+  return Booster::WhyNot();
+}
+
+void MagicBooster::Press(bool) {
+  if (Prefs::GetInt(row_.lockKey) == 0) {
+    ShowLockMessage();
     return;
   }
-  if (!isUseMagicPowerup) return;
-  bool busy = isMagicUse;
-  MagicPowerUpClick();
+  if (!charged) return;
+  bool busy = running;
+  Click();
   // Only a wand that fires makes the next charge longer: a refused press costs nothing.
-  if (!busy && isMagicUse) sliderFillCount += 3;
+  if (!busy && running) sliderFillCount += 3;
 }
 
-void PowerUpManager::MagicPowerUpClick() {
+// The wand's press always clicks; the first one also ends its teaching.
+void MagicBooster::Click() {
   BoardFeedback::Play("btnClick");
-  GameManager* gm = Level();
+  GameManager* gm = owner_.Level();
   if (Prefs::GetInt(kMagicMsgKey) == 0) {
     Prefs::SetInt(kMagicMsgKey, 1);
     if (gm) gm->startTimer = true;
     InputLock::Release(InputHolder::kMagicTutorial);
-    if (magicSliderMain)
-      if (auto* focus = magicSliderMain->GetComponent<ObjectFocus>(); focus && focus->isFocused())
+    if (meter)
+      if (auto* focus = meter->GetComponent<ObjectFocus>(); focus && focus->isFocused())
         focus->DisableFocus();
   }
-  if (isShuffling || isMagnetuse || isMagicUse || Input::touchCount() > 1 || !gm ||
-      gm->GoodsItemsObject.empty())
-    return;
-  Magic();
+  if (Booster::WhyNot() != BoosterRefusal::None) return;
+  Fire();
 }
 
-void PowerUpManager::Magic() {
-  GameManager* gm = Level();
+void MagicBooster::Fire() {
+  GameManager* gm = owner_.Level();
   items.clear();
   m_sprite.reset();
-  m_itemName = GetHighestShowObjectInFrame().first;
+  m_itemName = owner_.GetHighestShowObjectInFrame().first;
   auto identity = [](ItemReferance* ir) -> SpritePtr {
     if (ir->isHiddenItem && ir->spriteMask) return ir->spriteMask->sprite;
     return ir->spriteRenderer ? ir->spriteRenderer->sprite : nullptr;
@@ -171,14 +188,14 @@ void PowerUpManager::Magic() {
     Toast::Show("All objects are same!");
     return;
   }
-  isMagicUse = true;
-  DisablePowerUPBtn();
+  running = true;
+  owner_.DisablePowerUPBtn();
   InputLock::Take(InputHolder::kMagic);
-  FindMagicObject();
+  FindObjects();
 }
 
-void PowerUpManager::FindMagicObject() {
-  GameManager* gm = Level();
+void MagicBooster::FindObjects() {
+  GameManager* gm = owner_.Level();
   std::vector<std::pair<std::string, std::vector<Ref<ItemReferance>>>> groups;
   for (auto& [n, r] : items) {
     auto it = std::find_if(groups.begin(), groups.end(), [&n = n](auto& g) { return g.first == n; });
@@ -213,7 +230,7 @@ void PowerUpManager::FindMagicObject() {
   tempIRef.clear();
   for (auto& [n, list] : chosen)
     for (auto& r : list) tempIRef.push_back(r);
-  StartCoroutine(MagicFiring());
+  owner_.StartCoroutine(Firing());
 }
 
 static GameObject* DefaultMagicTrail(Transform* parent) {
@@ -224,8 +241,8 @@ static GameObject* DefaultMagicTrail(Transform* parent) {
   return go;
 }
 
-Routine PowerUpManager::MagicFiring() {
-  Vector3 from = magicSliderMain ? WorldOf(magicSliderMain.get()) : Vector3{};
+Routine MagicBooster::Firing() {
+  Vector3 from = meter ? WorldOf(meter.get()) : Vector3{};
   auto list = tempIRef;
   for (auto& r : list) {
     GameObject* trail = magicTrail ? magicTrail(nullptr) : DefaultMagicTrail(nullptr);
@@ -238,17 +255,16 @@ Routine PowerUpManager::MagicFiring() {
       Vector3 to = r->transform().position();
       to.y += 0.5f;
       to.z = 0;
-      StartCoroutine(TrailFlight(trail, r, from, to));
+      owner_.StartCoroutine(TrailFlight(trail, r, from, to));
     } else if (trail) {
       Destroy(trail);
     }
     co_await Seconds{BoosterTiming::kWandStep};
   }
-  OnMagicAnimationComplete();
+  OnComplete();
 }
 
-Routine PowerUpManager::TrailFlight(Ref<GameObject> trail, Ref<ItemReferance> item, Vector3 from,
-                                    Vector3 to) {
+Routine MagicBooster::TrailFlight(Ref<GameObject> trail, Ref<ItemReferance> item, Vector3 from, Vector3 to) {
   float e = 0, Tf = timeInterval;
   while (e < Tf) {
     if (!trail) co_return;
@@ -269,7 +285,7 @@ Routine PowerUpManager::TrailFlight(Ref<GameObject> trail, Ref<ItemReferance> it
   }
   if (trail) {
     Ref<GameObject> t = trail;
-    Wait(this, BoosterTiming::kWandTrailFade, [t] {
+    Wait(&owner_, BoosterTiming::kWandTrailFade, [t] {
       if (t) Destroy(t.get());
     });
   }
@@ -279,13 +295,13 @@ Routine PowerUpManager::TrailFlight(Ref<GameObject> trail, Ref<ItemReferance> it
   co_await Seconds{BoosterTiming::kWandMatchCheck};
 }
 
-void PowerUpManager::OnMagicAnimationComplete() {
-  StopMagicPulse();
-  isUseMagicPowerup = false;
-  SetMagicFill(0);
-  ReleaseInput(Level(), InputHolder::kMagic);
-  isMagicUse = false;
-  EnablePowerUPBtn();
+void MagicBooster::OnComplete() {
+  StopPulse();
+  charged = false;
+  SetFill(0);
+  ReleaseInput(InputHolder::kMagic);
+  running = false;
+  owner_.EnablePowerUPBtn();
 }
 
 static GameObject* DefaultMagicObject(Transform* parent) {
@@ -296,27 +312,28 @@ static GameObject* DefaultMagicObject(Transform* parent) {
   return go;
 }
 
-void PowerUpManager::MagicPowerupUnlock() {
-  if (Prefs::GetInt(Booster(BoosterKind::Magic).lockKey) == 0) {
-    UnlockMagicLook();
-    Prefs::SetInt(Booster(BoosterKind::Magic).lockKey, 1);
+void MagicBooster::Reveal() {
+  if (Prefs::GetInt(row_.lockKey) == 0) {
+    UnlockLook();
+    Prefs::SetInt(row_.lockKey, 1);
   }
-  Ref<PowerUpManager> self = this;
-  Wait(this, BoosterTiming::kMagicUnlock, [self] {
+  Ref<PowerUpManager> self = &owner_;
+  Wait(&owner_, BoosterTiming::kMagicUnlock, [self] {
     if (!self) return;
-    PowerUpManager* p = self.get();
+    MagicBooster* p = &self->magic();
     GameObject* go = p->magicObject ? p->magicObject(nullptr) : DefaultMagicObject(nullptr);
     auto finish = [self] {
       if (!self) return;
-      self->SetMagicFill(1);
-      self->isUseMagicPowerup = true;
-      self->StartMagicPulse();
+      MagicBooster& m = self->magic();
+      m.SetFill(1);
+      m.charged = true;
+      m.StartPulse();
     };
     if (!go) return finish();
     go->transform().SetPosition({0, 0, 0});
     go->transform().SetLocalScale({0, 0, 1});
     Transform* t = &go->transform();
-    Vector3 to = p->magicSliderMain ? WorldOf(p->magicSliderMain.get()) : Vector3{};
+    Vector3 to = p->meter ? WorldOf(p->meter.get()) : Vector3{};
     Ref<GameObject> g = go;
     auto seq = Tween::Sequence();
     seq.Append(Tween::Scale(t, 1.3f, 0.3f))
@@ -332,11 +349,11 @@ void PowerUpManager::MagicPowerupUnlock() {
   if (Prefs::GetInt(kMagicMsgKey) == 0) {
     // The board waits for the player to read the charge message and press the wand.
     InputLock::Take(InputHolder::kMagicTutorial);
-    if (magicSliderMain)
-      if (auto* focus = magicSliderMain->GetComponent<ObjectFocus>())
+    if (meter)
+      if (auto* focus = meter->GetComponent<ObjectFocus>())
         focus->EnableFocus("Create 5 sets of 3 combos to charge the booster and activate it.", true);
   } else {
-    if (GameManager* gm = Level()) gm->startTimer = true;
+    if (GameManager* gm = owner_.Level()) gm->startTimer = true;
   }
 }
 

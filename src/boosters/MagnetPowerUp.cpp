@@ -24,6 +24,7 @@
 #include "platform/SafeCall.h"
 #include "platform/Time.h"
 #include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
 #include "play/GameManager.h"
 #include "play/MoveObjectWithAnimation.h"
 #include "play/ObjectFocus.h"
@@ -61,11 +62,21 @@ void MagnetPowerUpAnimator::OnAnimationComplete() { SafeCall("magnet end", CallB
 // ---------------------------------------------------------------------------------------------------
 // Magnet
 
-std::vector<Ref<ItemReferance>> PowerUpManager::ChooseMagnetItems() {
+MagnetBooster::MagnetBooster(PowerUpManager& owner) : Booster(owner, BoosterRow(BoosterKind::Magnet)) {
+  unlockLevel = BoosterUnlockLevel(BoosterKind::Magnet);
+  teachingArrow = true;
+  countBeforeRun = true;
+  excludesOthers = true;
+}
+
+// Refused while the board is being dealt again.
+bool MagnetBooster::BlockedByOthers() const { return owner_.shuffle().Running(); }
+
+std::vector<Ref<ItemReferance>> MagnetBooster::ChooseItems() {
   std::vector<Ref<ItemReferance>> chosen;
-  GameManager* gm = Level();
+  GameManager* gm = owner_.Level();
   if (!gm) return chosen;
-  std::string target = GetHighestShowObjectInFrame().first;
+  std::string target = owner_.GetHighestShowObjectInFrame().first;
   if (target.empty()) return chosen;
   for (int pass = 0; pass < 2 && chosen.size() < kFrameSlots; ++pass)
     for (auto& r : gm->GoodsItemsObject) {
@@ -155,29 +166,29 @@ static GameObject* DefaultMagnetAnimation(Transform* parent) {
   return go;
 }
 
-void PowerUpManager::Magnet() {
-  MagnetHighlighteDisable();
-  PowerUpUseLog("Magnet_Booster_Used", "Magnet");
-  isMagnetuse = true;
-  DisablePowerUPBtn();
+void MagnetBooster::Fire() {
+  owner_.MagnetHighlighteDisable();
+  owner_.PowerUpUseLog("Magnet_Booster_Used", "Magnet");
+  running = true;
+  owner_.DisablePowerUPBtn();
   InputLock::Take(InputHolder::kMagnet);
-  selectedItems = ChooseMagnetItems();
-  GameObject* go = magnetAnimation ? magnetAnimation(nullptr) : DefaultMagnetAnimation(nullptr);
+  selectedItems = ChooseItems();
+  GameObject* go = animation ? animation(nullptr) : DefaultMagnetAnimation(nullptr);
   magnet = go;
   if (!go) {
-    OnHalfAnimationToFindObject();
-    OnMagnetAnimationComplate();
+    OnHalfAnimation();
+    OnAnimationComplete();
     return;
   }
   go->transform().SetPosition({0, 0.5f, 0});
   go->transform().SetRotation(0);
   auto* m = go->GetComponent<MagnetPowerUpAnimator>();
-  Ref<PowerUpManager> self = this;
+  Ref<PowerUpManager> self = &owner_;
   auto half = [self] {
-    if (self) self->OnHalfAnimationToFindObject();
+    if (self) self->magnet().OnHalfAnimation();
   };
   auto end = [self] {
-    if (self) self->OnMagnetAnimationComplate();
+    if (self) self->magnet().OnAnimationComplete();
   };
   if (m)
     m->AnimateMagnet(half, end);
@@ -187,7 +198,7 @@ void PowerUpManager::Magnet() {
   }
 }
 
-void PowerUpManager::OnHalfAnimationToFindObject() {
+void MagnetBooster::OnHalfAnimation() {
   BoardFeedback::Play("p_magnet1");
   TakeOutOfBuckets(selectedItems);
   for (auto& r : selectedItems) {
@@ -207,48 +218,46 @@ void PowerUpManager::OnHalfAnimationToFindObject() {
   }
 }
 
-void PowerUpManager::OnMagnetAnimationComplate() {
-  GameManager* gm = Level();
+void MagnetBooster::OnAnimationComplete() {
+  GameManager* gm = owner_.Level();
   if (gm) {
     int n = gm->ComboEnable();
     gm->SpawnCoin({0, 0, 0}, n);
   }
-  Ref<PowerUpManager> self = this;
-  Wait(this, BoosterTiming::kMagnetEnd, [self] {
+  Ref<PowerUpManager> self = &owner_;
+  Wait(&owner_, BoosterTiming::kMagnetEnd, [self] {
     if (!self) return;
     PowerUpManager* p = self.get();
-    if (p->magnet) Destroy(p->magnet.get());
-    p->magnet.reset();
+    MagnetBooster& m = p->magnet();
+    if (m.magnet) Destroy(m.magnet.get());
+    m.magnet.reset();
     GameManager* g = p->Level();
     if (g) g->RemoveItemReferance();
     if (DragAndDropObject* reg = DragAndDropObject::instance.get()) reg->FrameLockedCheck();
     if (g) g->CheckLevelComplated();
-    p->isMagnetuse = false;
+    m.running = false;
     p->EnablePowerUPBtn();
-    ReleaseInput(p->Level(), InputHolder::kMagnet);
+    m.ReleaseInput(InputHolder::kMagnet);
     p->RestartLastPairTimer();
     p->ShuffleHighlighteDisable();
   });
 }
 
-void PowerUpManager::TempMangetUse() {
-  isMagnetuse = true;
-  DisablePowerUPBtn();
+void MagnetBooster::ContinueUse() {
+  running = true;
+  owner_.DisablePowerUPBtn();
   InputLock::Take(InputHolder::kMagnet);
-  selectedItems = ChooseMagnetItems();
+  selectedItems = ChooseItems();
   if (selectedItems.empty()) {
-    isMagnetuse = false;
+    running = false;
     InputLock::Release(InputHolder::kMagnet);
-    isPowerUpBtnDisabled = false;
-    for (Button* b : {magnetBtn.get(), shuffleBtn.get(), magicBtn.get()}) SetButtonInteractable(b, true);
-    if (!isFreezeTime) SetButtonInteractable(freezeBtn.get(), true);
-    SetActive(pauseBtn.get(), true);
+    owner_.ButtonsOn();
     return;
   }
   TakeOutOfBuckets(selectedItems);
   auto remaining = std::make_shared<int>(static_cast<int>(selectedItems.size()));
   auto frames = std::make_shared<std::vector<Ref<FrameMatch3>>>();
-  Ref<PowerUpManager> self = this;
+  Ref<PowerUpManager> self = &owner_;
   for (auto& r : selectedItems) {
     ItemReferance* ir = r.get();
     if (!ir) {
@@ -276,9 +285,9 @@ void PowerUpManager::TempMangetUse() {
             }
           if (DragAndDropObject* reg = DragAndDropObject::instance.get()) reg->FrameLockedCheck();
           if (GameManager* g = p->Level()) g->CheckLevelComplated();
-          p->isMagnetuse = false;
+          p->magnet().running = false;
           p->EnablePowerUPBtn();
-          ReleaseInput(p->Level(), InputHolder::kMagnet);
+          p->magnet().ReleaseInput(InputHolder::kMagnet);
           Wait(p, BoosterTiming::kMagnetInputBack, [self] {
             if (GameManager* g = (self ? self->Level() : nullptr)) g->RemoveItemReferance();
           });

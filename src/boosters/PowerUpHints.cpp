@@ -1,4 +1,4 @@
-// Booster hints: the magnet and shuffle offers, the time-freeze offer, and the board questions they ask.
+// The hint clock: the magnet and shuffle offers, the time-freeze offer, and the board questions they ask.
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
@@ -45,21 +45,7 @@ void PowerUpManager::Update() {
       isMagnetHighLightCall = true;
     }
   }
-  // The freeze runs down with the level clock: not while the game is paused or otherwise held.
-  if (isFreezeTimeCounterStart && !GameManager::IsGameHeld()) {
-    currentFirdgeTime -= Time::deltaTime;
-    float t = currentFirdgeTime;
-    if (counterTimeLeft) counterTimeLeft->text = std::to_string(static_cast<int>(t + 0.5f));
-    if (counterOverlay)
-      if (auto* img = counterOverlay->GetComponent<Image>()) img->fillAmount = std::clamp(t / 10.f, 0.f, 1.f);
-    if (t <= 0) DisableFreezeTime();
-  }
-}
-
-static void PlayHint(Animator* a, const char* state, bool activate) {
-  if (!a) return;
-  if (activate) a->gameObject().SetActive(true);
-  if (a->HasState(state)) a->Play(state);
+  for (auto& b : boosters_) b->Tick();
 }
 
 void PowerUpManager::RestartLastPairTimer() {
@@ -67,30 +53,22 @@ void PowerUpManager::RestartLastPairTimer() {
   isMagnetHighLightCall = false;
 }
 
+// One hint at a time: the time freeze's offer (the 30 s alert) outranks the shuffle's, which outranks
+// the magnet's.
 void PowerUpManager::MagnetHighlighteEnable() {
-  if (Prefs::GetInt(Booster(BoosterKind::Magnet).lockKey) != 1 || isFreezeHighlight) return;
-  isMagnetHighlight = true;
-  PlayHint(p_Magnet.get(), "start", true);
+  if (freeze_->highlighted) return;
+  magnet_->ShowHint(true);
 }
 
-void PowerUpManager::MagnetHighlighteDisable() {
-  if (Prefs::GetInt(Booster(BoosterKind::Magnet).lockKey) != 1) return;
-  isMagnetHighlight = false;
-  PlayHint(p_Magnet.get(), "stop", false);
-}
+void PowerUpManager::MagnetHighlighteDisable() { magnet_->ShowHint(false); }
 
 void PowerUpManager::ShuffleHighlighteEnable() {
-  if (Prefs::GetInt(Booster(BoosterKind::Shuffle).lockKey) != 1 || isFreezeHighlight) return;
-  if (isMagnetHighlight) MagnetHighlighteDisable();
-  isShuffleHighlight = true;
-  PlayHint(p_Shuffle.get(), "start", true);
+  if (!shuffle_->Unlocked() || freeze_->highlighted) return;
+  if (magnet_->highlighted) MagnetHighlighteDisable();
+  shuffle_->ShowHint(true);
 }
 
-void PowerUpManager::ShuffleHighlighteDisable() {
-  if (Prefs::GetInt(Booster(BoosterKind::Shuffle).lockKey) != 1) return;
-  isShuffleHighlight = false;
-  PlayHint(p_Shuffle.get(), "stop", false);
-}
+void PowerUpManager::ShuffleHighlighteDisable() { shuffle_->ShowHint(false); }
 
 void PowerUpManager::CheckForShufflePowerupHighlight() {
   Ref<PowerUpManager> self = this;
@@ -101,24 +79,19 @@ void PowerUpManager::CheckForShufflePowerupHighlight() {
     if (live > 6 && self->GetCurrentEmptySloteInFrames() < kFrameSlots &&
         self->GetHighestShowObjectInFrame().second < kFrameSlots)
       self->ShuffleHighlighteEnable();
-    else if (self->isShuffleHighlight)
+    else if (self->shuffle().highlighted)
       self->ShuffleHighlighteDisable();
   });
 }
 
 void PowerUpManager::TimeFreezeHighlighteEnable() {
-  if (Prefs::GetInt(Booster(BoosterKind::TimeFreeze).lockKey) != 1) return;
-  if (isMagnetHighlight) MagnetHighlighteDisable();
-  if (isShuffleHighlight) ShuffleHighlighteDisable();
-  isFreezeHighlight = true;
-  PlayHint(p_TimeFreeze.get(), "start", true);
+  if (!freeze_->Unlocked()) return;
+  if (magnet_->highlighted) MagnetHighlighteDisable();
+  if (shuffle_->highlighted) ShuffleHighlighteDisable();
+  freeze_->ShowHint(true);
 }
 
-void PowerUpManager::TimeFreezeHighlighteDisable() {
-  if (Prefs::GetInt(Booster(BoosterKind::TimeFreeze).lockKey) != 1) return;
-  isFreezeHighlight = false;
-  PlayHint(p_TimeFreeze.get(), "stop", false);
-}
+void PowerUpManager::TimeFreezeHighlighteDisable() { freeze_->ShowHint(false); }
 
 // ---------------------------------------------------------------------------------------------------
 // Board questions

@@ -22,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
 #include "play/GameManager.h"
 #include "play/MoveObjectWithAnimation.h"
 #include "play/ObjectFocus.h"
@@ -35,9 +36,14 @@ using namespace powerups;
 // ---------------------------------------------------------------------------------------------------
 // Shuffle
 
-bool PowerUpManager::GatherAndRearrange(bool continueForm) {
+ShuffleBooster::ShuffleBooster(PowerUpManager& owner) : Booster(owner, BoosterRow(BoosterKind::Shuffle)) {
+  unlockLevel = BoosterUnlockLevel(BoosterKind::Shuffle);
+  freeTagGivesOne = true;
+}
+
+bool ShuffleBooster::GatherAndRearrange(bool continueForm) {
   DragAndDropObject* reg = DragAndDropObject::instance.get();
-  GameManager* gm = Level();
+  GameManager* gm = owner_.Level();
   if (!reg || !gm) return false;
   itemList.clear();
   frameItemLists.clear();
@@ -116,20 +122,15 @@ bool PowerUpManager::GatherAndRearrange(bool continueForm) {
   return true;
 }
 
-void PowerUpManager::EndShuffle(bool enableAtOnce) {
-  isShuffling = false;
-  ReleaseInput(Level(), InputHolder::kShuffle);
+void ShuffleBooster::End(bool enableAtOnce) {
+  running = false;
+  ReleaseInput(InputHolder::kShuffle);
   quietShuffleCount = 0;
   if (!enableAtOnce) {
-    EnablePowerUPBtn();
+    owner_.EnablePowerUPBtn();
     return;
   }
-  isPowerUpBtnDisabled = false;
-  if (!isFreezeTime) SetButtonInteractable(freezeBtn.get(), true);
-  SetButtonInteractable(magicBtn.get(), true);
-  SetButtonInteractable(magnetBtn.get(), true);
-  SetButtonInteractable(shuffleBtn.get(), true);
-  SetActive(pauseBtn.get(), true);
+  owner_.ButtonsOn();
 }
 
 static Transform* BoardContainer(const std::vector<Ref<GameObject>>& items) {
@@ -143,31 +144,31 @@ static Transform* BoardContainer(const std::vector<Ref<GameObject>>& items) {
   return nullptr;
 }
 
-void PowerUpManager::ShuffleObject() {
-  ShuffleHighlighteDisable();
-  MagnetHighlighteDisable();
-  PowerUpUseLog("Shuffle_Booster_Used", "Shuffle");
+void ShuffleBooster::Fire() {
+  owner_.ShuffleHighlighteDisable();
+  owner_.MagnetHighlighteDisable();
+  owner_.PowerUpUseLog("Shuffle_Booster_Used", "Shuffle");
   frameItemLists.clear();
-  isShuffling = true;
-  DisablePowerUPBtn();
+  running = true;
+  owner_.DisablePowerUPBtn();
   InputLock::Take(InputHolder::kShuffle);
   quietShuffleCount = 0;
   if (!DragAndDropObject::instance) {
-    EndShuffle(true);
+    End(true);
     return;
   }
   BoardFeedback::Play("p_refresh");
   if (!GatherAndRearrange(false)) {
-    EndShuffle(true);
+    End(true);
     return;
   }
   DragAndDropObject* reg = DragAndDropObject::instance.get();
   reg->DropTarget.clear();
-  if (GameManager* gm = Level()) gm->GoodsItemsObject.clear();
-  if (shuffleEffect)
-    if (GameObject* fx = shuffleEffect(nullptr)) {
+  if (GameManager* gm = owner_.Level()) gm->GoodsItemsObject.clear();
+  if (effect)
+    if (GameObject* fx = effect(nullptr)) {
       Ref<GameObject> fr = fx;
-      Wait(this, BoosterTiming::kShuffleEffect, [fr] {
+      Wait(&owner_, BoosterTiming::kShuffleEffect, [fr] {
         if (fr) Destroy(fr.get());
       });
     }
@@ -182,16 +183,17 @@ void PowerUpManager::ShuffleObject() {
         if (it) Tween::Move(&it->transform(), {0, 0, 0}, 0.15f).SetEase(Ease::OutQuad);
     });
   }
-  Ref<PowerUpManager> self = this;
-  Wait(this, BoosterTiming::kShuffleBox, [self, boxRef, rest] {
-    if (!self) return;
+  Ref<PowerUpManager> owner = &owner_;
+  Wait(&owner_, BoosterTiming::kShuffleBox, [owner, boxRef, rest] {
+    if (!owner) return;
+    ShuffleBooster* self = &owner->shuffle();
     if (boxRef) {
       Tween::Kill(boxRef.get());
       boxRef->transform().SetLocalScale({1, 1, 1});
       boxRef->transform().SetRotation(rest);
     }
     DragAndDropObject* r = DragAndDropObject::instance.get();
-    if (!r) return self->EndShuffle(true);
+    if (!r) return self->End(true);
     for (size_t i = 0; i < r->FrameList.size() && i < self->frameItemLists.size(); ++i)
       if (FrameMatch3* f = r->FrameList[i].get()) {
         f->frameItemList = self->frameItemLists[i];
@@ -199,74 +201,76 @@ void PowerUpManager::ShuffleObject() {
       }
     for (auto& b : r->BucketList)
       if (b) b->SetObjectPosition();
-    self->ShuffleAfterRelayout(true);
+    self->AfterRelayout(true);
   });
 }
 
-void PowerUpManager::ShuffleAfterRelayout(bool booster) {
-  Ref<PowerUpManager> self = this;
-  Wait(this, booster ? BoosterTiming::kShuffleRelayout : BoosterTiming::kContinueRelayout, [self, booster] {
-    if (!self) return;
-    DragAndDropObject* r = DragAndDropObject::instance.get();
-    GameManager* gm = self->Level();
-    if (r) {
-      if (booster && gm && gm->GoodsItemsObject.size() <= 3) r->FrameAllCurtainOpen();
-      for (auto f : std::vector<Ref<FrameMatch3>>(r->FrameList))
-        if (f && (!booster || !f->isFrameBlocked)) f->CheckForMatch();
-    }
-    Wait(self.get(), booster ? BoosterTiming::kShuffleMatchCheck : BoosterTiming::kContinueMatchCheck,
-         [self, booster] {
-           if (!self) return;
-           DragAndDropObject* reg = DragAndDropObject::instance.get();
-           if (reg && reg->CheckLevelFail())
-             self->TempShuffleRepeat();
-           else
-             self->EndShuffle(booster);
-         });
-  });
+void ShuffleBooster::AfterRelayout(bool booster) {
+  Ref<PowerUpManager> owner = &owner_;
+  Wait(&owner_, booster ? BoosterTiming::kShuffleRelayout : BoosterTiming::kContinueRelayout,
+       [owner, booster] {
+         if (!owner) return;
+         DragAndDropObject* r = DragAndDropObject::instance.get();
+         GameManager* gm = owner->Level();
+         if (r) {
+           if (booster && gm && gm->GoodsItemsObject.size() <= 3) r->FrameAllCurtainOpen();
+           for (auto f : std::vector<Ref<FrameMatch3>>(r->FrameList))
+             if (f && (!booster || !f->isFrameBlocked)) f->CheckForMatch();
+         }
+         Wait(owner.get(), booster ? BoosterTiming::kShuffleMatchCheck : BoosterTiming::kContinueMatchCheck,
+              [owner, booster] {
+                if (!owner) return;
+                DragAndDropObject* reg = DragAndDropObject::instance.get();
+                if (reg && reg->CheckLevelFail())
+                  owner->shuffle().Repeat();
+                else
+                  owner->shuffle().End(booster);
+              });
+       });
 }
 
-void PowerUpManager::TempShuffle() {
+void ShuffleBooster::ContinueUse() {
   quietShuffleCount = 0;
-  TempShuffleRepeat();
+  Repeat();
 }
 
-void PowerUpManager::TempShuffleRepeat() {
+void ShuffleBooster::Repeat() {
   if (quietShuffleCount >= maxQuietShuffles) {
     // The board stays full however it is shuffled: the level ends as having no move left.
     Debug::LogVerbose("Shuffle: board still full after " + std::to_string(quietShuffleCount) +
                       " quiet shuffles");
-    isShuffling = false;
+    running = false;
     quietShuffleCount = 0;
     InputLock::Release(
         InputHolder::kShuffle);  // the failure takes the lock itself (it ignores a locked board)
-    if (GameManager* gm = Level()) gm->LevelFailed("shuffle");
+    if (GameManager* gm = owner_.Level()) gm->LevelFailed("shuffle");
     return;
   }
   ++quietShuffleCount;
-  DisablePowerUPBtn();
+  owner_.DisablePowerUPBtn();
   InputLock::Take(InputHolder::kShuffle);
   frameItemLists.clear();
-  isShuffling = true;
-  ShuffleHighlighteDisable();
-  MagnetHighlighteDisable();
+  running = true;
+  owner_.ShuffleHighlighteDisable();
+  owner_.MagnetHighlighteDisable();
   if (!DragAndDropObject::instance || !GatherAndRearrange(true)) {
     int left = quietShuffleCount;
-    EndShuffle(true);
+    End(true);
     quietShuffleCount = left;
     return;
   }
   DragAndDropObject::instance->DropTarget.clear();
-  if (GameManager* gm = Level()) gm->GoodsItemsObject.clear();
-  StartCoroutine(ExecuteForLoopWithDelay());
+  if (GameManager* gm = owner_.Level()) gm->GoodsItemsObject.clear();
+  owner_.StartCoroutine(ContinueLayout());
 }
 
-Routine PowerUpManager::ExecuteForLoopWithDelay() {
+// The booster is owned by the controller that runs this routine, so it outlives it.
+Routine ShuffleBooster::ContinueLayout() {
   InputLock::Take(InputHolder::kShuffle);
   co_await RealSeconds{BoosterTiming::kShuffleStart};
   DragAndDropObject* r = DragAndDropObject::instance.get();
   if (!r) {
-    EndShuffle(false);
+    End(false);
     co_return;
   }
   for (size_t i = 0; i < r->FrameList.size() && i < frameItemLists.size(); ++i) {
@@ -281,7 +285,7 @@ Routine PowerUpManager::ExecuteForLoopWithDelay() {
   for (auto& b : r->BucketList)
     if (b) b->SetObjectPosition();
   int repeats = quietShuffleCount;
-  ShuffleAfterRelayout(false);
+  AfterRelayout(false);
   quietShuffleCount = repeats;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/store/Prefs.h"
+#include "play/BoosterTable.h"
 #include "play/GameManager.h"
 #include "play/MoveObjectWithAnimation.h"
 #include "play/ObjectFocus.h"
@@ -44,32 +45,39 @@ static GameObject* DefaultFreezeTrail(Transform* parent) {
   return go;
 }
 
-void PowerUpManager::FreezesTime() {
-  TimeFreezeHighlighteDisable();
-  isFreezeTime = true;
-  PowerUpUseLog("TimeFreeze_Booster_Used", "TimeFreeze");
-  GameObject* trail = freezeTrail ? freezeTrail(nullptr) : DefaultFreezeTrail(nullptr);
+TimeFreezeBooster::TimeFreezeBooster(PowerUpManager& owner)
+    : Booster(owner, BoosterRow(BoosterKind::TimeFreeze)) {
+  unlockLevel = BoosterUnlockLevel(BoosterKind::TimeFreeze);
+  buttonOffWhileRunning = true;
+  freeTagGivesOne = true;
+}
+
+void TimeFreezeBooster::Fire() {
+  owner_.TimeFreezeHighlighteDisable();
+  running = true;
+  owner_.PowerUpUseLog("TimeFreeze_Booster_Used", "TimeFreeze");
+  GameObject* trail = this->trail ? this->trail(nullptr) : DefaultFreezeTrail(nullptr);
   BoardFeedback::Play("p_freeze");
-  Vector3 from = freezeBtn ? WorldOf(&freezeBtn->gameObject()) : Vector3{};
-  Vector3 to = freezeBaseImage ? WorldOf(&freezeBaseImage->gameObject()) : Vector3{};
-  Ref<PowerUpManager> self = this;
+  Vector3 from = view.button ? WorldOf(&view.button->gameObject()) : Vector3{};
+  Vector3 to = baseImage ? WorldOf(&baseImage->gameObject()) : Vector3{};
+  Ref<PowerUpManager> self = &owner_;
   Ref<GameObject> tr = trail;
   auto arrive = [self, tr] {
     if (!self) return;
-    PowerUpManager* p = self.get();
-    p->isFreezeTimeCounterStart = true;
+    TimeFreezeBooster* p = &self->freeze();
+    p->counting = true;
     if (tr) {
       Ref<GameObject> t2 = tr;
-      Wait(p, BoosterTiming::kFreezeTrail, [t2] {
+      Wait(self.get(), BoosterTiming::kFreezeTrail, [t2] {
         if (t2) Destroy(t2.get());
       });
     }
     SetActive(p->counterOverlay.get(), true);
-    p->currentFirdgeTime = static_cast<float>(p->_TimeFreezeSeconds);
-    if (p->counterTimeLeft) p->counterTimeLeft->text = std::to_string(p->_TimeFreezeSeconds);
+    p->timeLeft = static_cast<float>(p->seconds);
+    if (p->counterTimeLeft) p->counterTimeLeft->text = std::to_string(p->seconds);
     if (p->counterOverlay)
       if (auto* img = p->counterOverlay->GetComponent<Image>()) img->fillAmount = 1;
-    if (Image* img = p->freezeBaseImage.get()) {
+    if (Image* img = p->baseImage.get()) {
       Ref<Image> ir = img;
       img->gameObject().SetActive(true);
       Tween::Kill(img);
@@ -80,10 +88,10 @@ void PowerUpManager::FreezesTime() {
           },
           1, 1);
     }
-    if (p->_FreezeParticle) {
-      Transform* parent = p->FreezeFrameParent ? &p->FreezeFrameParent->transform() : nullptr;
-      if (GameObject* fx = p->_FreezeParticle(parent)) {
-        p->currentFreezeParticle = fx;
+    if (p->particle) {
+      Transform* parent = p->particleParent ? &p->particleParent->transform() : nullptr;
+      if (GameObject* fx = p->particle(parent)) {
+        p->currentParticle = fx;
         if (auto* a = fx->GetComponent<Animator>(); a && a->HasState("In")) a->Play("In");
       }
     }
@@ -96,20 +104,31 @@ void PowerUpManager::FreezesTime() {
   }
 }
 
-void PowerUpManager::DisableFreezeTime() {
-  SetButtonInteractable(freezeBtn.get(), true);
-  isFreezeTime = false;
-  isFreezeTimeCounterStart = false;
+void TimeFreezeBooster::Tick() {
+  // The freeze runs down with the level clock: not while the game is paused or otherwise held.
+  if (!counting || GameManager::IsGameHeld()) return;
+  timeLeft -= Time::deltaTime;
+  float t = timeLeft;
+  if (counterTimeLeft) counterTimeLeft->text = std::to_string(static_cast<int>(t + 0.5f));
+  if (counterOverlay)
+    if (auto* img = counterOverlay->GetComponent<Image>()) img->fillAmount = std::clamp(t / 10.f, 0.f, 1.f);
+  if (t <= 0) Stop();
+}
+
+void TimeFreezeBooster::Stop() {
+  SetInteractable(true);
+  running = false;
+  counting = false;
   SetActive(counterOverlay.get(), false);
-  if (GameObject* fx = currentFreezeParticle.get()) {
+  if (GameObject* fx = currentParticle.get()) {
     if (auto* a = fx->GetComponent<Animator>(); a && a->HasState("Out")) a->Play("Out");
     Ref<GameObject> f = fx;
-    Wait(this, BoosterTiming::kFreezeOut, [f] {
+    Wait(&owner_, BoosterTiming::kFreezeOut, [f] {
       if (f) Destroy(f.get());
     });
-    currentFreezeParticle.reset();
+    currentParticle.reset();
   }
-  if (Image* img = freezeBaseImage.get()) {
+  if (Image* img = baseImage.get()) {
     Ref<Image> ir = img;
     Tween::Kill(img);
     Tween::Float(

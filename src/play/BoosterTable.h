@@ -56,7 +56,7 @@ constexpr int BoosterUnlockLevel(BoosterKind kind) {
 // The magic wand's first-use message was shown.
 inline constexpr const char* kMagicMsgKey = "MagicMsg";
 
-constexpr const BoosterInfo& Booster(BoosterKind kind) { return kBoosters[static_cast<int>(kind)]; }
+constexpr const BoosterInfo& BoosterRow(BoosterKind kind) { return kBoosters[static_cast<int>(kind)]; }
 
 // The kind with that purchase name; nullptr when none.
 constexpr const BoosterInfo* BoosterByName(std::string_view name) {

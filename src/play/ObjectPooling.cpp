@@ -35,7 +35,7 @@ void ObjectPooling::Start() {
     if (GameObject* g = Make(coinObject)) coinObjectList.push_back(g);
   for (int i = 0; i < effectObjectSize; ++i)
     if (GameObject* g = Make(matchEffectObject)) effectObjectList.push_back(g);
-  if (Prefs::GetInt(Booster(BoosterKind::Magic).lockKey) == 1)
+  if (Prefs::GetInt(BoosterRow(BoosterKind::Magic).lockKey) == 1)
     for (int i = 0; i < magicTrailEffectSize; ++i)
       if (GameObject* g = Make(magicTrailEffect)) magicTrailEffectList.push_back(g);
 }

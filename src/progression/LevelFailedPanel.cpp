@@ -234,9 +234,9 @@ void LevelFailedPanel::ApplyContinue() {
       if (gm) gm->TimerAddAnimation();
     } else if (PowerUpManager* pm = self->Boosters()) {
       if (self->isShuffle)
-        pm->TempShuffle();
+        pm->shuffle().ContinueUse();
       else
-        pm->TempMangetUse();
+        pm->magnet().ContinueUse();
     }
   });
 }

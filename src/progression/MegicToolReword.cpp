@@ -54,7 +54,7 @@ void MegicToolReword::OpenReward() {
   }
   if (Animator* a = chestAnimator.get()) a->Play("GiftOpen");
   drawnBooster = Random::Range(0, 5);
-  const BoosterInfo& b = Booster(kDraw[drawnBooster]);
+  const BoosterInfo& b = BoosterRow(kDraw[drawnBooster]);
   SpritePtr pics[] = {magnet, shuffle, timeFreeze, addTime, magic};
   if (Image* slot = r2_Image.get()) {
     slot->sprite = pics[drawnBooster];
@@ -102,8 +102,8 @@ void MegicToolReword::Credit(Image* slot, int index) {
       Debug::LogWarning("magic tool reward: no lives controller");
     return;
   }
-  if (index == 1) MetaRewards::AddBoosterCount(Booster(BoosterKind::Magnet).countKey, 1);
-  if (index == 3) MetaRewards::AddBoosterCount(Booster(BoosterKind::Shuffle).countKey, 1);
+  if (index == 1) MetaRewards::AddBoosterCount(BoosterRow(BoosterKind::Magnet).countKey, 1);
+  if (index == 3) MetaRewards::AddBoosterCount(BoosterRow(BoosterKind::Shuffle).countKey, 1);
 }
 
 void MegicToolReword::Collect(Image* slot, int index) {

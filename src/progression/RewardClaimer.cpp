@@ -101,7 +101,7 @@ void RewardClaimer::ClaimReward() {
                                                     {BoosterKind::Magic, r.p_Magic},
                                                     {BoosterKind::AddTime, r.p_AddTime}};
     for (auto [kind, n] : boosters)
-      if (n > 0) MetaRewards::AddBoosterCount(Booster(kind).countKey, n);
+      if (n > 0) MetaRewards::AddBoosterCount(BoosterRow(kind).countKey, n);
     if (r.infiniteTime > 0 && !MetaRewards::GiveInfiniteLife(r.infiniteTime))
       Debug::LogWarning("reward claim panel: no lives controller for the infinite lives");
     isPanelShow = false;

@@ -611,10 +611,10 @@ void BuildBoosterBar(GamePlayParts& p) {
     BoosterHud::Build(pm, ct);
     // The booster teaching and the magic meter's explanation share the timer tutorial's dimming and
     // get an arrow each.
-    for (GameObject* target :
-         {pm->magnetBtn ? &pm->magnetBtn->gameObject() : nullptr,
-          pm->shuffleBtn ? &pm->shuffleBtn->gameObject() : nullptr,
-          pm->freezeBtn ? &pm->freezeBtn->gameObject() : nullptr, pm->magicSliderMain.get()})
+    for (GameObject* target : {pm->magnet().view.button ? &pm->magnet().view.button->gameObject() : nullptr,
+                               pm->shuffle().view.button ? &pm->shuffle().view.button->gameObject() : nullptr,
+                               pm->freeze().view.button ? &pm->freeze().view.button->gameObject() : nullptr,
+                               pm->magic().meter.get()})
       if (auto* f = target ? target->GetComponent<ObjectFocus>() : nullptr) {
         f->animInstantiateParent = p.dim;
         f->animObject = FocusArrow(&target->transform());

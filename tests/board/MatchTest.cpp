@@ -21,7 +21,7 @@ TEST_F(BoardTest, MatchClearsTheRowThenTheNextLayerSlidesForward) {
   EXPECT_EQ(session.vibrations.back(), 75);
   EXPECT_EQ(GameManager::Current()->combo->comboCount, 1);
   EXPECT_EQ(GameManager::Current()->coins->Earned(), 1);
-  EXPECT_EQ(PowerUpManager::Current()->magicFillCount, 1);
+  EXPECT_EQ(PowerUpManager::Current()->magic().trailsRequested, 1);
   // After 0.2 s and the 0.05 s-per-item slide, the next row sits in the slots.
   session.Advance(0.6f);
   EXPECT_EQ(Kind(0, 0), "pear");

@@ -24,16 +24,16 @@ TEST_F(FrostTest, FrostSettlesForTheFreezeAndMeltsAfterIt) {
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
   session.Advance(0.6f);
   GameManager::Current()->startTimer = true;
-  pm->FreezePowerUpClick(true);
+  pm->Press(BoosterKind::TimeFreeze, true);
   session.Advance(0.75f);  // the trail reaches the timer
-  Ref<GameObject> fx = pm->currentFreezeParticle;
+  Ref<GameObject> fx = pm->freeze().currentParticle;
   ASSERT_TRUE(fx);
   EXPECT_EQ(fx->GetComponent<Animator>()->GetCurrentStateName(), "In");
   session.Advance(0.7f);
   EXPECT_GT(MostOpaqueFlake(fx.get()), 0.5f) << "settled flakes show";
   EXPECT_GT(fx->GetComponentsInChildren<Image>().size(), 10u);
   session.Advance(9.5f);  // the freeze is over
-  ASSERT_FALSE(pm->isFreezeTime);
+  ASSERT_FALSE(pm->freeze().running);
   ASSERT_TRUE(fx);
   EXPECT_EQ(fx->GetComponent<Animator>()->GetCurrentStateName(), "Out");
   session.Advance(2.5f);

@@ -1,5 +1,7 @@
 // Boosters on the real board: presses and their rules, the magnet, the freeze, the meter, the
 // purchase panel and the shuffle's quiet-repeat bound.
+#include <optional>
+
 #include "board/FrameItemList.h"
 #include "boosters/BoosterDriver.h"
 #include "boosters/BoosterHud.h"
@@ -50,11 +52,11 @@ TEST_F(BoosterTest, BadgesShowTheCountOrAPlusAtOnePointFour) {
   Prefs::SetInt("MagnetPowerUp", 0);
   Prefs::SetInt("ShufflePowerUp", 3);
   Build();
-  EXPECT_EQ(pm()->magnet_Count_Text->text, "+");
-  EXPECT_FLOAT_EQ(pm()->magnet_Count_Text->transform().localScale().x, 1.4f);
-  EXPECT_EQ(pm()->shuffle_Count_Text->text, "3");
-  EXPECT_FLOAT_EQ(pm()->shuffle_Count_Text->transform().localScale().x, 1.f);
-  EXPECT_FALSE(pm()->magnetUnlockObject->activeSelf());
+  EXPECT_EQ(pm()->magnet().view.countText->text, "+");
+  EXPECT_FLOAT_EQ(pm()->magnet().view.countText->transform().localScale().x, 1.4f);
+  EXPECT_EQ(pm()->shuffle().view.countText->text, "3");
+  EXPECT_FLOAT_EQ(pm()->shuffle().view.countText->transform().localScale().x, 1.f);
+  EXPECT_FALSE(pm()->magnet().view.unlockObject->activeSelf());
 }
 
 TEST_F(BoosterTest, MagnetTakesBothFrontCopiesAndOneFromBehind) {
@@ -64,14 +66,14 @@ TEST_F(BoosterTest, MagnetTakesBothFrontCopiesAndOneFromBehind) {
                   {"position":[1.6,0],"layers":[["corn","kiwi",null]]}])");
   session.Advance(0.6f);
   ASSERT_EQ(pm()->GetHighestShowObjectInFrame(), (std::pair<std::string, int>{"apple", 2}));
-  pm()->MagnetPowerUpClick(true);
-  EXPECT_TRUE(pm()->isMagnetuse);
+  pm()->Press(BoosterKind::Magnet, true);
+  EXPECT_TRUE(pm()->magnet().running);
   EXPECT_TRUE(InputLock::Held());
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
   session.Advance(4);
   EXPECT_EQ(session.LiveItemCount(), 5);
   for (auto& r : GameManager::Current()->GoodsItemsObject) EXPECT_NE(r->IdentityName(), "apple");
-  EXPECT_FALSE(pm()->isMagnetuse);
+  EXPECT_FALSE(pm()->magnet().running);
   EXPECT_FALSE(InputLock::Held());
   EXPECT_EQ(GameManager::Current()->combo->comboCount, 1);
   EXPECT_EQ(GameManager::Current()->coins->Earned(), 1);
@@ -90,8 +92,8 @@ TEST_F(BoosterTest, AMagnetThatEmptiesTheBoardWithTheClockNearlyOutWinsAndNothin
   GameManager* gm = GameManager::Current();
   gm->startTimer = true;
   gm->clock->currentTime = 0.55f;  // the magnet holds the clock; once it ends 0.05 s would lose the level
-  pm()->MagnetPowerUpClick(true);
-  ASSERT_TRUE(pm()->isMagnetuse);
+  pm()->Press(BoosterKind::Magnet, true);
+  ASSERT_TRUE(pm()->magnet().running);
   session.Advance(4);
   EXPECT_EQ(gm->result->Outcome(), "won");
   EXPECT_EQ(gm->result->lastFailFlag, "");
@@ -118,18 +120,18 @@ TEST_F(BoosterTest, ConflictsRefuseAPressButStillStartTheTimer) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
   session.Advance(0.6f);
-  pm()->isShuffling = true;
-  pm()->MagnetPowerUpClick(true);
+  pm()->shuffle().running = true;
+  pm()->Press(BoosterKind::Magnet, true);
   EXPECT_TRUE(GameManager::Current()->startTimer);
-  EXPECT_FALSE(pm()->isMagnetuse);
+  EXPECT_FALSE(pm()->magnet().running);
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 1);
-  pm()->ShufflePowerUpClick(true);
+  pm()->Press(BoosterKind::Shuffle, true);
   EXPECT_EQ(Prefs::GetInt("ShufflePowerUp"), 1);
   // A running shuffle does not block the freeze.
-  pm()->FreezePowerUpClick(true);
-  EXPECT_TRUE(pm()->isFreezeTime);
+  pm()->Press(BoosterKind::TimeFreeze, true);
+  EXPECT_TRUE(pm()->freeze().running);
   EXPECT_EQ(Prefs::GetInt("FreezePowerUp"), 0);
-  EXPECT_FALSE(pm()->freezeBtn->interactable);
+  EXPECT_FALSE(pm()->freeze().view.button->interactable);
 }
 
 TEST_F(BoosterTest, TeachingAtTheUnlockLevelIsFreeAndStoresTheUnlock) {
@@ -140,25 +142,25 @@ TEST_F(BoosterTest, TeachingAtTheUnlockLevelIsFreeAndStoresTheUnlock) {
   pm()->CheckPowerUpLock();
   ASSERT_TRUE(BoosterHud::revealPanel);
   EXPECT_TRUE(BoosterHud::revealPanel->gameObject().activeSelf());
-  EXPECT_TRUE(pm()->shuffleUnlockObject->activeSelf());  // not its level: stays locked
+  EXPECT_TRUE(pm()->shuffle().view.unlockObject->activeSelf());  // not its level: stays locked
   BoosterHud::revealPanel->claimButton->Click();
   // The closing (0.2 s), then the flight (0.5 s): the picture ends on the magnet's button.
   session.Advance(0.75f);
   auto* picture = BoosterHud::revealPanel->itemImg->GetComponent<RectTransform>();
   Vector2 at = picture->ScreenPosition();
-  Vector2 button = pm()->magnetBtn->GetComponent<RectTransform>()->ScreenPosition();
+  Vector2 button = pm()->magnet().view.button->GetComponent<RectTransform>()->ScreenPosition();
   EXPECT_LT(Vector2::Distance(at, button), 3.f)
       << at.x << "," << at.y << " vs " << button.x << "," << button.y;
   session.Advance(0.75f);
   EXPECT_FALSE(BoosterHud::revealPanel->gameObject().activeSelf());
-  EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());
-  EXPECT_TRUE(pm()->magnetBtn->GetComponent<ObjectFocus>()->isFocused());
+  EXPECT_TRUE(pm()->magnet().view.button->gameObject().activeSelf());
+  EXPECT_TRUE(pm()->magnet().view.button->GetComponent<ObjectFocus>()->isFocused());
   EXPECT_TRUE(InputLock::Held());
-  pm()->MagnetPowerUpClick(true);
+  pm()->Press(BoosterKind::Magnet, true);
   EXPECT_EQ(Prefs::GetInt("magnetLock"), 1);
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 1);
-  EXPECT_TRUE(pm()->isMagnetuse);
-  EXPECT_FALSE(pm()->magnetBtn->GetComponent<ObjectFocus>()->isFocused());
+  EXPECT_TRUE(pm()->magnet().running);
+  EXPECT_FALSE(pm()->magnet().view.button->GetComponent<ObjectFocus>()->isFocused());
 }
 
 // The panel's balance reads as coins: in one pill, the "Coins" label, the coin and then the number
@@ -170,7 +172,7 @@ TEST_F(BoosterTest, ThePurchasePanelShowsTheWalletAsCoins) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
   session.Advance(0.6f);
-  pm()->MagnetPowerUpClick(true);
+  pm()->Press(BoosterKind::Magnet, true);
   session.Advance(0.6f);
   ASSERT_TRUE(PanelShown());
   Text* balance = panel()->gameCoin.get();
@@ -201,7 +203,7 @@ TEST_F(BoosterTest, BuyingAMagnetForCoinsUsesItAtOnce) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
   session.Advance(0.6f);
-  pm()->MagnetPowerUpClick(true);
+  pm()->Press(BoosterKind::Magnet, true);
   session.Advance(0.6f);
   ASSERT_TRUE(PanelShown());
   EXPECT_TRUE(InputLock::Held());
@@ -215,7 +217,7 @@ TEST_F(BoosterTest, BuyingAMagnetForCoinsUsesItAtOnce) {
   EXPECT_EQ(session.events[bought].second["PurchasedBy"], "Coin");
   EXPECT_GT(used, bought);
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
-  EXPECT_TRUE(pm()->isMagnetuse);
+  EXPECT_TRUE(pm()->magnet().running);
   EXPECT_FALSE(PanelShown());
 }
 
@@ -225,13 +227,13 @@ TEST_F(BoosterTest, ClosingThePanelWithoutBuyingLeavesItClosedAndInputFree) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
   session.Advance(0.6f);
-  pm()->MagnetPowerUpClick(true);
+  pm()->Press(BoosterKind::Magnet, true);
   session.Advance(0.6f);
   panel()->closeBtn->Click();
   session.Advance(0.6f);
   EXPECT_FALSE(PanelShown());
   EXPECT_FALSE(InputLock::Held());
-  EXPECT_FALSE(pm()->isMagnetuse);
+  EXPECT_FALSE(pm()->magnet().running);
 }
 
 TEST_F(BoosterTest, TooFewCoinsReopensThePanelAndKeepsTheContinuation) {
@@ -242,7 +244,7 @@ TEST_F(BoosterTest, TooFewCoinsReopensThePanelAndKeepsTheContinuation) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
   session.Advance(0.6f);
-  pm()->MagnetPowerUpClick(true);
+  pm()->Press(BoosterKind::Magnet, true);
   session.Advance(0.6f);
   panel()->purchaseByCoinBtn->Click();
   session.Advance(1);
@@ -250,7 +252,7 @@ TEST_F(BoosterTest, TooFewCoinsReopensThePanelAndKeepsTheContinuation) {
   EXPECT_TRUE(panel()->purchaseByCoinBtn->interactable);
   EXPECT_EQ(Prefs::GetInt("Ingamecurrency"), 10);
   EXPECT_EQ(Prefs::GetInt("MagnetPowerUp"), 0);
-  EXPECT_FALSE(pm()->isMagnetuse);
+  EXPECT_FALSE(pm()->magnet().running);
   EXPECT_TRUE(InputLock::Held());
 }
 
@@ -260,7 +262,7 @@ TEST_F(BoosterTest, AVideoThatIsNotRewardedTurnsTheOffersBackOn) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple","pear"]]}])");
   session.Advance(0.6f);
-  pm()->ShufflePowerUpClick(true);
+  pm()->Press(BoosterKind::Shuffle, true);
   session.Advance(0.6f);
   session.rewardedVideoGranted = false;
   panel()->purchaseByAdsBtn->Click();
@@ -271,7 +273,7 @@ TEST_F(BoosterTest, AVideoThatIsNotRewardedTurnsTheOffersBackOn) {
   panel()->purchaseByAdsBtn->Click();
   session.Advance(0.5f);
   EXPECT_EQ(session.events[IndexOf("Shuffle_Booster_Purchased")].second["PurchasedBy"], "WatchAd");
-  EXPECT_TRUE(pm()->isShuffling);
+  EXPECT_TRUE(pm()->shuffle().running);
 }
 
 TEST_F(BoosterTest, FreezeStopsTheTimerAndCountsDownFromTen) {
@@ -280,20 +282,20 @@ TEST_F(BoosterTest, FreezeStopsTheTimerAndCountsDownFromTen) {
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","pear","kiwi"]]}])");
   session.Advance(0.6f);
   GameManager::Current()->startTimer = true;
-  pm()->FreezePowerUpClick(true);
+  pm()->Press(BoosterKind::TimeFreeze, true);
   float t0 = GameManager::Current()->clock->currentTime;
-  EXPECT_FALSE(pm()->isFreezeTimeCounterStart);  // the trail is still flying
+  EXPECT_FALSE(pm()->freeze().counting);  // the trail is still flying
   session.Advance(0.75f);
-  ASSERT_TRUE(pm()->isFreezeTimeCounterStart);
-  EXPECT_EQ(pm()->counterTimeLeft->text, "10");
-  EXPECT_GT(pm()->counterOverlay->GetComponent<Image>()->fillAmount, 0.98f);
+  ASSERT_TRUE(pm()->freeze().counting);
+  EXPECT_EQ(pm()->freeze().counterTimeLeft->text, "10");
+  EXPECT_GT(pm()->freeze().counterOverlay->GetComponent<Image>()->fillAmount, 0.98f);
   session.Advance(5);
   EXPECT_FLOAT_EQ(GameManager::Current()->clock->currentTime, t0);
-  EXPECT_EQ(pm()->counterTimeLeft->text, "5");
+  EXPECT_EQ(pm()->freeze().counterTimeLeft->text, "5");
   session.Advance(5.5f);
-  EXPECT_FALSE(pm()->isFreezeTime);
-  EXPECT_FALSE(pm()->counterOverlay->activeSelf());
-  EXPECT_TRUE(pm()->freezeBtn->interactable);
+  EXPECT_FALSE(pm()->freeze().running);
+  EXPECT_FALSE(pm()->freeze().counterOverlay->activeSelf());
+  EXPECT_TRUE(pm()->freeze().view.button->interactable);
   EXPECT_LT(GameManager::Current()->clock->currentTime, t0);
 }
 
@@ -306,29 +308,29 @@ TEST_F(BoosterTest, MeterChargesInFiveStepsEmptiesAtFourFifthsAndARefusedPressCo
     pm()->MagicPowerupSliderFill();
     session.Advance(0.6f);
   }
-  EXPECT_NEAR(pm()->MagicFill(), 0.8f, 1e-5);
+  EXPECT_NEAR(pm()->magic().Fill(), 0.8f, 1e-5);
   pm()->MagicSliderRestart();
-  EXPECT_EQ(pm()->MagicFill(), 0.f);
+  EXPECT_EQ(pm()->magic().Fill(), 0.f);
   for (int i = 0; i < 6; ++i) {
     pm()->MagicPowerupSliderFill();
     session.Advance(0.6f);
   }
-  EXPECT_EQ(pm()->MagicFill(), 1.f);  // the sixth step adds nothing
-  EXPECT_TRUE(pm()->isUseMagicPowerup);
+  EXPECT_EQ(pm()->magic().Fill(), 1.f);  // the sixth step adds nothing
+  EXPECT_TRUE(pm()->magic().charged);
   pm()->MagicSliderRestart();
-  EXPECT_TRUE(pm()->isUseMagicPowerup);
+  EXPECT_TRUE(pm()->magic().charged);
   // Refused presses (a shuffle runs; the wand already fires) cost nothing: the charge stays and the
   // next charge is no longer.
-  pm()->isShuffling = true;
-  pm()->MagicPowerupUse();
-  EXPECT_FALSE(pm()->isMagicUse);
-  EXPECT_TRUE(pm()->isUseMagicPowerup);
-  EXPECT_EQ(pm()->sliderFillCount, 5);
-  pm()->isShuffling = false;
-  pm()->isMagicUse = true;
-  pm()->MagicPowerupUse();
-  EXPECT_EQ(pm()->sliderFillCount, 5);
-  pm()->isMagicUse = false;
+  pm()->shuffle().running = true;
+  pm()->Press(BoosterKind::Magic, true);
+  EXPECT_FALSE(pm()->magic().running);
+  EXPECT_TRUE(pm()->magic().charged);
+  EXPECT_EQ(pm()->magic().sliderFillCount, 5);
+  pm()->shuffle().running = false;
+  pm()->magic().running = true;
+  pm()->Press(BoosterKind::Magic, true);
+  EXPECT_EQ(pm()->magic().sliderFillCount, 5);
+  pm()->magic().running = false;
 }
 
 TEST_F(BoosterTest, AWandPressOnABoardOfOneKindIsRefusedAndKeepsTheCharge) {
@@ -336,14 +338,14 @@ TEST_F(BoosterTest, AWandPressOnABoardOfOneKindIsRefusedAndKeepsTheCharge) {
   Build();
   PlaceFrames(R"([{"position":[0,0],"layers":[["apple","apple",null],["apple",null,null]]}])");
   session.Advance(0.6f);
-  pm()->SetMagicFill(1);
-  pm()->isUseMagicPowerup = true;
-  pm()->MagicPowerupUse();
-  EXPECT_FALSE(pm()->isMagicUse) << "nothing to repaint";
-  EXPECT_TRUE(pm()->isUseMagicPowerup) << "the charge is kept";
-  EXPECT_EQ(pm()->MagicFill(), 1.f);
-  EXPECT_EQ(pm()->sliderFillCount, 5);
-  EXPECT_TRUE(pm()->magicBtn->interactable) << "it can be pressed again";
+  pm()->magic().SetFill(1);
+  pm()->magic().charged = true;
+  pm()->Press(BoosterKind::Magic, true);
+  EXPECT_FALSE(pm()->magic().running) << "nothing to repaint";
+  EXPECT_TRUE(pm()->magic().charged) << "the charge is kept";
+  EXPECT_EQ(pm()->magic().Fill(), 1.f);
+  EXPECT_EQ(pm()->magic().sliderFillCount, 5);
+  EXPECT_TRUE(pm()->magic().view.button->interactable) << "it can be pressed again";
   EXPECT_FALSE(InputLock::Held());
 }
 
@@ -355,15 +357,15 @@ TEST_F(BoosterTest, WandRepaintsOtherKindsIntoTheFrontKindAndMatches) {
                   {"position":[-1.6,-1.5],"layers":[["kiwi","pear","kiwi"]]},
                   {"position":[1.6,-1.5],"layers":[["apple","apple","apple"]]}])");
   session.Advance(0.6f);
-  pm()->SetMagicFill(1);
-  pm()->isUseMagicPowerup = true;
-  pm()->MagicPowerupUse();
-  EXPECT_TRUE(pm()->isMagicUse);
-  EXPECT_EQ(pm()->m_itemName, "apple");
-  ASSERT_EQ(pm()->tempIRef.size(), 6u);
-  EXPECT_EQ(pm()->sliderFillCount, 8) << "a wand that fires makes the next charge three steps longer";
+  pm()->magic().SetFill(1);
+  pm()->magic().charged = true;
+  pm()->Press(BoosterKind::Magic, true);
+  EXPECT_TRUE(pm()->magic().running);
+  EXPECT_EQ(pm()->magic().m_itemName, "apple");
+  ASSERT_EQ(pm()->magic().tempIRef.size(), 6u);
+  EXPECT_EQ(pm()->magic().sliderFillCount, 8) << "a wand that fires makes the next charge three steps longer";
   session.Advance(3);
-  EXPECT_FALSE(pm()->isMagicUse);
+  EXPECT_FALSE(pm()->magic().running);
   // Every pear and kiwi became an apple; whole rows of apples matched away.
   for (auto& r : GameManager::Current()->GoodsItemsObject)
     if (r) EXPECT_EQ(r->IdentityName(), "apple");
@@ -376,10 +378,10 @@ TEST_F(BoosterTest, ABoardThatStaysFullEndsAsANoMoveFailureAfterTenQuietShuffles
   PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple","pear","kiwi"]]},
                   {"position":[1.6,0],"layers":[["lemon","corn","banana"]]}])");
   session.Advance(0.6f);
-  pm()->ShufflePowerUpClick(true);
-  EXPECT_TRUE(pm()->isShuffling);
-  EXPECT_EQ(pm()->lastShuffle.K, 1);
-  ASSERT_TRUE(session.AdvanceUntil([&] { return !pm()->isShuffling; }, 40));
+  pm()->Press(BoosterKind::Shuffle, true);
+  EXPECT_TRUE(pm()->shuffle().running);
+  EXPECT_EQ(pm()->shuffle().lastShuffle.K, 1);
+  ASSERT_TRUE(session.AdvanceUntil([&] { return !pm()->shuffle().running; }, 40));
   EXPECT_EQ(GameManager::Current()->result->Outcome(), "shuffle");
   EXPECT_EQ(session.LiveItemCount(), 6);
   EXPECT_TRUE(InputLock::Held());
@@ -401,6 +403,9 @@ TEST_F(BoosterTest, DriverViewPressesButtonsAndReportsTheBoosters) {
   EXPECT_TRUE(a["state"]["isFreezeTime"].get<bool>());
   EXPECT_EQ(a["state"]["FreezePowerUp"], 0);
   EXPECT_EQ(a["state"]["badges"]["freeze"], "+");
+  // Why a press now would be refused: the freeze runs, the wand is not charged, the rest would fire.
+  EXPECT_EQ(a["state"]["refusals"],
+            (Json{{"magnet", ""}, {"shuffle", ""}, {"freeze", "busy"}, {"magic", "notCharged"}}));
   EXPECT_FALSE(Handle({{"cmd", "booster"}, {"name", "rocket"}})["ok"].get<bool>());
   EXPECT_FALSE(Handle({{"cmd", "purchase"}, {"by", "coin"}})["ok"].get<bool>());
   Prefs::SetInt("MagnetPowerUp", 0);
@@ -429,7 +434,69 @@ TEST_F(BoosterTest, ALockedBoosterSaysWhenItUnlocksInThePlayersLanguage) {
       sw::Text* t = toast ? toast->gameObject().GetComponentInChildren<sw::Text>(true) : nullptr;
       return t ? t->text : std::string("<no toast>");
     };
-    EXPECT_EQ(text(pm()->magnetLock_Msg.get()), c.magnet + std::to_string(pm()->magnetPowerupActiveLevel));
-    EXPECT_EQ(text(pm()->magicLock_Msg.get()), c.magic);
+    EXPECT_EQ(text(pm()->magnet().view.lockMsg.get()), c.magnet + std::to_string(pm()->magnet().unlockLevel));
+    EXPECT_EQ(text(pm()->magic().view.lockMsg.get()), c.magic);
+  }
+}
+
+// Each booster says why a press now would not fire it, and a refused press neither fires nor costs a
+// use; a press it does not refuse fires.
+TEST_F(BoosterTest, EachBoosterSaysWhyAPressIsRefusedAndARefusedPressCostsNothing) {
+  struct Case {
+    const char* name;
+    BoosterKind pressed;
+    std::optional<BoosterKind> alreadyRunning;
+    bool board, magicUnlocked, charged;
+    BoosterRefusal expected;
+  };
+  const Case cases[] = {
+      {"magnet during a shuffle", BoosterKind::Magnet, BoosterKind::Shuffle, true, true, false,
+       BoosterRefusal::Busy},
+      {"shuffle during the magnet", BoosterKind::Shuffle, BoosterKind::Magnet, true, true, false,
+       BoosterRefusal::Busy},
+      {"freeze during the wand", BoosterKind::TimeFreeze, BoosterKind::Magic, true, true, false,
+       BoosterRefusal::Busy},
+      {"freeze during a freeze", BoosterKind::TimeFreeze, BoosterKind::TimeFreeze, true, true, false,
+       BoosterRefusal::Busy},
+      {"magnet during a freeze", BoosterKind::Magnet, BoosterKind::TimeFreeze, true, true, false,
+       BoosterRefusal::None},
+      {"shuffle on an empty board", BoosterKind::Shuffle, {}, false, true, false, BoosterRefusal::EmptyBoard},
+      {"wand while locked", BoosterKind::Magic, {}, true, false, true, BoosterRefusal::Locked},
+      {"wand before its charge", BoosterKind::Magic, {}, true, true, false, BoosterRefusal::NotCharged},
+      {"wand during a shuffle", BoosterKind::Magic, BoosterKind::Shuffle, true, true, true,
+       BoosterRefusal::Busy},
+      {"charged wand", BoosterKind::Magic, {}, true, true, true, BoosterRefusal::None},
+      {"magnet on a still board", BoosterKind::Magnet, {}, true, true, false, BoosterRefusal::None},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    Unlock();
+    Prefs::SetInt("magicLock", c.magicUnlocked ? 1 : 0);
+    for (const char* k : {"MagnetPowerUp", "ShufflePowerUp", "FreezePowerUp"}) Prefs::SetInt(k, 2);
+    Build();
+    if (c.board)
+      PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple","apple","pear"]]},
+                      {"position":[1.6,0],"layers":[["apple","pear","kiwi"]]}])");
+    session.Advance(0.6f);
+    Booster* pressed = pm()->Get(c.pressed);
+    ASSERT_NE(pressed, nullptr);
+    if (c.charged) {
+      pm()->magic().SetFill(1);
+      pm()->magic().charged = true;
+    }
+    bool wasRunning = c.alreadyRunning == c.pressed;
+    if (c.alreadyRunning) pm()->Get(*c.alreadyRunning)->running = true;
+    EXPECT_EQ(pressed->WhyNot(), c.expected) << RefusalName(pressed->WhyNot());
+    int count = pressed->Count();
+    pm()->Press(c.pressed, true);
+    bool fired = c.expected == BoosterRefusal::None;
+    if (!wasRunning) EXPECT_EQ(pressed->Running(), fired);
+    if (pressed->Counted()) EXPECT_EQ(pressed->Count(), fired ? count - 1 : count);
   }
 }

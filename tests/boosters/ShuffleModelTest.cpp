@@ -191,7 +191,7 @@ TEST(ShuffleModel, PermutationMovesWholeStacksAndEveryOrderOccurs) {
   for (int seed = 1; seed <= 60; ++seed) {
     Random::InitState(seed);
     std::vector<int> v{0, 1, 2};
-    PowerUpManager::Shuffle(v);
+    ShuffleBooster::Shuffle(v);
     std::vector<int> sorted = v;
     std::sort(sorted.begin(), sorted.end());
     ASSERT_EQ(sorted, (std::vector<int>{0, 1, 2}));

@@ -249,7 +249,7 @@ TEST_F(LevelPanelsTest, AContinueForCoinsDeductsOnceAndGivesTheChosenExtra) {
     ASSERT_NE(panel, nullptr);
     liveBefore = session.LiveItemCount();
     float timeBefore = gm()->clock->currentTime;
-    PowerUpManager::Current()->lastShuffle = {};
+    PowerUpManager::Current()->shuffle().lastShuffle = {};
     int price = panel->levelRevivePrice;
     ASSERT_TRUE(session.Press("ContinueCoinButton")) << kind;
     session.Press("ContinueCoinButton");
@@ -267,7 +267,8 @@ TEST_F(LevelPanelsTest, AContinueForCoinsDeductsOnceAndGivesTheChosenExtra) {
     } else if (kind == "magnet") {
       EXPECT_LT(session.LiveItemCount(), liveBefore) << "the magnet took items";
     } else {
-      EXPECT_FALSE(PowerUpManager::Current()->lastShuffle.census.empty()) << "the continue shuffle ran";
+      EXPECT_FALSE(PowerUpManager::Current()->shuffle().lastShuffle.census.empty())
+          << "the continue shuffle ran";
       EXPECT_EQ(session.LiveItemCount(), liveBefore);
     }
     EXPECT_EQ(Count("Level_Revive"), 1);

@@ -53,16 +53,17 @@ class BoosterWiringTest : public GamePlayFixture {
 
 TEST_F(BoosterWiringTest, TheBoosterButtonsAndMeterFillTheirSlots) {
   Begin();
-  ASSERT_TRUE(pm()->magnetBtn && pm()->shuffleBtn && pm()->freezeBtn && pm()->magicBtn);
-  Button* buttons[] = {pm()->magnetBtn.get(), pm()->shuffleBtn.get(), pm()->freezeBtn.get(),
-                       pm()->magicBtn.get()};
+  ASSERT_TRUE(pm()->magnet().view.button && pm()->shuffle().view.button && pm()->freeze().view.button &&
+              pm()->magic().view.button);
+  Button* buttons[] = {pm()->magnet().view.button.get(), pm()->shuffle().view.button.get(),
+                       pm()->freeze().view.button.get(), pm()->magic().view.button.get()};
   for (int i = 0; i < 4; ++i) {
     GameObject* slot = Find("BoosterSlot" + std::to_string(i));
     ASSERT_NE(slot, nullptr);
     EXPECT_TRUE(Under(buttons[i]->transform(), slot)) << i;
   }
-  ASSERT_TRUE(pm()->magicSliderMain);
-  EXPECT_TRUE(Under(pm()->magicSliderMain->transform(), Find("MagicMeterSlot")));
+  ASSERT_TRUE(pm()->magic().meter);
+  EXPECT_TRUE(Under(pm()->magic().meter->transform(), Find("MagicMeterSlot")));
   EXPECT_EQ(pm()->pauseBtn.get(), Find("PauseButton"));
 }
 
@@ -71,27 +72,27 @@ TEST_F(BoosterWiringTest, AMatchChargesTheMagicMeterAndTheComboEndRestartsIt) {
   UnlockMagic();
   PlaceOneMatch();
   session.Advance(0.6f);
-  EXPECT_FLOAT_EQ(pm()->MagicFill(), 0);
+  EXPECT_FLOAT_EQ(pm()->magic().Fill(), 0);
   ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
   session.Advance(0.8f);
   ASSERT_TRUE(gm()->combo->isCombo);
-  EXPECT_NEAR(pm()->MagicFill(), 1.f / pm()->sliderFillCount, 1e-4);
-  ASSERT_TRUE(pm()->magicSliderFill);
-  EXPECT_NEAR(pm()->magicSliderFill->fillAmount, 1.f / pm()->sliderFillCount, 1e-4);
+  EXPECT_NEAR(pm()->magic().Fill(), 1.f / pm()->magic().sliderFillCount, 1e-4);
+  ASSERT_TRUE(pm()->magic().meterFill);
+  EXPECT_NEAR(pm()->magic().meterFill->fillAmount, 1.f / pm()->magic().sliderFillCount, 1e-4);
   ASSERT_TRUE(session.AdvanceUntil([&] { return !gm()->combo->isCombo; }, 20));
-  EXPECT_FLOAT_EQ(pm()->MagicFill(), 0);
+  EXPECT_FLOAT_EQ(pm()->magic().Fill(), 0);
 }
 
 TEST_F(BoosterWiringTest, ComboDisableRestartsAMeterThatIsNotFull) {
   Begin();
   UnlockMagic();
   PlaceOneMatch();
-  pm()->SetMagicFill(0.6f);
+  pm()->magic().SetFill(0.6f);
   gm()->ComboEnable();
   session.Advance(0.6f);
-  EXPECT_NEAR(pm()->MagicFill(), 0.6f + 1.f / pm()->sliderFillCount, 1e-4);
+  EXPECT_NEAR(pm()->magic().Fill(), 0.6f + 1.f / pm()->magic().sliderFillCount, 1e-4);
   gm()->combo->Disable();
-  EXPECT_FLOAT_EQ(pm()->MagicFill(), 0);
+  EXPECT_FLOAT_EQ(pm()->magic().Fill(), 0);
 }
 
 TEST_F(BoosterWiringTest, LevelStartChecksTheLocksHalfASecondLater) {
@@ -100,8 +101,8 @@ TEST_F(BoosterWiringTest, LevelStartChecksTheLocksHalfASecondLater) {
   PlaceOneMatch();
   session.Advance(0.6f);
   // Level 1: the magnet (unlocked at 2) shows its lock picture, no reveal.
-  EXPECT_TRUE(pm()->magnetUnlockObject->activeSelf());
-  EXPECT_FALSE(pm()->magnetBtn->gameObject().activeSelf());
+  EXPECT_TRUE(pm()->magnet().view.unlockObject->activeSelf());
+  EXPECT_FALSE(pm()->magnet().view.button->gameObject().activeSelf());
   EXPECT_FALSE(pm()->newItemUnlockPanel->activeSelf());
   EXPECT_EQ(Prefs::GetInt("magnetLock"), 0);
 
@@ -117,10 +118,10 @@ TEST_F(BoosterWiringTest, LevelStartChecksTheLocksHalfASecondLater) {
   session.Advance(1.f);
   BoosterHud::revealPanel->claimButton->Click();
   session.Advance(3.f);
-  EXPECT_FALSE(pm()->magnetUnlockObject->activeSelf());
-  EXPECT_TRUE(pm()->magnetBtn->gameObject().activeSelf());
+  EXPECT_FALSE(pm()->magnet().view.unlockObject->activeSelf());
+  EXPECT_TRUE(pm()->magnet().view.button->gameObject().activeSelf());
   // The shuffle (level 4) stays locked.
-  EXPECT_TRUE(pm()->shuffleUnlockObject->activeSelf());
+  EXPECT_TRUE(pm()->shuffle().view.unlockObject->activeSelf());
 }
 
 // Each booster's reveal names it and says what it does, and its teaching (after the claim) shows
@@ -129,12 +130,11 @@ TEST_F(BoosterWiringTest, TheRevealNamesTheBoosterAndEveryTeachingHasItsLine) {
   struct Case {
     int level;
     const char *title, *msg, *teaching;
-    void (PowerUpManager::*use)(bool);
+    BoosterKind use;
   };
-  const Case cases[] = {
-      {2, "magnet_title", "magnet_msg", "MagnetTeaching", &PowerUpManager::MagnetPowerUpClick},
-      {4, "shuffle_title", "shuffle_msg", "ShuffleTeaching", &PowerUpManager::ShufflePowerUpClick},
-      {6, "freeze_title", "freeze_msg", "FreezeTeaching", &PowerUpManager::FreezePowerUpClick}};
+  const Case cases[] = {{2, "magnet_title", "magnet_msg", "MagnetTeaching", BoosterKind::Magnet},
+                        {4, "shuffle_title", "shuffle_msg", "ShuffleTeaching", BoosterKind::Shuffle},
+                        {6, "freeze_title", "freeze_msg", "FreezeTeaching", BoosterKind::TimeFreeze}};
   Begin();
   ASSERT_TRUE(LocalizationManager::instance);
   for (const Case& c : cases) {
@@ -162,7 +162,7 @@ TEST_F(BoosterWiringTest, TheRevealNamesTheBoosterAndEveryTeachingHasItsLine) {
     auto* line = teaching->transform().Find("Text")->gameObject().GetComponent<Text>();
     EXPECT_NE(line->text.find(what), std::string::npos) << line->text;
     // The teaching use ends the focus and its line.
-    (pm()->*c.use)(false);
+    pm()->Press(c.use, false);
     session.Advance(0.2f);
     EXPECT_LT(group->alpha, 0.01f);
   }
@@ -176,16 +176,16 @@ TEST_F(BoosterWiringTest, TheTimeAlertHighlightsTheFreezeBoosterUntilItEnds) {
   gm()->clock->currentTime = 31;
   gm()->startTimer = true;
   session.Advance(0.5f);
-  EXPECT_FALSE(pm()->isFreezeHighlight);
+  EXPECT_FALSE(pm()->freeze().highlighted);
   session.Advance(0.6f);
   ASSERT_TRUE(gm()->clock->isTimeAlert);
-  EXPECT_TRUE(pm()->isFreezeHighlight);
+  EXPECT_TRUE(pm()->freeze().highlighted);
   gm()->clock->currentTime = 15.5f;
   session.Advance(0.6f);
   ASSERT_TRUE(gm()->clock->isRedTimeAlert);
-  EXPECT_TRUE(pm()->isFreezeHighlight);
+  EXPECT_TRUE(pm()->freeze().highlighted);
   gm()->clock->TimeAlertDisable();
-  EXPECT_FALSE(pm()->isFreezeHighlight);
+  EXPECT_FALSE(pm()->freeze().highlighted);
 }
 
 TEST_F(BoosterWiringTest, ChainLockOpensWhenTheSimulatedVideoRewardsAndStaysShutWhenClosedEarly) {
@@ -219,19 +219,19 @@ TEST_F(BoosterWiringTest, APaidFreezeHoldsWithThePauseLikeTheLevelClock) {
   PlaceOneMatch();
   session.Advance(0.6f);
   gm()->startTimer = true;
-  pm()->FreezePowerUpClick(true);
+  pm()->Press(BoosterKind::TimeFreeze, true);
   session.Advance(1.5f);
-  ASSERT_TRUE(pm()->isFreezeTimeCounterStart);
-  float left = pm()->currentFirdgeTime, clock = gm()->clock->currentTime;
+  ASSERT_TRUE(pm()->freeze().counting);
+  float left = pm()->freeze().timeLeft, clock = gm()->clock->currentTime;
   gm()->pause->PausePanelOpen();
   ASSERT_TRUE(Find("PausePanel")->activeSelf());
   session.Advance(5);
-  EXPECT_FLOAT_EQ(pm()->currentFirdgeTime, left) << "the freeze ran on under the pause";
+  EXPECT_FLOAT_EQ(pm()->freeze().timeLeft, left) << "the freeze ran on under the pause";
   EXPECT_FLOAT_EQ(gm()->clock->currentTime, clock);
-  EXPECT_TRUE(pm()->isFreezeTime);
+  EXPECT_TRUE(pm()->freeze().running);
   gm()->pause->PausePanelClose();
   session.Advance(2);
-  EXPECT_LT(pm()->currentFirdgeTime, left - 1);
+  EXPECT_LT(pm()->freeze().timeLeft, left - 1);
   EXPECT_FLOAT_EQ(gm()->clock->currentTime, clock) << "still frozen";
 }
 
@@ -263,9 +263,9 @@ TEST_F(BoosterWiringTest, TheFreezesFrostLeavesTheTimersDigitsClear) {
     PlaceOneMatch();
     session.Advance(0.6f);
     gm()->startTimer = true;
-    pm()->FreezePowerUpClick(true);
+    pm()->Press(BoosterKind::TimeFreeze, true);
     session.Advance(1.5f);  // the trail has arrived and the frost has settled
-    Ref<GameObject> fx = pm()->currentFreezeParticle;
+    Ref<GameObject> fx = pm()->freeze().currentParticle;
     ASSERT_TRUE(fx);
     for (auto* flake : fx->GetComponentsInChildren<Image>())
       EXPECT_FALSE(overlaps(onScreen(flake->GetComponent<RectTransform>()), digits))
@@ -338,7 +338,7 @@ TEST_F(BoosterWiringTest, PurchasePanelPopsWithThePanelAnimationAndBuysWithTheVi
   Prefs::SetInt("MagnetPowerUp", 0);
   PlaceOneMatch();
   session.Advance(0.6f);
-  pm()->MagnetPowerUpClick(true);
+  pm()->Press(BoosterKind::Magnet, true);
   PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
   ASSERT_TRUE(pp && pp->P_PurchasePanel->activeSelf());
   auto* anim = pp->P_PurchasePanel->GetComponent<PanelAnimation>();
@@ -358,7 +358,7 @@ TEST_F(BoosterWiringTest, PurchasePanelPopsWithThePanelAnimationAndBuysWithTheVi
   session.Advance(1.f);
   EXPECT_FALSE(pp->P_PurchasePanel->activeSelf());
   // Bought one and the continuation pressed the magnet with it.
-  EXPECT_TRUE(pm()->isMagnetuse || Prefs::GetInt("MagnetPowerUp") == 1);
+  EXPECT_TRUE(pm()->magnet().running || Prefs::GetInt("MagnetPowerUp") == 1);
 }
 
 TEST_F(BoosterWiringTest, TheDriverAnswersBoosterCommandsAndShowsTheBoosters) {
@@ -429,7 +429,7 @@ TEST_F(BoosterWiringTest, PanelTextsAreInThePlayersLanguageNotTheirKeys) {
   Prefs::SetInt("MagnetPowerUp", 0);
   PlaceOneMatch();
   session.Advance(0.6f);
-  pm()->MagnetPowerUpClick(true);
+  pm()->Press(BoosterKind::Magnet, true);
   PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
   ASSERT_TRUE(pp && pp->panel_title);
   EXPECT_FALSE(pp->panel_title->text.empty());
@@ -447,7 +447,7 @@ TEST_F(BoosterWiringTest, WithNoVideoToShowAnOfferSaysSoOverEveryPanel) {
   session.Advance(0.6f);
   ASSERT_TRUE(MediationAdsManager::instance && MediationAdsManager::instance->isInit);
   // The purchase panel's video offer: no video, so a toast and the offer back on.
-  pm()->MagnetPowerUpClick(true);
+  pm()->Press(BoosterKind::Magnet, true);
   PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
   ASSERT_TRUE(pp && pp->P_PurchasePanel->activeSelf());
   session.Advance(0.6f);
@@ -495,7 +495,7 @@ TEST_F(BoosterWiringTest, BoosterTeachingDimsTheScreenAndPointsAtTheButton) {
   BoosterHud::revealPanel->claimButton->Click();
   session.Advance(3.f);
   ASSERT_TRUE(InputLock::Held()) << "input waits for the booster";
-  GameObject* button = &pm()->magnetBtn->gameObject();
+  GameObject* button = &pm()->magnet().view.button->gameObject();
   GameObject* dim = Find("FocusDim");
   ASSERT_NE(dim, nullptr);
   ASSERT_TRUE(dim->activeInHierarchy()) << "the board is dimmed";
@@ -519,7 +519,7 @@ TEST_F(BoosterWiringTest, BoosterTeachingDimsTheScreenAndPointsAtTheButton) {
   EXPECT_LT(a.y, b.y + half * 4) << "close to it";
   // A press on the board is taken by the dim, the button's press uses the booster and ends it all.
   EXPECT_EQ(Input::HitTest(session.WorldToScreen({-1.6f, 0})), dim);
-  pm()->magnetBtn->Click();
+  pm()->magnet().view.button->Click();
   session.Advance(0.5f);
   EXPECT_FALSE(dim->activeInHierarchy());
   EXPECT_FALSE(arrow->activeInHierarchy());
@@ -531,7 +531,7 @@ TEST_F(BoosterWiringTest, MagicMeterTeachingDimsTheScreenAndPointsAtTheMeter) {
   PlaceOneMatch();
   session.Advance(3.f);
   Global::isAddMagicPowerUp = false;
-  GameObject* meter = pm()->magicSliderMain.get();
+  GameObject* meter = pm()->magic().meter.get();
   auto* focus = meter->GetComponent<ObjectFocus>();
   ASSERT_TRUE(focus && focus->isFocused());
   GameObject* dim = Find("FocusDim");

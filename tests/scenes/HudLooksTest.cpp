@@ -56,11 +56,11 @@ TEST_F(HudLooksTest, EveryHudTextStandsOutFromWhatIsBehindIt) {
   session.Advance(0.3f);
   for (const char* name : {"LevelText", "TimeText", "LevelcoinText", "coutText", "ComboSliderText"})
     ExpectReadable(name);
-  ExpectReadable(PowerUpManager::Current()->magnet_Count_Text.get());
+  ExpectReadable(PowerUpManager::Current()->magnet().view.countText.get());
 
   // The booster purchase panel: title, message and the coins the player has.
   Prefs::SetInt("MagnetPowerUp", 0);
-  PowerUpManager::Current()->MagnetPowerUpClick(false);
+  PowerUpManager::Current()->Press(BoosterKind::Magnet, false);
   session.Advance(0.8f);
   PowerupPurchasePanel* pp = PowerupPurchasePanel::instance.get();
   ASSERT_TRUE(pp && pp->P_PurchasePanel->activeInHierarchy());
@@ -127,7 +127,7 @@ TEST_F(HudLooksTest, TheLockedMagicWandTileLooksLocked) {
   ASSERT_TRUE(session.PlaceText(kLevel, "hud.json"));
   session.Advance(0.6f);
   PowerUpManager* pm = PowerUpManager::Current();
-  GameObject* tile = &pm->magicBtn->gameObject();
+  GameObject* tile = &pm->magic().view.button->gameObject();
   auto* image = tile->GetComponent<Image>();
   ASSERT_NE(image, nullptr);
   GameObject* lock =
@@ -139,7 +139,7 @@ TEST_F(HudLooksTest, TheLockedMagicWandTileLooksLocked) {
   ASSERT_TRUE(open);
   EXPECT_EQ(open->name, "lockBg") << "the grey tile of a locked booster";
   // Unlocked (as the level-start magic booster does), it shows its own tile and no padlock.
-  pm->MagicPowerupUnlock();
+  pm->magic().Reveal();
   session.Advance(0.2f);
   EXPECT_FALSE(lock->activeInHierarchy());
   ASSERT_TRUE(image->sprite);

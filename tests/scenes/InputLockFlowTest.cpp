@@ -57,12 +57,12 @@ TEST_F(InputLockFlowTest, EachPanelAndBoosterHoldsTheBoardUnderItsNameAndFreesIt
          ASSERT_TRUE(t.gm()->pause->levelQuitPanel->activeSelf());
        },
        [](auto& t) { t.gm()->pause->HandlePauseKey(); }},
-      {"magnet", InputHolder::kMagnet, [](auto& t) { t.pm()->MagnetPowerUpClick(true); }, nullptr},
-      {"shuffle", InputHolder::kShuffle, [](auto& t) { t.pm()->ShufflePowerUpClick(true); }, nullptr},
+      {"magnet", InputHolder::kMagnet, [](auto& t) { t.pm()->Press(BoosterKind::Magnet, true); }, nullptr},
+      {"shuffle", InputHolder::kShuffle, [](auto& t) { t.pm()->Press(BoosterKind::Shuffle, true); }, nullptr},
       {"purchase panel, closed", InputHolder::kPurchase,
        [](auto& t) {
          Prefs::SetInt("MagnetPowerUp", 0);
-         t.pm()->MagnetPowerUpClick(true);
+         t.pm()->Press(BoosterKind::Magnet, true);
          t.session.Advance(0.6f);
        },
        [](auto& t) { PowerupPurchasePanel::instance->closeBtn->Click(); }},
@@ -92,7 +92,7 @@ TEST_F(InputLockFlowTest, AddTimeAndTheWandMessageTogetherHoldTheBoardUntilBothA
   ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::HeldBy(InputHolder::kAddTime); }, 4));
   EXPECT_TRUE(InputLock::HeldBy(InputHolder::kMagicTutorial)) << "the message still waits for the wand";
   EXPECT_FALSE(session.Drag(0, 0, 0, 2).pickedUp);
-  pm()->MagicPowerUpClick();
+  pm()->magic().Click();
   EXPECT_FALSE(InputLock::HeldBy(InputHolder::kMagicTutorial));
   ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::Held(); }, 8)) << InputLock::Describe();
 }
@@ -102,7 +102,7 @@ TEST_F(InputLockFlowTest, ABoosterThatEndsTheLevelHandsTheBoardToTheLevelEnd) {
   Place(R"([{"position":[-1.6,0],"layers":[["apple","apple",null]]},
             {"position":[1.6,0],"layers":[["apple",null,null]]}])");
   session.Advance(0.6f);
-  pm()->MagnetPowerUpClick(true);
+  pm()->Press(BoosterKind::Magnet, true);
   EXPECT_TRUE(InputLock::HeldBy(InputHolder::kMagnet));
   ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::HeldBy(InputHolder::kMagnet); }, 8));
   EXPECT_EQ(gm()->result->Outcome(), "won");
