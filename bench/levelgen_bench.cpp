@@ -9,7 +9,7 @@
 
 #include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelGenerator.h"
-#include "content/levels/LevelModel.h"
+#include "board/LevelModel.h"
 #include "content/levels/LevelSolver.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "board/LevelLoader.h"
 #include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelGenerator.h"
-#include "content/levels/LevelModel.h"
-#include "content/levels/SeededRandom.h"
+#include "board/LevelModel.h"
+#include "board/SeededRandom.h"
 #include "levelgen/StandardSequence.h"
 
 namespace sw {

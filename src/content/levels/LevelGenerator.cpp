@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "content/levels/LevelDifficulty.h"
-#include "content/levels/SeededRandom.h"
+#include "board/SeededRandom.h"
 
 namespace sw {
 namespace {

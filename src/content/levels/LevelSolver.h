@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/LevelLoader.h"
-#include "content/levels/LevelModel.h"
+#include "board/LevelModel.h"
 
 namespace sw {
 

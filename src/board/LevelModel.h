@@ -1,5 +1,5 @@
 #pragma once
-// The logical board that the solver and the scripted players play on: frames with three slots and
+// The logical board: the rules the live board, the solver and the scripted players play by: frames with three slots and
 // their layers, match-3 clears, layer advance, chain locks counting matches, curtains toggling with
 // every landing, falling frames leaving when emptied, buckets, hidden and rope-locked items. Movers
 // only move on screen, so the model ignores their motion.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board/LevelLoader.h"
-#include "content/levels/SeededRandom.h"
+#include "board/SeededRandom.h"
 
 namespace sw {
 

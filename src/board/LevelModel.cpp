@@ -1,4 +1,4 @@
-#include "content/levels/LevelModel.h"
+#include "board/LevelModel.h"
 
 #include <algorithm>
 #include <cctype>
