@@ -26,6 +26,32 @@ uint64_t Mix(uint64_t z) {
 
 }  // namespace
 
+const char* BoardEventName(BoardEvent::Kind kind) {
+  switch (kind) {
+    case BoardEvent::Kind::Landed:
+      return "landed";
+    case BoardEvent::Kind::Advanced:
+      return "advanced";
+    case BoardEvent::Kind::Matched:
+      return "matched";
+    case BoardEvent::Kind::LockCounted:
+      return "lockCounted";
+    case BoardEvent::Kind::Unlocked:
+      return "unlocked";
+    case BoardEvent::Kind::CurtainOpened:
+      return "curtainOpened";
+    case BoardEvent::Kind::CurtainClosed:
+      return "curtainClosed";
+    case BoardEvent::Kind::FrameLeft:
+      return "frameLeft";
+    case BoardEvent::Kind::Won:
+      return "won";
+    case BoardEvent::Kind::Stuck:
+      return "stuck";
+  }
+  return "?";
+}
+
 LevelModel::LevelModel(const LevelTemplate& level) {
   std::map<std::string, uint8_t> ids;
   std::map<int, int> counts;
@@ -116,6 +142,14 @@ bool LevelModel::AnyAvailable() const {
   return false;
 }
 
+LevelModel::Outcome LevelModel::Apply(const SolverMove& mv, std::vector<BoardEvent>& events, bool undoable) {
+  events.clear();
+  events_ = &events;
+  Outcome out = Apply(mv, undoable);
+  events_ = nullptr;
+  return out;
+}
+
 LevelModel::Outcome LevelModel::Apply(const SolverMove& mv, bool undoable) {
   int nf = static_cast<int>(f_.size());
   bool fromBucket = mv.fromBucket >= 0;
@@ -146,6 +180,7 @@ LevelModel::Outcome LevelModel::Apply(const SolverMove& mv, bool undoable) {
   }
   Touch(mv.toFrame);
   f_[mv.toFrame].slot[mv.toColumn] = item;
+  Emit(BoardEvent::Kind::Landed, mv.toFrame, mv.toColumn);
   forwarded_.clear();
   // The frame the item came from advances before the curtains toggle and the new frame is checked.
   if (!fromBucket && mv.fromFrame != mv.toFrame) LayerCheck(mv.fromFrame);
@@ -153,23 +188,19 @@ LevelModel::Outcome LevelModel::Apply(const SolverMove& mv, bool undoable) {
     for (int f = 0; f < nf; ++f)
       if (frames_[f].curtain && !f_[f].removed) {
         if (f_[f].open) {
-          if (HasItems(f)) {  // an empty frame's curtain never closes
-            Touch(f);
-            f_[f].open = false;
-          }
+          if (HasItems(f)) SetCurtain(f, false);  // an empty frame's curtain never closes
         } else {
-          Touch(f);
-          f_[f].open = true;
+          SetCurtain(f, true);
         }
       }
   Match(mv.toFrame);
-  if (live_ == 0) return Outcome::Won;
+  if (live_ == 0) return Finish(Outcome::Won);
   // The no-move check looks half a second after the landing, before rows that came forward are
   // checked for their own match; both moments must leave a free slot.
-  if (!AnyAvailable()) return Outcome::Dead;
+  if (!AnyAvailable()) return Finish(Outcome::Dead);
   for (size_t i = 0; i < forwarded_.size(); ++i) Match(forwarded_[i]);
-  if (live_ == 0) return Outcome::Won;
-  return AnyAvailable() ? Outcome::Ok : Outcome::Dead;
+  if (live_ == 0) return Finish(Outcome::Won);
+  return Finish(AnyAvailable() ? Outcome::Ok : Outcome::Dead);
 }
 
 void LevelModel::Undo() {
@@ -195,6 +226,7 @@ void LevelModel::LayerCheck(int f) {
     if (frames_[f].destroyable) {  // an emptied falling frame leaves the board
       Touch(f);
       fs.removed = true;
+      Emit(BoardEvent::Kind::FrameLeft, f);
     }
     return;
   }
@@ -206,6 +238,7 @@ void LevelModel::LayerCheck(int f) {
     if (row[0] || row[1] || row[2]) {
       fs.slot = row;
       forwarded_.push_back(f);
+      Emit(BoardEvent::Kind::Advanced, f, -1, fs.next - 1);
       return;
     }
   }
@@ -220,22 +253,25 @@ void LevelModel::Match(int g) {
   Touch(g);
   fs.slot = {0, 0, 0};
   live_ -= 3;
-  if (leaves) fs.removed = true;
+  Emit(BoardEvent::Kind::Matched, g);
+  if (leaves) {
+    fs.removed = true;
+    Emit(BoardEvent::Kind::FrameLeft, g);
+  }
   // Only the first chain-locked frame counts the match.
   for (size_t o = 0; o < f_.size(); ++o)
     if (!f_[o].removed && f_[o].lock > 0) {
-      Touch(static_cast<int>(o));
+      int f = static_cast<int>(o);
+      Touch(f);
       --f_[o].lock;
+      Emit(f_[o].lock > 0 ? BoardEvent::Kind::LockCounted : BoardEvent::Kind::Unlocked, f, -1, f_[o].lock);
       break;
     }
   LayerCheck(g);
   if (live_ < 4 && !allOpen_) {
     allOpen_ = true;
     for (size_t f = 0; f < f_.size(); ++f)
-      if (frames_[f].curtain && !f_[f].open) {
-        Touch(static_cast<int>(f));
-        f_[f].open = true;
-      }
+      if (frames_[f].curtain && !f_[f].open) SetCurtain(static_cast<int>(f), true);
   }
 }
 
