@@ -76,10 +76,27 @@ void DragAndDropObject::FrameAllCurtainOpen() {
     }
 }
 
-void DragAndDropObject::CheckForLevelFailDialogOpen() {
+void DragAndDropObject::RowCameForward(FrameMatch3* frame) {
+  if (!frame) return;
+  forwarded.push_back(frame);
+  if (settling == 0) RunForwardedChecks();
+}
+
+void DragAndDropObject::RunForwardedChecks() {
+  ++settling;
+  // A check may bring yet another row forward: it joins the end of the list.
+  for (size_t i = 0; i < forwarded.size(); ++i) {
+    Ref<FrameMatch3> f = forwarded[i];
+    if (f) f->CheckForMatch();
+  }
+  forwarded.clear();
+  --settling;
+}
+
+void DragAndDropObject::CheckForLevelFailDialogOpen(bool stuckAlready) {
   Ref<DragAndDropObject> self = this;
-  Wait(this, 0.5f, [self] {
-    if (!self || !self->CheckLevelFail()) return;
+  Wait(this, 0.5f, [self, stuckAlready] {
+    if (!self || !(stuckAlready || self->CheckLevelFail())) return;
     if (BoardLevel* gm = BoardLevel::instance.get()) gm->LevelFailed("shuffle");
   });
 }

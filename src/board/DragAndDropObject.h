@@ -24,6 +24,7 @@ class DragAndDropObject : public Component {
   Ref<ItemDropSlot> dropTargetSlot;           // the slot chosen for the item in flight
   bool isDragging = false;
   bool isAllCurtainOpen = false;
+  std::vector<Ref<FrameMatch3>> forwarded;  // rows that came forward, waiting for their match check
 
   void Awake() override;
 
@@ -41,10 +42,17 @@ class DragAndDropObject : public Component {
   void FrameCurtainOpenClose();
   // Opens every curtain for good.
   void FrameAllCurtainOpen();
-  // The no-move check, half a second from now.
-  void CheckForLevelFailDialogOpen();
+  // The no-move check, half a second from now (stuckAlready: the landing already left no free slot
+  // before the rows it brought forward were checked; the level is lost then too).
+  void CheckForLevelFailDialogOpen(bool stuckAlready = false);
   // True when no slot of any frame is available.
   bool CheckLevelFail() const;
+
+  // A row that came forward is checked for its own match as soon as the landing or match that
+  // brought it is resolved (after a landing's first no-move moment), in the order the rows came.
+  void RowCameForward(FrameMatch3* frame);
+  void RunForwardedChecks();
+  int settling = 0;  // above 0 while a landing or a match is being resolved
 
   // Registry bookkeeping used by frames.
   void RemoveFrame(FrameMatch3* frame);

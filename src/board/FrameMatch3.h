@@ -85,6 +85,7 @@ class FrameMatch3 : public Component {
   ItemDropSlot* slot(int column) const;
 
  private:
+  void AdvanceAfterMatch();
   void AfterMatch();
   void StartFalling();
   Ref<RigidBody2D> body_;

@@ -39,6 +39,10 @@ void ItemDropSlot::OnDrop(GameObject* itemObject) {
   item = ir;
   isSlotEmpty = false;
   FrameMatch3* toFrame = frame();
+  DragAndDropObject* reg = gameObject().GetComponentInParent<DragAndDropObject>();
+  if (!reg) reg = DragAndDropObject::instance.get();
+  Ref<DragAndDropObject> regRef = reg;
+  if (reg) ++reg->settling;
   if (toFrame && toFrame->frameItemList)
     itemObject->transform().SetParent(&toFrame->frameItemList->transform());
 
@@ -51,12 +55,15 @@ void ItemDropSlot::OnDrop(GameObject* itemObject) {
   drag->itemPlacedSlot = &gameObject();
   if (toFrame && toFrame->frameItemList) toFrame->frameItemList->AddItemInList(parentSlotIndex, ir);
 
-  DragAndDropObject* reg = gameObject().GetComponentInParent<DragAndDropObject>();
-  if (!reg) reg = DragAndDropObject::instance.get();
-  Ref<DragAndDropObject> regRef = reg;
   if (reg) reg->FrameCurtainOpenClose();
   if (toFrame) toFrame->CheckForMatch();
-  if (regRef) regRef->CheckForLevelFailDialogOpen();
+  if (!regRef) return;
+  --regRef->settling;
+  // The no-move check's first moment is before the rows this landing brought forward are checked
+  // for their own match; both moments must leave a free slot.
+  bool stuck = regRef->CheckLevelFail();
+  regRef->RunForwardedChecks();
+  if (regRef) regRef->CheckForLevelFailDialogOpen(stuck);
 }
 
 }  // namespace sw

@@ -15,6 +15,7 @@
 #include "levelgen/StandardSequence.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
 #include "platform/formats/Files.h"
 #include "platform/formats/JsonRecord.h"
 #include "platform/store/Prefs.h"
@@ -228,20 +229,27 @@ class RealBoard : public ::testing::Test {
     DataFolder::Reset();
     std::filesystem::remove_all(dir_);
   }
-  // Plays the solver's line with real drags; the board must end won.
-  void Play(const LevelTemplate& level, const std::vector<SolverMove>& moves, const std::string& what) {
+  // Plays the solver's line with real drags, each move starting `pace` seconds after the one before
+  // (or as soon as the last one has landed, when that takes longer); the board must end won.
+  void Play(const LevelTemplate& level, const std::vector<SolverMove>& moves, const std::string& what,
+            float pace = kPlayerPace) {
     session.Place(level);
     session.Advance(0.5f);
     for (size_t i = 0; i < moves.size(); ++i) {
       const auto& m = moves[i];
+      double start = Time::time;
       auto out = m.fromBucket >= 0 ? session.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
                                    : session.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
-      ASSERT_TRUE(out.moved) << what << " move " << i + 1 << " " << out.error;
-      session.Advance(1.0f);  // matches, layer advance and the next row's own check
+      ASSERT_TRUE(out.moved) << what << " move " << i + 1 << " at " << pace << " s a move " << out.error;
+      float left = static_cast<float>(start + pace - Time::time);
+      if (left > 0) session.Advance(left);
     }
     session.Advance(1.5f);
     EXPECT_TRUE(session.Won()) << what << ": " << session.LiveItemCount() << " items left";
   }
+  // A quick player: a drag takes about 0.2 s, so the next item is grabbed right after a landing,
+  // while the match and the rows coming forward are still being shown.
+  static constexpr float kPlayerPace = 0.3f;
   BoardSession session;
   std::filesystem::path dir_;
 };
@@ -252,7 +260,12 @@ TEST_F(RealBoard, SolverLinesWinOnTheBoard) {
     auto level = LevelGenerator::Make(n);
     ASSERT_TRUE(level);
     Prefs::SetInt("CurrentLevel", n);  // each win advances the stored level; play n as n
-    Play(level->level, level->proof.moves, "level " + std::to_string(n));
+    for (float pace : {1.f, kPlayerPace}) {
+      session.End();
+      session.Begin();
+      Prefs::SetInt("CurrentLevel", n);
+      Play(level->level, level->proof.moves, "level " + std::to_string(n), pace);
+    }
   }
 }
 
