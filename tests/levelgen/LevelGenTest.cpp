@@ -235,6 +235,13 @@ class RealBoard : public ::testing::Test {
             float pace = kPlayerPace) {
     session.Place(level);
     session.Advance(0.5f);
+    PlayMoves(moves, what, pace);
+    if (::testing::Test::HasFatalFailure()) return;
+    session.Advance(1.5f);
+    EXPECT_TRUE(session.Won()) << what << ": " << session.LiveItemCount() << " items left";
+  }
+  // Moves in the runtime's frame and bucket numbers.
+  void PlayMoves(const std::vector<SolverMove>& moves, const std::string& what, float pace = kPlayerPace) {
     for (size_t i = 0; i < moves.size(); ++i) {
       const auto& m = moves[i];
       double start = Time::time;
@@ -244,8 +251,6 @@ class RealBoard : public ::testing::Test {
       float left = static_cast<float>(start + pace - Time::time);
       if (left > 0) session.Advance(left);
     }
-    session.Advance(1.5f);
-    EXPECT_TRUE(session.Won()) << what << ": " << session.LiveItemCount() << " items left";
   }
   // A quick player: a drag takes about 0.2 s, so the next item is grabbed right after a landing,
   // while the match and the rows coming forward are still being shown.
@@ -298,6 +303,58 @@ TEST_F(RealBoard, DISABLED_SolverLinesOfTheWholeSequenceWinOnTheBoard) {
   std::vector<int> all;
   for (int n = 1; n <= LevelGenerator::kStandardCount; ++n) all.push_back(n);
   PlaySequence(*this, all);
+}
+
+// The solver on the board as it stands: at the start it searches exactly as on the level file
+// (the same positions), and part way through, with chain locks needing fewer matches, curtains
+// toggled, buckets emptied, frames gone, the position still won by the rest of the level's line is
+// never judged unwinnable; a line it finds, in the runtime's own frame and bucket numbers, wins there.
+TEST_F(RealBoard, TheSolverOnTheBoardAsItStandsAnswersAsOnTheLevelAndItsLineWins) {
+  const auto& levels = StandardSequence();
+  auto solveHere = [&](const std::string& what) {
+    auto board = session.Snapshot();
+    EXPECT_TRUE(board.level) << what << ": " << board.error;
+    SolveResult line;
+    if (!board.level) return std::make_pair(line, board);
+    line = LevelSolver::Solve(*board.level);
+    for (auto& m : line.moves) {
+      m.toFrame = board.frameIndex[static_cast<size_t>(m.toFrame)];
+      if (m.fromBucket >= 0)
+        m.fromBucket = board.bucketIndex[static_cast<size_t>(m.fromBucket)];
+      else
+        m.fromFrame = board.frameIndex[static_cast<size_t>(m.fromFrame)];
+    }
+    return std::make_pair(line, board);
+  };
+  for (int n :
+       {LevelGenerator::kChainLevel, LevelGenerator::kCurtainLevel, LevelGenerator::kBucketLevel,
+        LevelGenerator::kHiddenLevel, LevelGenerator::kRopeLevel, LevelGenerator::kFallingLevel, 160, 184}) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    const auto& level = levels[static_cast<size_t>(n - 1)];
+    session.End();
+    session.Begin();
+    Prefs::SetInt("CurrentLevel", n);
+    for (const auto& b : kBoosters)
+      if (*b.lockKey) Prefs::SetInt(b.lockKey, 1);
+    session.Place(level.level);
+    session.Advance(0.5f);
+    auto onFile = LevelSolver::Solve(level.level);
+    auto [atStart, startBoard] = solveHere("at the start");
+    EXPECT_EQ(LevelSolver::StatusName(atStart.status), std::string(LevelSolver::StatusName(onFile.status)));
+    EXPECT_EQ(atStart.nodes, onFile.nodes);
+    const auto& proof = level.proof.moves;
+    std::vector<SolverMove> half(proof.begin(), proof.begin() + static_cast<long>(proof.size() / 2));
+    PlayMoves(half, "the first half");
+    if (HasFatalFailure()) return;
+    session.Advance(1.f);
+    auto [rest, board] = solveHere("half way");
+    ASSERT_NE(rest.status, SolveResult::Status::Unwinnable) << rest.reason;
+    if (!rest.won()) continue;  // the search budget ran out: nothing to play
+    PlayMoves(rest.moves, "the solver's rest");
+    if (HasFatalFailure()) return;
+    session.Advance(1.5f);
+    EXPECT_TRUE(session.Won()) << session.LiveItemCount() << " items left";
+  }
 }
 
 // A shelf that is still falling when the drag starts: the finger follows its slot down, as a
