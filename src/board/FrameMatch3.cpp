@@ -158,7 +158,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
       if (!ir || !s) continue;
       const bool waiting = l != k;
       Vector3 target = s->transform().position();
-      if (waiting) target.y += itemPositionOffset;
+      if (waiting) target.y += stack->itemPositionOffset;
       Transform* t = &ir->transform();
       float size = waiting ? BoardTheme::kBackScale : 1.f;
       if (isShuffle) {
@@ -175,7 +175,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
     }
   }
 
-  itemStackLayerIndex = 0;
+  stack->itemStackLayerIndex = 0;
   SetFirstViewItemPosition();
   if (stack->itemStack.size() > 1) stack->BackStackItemNotFound();
   if (isFrameBlocked) FrameBlocked();
@@ -202,9 +202,10 @@ void FrameMatch3::StartFalling() {
 void FrameMatch3::SetFirstViewItemPosition() {
   FrameItemList* stack = frameItemList.get();
   if (!stack) return;
-  while (itemStackLayerIndex < static_cast<int>(stack->itemStack.size())) {
+  // A stack with no item left keeps its current layer (later landings are listed there).
+  for (int index = stack->itemStackLayerIndex; index < static_cast<int>(stack->itemStack.size()); ++index) {
     bool any = false;
-    auto& layer = stack->itemStack[itemStackLayerIndex].item;
+    auto& layer = stack->itemStack[index].item;
     for (int c = 0; c < static_cast<int>(layer.size()) && c < kFrameSlots; ++c) {
       ItemReferance* ir = layer[c].get();
       ItemDropSlot* s = slot(c);
@@ -222,10 +223,9 @@ void FrameMatch3::SetFirstViewItemPosition() {
       any = true;
     }
     if (any) {
-      stack->itemStackLayerIndex = itemStackLayerIndex;
+      stack->itemStackLayerIndex = index;
       return;
     }
-    ++itemStackLayerIndex;
   }
 }
 

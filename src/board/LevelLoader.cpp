@@ -521,7 +521,6 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
     }
     auto* frame = frameGo->AddComponent<FrameMatch3>();
     frame->frameSlot = slots;
-    frame->itemPositionOffset = f.itemPositionOffset;
     frame->isFrameBlocked = f.isFrameBlocked;
     frame->lockedCount = f.lockedCount;
     frame->isFrameCurtain = f.isFrameCurtain;
