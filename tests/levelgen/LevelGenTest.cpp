@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "board/DefaultItemPack.h"
+#include "board/DragAndDropObject.h"
+#include "board/FrameItemList.h"
 #include "board/FrameMatch3.h"
 #include "board/ItemReferance.h"
 #include "board/LevelLoader.h"
@@ -235,21 +238,61 @@ class RealBoard : public ::testing::Test {
             float pace = kPlayerPace) {
     session.Place(level);
     session.Advance(0.5f);
-    PlayMoves(moves, what, pace);
+    LevelModel model(level);
+    PlayMoves(moves, what, pace, &model);
     if (::testing::Test::HasFatalFailure()) return;
     session.Advance(1.5f);
     EXPECT_TRUE(session.Won()) << what << ": " << session.LiveItemCount() << " items left";
   }
-  // Moves in the runtime's frame and bucket numbers.
-  void PlayMoves(const std::vector<SolverMove>& moves, const std::string& what, float pace = kPlayerPace) {
+  // Moves in the runtime's frame and bucket numbers. With a model of the level, each landing must
+  // leave the board as the model's rules leave it.
+  void PlayMoves(const std::vector<SolverMove>& moves, const std::string& what, float pace = kPlayerPace,
+                 LevelModel* model = nullptr) {
+    std::map<int, std::string> names;  // the model's kind numbers as the board names them
     for (size_t i = 0; i < moves.size(); ++i) {
       const auto& m = moves[i];
       double start = Time::time;
       auto out = m.fromBucket >= 0 ? session.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
                                    : session.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
       ASSERT_TRUE(out.moved) << what << " move " << i + 1 << " at " << pace << " s a move " << out.error;
+      if (model) {
+        ASSERT_NE(model->Apply(m), LevelModel::Outcome::Illegal) << what << " move " << i + 1;
+        ExpectBoardIsModel(*model, names, what + " move " + std::to_string(i + 1));
+        if (::testing::Test::HasFailure()) return;
+      }
       float left = static_cast<float>(start + pace - Time::time);
       if (left > 0) session.Advance(left);
+    }
+  }
+  // Frame by frame: gone or not, each front slot's kind and rope, the chain count, the curtain.
+  void ExpectBoardIsModel(const LevelModel& model, std::map<int, std::string>& names,
+                          const std::string& what) {
+    DragAndDropObject* reg = DragAndDropObject::instance.get();
+    ASSERT_TRUE(reg);
+    for (int f = 0; f < model.FrameCount(); ++f) {
+      FrameMatch3* fr = session.frame(f);
+      bool listed = false;
+      for (auto& r : reg->FrameList) listed = listed || (fr && r.get() == fr);
+      bool hasSlots = fr && fr->frameItemList;
+      EXPECT_EQ(!listed || !hasSlots, model.Gone(f)) << what << ": frame " << f << " gone";
+      if (!listed || !hasSlots || model.Gone(f)) continue;
+      for (int c = 0; c < 3; ++c) {
+        ItemReferance* ir = session.FrontItem(f, c);
+        if (ir && ir->matched) ir = nullptr;
+        int kind = model.KindAt(f, c);
+        EXPECT_EQ(ir != nullptr, kind != 0) << what << ": frame " << f << " column " << c;
+        if (!ir || !kind) continue;
+        auto [it, fresh] = names.emplace(kind, ir->IdentityName());
+        EXPECT_TRUE(ItemReferance::NamesEqualIgnoreCase(it->second, ir->IdentityName()))
+            << what << ": frame " << f << " column " << c << " holds " << ir->IdentityName() << ", not "
+            << it->second;
+        EXPECT_EQ(ir->isRopeLock, model.RopeAt(f, c)) << what << ": frame " << f << " column " << c;
+      }
+      EXPECT_EQ(fr->isFrameBlocked ? std::max(0, fr->lockedCount) : 0, model.LockLeft(f))
+          << what << ": frame " << f << " chain";
+      if (fr->isFrameCurtain) EXPECT_EQ(fr->isCurtainOpen, model.CurtainOpen(f)) << what << ": frame " << f;
+      EXPECT_EQ(fr->frameItemList->itemStackLayerIndex, model.Layer(f))
+          << what << ": frame " << f << " layer";
     }
   }
   // A quick player: a drag takes about 0.2 s, so the next item is grabbed right after a landing,
