@@ -9,11 +9,30 @@
 #include "board/ItemDropSlot.h"
 #include "board/ItemReferance.h"
 #include "board/SortingOrders.h"
+#include "platform/Log.h"
 #include "platform/Routine.h"
 
 namespace sw {
 
 void DragAndDropObject::Awake() { instance = this; }
+
+void DragAndDropObject::StartModel(const LevelTemplate& level) {
+  model_ = std::make_unique<LevelModel>(level);
+}
+
+LevelModel::Outcome DragAndDropObject::ModelLanding(const SolverMove& move, std::vector<BoardEvent>& events) {
+  events.clear();
+  if (!model_) return LevelModel::Outcome::Illegal;
+  auto outcome = model_->Apply(move, events, false);
+  if (outcome == LevelModel::Outcome::Illegal) ModelOutOfStep("a landing the model does not allow");
+  return outcome;
+}
+
+void DragAndDropObject::ModelOutOfStep(const std::string& why) {
+  if (!model_) return;
+  Debug::LogVerbose("board model out of step: " + why);
+  model_.reset();
+}
 
 void DragAndDropObject::OnDragStart(DragAndDrop* d) {
   if (!d) return;

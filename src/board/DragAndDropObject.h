@@ -2,8 +2,11 @@
 // The board registry of one level copy: every slot, frame and bucket registers here as it starts.
 // It is the registry side of pick-up and landing, and runs the curtain toggles, the chain-lock count
 // and the no-move check.
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "board/LevelModel.h"
 #include "platform/GameObject.h"
 
 namespace sw {
@@ -54,8 +57,20 @@ class DragAndDropObject : public Component {
   void RunForwardedChecks();
   int settling = 0;  // above 0 while a landing or a match is being resolved
 
+  // The board model of this level copy: every landing is played on it, in the level file's frame and
+  // bucket numbers, and its outcome decides a stuck board. A booster's change of the board is not a
+  // move of the model: the model is then out of step (none) for the rest of the level, and the
+  // board's own checks decide.
+  void StartModel(const LevelTemplate& level);
+  LevelModel::Outcome ModelLanding(const SolverMove& move, std::vector<BoardEvent>& events);
+  void ModelOutOfStep(const std::string& why);
+  const LevelModel* model() const { return model_.get(); }
+
   // Registry bookkeeping used by frames.
   void RemoveFrame(FrameMatch3* frame);
+
+ private:
+  std::unique_ptr<LevelModel> model_;
 };
 
 }  // namespace sw

@@ -109,6 +109,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
   if (!stack) return;
   DragAndDropObject* reg = RegistryOf(this);
   if (!reg) return;
+  if (isShuffle) reg->ModelOutOfStep("a shuffle");
   for (int c = 0; c < kFrameSlots; ++c) {
     ItemDropSlot* s = slot(c);
     if (!s) continue;
@@ -417,6 +418,7 @@ void FrameMatch3::WatchRVForUnlockFrame() {
     if (!self) return;
     BoardFeedback::ShowRewardedVideo("Gameplay_Locked_Frame_Unlock", [self](bool granted) {
       if (!granted || !self) return;
+      if (DragAndDropObject* reg = RegistryOf(self.get())) reg->ModelOutOfStep("a video opened a chain lock");
       self->lockedCount = 1;
       self->FrameLockedCountDecrease();
     });

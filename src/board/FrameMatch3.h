@@ -47,6 +47,7 @@ class FrameMatch3 : public Component {
   float startPositionX = 0, endPositionX = 5;  // template
   Vector3 startPosition, endPosition;
   bool isFrameDistroy = false;  // falls and is removed when emptied (template)
+  int modelIndex = -1;          // its number in the level file and the board model
 
   // Frame start: overlays, movers, falling set-up, registration and layout.
   void Start() override;

@@ -470,7 +470,7 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
   data->Level_Complete_Time_Second = level.Level_Complete_Time_Second;
   data->Level_Type = level.Level_Type;
   data->viewWidth = level.viewWidth;
-  root->AddComponent<DragAndDropObject>();
+  root->AddComponent<DragAndDropObject>()->StartModel(level);
   Transform* rt = &root->transform();
 
   if (level.floorY) {
@@ -520,6 +520,7 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
       frameGo->AddComponent<FrameLocked>();
     }
     auto* frame = frameGo->AddComponent<FrameMatch3>();
+    frame->modelIndex = static_cast<int>(&f - level.frames.data());
     frame->frameSlot = slots;
     frame->isFrameBlocked = f.isFrameBlocked;
     frame->lockedCount = f.lockedCount;
@@ -564,6 +565,7 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
     auto* close = GameObject::Create("Box_1_Close", &bucketGo->transform());
     close->AddComponent<SpriteRenderer>()->sortingOrder = 14;
     auto* bucket = bucketGo->AddComponent<ItemBucket>();
+    bucket->modelIndex = static_cast<int>(&b - level.buckets.data());
     bucket->itemSlot = spot;
     bucket->box_1_close = close;
     bucket->itemPositionOffset = b.itemPositionOffset;

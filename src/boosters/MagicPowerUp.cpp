@@ -146,6 +146,7 @@ void PowerUpManager::MagicPowerUpClick() {
 }
 
 void PowerUpManager::Magic() {
+  if (auto* reg = DragAndDropObject::instance.get()) reg->ModelOutOfStep("the wand");
   GameManager* gm = GameManager::instance.get();
   items.clear();
   m_sprite.reset();

@@ -157,6 +157,7 @@ static GameObject* DefaultMagnetAnimation(Transform* parent) {
 }
 
 void PowerUpManager::Magnet() {
+  if (auto* reg = DragAndDropObject::instance.get()) reg->ModelOutOfStep("the magnet");
   MagnetHighlighteDisable();
   PowerUpUseLog("Magnet_Booster_Used", "Magnet");
   isMagnetuse = true;

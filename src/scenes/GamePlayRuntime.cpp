@@ -569,6 +569,11 @@ bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, floa
   return true;
 }
 
+const LevelModel* GamePlayRuntime::LiveModel() const {
+  DragAndDropObject* reg = root_ ? root_->GetComponent<DragAndDropObject>() : nullptr;
+  return reg ? reg->model() : nullptr;
+}
+
 GamePlayRuntime::BoardSnapshot GamePlayRuntime::Snapshot() const {
   BoardSnapshot out;
   if (!root_) {

@@ -20,6 +20,7 @@ namespace sw {
 class FrameMatch3;
 class ItemBucket;
 class ItemReferance;
+class LevelModel;
 
 class GamePlayRuntime {
  public:
@@ -142,6 +143,9 @@ class GamePlayRuntime {
     std::vector<int> frameIndex, bucketIndex;
   };
   BoardSnapshot Snapshot() const;
+  // The board model the board plays its landings on, while it is in step with the board (none once a
+  // booster changed the board): its frames and buckets are numbered as here.
+  const LevelModel* LiveModel() const;
   std::optional<LevelTemplate> CurrentBoard() const { return Snapshot().level; }
 
   Vector2 WorldToScreen(Vector2 world) const;

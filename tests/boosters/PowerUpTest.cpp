@@ -433,3 +433,31 @@ TEST_F(BoosterTest, ALockedBoosterSaysWhenItUnlocksInThePlayersLanguage) {
     EXPECT_EQ(text(pm()->magicLock_Msg.get()), c.magic);
   }
 }
+
+// A booster changes the board outside the board model's moves: the board's model is then out of
+// step for the rest of the level (the board's own checks decide), while plain landings keep it.
+TEST_F(BoosterTest, ABoosterTakesTheBoardModelOutOfStepAndLandingsKeepIt) {
+  struct Case {
+    const char* name;
+    void (PowerUpManager::*press)(bool);
+  } cases[] = {{"magnet", &PowerUpManager::MagnetPowerUpClick},
+               {"shuffle", &PowerUpManager::ShufflePowerUpClick}};
+  for (const auto& c : cases) {
+    session.End();
+    session.Begin();
+    Unlock();
+    Build();
+    Prefs::SetInt("MagnetPowerUp", 1);
+    Prefs::SetInt("ShufflePowerUp", 1);
+    PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple","pear",null],["kiwi","kiwi","apple"]]},
+                    {"position":[1.6,0],"layers":[["pear","kiwi",null],["apple","pear",null]]}])");
+    session.Advance(0.6f);
+    ASSERT_TRUE(session.LiveModel()) << c.name;
+    ASSERT_TRUE(session.Drag(0, 0, 1, 2).moved) << c.name;
+    ASSERT_TRUE(session.LiveModel()) << c.name << ": a landing keeps it in step";
+    EXPECT_EQ(session.LiveModel()->KindAt(1, 2), 1) << c.name << ": the apple, the first kind named";
+    (pm()->*c.press)(true);
+    session.Advance(3.f);
+    EXPECT_EQ(session.LiveModel(), nullptr) << c.name;
+  }
+}

@@ -269,6 +269,11 @@ class RealBoard : public ::testing::Test {
                           const std::string& what) {
     DragAndDropObject* reg = DragAndDropObject::instance.get();
     ASSERT_TRUE(reg);
+    // The board's own model took every landing as the same move.
+    const LevelModel* live = session.LiveModel();
+    ASSERT_TRUE(live) << what << ": the board's model fell out of step";
+    EXPECT_EQ(live->Hash(), model.Hash()) << what;
+    EXPECT_EQ(live->Live(), model.Live()) << what;
     for (int f = 0; f < model.FrameCount(); ++f) {
       FrameMatch3* fr = session.frame(f);
       bool listed = false;
@@ -385,6 +390,10 @@ TEST_F(RealBoard, TheSolverOnTheBoardAsItStandsAnswersAsOnTheLevelAndItsLineWins
     auto [atStart, startBoard] = solveHere("at the start");
     EXPECT_EQ(LevelSolver::StatusName(atStart.status), std::string(LevelSolver::StatusName(onFile.status)));
     EXPECT_EQ(atStart.nodes, onFile.nodes);
+    ASSERT_TRUE(session.LiveModel());
+    auto onModel = LevelSolver::SolveFrom(*session.LiveModel(), {});
+    EXPECT_EQ(onModel.nodes, onFile.nodes);
+    EXPECT_EQ(onModel.moves, onFile.moves);
     const auto& proof = level.proof.moves;
     std::vector<SolverMove> half(proof.begin(), proof.begin() + static_cast<long>(proof.size() / 2));
     PlayMoves(half, "the first half");
@@ -392,6 +401,10 @@ TEST_F(RealBoard, TheSolverOnTheBoardAsItStandsAnswersAsOnTheLevelAndItsLineWins
     session.Advance(1.f);
     auto [rest, board] = solveHere("half way");
     ASSERT_NE(rest.status, SolveResult::Status::Unwinnable) << rest.reason;
+    // The board's own model answers from the same position (its numbers are the runtime's).
+    ASSERT_TRUE(session.LiveModel());
+    auto restOnModel = LevelSolver::SolveFrom(*session.LiveModel(), {});
+    EXPECT_EQ(restOnModel.status, rest.status) << restOnModel.reason;
     if (!rest.won()) continue;  // the search budget ran out: nothing to play
     PlayMoves(rest.moves, "the solver's rest");
     if (HasFatalFailure()) return;
