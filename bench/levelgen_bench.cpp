@@ -7,9 +7,9 @@
 
 #include <vector>
 
+#include "board/LevelModel.h"
 #include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelGenerator.h"
-#include "board/LevelModel.h"
 #include "content/levels/LevelSolver.h"
 
 namespace {

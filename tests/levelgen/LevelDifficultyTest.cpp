@@ -8,10 +8,10 @@
 #include <tuple>
 
 #include "board/LevelLoader.h"
-#include "content/levels/LevelDifficulty.h"
-#include "content/levels/LevelGenerator.h"
 #include "board/LevelModel.h"
 #include "board/SeededRandom.h"
+#include "content/levels/LevelDifficulty.h"
+#include "content/levels/LevelGenerator.h"
 #include "levelgen/StandardSequence.h"
 
 namespace sw {

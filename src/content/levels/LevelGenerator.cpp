@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "content/levels/LevelDifficulty.h"
 #include "board/SeededRandom.h"
+#include "content/levels/LevelDifficulty.h"
 
 namespace sw {
 namespace {
