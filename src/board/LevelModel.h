@@ -173,3 +173,5 @@ class LevelModel {
 };
 
 }  // namespace sw
+
+#include "board/LevelModelRules.h"  // IWYU pragma: export
