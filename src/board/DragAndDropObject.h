@@ -59,18 +59,25 @@ class DragAndDropObject : public Component {
 
   // The board model of this level copy: every landing is played on it, in the level file's frame and
   // bucket numbers, and its outcome decides a stuck board. A booster's change of the board is not a
-  // move of the model: the model is then out of step (none) for the rest of the level, and the
-  // board's own checks decide.
+  // move of the model: the model is out of step (none) from the booster's start, and the next
+  // landing (the booster done, as it holds the board) first makes it again from the board as it
+  // stands.
   void StartModel(const LevelTemplate& level);
   LevelModel::Outcome ModelLanding(const SolverMove& move, std::vector<BoardEvent>& events);
   void ModelOutOfStep(const std::string& why);
-  const LevelModel* model() const { return model_.get(); }
+  const LevelModel* model() const { return stale_ ? nullptr : model_.get(); }
+  // The board as it stands as a level in the level file's numbers (a frame that has gone has no
+  // stack, a bucket that has gone no items): what the model is made again from.
+  LevelTemplate BoardAsLevel() const;
+  std::vector<Ref<FrameMatch3>> placedFrames;  // in level-file order (LevelLoader::Place)
+  std::vector<Ref<ItemBucket>> placedBuckets;
 
   // Registry bookkeeping used by frames.
   void RemoveFrame(FrameMatch3* frame);
 
  private:
   std::unique_ptr<LevelModel> model_;
+  bool stale_ = false;
 };
 
 }  // namespace sw

@@ -31,7 +31,7 @@ void ItemDropSlot::OnDrop(GameObject* itemObject) {
   // The move as the board model numbers it; the model plays it first and judges it.
   FrameMatch3* toFrame = frame();
   LevelModel::Outcome outcome = LevelModel::Outcome::Illegal;
-  if (reg && reg->model()) {
+  if (reg) {
     SolverMove move;
     ItemDropSlot* oldSlot = fromFrame && placed ? placed->GetComponent<ItemDropSlot>() : nullptr;
     if (oldSlot) {

@@ -470,7 +470,8 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
   data->Level_Complete_Time_Second = level.Level_Complete_Time_Second;
   data->Level_Type = level.Level_Type;
   data->viewWidth = level.viewWidth;
-  root->AddComponent<DragAndDropObject>()->StartModel(level);
+  auto* registry = root->AddComponent<DragAndDropObject>();
+  registry->StartModel(level);
   Transform* rt = &root->transform();
 
   if (level.floorY) {
@@ -521,6 +522,7 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
     }
     auto* frame = frameGo->AddComponent<FrameMatch3>();
     frame->modelIndex = static_cast<int>(&f - level.frames.data());
+    registry->placedFrames.push_back(frame);
     frame->frameSlot = slots;
     frame->isFrameBlocked = f.isFrameBlocked;
     frame->lockedCount = f.lockedCount;
@@ -566,6 +568,7 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
     close->AddComponent<SpriteRenderer>()->sortingOrder = 14;
     auto* bucket = bucketGo->AddComponent<ItemBucket>();
     bucket->modelIndex = static_cast<int>(&b - level.buckets.data());
+    registry->placedBuckets.push_back(bucket);
     bucket->itemSlot = spot;
     bucket->box_1_close = close;
     bucket->itemPositionOffset = b.itemPositionOffset;
