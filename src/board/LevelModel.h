@@ -143,7 +143,8 @@ class LevelModel {
   void LayerCheck(int f);
   void Match(int g);
   void Emit(BoardEvent::Kind kind, int frame, int column = -1, int count = 0) {
-    if (events_) events_->push_back({kind, frame, column, count});
+    if (events_) [[unlikely]]
+      events_->push_back({kind, frame, column, count});
   }
   void SetCurtain(int f, bool open) {
     Touch(f);
