@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "board/LevelLoader.h"
+#include "board/LevelModel.h"
 #include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelGenerator.h"
-#include "content/levels/LevelModel.h"
 #include "content/levels/LevelProof.h"
 #include "content/levels/LevelSolver.h"
 #include "platform/formats/Files.h"

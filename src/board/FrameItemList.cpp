@@ -1,6 +1,7 @@
 #include "board/FrameItemList.h"
 
 #include "board/DragAndDrop.h"
+#include "board/DragAndDropObject.h"
 #include "board/FrameMatch3.h"
 #include "board/FrameSpecials.h"
 #include "board/ItemDropSlot.h"
@@ -16,7 +17,7 @@ std::vector<ItemReferance*> FrameItemList::ChildItems() const {
   for (Transform* ch : transform().children()) {
     GameObject& go = ch->gameObject();
     if (!go.IsAlive() || go.isPendingDestroy()) continue;
-    if (auto* ir = go.GetComponent<ItemReferance>()) out.push_back(ir);
+    if (auto* ir = go.GetComponent<ItemReferance>(); ir && !ir->matched) out.push_back(ir);
   }
   return out;
 }
@@ -100,12 +101,14 @@ void FrameItemList::FirstStackItemNotFound(GameObject* frame) {
       isFirstStackExist = true;
     }
     if (isFirstStackExist) {
-      // A row can come forward already matched.
-      Ref<FrameMatch3> fr = f;
-      Wait(this, 0.5f, [fr] {
-        if (fr) fr->CheckForMatch();
-      });
       BackStackItemNotFound();
+      // A row can come forward already matched: it is cleared as soon as what brought it is done.
+      DragAndDropObject* reg = f ? f->gameObject().GetComponentInParent<DragAndDropObject>() : nullptr;
+      if (!reg) reg = DragAndDropObject::instance.get();
+      if (reg)
+        reg->RowCameForward(f);
+      else if (f)
+        f->CheckForMatch();
       return;
     }
   }

@@ -39,7 +39,7 @@ int LiveItemCount() {
   if (!gm) return 0;
   int n = 0;
   for (auto& r : gm->GoodsItemsObject)
-    if (r) ++n;
+    if (r && !r->matched) ++n;
   return n;
 }
 }  // namespace
@@ -109,6 +109,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
   if (!stack) return;
   DragAndDropObject* reg = RegistryOf(this);
   if (!reg) return;
+  if (isShuffle) reg->ModelOutOfStep("a shuffle");
   for (int c = 0; c < kFrameSlots; ++c) {
     ItemDropSlot* s = slot(c);
     if (!s) continue;
@@ -158,7 +159,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
       if (!ir || !s) continue;
       const bool waiting = l != k;
       Vector3 target = s->transform().position();
-      if (waiting) target.y += itemPositionOffset;
+      if (waiting) target.y += stack->itemPositionOffset;
       Transform* t = &ir->transform();
       float size = waiting ? BoardTheme::kBackScale : 1.f;
       if (isShuffle) {
@@ -175,7 +176,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
     }
   }
 
-  itemStackLayerIndex = 0;
+  stack->itemStackLayerIndex = 0;
   SetFirstViewItemPosition();
   if (stack->itemStack.size() > 1) stack->BackStackItemNotFound();
   if (isFrameBlocked) FrameBlocked();
@@ -202,9 +203,10 @@ void FrameMatch3::StartFalling() {
 void FrameMatch3::SetFirstViewItemPosition() {
   FrameItemList* stack = frameItemList.get();
   if (!stack) return;
-  while (itemStackLayerIndex < static_cast<int>(stack->itemStack.size())) {
+  // A stack with no item left keeps its current layer (later landings are listed there).
+  for (int index = stack->itemStackLayerIndex; index < static_cast<int>(stack->itemStack.size()); ++index) {
     bool any = false;
-    auto& layer = stack->itemStack[itemStackLayerIndex].item;
+    auto& layer = stack->itemStack[index].item;
     for (int c = 0; c < static_cast<int>(layer.size()) && c < kFrameSlots; ++c) {
       ItemReferance* ir = layer[c].get();
       ItemDropSlot* s = slot(c);
@@ -222,10 +224,9 @@ void FrameMatch3::SetFirstViewItemPosition() {
       any = true;
     }
     if (any) {
-      stack->itemStackLayerIndex = itemStackLayerIndex;
+      stack->itemStackLayerIndex = index;
       return;
     }
-    ++itemStackLayerIndex;
   }
 }
 
@@ -259,7 +260,7 @@ void FrameMatch3::CheckForMatch() {
   for (int c = 0; c < kFrameSlots; ++c) {
     ItemDropSlot* s = slot(c);
     items[c] = s ? s->item.get() : nullptr;
-    if (!items[c] || items[c]->gameObject().isPendingDestroy()) return;
+    if (!items[c] || items[c]->matched || items[c]->gameObject().isPendingDestroy()) return;
   }
   for (int a = 0; a < kFrameSlots; ++a)
     for (int b = 0; b < kFrameSlots; ++b)
@@ -268,12 +269,15 @@ void FrameMatch3::CheckForMatch() {
   DragAndDropObject* reg = RegistryOf(this);
   BoardLevel* gm = BoardLevel::instance.get();
   BoardBoosters* pm = BoardBoosters::instance.get();
+  // Rows this match brings forward are checked once it is resolved.
+  Ref<DragAndDropObject> regRef = reg;
+  if (reg) ++reg->settling;
 
   if (isFrameDistroy && frameItemList) {
     int count = 0;
     for (auto& l : frameItemList->itemStack)
       for (auto& e : l.item)
-        if (e) ++count;
+        if (e && !e->matched) ++count;
     if (count <= kFrameSlots && reg) {
       reg->RemoveFrame(this);
       if (reg->FrameList.size() > 2) reg->CheckForLevelFailDialogOpen();
@@ -283,8 +287,9 @@ void FrameMatch3::CheckForMatch() {
     pm->RestartLastPairTimer();
     pm->MagnetHighlighteDisable();
   }
-  // This match clears the board (the three are still listed).
-  if (LiveItemCount() <= kFrameSlots) {
+  for (auto* ir : items) ir->matched = true;
+  // This match clears the board.
+  if (LiveItemCount() == 0) {
     InputLock::Take(InputHolder::kLevelEnd);
     if (gm) gm->LastMatchMade();
     if (pm) pm->DisablePowerUPBtn();
@@ -302,10 +307,28 @@ void FrameMatch3::CheckForMatch() {
     gm->SpawnCoin(here, static_cast<int>(std::ceil(n * 0.5)));
   }
   if (pm) pm->FillMagicSlider(here);
+  AdvanceAfterMatch();
   Ref<FrameMatch3> self = this;
   Wait(this, MatchTiming::kAfterMatch, [self] {
     if (self) self->AfterMatch();
   });
+  if (regRef && --regRef->settling == 0) regRef->RunForwardedChecks();
+}
+
+void FrameMatch3::AdvanceAfterMatch() {
+  // At once, while the matched items shrink: the row behind slides forward (a player may grab it
+  // or drop beside it right away), a closed curtain holds it, and few items left open every curtain.
+  if (FrameItemList* stack = frameItemList.get()) {
+    auto items = stack->ChildItems();
+    bool frontTaken = false;
+    for (auto* ir : items) frontTaken = frontTaken || ir->TouchOn();
+    if (!items.empty() && !frontTaken) stack->FirstStackItemNotFound(&gameObject());
+  }
+  if (LiveItemCount() < 4) {
+    if (DragAndDropObject* reg = RegistryOf(this)) reg->FrameAllCurtainOpen();
+  } else if (isFrameCurtain && !isCurtainOpen) {
+    FrameBlocked();  // the row that just came forward is locked behind the curtain too
+  }
 }
 
 void FrameMatch3::ItemDestroyAnim(ItemReferance* item) {
@@ -327,16 +350,11 @@ void FrameMatch3::ItemDestroyAnim(ItemReferance* item) {
 
 void FrameMatch3::AfterMatch() {
   BoardLevel* gm = BoardLevel::instance.get();
-  if (frameItemList) frameItemList->CheckItemStackLayerActive(&gameObject());
+  // An emptied falling frame goes once its last items have shrunk away.
+  if (frameItemList && frameItemList->ChildItems().empty()) FrameDisable();
   if (gm) {
     gm->RemoveItemReferance();
     gm->CheckLevelComplated();
-  }
-  DragAndDropObject* reg = RegistryOf(this);
-  if (LiveItemCount() < 4) {
-    if (reg) reg->FrameAllCurtainOpen();
-  } else if (isFrameCurtain && !isCurtainOpen) {
-    FrameBlocked();  // the row that just came forward is locked behind the curtain too
   }
   if (BoardLevelSequence* lm = BoardLevelSequence::instance.get(); lm && lm->IsInOnBording())
     if (BoardTutorial* ob = BoardTutorial::instance.get()) ob->CallLevel1();
@@ -353,13 +371,23 @@ void FrameMatch3::FrameDisable() {
 
 void FrameMatch3::FrameLockedCountDecrease() {
   lockedCount -= 1;
+  // The frame takes landings and gives its items as soon as the count runs out; the badge and the
+  // chains show it after their pulse.
+  bool opens = lockedCount <= 0 && isFrameBlocked;
+  if (opens) {
+    FrameUnBlocked();
+    isFrameBlocked = false;
+    // The lock's press target (the video offer) no longer stands between the finger and the items.
+    if (lockedFrame)
+      for (auto* c : lockedFrame->GetComponentsInChildren<BoxCollider2D>(true)) c->SetEnabled(false);
+    if (DragAndDropObject* reg = RegistryOf(this)) reg->CheckForLevelFailDialogOpen();
+  }
   Ref<FrameMatch3> self = this;
-  auto finish = [self] {
+  auto finish = [self, opens] {
     if (!self) return;
     FrameMatch3* f = self.get();
     if (f->lockedMatchCountText) f->lockedMatchCountText->text = std::to_string(std::max(0, f->lockedCount));
-    // Several counts may land within one pulse: unlock once, whenever the count has run out.
-    if (f->lockedCount <= 0 && f->isFrameBlocked) {
+    if (opens) {
       if (f->frameUnlockEffect) {
         Transform* parent = f->transform().parent();
         if (GameObject* fx = f->frameUnlockEffect(parent)) {
@@ -372,9 +400,6 @@ void FrameMatch3::FrameLockedCountDecrease() {
         }
       }
       if (f->lockedFrame) f->lockedFrame->SetActive(false);
-      f->FrameUnBlocked();
-      f->isFrameBlocked = false;
-      if (DragAndDropObject* reg = RegistryOf(f)) reg->CheckForLevelFailDialogOpen();
     }
     if (f->frameLock) Tween::Scale(&f->frameLock->transform(), 1.f, 0.4f);
   };
@@ -393,6 +418,7 @@ void FrameMatch3::WatchRVForUnlockFrame() {
     if (!self) return;
     BoardFeedback::ShowRewardedVideo("Gameplay_Locked_Frame_Unlock", [self](bool granted) {
       if (!granted || !self) return;
+      if (DragAndDropObject* reg = RegistryOf(self.get())) reg->ModelOutOfStep("a video opened a chain lock");
       self->lockedCount = 1;
       self->FrameLockedCountDecrease();
     });

@@ -33,9 +33,8 @@ class FrameMatch3 : public Component {
  public:
   std::array<Ref<GameObject>, kFrameSlots> frameSlot;  // slot objects in column order (its first children)
   Ref<FrameItemList> frameItemList;
-  float itemPositionOffset = BoardTheme::kBackRowRise;  // the waiting row above the slots
-  bool isFrameBlocked = false;                          // chain-locked (template)
-  int lockedCount = 0;  // matches still needed to open the chain lock (template)
+  bool isFrameBlocked = false;  // chain-locked (template)
+  int lockedCount = 0;          // matches still needed to open the chain lock (template)
   Ref<GameObject> lockedFrame, frameLock;
   Prefab frameUnlockEffect;
   Ref<Text> lockedMatchCountText;
@@ -48,8 +47,7 @@ class FrameMatch3 : public Component {
   float startPositionX = 0, endPositionX = 5;  // template
   Vector3 startPosition, endPosition;
   bool isFrameDistroy = false;  // falls and is removed when emptied (template)
-  int itemStackLayerIndex = 0;
-  bool isFirstStackExist = false;
+  int modelIndex = -1;          // its number in the level file and the board model
 
   // Frame start: overlays, movers, falling set-up, registration and layout.
   void Start() override;
@@ -58,7 +56,7 @@ class FrameMatch3 : public Component {
 
   // Registers the slots and lays out the stack (isShuffle: the shuffle booster's relayout).
   void SetObjectPosition(bool isShuffle);
-  // Puts the first non-empty layer into the slots.
+  // Puts the first non-empty layer from the stack's current one into the slots.
   void SetFirstViewItemPosition();
   // Slots and their items unavailable.
   void FrameBlocked();
@@ -85,6 +83,7 @@ class FrameMatch3 : public Component {
   ItemDropSlot* slot(int column) const;
 
  private:
+  void AdvanceAfterMatch();
   void AfterMatch();
   void StartFalling();
   Ref<RigidBody2D> body_;

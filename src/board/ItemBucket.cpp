@@ -110,6 +110,8 @@ void ItemBucket::CheckItemStackLayerActive() {
   Transform* t = &top->transform();
   Tween::MoveY(t, t->position().y + itemPositionOffset, 0.05f);
   top->SetTouch(true);
+  // It pops in from nothing, but the player may take it at once: it is pressed at its full size.
+  if (auto* box = top->itemCollider.get()) box->minPressScale = top->restScale;
   if (auto* d = top->dragAndDrop.get()) d->itemPlacedSlot = itemSlot;
   top->SetColorAndOrder(Color::white(), SortingOrder::kFrontItem);
   top->gameObject().SetActive(true);

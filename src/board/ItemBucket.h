@@ -22,6 +22,7 @@ class ItemBucket : public Component {
   Ref<GameObject> box_1_close;  // closed-box picture shown when empty (template)
   Ref<BucketItemList> bucketItemsList;
   float itemPositionOffset = -0.1f;
+  int modelIndex = -1;      // its number in the level file and the board model
   Ref<Text> itemCountText;  // count of items left (template)
   bool isMoveHorizontal = false, isMoveVertical = false;
   float moveSpeed = 0.3f;

@@ -25,6 +25,26 @@ void ItemDropSlot::OnDrop(GameObject* itemObject) {
   FrameMatch3* fromFrame = placedParent ? placedParent->gameObject().GetComponent<FrameMatch3>() : nullptr;
   ItemBucket* fromBucket = placedParent ? placedParent->gameObject().GetComponent<ItemBucket>() : nullptr;
   Ref<FrameMatch3> fromFrameRef = fromFrame;
+  DragAndDropObject* reg = gameObject().GetComponentInParent<DragAndDropObject>();
+  if (!reg) reg = DragAndDropObject::instance.get();
+  Ref<DragAndDropObject> regRef = reg;
+  // The move as the board model numbers it; the model plays it first and judges it.
+  FrameMatch3* toFrame = frame();
+  LevelModel::Outcome outcome = LevelModel::Outcome::Illegal;
+  if (reg) {
+    SolverMove move;
+    ItemDropSlot* oldSlot = fromFrame && placed ? placed->GetComponent<ItemDropSlot>() : nullptr;
+    if (oldSlot) {
+      move.fromFrame = fromFrame->modelIndex;
+      move.fromColumn = oldSlot->parentSlotIndex;
+    } else if (fromBucket) {
+      move.fromBucket = fromBucket->modelIndex;
+    }
+    move.toFrame = toFrame ? toFrame->modelIndex : -1;
+    move.toColumn = parentSlotIndex;
+    thread_local std::vector<BoardEvent> events;
+    outcome = reg->ModelLanding(move, events);
+  }
   if (fromFrame) {
     if (auto* oldSlot = placed->GetComponent<ItemDropSlot>()) {
       if (fromFrame->frameItemList) fromFrame->frameItemList->RemoveItemInList(oldSlot->parentSlotIndex);
@@ -38,7 +58,7 @@ void ItemDropSlot::OnDrop(GameObject* itemObject) {
   // Into this slot and under this frame's stack.
   item = ir;
   isSlotEmpty = false;
-  FrameMatch3* toFrame = frame();
+  if (reg) ++reg->settling;
   if (toFrame && toFrame->frameItemList)
     itemObject->transform().SetParent(&toFrame->frameItemList->transform());
 
@@ -51,12 +71,17 @@ void ItemDropSlot::OnDrop(GameObject* itemObject) {
   drag->itemPlacedSlot = &gameObject();
   if (toFrame && toFrame->frameItemList) toFrame->frameItemList->AddItemInList(parentSlotIndex, ir);
 
-  DragAndDropObject* reg = gameObject().GetComponentInParent<DragAndDropObject>();
-  if (!reg) reg = DragAndDropObject::instance.get();
-  Ref<DragAndDropObject> regRef = reg;
   if (reg) reg->FrameCurtainOpenClose();
   if (toFrame) toFrame->CheckForMatch();
-  if (regRef) regRef->CheckForLevelFailDialogOpen();
+  if (!regRef) return;
+  --regRef->settling;
+  // The no-move check's first moment is before the rows this landing brought forward are checked
+  // for their own match; both moments must leave a free slot. The model in step has judged both.
+  bool stuck = regRef->CheckLevelFail();
+  regRef->RunForwardedChecks();
+  if (!regRef) return;
+  if (regRef->model()) stuck = outcome == LevelModel::Outcome::Dead;
+  regRef->CheckForLevelFailDialogOpen(stuck);
 }
 
 }  // namespace sw

@@ -25,7 +25,8 @@ class ItemReferance : public Component {
   Ref<BoxCollider2D> itemCollider;
   Ref<SpriteMask> spriteMask;
   Ref<ObjectLockWithRope> objectRopeLock;
-  float restScale = 1;  // its scale at rest: 1 in the front row, BoardTheme::kBackScale in the waiting row
+  bool matched = false;  // cleared by a match and shrinking away: no longer on the board
+  float restScale = 1;   // its scale at rest: 1 in the front row, BoardTheme::kBackScale in the waiting row
 
   // Sets the scale at rest and takes it at once.
   void SetRestScale(float scale);

@@ -501,7 +501,8 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
   data->Level_Complete_Time_Second = level.Level_Complete_Time_Second;
   data->Level_Type = level.Level_Type;
   data->viewWidth = level.viewWidth;
-  root->AddComponent<DragAndDropObject>();
+  auto* registry = root->AddComponent<DragAndDropObject>();
+  registry->StartModel(level);
   Transform* rt = &root->transform();
 
   if (level.floorY) {
@@ -551,8 +552,9 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
       frameGo->AddComponent<FrameLocked>();
     }
     auto* frame = frameGo->AddComponent<FrameMatch3>();
+    frame->modelIndex = static_cast<int>(&f - level.frames.data());
+    registry->placedFrames.push_back(frame);
     frame->frameSlot = slots;
-    frame->itemPositionOffset = f.itemPositionOffset;
     frame->isFrameBlocked = f.isFrameBlocked;
     frame->lockedCount = f.lockedCount;
     frame->isFrameCurtain = f.isFrameCurtain;
@@ -596,6 +598,8 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
     auto* close = GameObject::Create("Box_1_Close", &bucketGo->transform());
     close->AddComponent<SpriteRenderer>()->sortingOrder = 14;
     auto* bucket = bucketGo->AddComponent<ItemBucket>();
+    bucket->modelIndex = static_cast<int>(&b - level.buckets.data());
+    registry->placedBuckets.push_back(bucket);
     bucket->itemSlot = spot;
     bucket->box_1_close = close;
     bucket->itemPositionOffset = b.itemPositionOffset;

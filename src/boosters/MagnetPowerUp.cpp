@@ -167,6 +167,7 @@ static GameObject* DefaultMagnetAnimation(Transform* parent) {
 }
 
 void MagnetBooster::Fire() {
+  if (auto* reg = DragAndDropObject::instance.get()) reg->ModelOutOfStep("the magnet");
   owner_.MagnetHighlighteDisable();
   owner_.PowerUpUseLog("Magnet_Booster_Used", "Magnet");
   running = true;

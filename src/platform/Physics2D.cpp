@@ -94,6 +94,18 @@ const std::vector<BoxCollider2D*>& BoxCollider2D::All() { return gColliders; }
 
 bool BoxCollider2D::OverlapPoint(Vector2 world) const {
   const Affine2& m = transform().LocalToWorld();
+  if (minPressScale > 0) {
+    float px = 1, py = 1;
+    if (Transform* p = transform().parent()) {
+      const Affine2& pm = p->LocalToWorld();
+      px = std::hypot(pm.a, pm.b);
+      py = std::hypot(pm.c, pm.d);
+    }
+    Vector2 c = m.Apply(offset);
+    if (std::fabs(world.x - c.x) <= std::fabs(size.x) * px * minPressScale / 2 &&
+        std::fabs(world.y - c.y) <= std::fabs(size.y) * py * minPressScale / 2)
+      return true;
+  }
   if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return false;  // scaled to nothing: no area to hit
   Vector2 local = m.Inverse().Apply(world);
   Vector2 d = local - offset;

@@ -41,6 +41,9 @@ class BoxCollider2D : public Component {
  public:
   Vector2 size{1, 1};
   Vector2 offset{0, 0};
+  // A press target that pops in (grows from nothing) takes presses over its box at least at this
+  // scale of its own (its parents' scale applied, rotation not), as it will at rest; 0: its box only.
+  float minPressScale = 0;
   bool isTrigger = false;
   bool isStatic = false;  // a fixed physics body without a RigidBody2D
   float friction = 0.4f;

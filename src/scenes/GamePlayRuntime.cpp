@@ -570,15 +570,21 @@ bool GamePlayRuntime::PressWhenShown(const std::vector<std::string>& names, floa
   return true;
 }
 
+const LevelModel* GamePlayRuntime::LiveModel() const {
+  DragAndDropObject* reg = root_ ? root_->GetComponent<DragAndDropObject>() : nullptr;
+  return reg ? reg->model() : nullptr;
+}
+
 GamePlayRuntime::BoardSnapshot GamePlayRuntime::Snapshot() const {
   BoardSnapshot out;
   if (!root_) {
     out.error = "no level on the board";
     return out;
   }
-  // Only what the solver reads: each item's kind and whether a rope holds it in place.
+  // Only what the board model reads: each item's kind and whether a rope holds it in place. Matched
+  // items still shrinking away are no longer on the board.
   auto item = [](const ItemReferance* ir) -> std::optional<ItemDef> {
-    if (!ir) return std::nullopt;
+    if (!ir || ir->matched) return std::nullopt;
     ItemDef d;
     d.sprite = ir->IdentityName();
     d.isRopeLock = ir->isRopeLock;
@@ -586,14 +592,28 @@ GamePlayRuntime::BoardSnapshot GamePlayRuntime::Snapshot() const {
   };
   LevelTemplate level;
   level.file = "current-board";
+  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  auto listed = [reg](FrameMatch3* f) {
+    if (!reg) return true;
+    for (auto& r : reg->FrameList)
+      if (r.get() == f) return true;
+    return false;
+  };
   for (size_t i = 0; i < frames_.size(); ++i) {
     FrameMatch3* f = frames_[i].get();
-    if (!f) continue;
+    if (!f || !listed(f)) continue;  // a falling frame that left at its match, still shrinking away
     FrameDef fd;
     fd.name = f->gameObject().name;
     fd.position = f->transform().position().xy();
     FrameItemList* st = f->frameItemList.get();
     fd.hasStack = st != nullptr;
+    // The specials as they stand: the matches a chain lock still needs, the curtain as it is now
+    // (open for good once few items are left), a frame that leaves when emptied.
+    fd.isFrameBlocked = f->isFrameBlocked && f->lockedCount > 0;
+    fd.lockedCount = fd.isFrameBlocked ? f->lockedCount : 0;
+    fd.isFrameCurtain = f->isFrameCurtain && !(reg && reg->isAllCurtainOpen);
+    fd.isDefaultCurtainClose = fd.isFrameCurtain && !f->isCurtainOpen;
+    fd.isFrameDistroy = f->isFrameDistroy;
     if (st) {
       std::array<std::optional<ItemDef>, 3> front;
       for (int c = 0; c < 3; ++c) {

@@ -20,6 +20,7 @@ namespace sw {
 class FrameMatch3;
 class ItemBucket;
 class ItemReferance;
+class LevelModel;
 
 class GamePlayRuntime {
  public:
@@ -132,15 +133,19 @@ class GamePlayRuntime {
   // The whole board as JSON (see docs/headless-driver.md).
   Json State() const;
   // The board as it stands (front rows and the layers behind them, frames without a stack, the
-  // buckets' piles) as a plain level, for a solver. Frames and buckets that have gone are left out:
-  // frameIndex and bucketIndex give the runtime number of each one kept. Specials are not carried
-  // over. A board the level format cannot hold gives no level and the reason.
+  // buckets' piles, chain locks with the matches they still need, curtains as they are, falling
+  // frames) as a level, for the board model and its solver. Frames and buckets that have gone are
+  // left out: frameIndex and bucketIndex give the runtime number of each one kept. A board the level
+  // format cannot hold gives no level and the reason.
   struct BoardSnapshot {
     std::optional<LevelTemplate> level;
     std::string error;
     std::vector<int> frameIndex, bucketIndex;
   };
   BoardSnapshot Snapshot() const;
+  // The board model the board plays its landings on, while it is in step with the board (none once a
+  // booster changed the board): its frames and buckets are numbered as here.
+  const LevelModel* LiveModel() const;
   std::optional<LevelTemplate> CurrentBoard() const { return Snapshot().level; }
 
   Vector2 WorldToScreen(Vector2 world) const;

@@ -239,6 +239,7 @@ TEST_F(SimDriverTest, SolveAnswersForEveryBoardShapeAndItsMovesPlayToTheWin) {
     for (int moves = 0; moves < 60; ++moves) {
       Json line = d.Run({{"cmd", "solve"}});
       ASSERT_TRUE(line["ok"].get<bool>()) << line.dump();
+      EXPECT_EQ(line["on"], "model") << "no booster changed the board: the board's own model answers";
       Json move = line["moves"][0];
       move["cmd"] = "drag";
       ASSERT_TRUE(d.Run(move)["moved"].get<bool>()) << move.dump();

@@ -9,20 +9,23 @@
 
 using namespace sw;
 
-TEST_F(BoardTest, MatchClearsTheRowThenTheNextLayerSlidesForward) {
+TEST_F(BoardTest, MatchClearsTheRowAndTheNextLayerComesForwardAtOnce) {
   PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple","APPLE",null],["pear","kiwi","lemon"]]},
                   {"position":[1.6,0],"layers":[["Apple","corn",null],["corn","corn",null]]}])");
   ItemReferance* pear = F(0)->frameItemList->itemStack[1].item[0].get();
   float waitingY = pear->transform().position().y;
   session.Advance(0.6f);  // the level controller counts the items half a second after placement
   ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);
-  // At the match: slots available at once, vibration, coins, the magic meter.
-  EXPECT_TRUE(S(0, 0)->isSlotEmpty);
+  // At the match: the next row holds the slots at once (the third column stays free), vibration,
+  // coins, the magic meter.
+  EXPECT_EQ(Kind(0, 0), "pear");
+  EXPECT_TRUE(pear->TouchOn());
+  EXPECT_EQ(F(0)->frameItemList->itemStackLayerIndex, 1);
   EXPECT_EQ(session.vibrations.back(), 75);
   EXPECT_EQ(GameManager::Current()->combo->comboCount, 1);
   EXPECT_EQ(GameManager::Current()->coins->Earned(), 1);
   EXPECT_EQ(PowerUpManager::Current()->magic().trailsRequested, 1);
-  // After 0.2 s and the 0.05 s-per-item slide, the next row sits in the slots.
+  // After the 0.05 s-per-item slide, the next row sits in the slots.
   session.Advance(0.6f);
   EXPECT_EQ(Kind(0, 0), "pear");
   EXPECT_EQ(Kind(0, 2), "lemon");
@@ -56,17 +59,19 @@ TEST_F(BoardTest, EachMatchedItemPlaysItsHitStateBeforeItShrinksAway) {
   for (auto& r : matched) EXPECT_FALSE(r);
 }
 
-TEST_F(BoardTest, DraggingTheFrontRowAwayBringsTheNextForwardAndAMatchedRowClearsHalfASecondLater) {
+TEST_F(BoardTest, DraggingTheFrontRowAwayBringsTheNextForwardAndAMatchedRowClearsAtOnce) {
   PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple",null,null],["egg","egg","egg"]]},
                   {"position":[1.6,0],"layers":[[null,null,null]]}])");
+  Ref<ItemReferance> egg = F(0)->frameItemList->itemStack[1].item[1].get();
   ASSERT_TRUE(session.Drag(0, 0, 1, 0).moved);
-  // At once: the row comes forward (no match yet).
-  EXPECT_EQ(Kind(0, 1), "egg");
-  EXPECT_EQ(GameManager::Current()->combo->comboCount, 0);
-  session.Advance(0.55f);
+  // By the landing the row has come forward and matched: its slots take the next drop.
   EXPECT_EQ(GameManager::Current()->combo->comboCount, 1);
   EXPECT_EQ(GameManager::Current()->coins->Earned(), 1);
+  for (int c = 0; c < 3; ++c) EXPECT_TRUE(S(0, c)->isSlotEmpty) << c;
+  ASSERT_TRUE(egg);
+  EXPECT_FALSE(egg->TouchOn());  // shrinking away: it cannot be picked up
   session.Advance(0.5f);
+  EXPECT_FALSE(egg);
   EXPECT_EQ(Kind(0, 1), "-");
 }
 

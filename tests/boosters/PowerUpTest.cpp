@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "board/FrameItemList.h"
+#include "board/LevelModel.h"
 #include "boosters/BoosterDriver.h"
 #include "boosters/BoosterHud.h"
 #include "boosters/NewItemCollectAnimation.h"
@@ -498,5 +499,58 @@ TEST_F(BoosterTest, EachBoosterSaysWhyAPressIsRefusedAndARefusedPressCostsNothin
     bool fired = c.expected == BoosterRefusal::None;
     if (!wasRunning) EXPECT_EQ(pressed->Running(), fired);
     if (pressed->Counted()) EXPECT_EQ(pressed->Count(), fired ? count - 1 : count);
+  }
+}
+
+// A booster changes the board outside the board model's moves: the board's model is out of step
+// from its start, and the next landing makes it again from the board as it then stands.
+TEST_F(BoosterTest, ABoosterTakesTheBoardModelOutOfStepUntilTheNextLanding) {
+  struct Case {
+    const char* name;
+    BoosterKind kind;
+  } cases[] = {{"magnet", BoosterKind::Magnet}, {"shuffle", BoosterKind::Shuffle}};
+  for (const auto& c : cases) {
+    session.End();
+    session.Begin();
+    Unlock();
+    Build();
+    Prefs::SetInt("MagnetPowerUp", 1);
+    Prefs::SetInt("ShufflePowerUp", 1);
+    PlaceFrames(R"([{"position":[-1.6,0],"layers":[["apple","pear",null],["kiwi","kiwi","apple"]]},
+                    {"position":[1.6,0],"layers":[["pear","kiwi",null],["apple","pear",null]]},
+                    {"position":[0,2],"layers":[[null,null,null]]}])");
+    session.Advance(0.6f);
+    ASSERT_TRUE(session.LiveModel()) << c.name;
+    ASSERT_TRUE(session.Drag(0, 0, 1, 2).moved) << c.name;
+    ASSERT_TRUE(session.LiveModel()) << c.name << ": a landing keeps it in step";
+    EXPECT_EQ(session.LiveModel()->KindAt(1, 2), 1) << c.name << ": the apple, the first kind named";
+    pm()->Press(c.kind, true);
+    session.Advance(3.f);
+    EXPECT_EQ(session.LiveModel(), nullptr) << c.name;
+    // Any front item into a free slot of another frame (a shuffle deals at random): the model is
+    // made again and takes the move.
+    auto shown = [&](int f, int k) {
+      auto* ir = session.FrontItem(f, k);
+      return ir && !ir->matched;
+    };
+    int from = -1, column = -1, to = -1, into = -1;
+    for (int f = 0; f < 3 && to < 0; ++f)
+      for (int k = 0; k < 3 && to < 0; ++k)
+        if (shown(f, k))
+          for (int g = 0; g < 3 && to < 0; ++g)
+            for (int m = 0; m < 3 && to < 0; ++m)
+              if (g != f && !shown(g, m) && session.frame(g)->slot(m)->isSlotEmpty)
+                from = f, column = k, to = g, into = m;
+    ASSERT_GE(to, 0) << c.name;
+    ASSERT_TRUE(session.Drag(from, column, to, into).moved) << c.name;
+    const LevelModel* model = session.LiveModel();
+    ASSERT_TRUE(model) << c.name;
+    int onBoard = 0;
+    for (int f = 0; f < 3; ++f)
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(shown(f, k), model->KindAt(f, k) != 0) << c.name << " frame " << f << " column " << k;
+      }
+    for (auto& r : GameManager::instance->GoodsItemsObject) onBoard += r && !r->matched;
+    EXPECT_EQ(model->Live(), onBoard) << c.name;
   }
 }

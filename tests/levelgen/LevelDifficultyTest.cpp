@@ -8,11 +8,11 @@
 #include <tuple>
 
 #include "board/LevelLoader.h"
+#include "board/LevelModel.h"
+#include "board/SeededRandom.h"
 #include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelGenerator.h"
-#include "content/levels/LevelModel.h"
 #include "content/levels/LevelProof.h"
-#include "content/levels/SeededRandom.h"
 #include "levelgen/StandardSequence.h"
 #include "support/LevelText.h"
 

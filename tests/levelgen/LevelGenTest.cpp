@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "board/DefaultItemPack.h"
+#include "board/DragAndDropObject.h"
+#include "board/FrameItemList.h"
 #include "board/FrameMatch3.h"
 #include "board/ItemReferance.h"
 #include "board/LevelLoader.h"
@@ -304,20 +307,77 @@ class RealBoard : public ::testing::Test {
     session.End();
     store_.reset();
   }
-  // Plays the solver's line with real drags; the board must end won.
-  void Play(const LevelTemplate& level, const std::vector<SolverMove>& moves, const std::string& what) {
+  // Plays the solver's line with real drags, each move starting `pace` seconds after the one before
+  // (or as soon as the last one has landed, when that takes longer); the board must end won.
+  void Play(const LevelTemplate& level, const std::vector<SolverMove>& moves, const std::string& what,
+            float pace = kPlayerPace) {
     session.Place(level);
     session.Advance(0.5f);
-    for (size_t i = 0; i < moves.size(); ++i) {
-      const auto& m = moves[i];
-      auto out = m.fromBucket >= 0 ? session.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
-                                   : session.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
-      ASSERT_TRUE(out.moved) << what << " move " << i + 1 << " " << out.error;
-      session.Advance(1.0f);  // matches, layer advance and the next row's own check
-    }
+    LevelModel model(level);
+    PlayMoves(moves, what, pace, &model);
+    if (::testing::Test::HasFatalFailure()) return;
     session.Advance(1.5f);
     EXPECT_TRUE(session.Won()) << what << ": " << session.LiveItemCount() << " items left";
   }
+  // Moves in the runtime's frame and bucket numbers. With a model of the level, each landing must
+  // leave the board as the model's rules leave it.
+  void PlayMoves(const std::vector<SolverMove>& moves, const std::string& what, float pace = kPlayerPace,
+                 LevelModel* model = nullptr) {
+    std::map<int, std::string> names;  // the model's kind numbers as the board names them
+    for (size_t i = 0; i < moves.size(); ++i) {
+      const auto& m = moves[i];
+      double start = Time::time;
+      auto out = m.fromBucket >= 0 ? session.DragFromBucket(m.fromBucket, m.toFrame, m.toColumn)
+                                   : session.Drag(m.fromFrame, m.fromColumn, m.toFrame, m.toColumn);
+      ASSERT_TRUE(out.moved) << what << " move " << i + 1 << " at " << pace << " s a move " << out.error;
+      if (model) {
+        ASSERT_NE(model->Apply(m), LevelModel::Outcome::Illegal) << what << " move " << i + 1;
+        ExpectBoardIsModel(*model, names, what + " move " + std::to_string(i + 1));
+        if (::testing::Test::HasFailure()) return;
+      }
+      float left = static_cast<float>(start + pace - Time::time);
+      if (left > 0) session.Advance(left);
+    }
+  }
+  // Frame by frame: gone or not, each front slot's kind and rope, the chain count, the curtain.
+  void ExpectBoardIsModel(const LevelModel& model, std::map<int, std::string>& names,
+                          const std::string& what) {
+    DragAndDropObject* reg = DragAndDropObject::instance.get();
+    ASSERT_TRUE(reg);
+    // The board's own model took every landing as the same move.
+    const LevelModel* live = session.LiveModel();
+    ASSERT_TRUE(live) << what << ": the board's model fell out of step";
+    EXPECT_EQ(live->Hash(), model.Hash()) << what;
+    EXPECT_EQ(live->Live(), model.Live()) << what;
+    for (int f = 0; f < model.FrameCount(); ++f) {
+      FrameMatch3* fr = session.frame(f);
+      bool listed = false;
+      for (auto& r : reg->FrameList) listed = listed || (fr && r.get() == fr);
+      bool hasSlots = fr && fr->frameItemList;
+      EXPECT_EQ(!listed || !hasSlots, model.Gone(f)) << what << ": frame " << f << " gone";
+      if (!listed || !hasSlots || model.Gone(f)) continue;
+      for (int c = 0; c < 3; ++c) {
+        ItemReferance* ir = session.FrontItem(f, c);
+        if (ir && ir->matched) ir = nullptr;
+        int kind = model.KindAt(f, c);
+        EXPECT_EQ(ir != nullptr, kind != 0) << what << ": frame " << f << " column " << c;
+        if (!ir || !kind) continue;
+        auto [it, fresh] = names.emplace(kind, ir->IdentityName());
+        EXPECT_TRUE(ItemReferance::NamesEqualIgnoreCase(it->second, ir->IdentityName()))
+            << what << ": frame " << f << " column " << c << " holds " << ir->IdentityName() << ", not "
+            << it->second;
+        EXPECT_EQ(ir->isRopeLock, model.RopeAt(f, c)) << what << ": frame " << f << " column " << c;
+      }
+      EXPECT_EQ(fr->isFrameBlocked ? std::max(0, fr->lockedCount) : 0, model.LockLeft(f))
+          << what << ": frame " << f << " chain";
+      if (fr->isFrameCurtain) EXPECT_EQ(fr->isCurtainOpen, model.CurtainOpen(f)) << what << ": frame " << f;
+      EXPECT_EQ(fr->frameItemList->itemStackLayerIndex, model.Layer(f))
+          << what << ": frame " << f << " layer";
+    }
+  }
+  // A quick player: a drag takes about 0.2 s, so the next item is grabbed right after a landing,
+  // while the match and the rows coming forward are still being shown.
+  static constexpr float kPlayerPace = 0.3f;
   BoardSession session;
   std::unique_ptr<FreshStore> store_;
 };
@@ -328,7 +388,12 @@ TEST_F(RealBoard, SolverLinesWinOnTheBoard) {
     auto level = LevelGenerator::Make(n);
     ASSERT_TRUE(level);
     Prefs::SetInt("CurrentLevel", n);  // each win advances the stored level; play n as n
-    Play(level->level, level->proof.moves, "level " + std::to_string(n));
+    for (float pace : {1.f, kPlayerPace}) {
+      session.End();
+      session.Begin();
+      Prefs::SetInt("CurrentLevel", n);
+      Play(level->level, level->proof.moves, "level " + std::to_string(n), pace);
+    }
   }
 }
 
@@ -432,6 +497,66 @@ TEST_F(RealBoard, TimersLeaveASteadyPlayerTimeToSpare) {
   for (const auto& level : samples) {
     PlaySteadily(*this, level.level, level.number, "level " + std::to_string(level.number));
     if (HasFailure()) return;
+  }
+}
+
+// The solver on the board as it stands: at the start it searches exactly as on the level file
+// (the same positions), and part way through, with chain locks needing fewer matches, curtains
+// toggled, buckets emptied, frames gone, the position still won by the rest of the level's line is
+// never judged unwinnable; a line it finds, in the runtime's own frame and bucket numbers, wins there.
+TEST_F(RealBoard, TheSolverOnTheBoardAsItStandsAnswersAsOnTheLevelAndItsLineWins) {
+  const auto& levels = StandardSequence();
+  auto solveHere = [&](const std::string& what) {
+    auto board = session.Snapshot();
+    EXPECT_TRUE(board.level) << what << ": " << board.error;
+    SolveResult line;
+    if (!board.level) return std::make_pair(line, board);
+    line = LevelSolver::Solve(*board.level);
+    for (auto& m : line.moves) {
+      m.toFrame = board.frameIndex[static_cast<size_t>(m.toFrame)];
+      if (m.fromBucket >= 0)
+        m.fromBucket = board.bucketIndex[static_cast<size_t>(m.fromBucket)];
+      else
+        m.fromFrame = board.frameIndex[static_cast<size_t>(m.fromFrame)];
+    }
+    return std::make_pair(line, board);
+  };
+  for (int n :
+       {LevelGenerator::kChainLevel, LevelGenerator::kCurtainLevel, LevelGenerator::kBucketLevel,
+        LevelGenerator::kHiddenLevel, LevelGenerator::kRopeLevel, LevelGenerator::kFallingLevel, 160, 184}) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    const auto& level = levels[static_cast<size_t>(n - 1)];
+    session.End();
+    session.Begin();
+    Prefs::SetInt("CurrentLevel", n);
+    for (const auto& b : kBoosters)
+      if (*b.lockKey) Prefs::SetInt(b.lockKey, 1);
+    session.Place(level.level);
+    session.Advance(0.5f);
+    auto onFile = LevelSolver::Solve(level.level);
+    auto [atStart, startBoard] = solveHere("at the start");
+    EXPECT_EQ(LevelSolver::StatusName(atStart.status), std::string(LevelSolver::StatusName(onFile.status)));
+    EXPECT_EQ(atStart.nodes, onFile.nodes);
+    ASSERT_TRUE(session.LiveModel());
+    auto onModel = LevelSolver::SolveFrom(*session.LiveModel(), {});
+    EXPECT_EQ(onModel.nodes, onFile.nodes);
+    EXPECT_EQ(onModel.moves, onFile.moves);
+    const auto& proof = level.proof.moves;
+    std::vector<SolverMove> half(proof.begin(), proof.begin() + static_cast<long>(proof.size() / 2));
+    PlayMoves(half, "the first half");
+    if (HasFatalFailure()) return;
+    session.Advance(1.f);
+    auto [rest, board] = solveHere("half way");
+    ASSERT_NE(rest.status, SolveResult::Status::Unwinnable) << rest.reason;
+    // The board's own model answers from the same position (its numbers are the runtime's).
+    ASSERT_TRUE(session.LiveModel());
+    auto restOnModel = LevelSolver::SolveFrom(*session.LiveModel(), {});
+    EXPECT_EQ(restOnModel.status, rest.status) << restOnModel.reason;
+    if (!rest.won()) continue;  // the search budget ran out: nothing to play
+    PlayMoves(rest.moves, "the solver's rest");
+    if (HasFatalFailure()) return;
+    session.Advance(1.5f);
+    EXPECT_TRUE(session.Won()) << session.LiveItemCount() << " items left";
   }
 }
 

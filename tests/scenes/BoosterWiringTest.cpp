@@ -298,10 +298,12 @@ TEST_F(BoosterWiringTest, AChainLockOffersItsVideoOnlyToATapWhileItStillNeedsMat
   session.Advance(1);
   EXPECT_FALSE(MediationAdSdk::IsShowing()) << "a drag is not a tap";
   EXPECT_TRUE(offer->isFrameLock);
-  // The match takes the count to 0: tapped during its unlock pop, the lock opens no video.
+  // The match takes the count to 0: the frame is open at once, and tapped while its chains still
+  // show their unlock pop, the lock opens no video.
   ASSERT_TRUE(session.Drag(2, 0, 1, 2).moved);
   ASSERT_EQ(session.frame(0)->lockedCount, 0);
-  ASSERT_TRUE(session.frame(0)->isFrameBlocked);
+  ASSERT_FALSE(session.frame(0)->isFrameBlocked);
+  ASSERT_TRUE(session.frame(0)->lockedFrame->activeSelf());
   EXPECT_FALSE(offer->videoIcon->activeSelf());
   session.PointerDown({0, 2});
   session.Step(1);

@@ -78,7 +78,10 @@ TEST_F(InputLockFlowTest, EachPanelAndBoosterHoldsTheBoardUnderItsNameAndFreesIt
     if (c.close) c.close(*this);
     ASSERT_TRUE(session.AdvanceUntil([] { return !InputLock::Held(); }, 8)) << InputLock::Describe();
     EXPECT_TRUE(gm()->result->Outcome().empty());
-    EXPECT_TRUE(session.Drag(0, 0, 0, 2).pickedUp) << "the board plays on";
+    // A shuffle may have left any slot empty: the board plays on from its first front item.
+    int column = 0;
+    while (column < 2 && !session.FrontItem(0, column)) ++column;
+    EXPECT_TRUE(session.Drag(0, column, 1, 2).pickedUp) << "the board plays on";
   }
 }
 

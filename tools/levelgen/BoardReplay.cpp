@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "content/levels/LevelModel.h"
+#include "board/LevelModel.h"
 #include "content/levels/LevelProof.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"

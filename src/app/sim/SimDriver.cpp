@@ -375,7 +375,22 @@ Json SimDriver::Execute(const Json& c) {
     return h;
   }
   if (cmd == "solve") {
-    // The solver's line for the board as it stands, as `drag` arguments.
+    // The solver's line for the board as it stands, as `drag` arguments: on the board's own model
+    // while it is in step, else on the board read back as a level.
+    if (const LevelModel* live = session_.LiveModel()) {
+      auto line = LevelSolver::SolveFrom(*live, {});
+      if (!line.won()) return {{"ok", false}, {"error", "no win found: " + line.reason}};
+      Json moves = Json::array();
+      for (const auto& m : line.moves) {
+        Json move = {{"to", {m.toFrame, m.toColumn}}};
+        if (m.fromBucket >= 0)
+          move["bucket"] = m.fromBucket;
+        else
+          move["from"] = {m.fromFrame, m.fromColumn};
+        moves.push_back(move);
+      }
+      return {{"ok", true}, {"moves", moves}, {"on", "model"}};
+    }
     auto board = session_.Snapshot();
     if (!board.level) return {{"ok", false}, {"error", board.error}};
     auto line = LevelSolver::Solve(*board.level);
@@ -395,7 +410,7 @@ Json SimDriver::Execute(const Json& c) {
         move["from"] = {number(board.frameIndex, m.fromFrame), m.fromColumn};
       moves.push_back(move);
     }
-    return {{"ok", true}, {"moves", moves}};
+    return {{"ok", true}, {"moves", moves}, {"on", "board"}};
   }
   if (cmd == "press") {
     std::string name = Str(c, "name");

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "content/levels/SeededRandom.h"
+#include "board/SeededRandom.h"
 
 namespace sw {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/LevelLoader.h"
-#include "content/levels/LevelModel.h"
+#include "board/LevelModel.h"
 #include "content/levels/LevelSolver.h"
 
 namespace sw {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numeric>
 
+#include "board/SeededRandom.h"
 #include "content/levels/LevelDifficulty.h"
 #include "content/levels/LevelProof.h"
-#include "content/levels/SeededRandom.h"
 #include "play/BoosterTable.h"
 
 namespace sw {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/LevelLoader.h"
-#include "content/levels/LevelModel.h"
+#include "board/LevelModel.h"
 #include "platform/formats/JsonRecord.h"
 
 namespace sw {

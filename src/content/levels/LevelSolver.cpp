@@ -45,8 +45,9 @@ class SeenSet {
 
 class Search {
  public:
-  Search(LevelModel& model, const LevelSolver::Options& options)
+  Search(LevelModel& model, const LevelSolver::Options& options, bool fromStart = true)
       : model_(model),
+        fromStart_(fromStart),
         options_(options),
         seen_(static_cast<size_t>(std::min<long>(options.maxNodes, 1 << 16))) {}
 
@@ -57,7 +58,7 @@ class Search {
       result.reason = "a kind does not come in threes";
       return result;
     }
-    model_.Reset();
+    if (fromStart_) model_.Reset();
     if (model_.Live() == 0) {
       result.status = SolveResult::Status::Won;
       return result;
@@ -113,6 +114,7 @@ class Search {
   }
 
   LevelModel& model_;
+  bool fromStart_;
   LevelSolver::Options options_;
   SeenSet seen_;
   std::vector<std::vector<LevelModel::Candidate>> moves_;  // one move list per depth, reused
@@ -127,6 +129,11 @@ class Search {
 SolveResult LevelSolver::Solve(const LevelTemplate& level, const Options& options) {
   LevelModel model(level);
   return Search(model, options).Run();
+}
+
+SolveResult LevelSolver::SolveFrom(const LevelModel& position, const Options& options) {
+  LevelModel model(position);
+  return Search(model, options, false).Run();
 }
 
 bool LevelSolver::Replay(const LevelTemplate& level, const std::vector<SolverMove>& moves,

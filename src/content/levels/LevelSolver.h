@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/LevelLoader.h"
-#include "content/levels/LevelModel.h"
+#include "board/LevelModel.h"
 
 namespace sw {
 
@@ -29,6 +29,8 @@ class LevelSolver {
   // Searches for a winning line (depth first, best moves first, each position seen once).
   static SolveResult Solve(const LevelTemplate& level, const Options& options);
   static SolveResult Solve(const LevelTemplate& level) { return Solve(level, Options{}); }
+  // The same from a model's position as it stands (a live board's), in its frame and bucket numbers.
+  static SolveResult SolveFrom(const LevelModel& position, const Options& options);
   // Plays a line in the model from the start; true when every move is legal and the board ends empty.
   static bool Replay(const LevelTemplate& level, const std::vector<SolverMove>& moves, std::string* error);
   static const char* StatusName(SolveResult::Status status);

@@ -1,4 +1,4 @@
-#include "content/levels/LevelModel.h"
+#include "board/LevelModel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,23 +8,41 @@
 namespace sw {
 namespace {
 
-// A cell is a kind number (1..127, 0 = empty) with the rope-lock bit on top.
-constexpr uint8_t kRope = 0x80;
-uint8_t KindOf(uint8_t cell) { return cell & 0x7f; }
+using model_cell::KindOf;
+using model_cell::kRope;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-uint64_t Mix(uint64_t z) {
-  z += 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 }  // namespace
+
+const char* BoardEventName(BoardEvent::Kind kind) {
+  switch (kind) {
+    case BoardEvent::Kind::Landed:
+      return "landed";
+    case BoardEvent::Kind::Advanced:
+      return "advanced";
+    case BoardEvent::Kind::Matched:
+      return "matched";
+    case BoardEvent::Kind::LockCounted:
+      return "lockCounted";
+    case BoardEvent::Kind::Unlocked:
+      return "unlocked";
+    case BoardEvent::Kind::CurtainOpened:
+      return "curtainOpened";
+    case BoardEvent::Kind::CurtainClosed:
+      return "curtainClosed";
+    case BoardEvent::Kind::FrameLeft:
+      return "frameLeft";
+    case BoardEvent::Kind::Won:
+      return "won";
+    case BoardEvent::Kind::Stuck:
+      return "stuck";
+  }
+  return "?";
+}
 
 LevelModel::LevelModel(const LevelTemplate& level) {
   std::map<std::string, uint8_t> ids;
@@ -90,170 +108,12 @@ void LevelModel::Reset() {
   }
 }
 
-bool LevelModel::HasItems(int f) const {
-  const auto& fs = f_[f];
-  if (fs.slot[0] || fs.slot[1] || fs.slot[2]) return true;
-  const auto& layers = frames_[f].layers;
-  for (size_t l = fs.next; l < layers.size(); ++l)
-    if (layers[l][0] || layers[l][1] || layers[l][2]) return true;
-  return false;
-}
-
-int LevelModel::ItemsIn(int f) const {
-  int n = 0;
-  for (auto c : f_[f].slot) n += c ? 1 : 0;
-  const auto& layers = frames_[f].layers;
-  for (size_t l = f_[f].next; l < layers.size(); ++l)
-    for (auto c : layers[l]) n += c ? 1 : 0;
-  return n;
-}
-
-bool LevelModel::AnyAvailable() const {
-  for (size_t f = 0; f < f_.size(); ++f)
-    if (!Blocked(static_cast<int>(f)))
-      for (auto c : f_[f].slot)
-        if (!c) return true;
-  return false;
-}
-
-LevelModel::Outcome LevelModel::Apply(const SolverMove& mv, bool undoable) {
-  int nf = static_cast<int>(f_.size());
-  bool fromBucket = mv.fromBucket >= 0;
-  if (mv.toFrame < 0 || mv.toFrame >= nf || mv.toColumn < 0 || mv.toColumn > 2) return Outcome::Illegal;
-  if (Blocked(mv.toFrame) || f_[mv.toFrame].slot[mv.toColumn]) return Outcome::Illegal;
-  uint8_t item = 0;
-  if (fromBucket) {
-    if (mv.fromBucket >= static_cast<int>(buckets_.size())) return Outcome::Illegal;
-    const auto& pile = buckets_[mv.fromBucket];
-    if (top_[mv.fromBucket] >= pile.size()) return Outcome::Illegal;
-    item = pile[top_[mv.fromBucket]];
-    if (item & kRope) return Outcome::Illegal;
-  } else {
-    if (mv.fromFrame < 0 || mv.fromFrame >= nf || mv.fromColumn < 0 || mv.fromColumn > 2)
-      return Outcome::Illegal;
-    if (Blocked(mv.fromFrame)) return Outcome::Illegal;
-    item = f_[mv.fromFrame].slot[mv.fromColumn];
-    if (!item || (item & kRope)) return Outcome::Illegal;
-  }
-  recording_ = undoable;
-  if (undoable) marks_.push_back({static_cast<uint32_t>(log_.size()), live_, allOpen_});
-  if (fromBucket) {
-    if (undoable) log_.push_back({static_cast<int16_t>(-1 - mv.fromBucket), {}, top_[mv.fromBucket]});
-    ++top_[mv.fromBucket];
-  } else {
-    Touch(mv.fromFrame);
-    f_[mv.fromFrame].slot[mv.fromColumn] = 0;
-  }
-  Touch(mv.toFrame);
-  f_[mv.toFrame].slot[mv.toColumn] = item;
-  forwarded_.clear();
-  // The frame the item came from advances before the curtains toggle and the new frame is checked.
-  if (!fromBucket && mv.fromFrame != mv.toFrame) LayerCheck(mv.fromFrame);
-  if (!allOpen_)
-    for (int f = 0; f < nf; ++f)
-      if (frames_[f].curtain && !f_[f].removed) {
-        if (f_[f].open) {
-          if (HasItems(f)) {  // an empty frame's curtain never closes
-            Touch(f);
-            f_[f].open = false;
-          }
-        } else {
-          Touch(f);
-          f_[f].open = true;
-        }
-      }
-  Match(mv.toFrame);
-  if (live_ == 0) return Outcome::Won;
-  // The no-move check looks half a second after the landing, before rows that came forward are
-  // checked for their own match; both moments must leave a free slot.
-  if (!AnyAvailable()) return Outcome::Dead;
-  for (size_t i = 0; i < forwarded_.size(); ++i) Match(forwarded_[i]);
-  if (live_ == 0) return Outcome::Won;
-  return AnyAvailable() ? Outcome::Ok : Outcome::Dead;
-}
-
-void LevelModel::Undo() {
-  if (marks_.empty()) return;
-  Mark m = marks_.back();
-  marks_.pop_back();
-  while (log_.size() > m.log) {
-    const Saved& s = log_.back();
-    if (s.index >= 0)
-      f_[s.index] = s.frame;
-    else
-      top_[-1 - s.index] = s.top;
-    log_.pop_back();
-  }
-  live_ = m.live;
-  allOpen_ = m.allOpen;
-}
-
-void LevelModel::LayerCheck(int f) {
-  auto& fs = f_[f];
-  if (fs.removed) return;
-  if (!HasItems(f)) {
-    if (frames_[f].destroyable) {  // an emptied falling frame leaves the board
-      Touch(f);
-      fs.removed = true;
-    }
-    return;
-  }
-  if (fs.slot[0] || fs.slot[1] || fs.slot[2]) return;
-  const auto& layers = frames_[f].layers;
-  Touch(f);
-  while (fs.next < layers.size()) {
-    const auto& row = layers[fs.next++];
-    if (row[0] || row[1] || row[2]) {
-      fs.slot = row;
-      forwarded_.push_back(f);
-      return;
-    }
-  }
-}
-
-void LevelModel::Match(int g) {
-  auto& fs = f_[g];
-  if (fs.removed || !fs.slot[0] || !fs.slot[1] || !fs.slot[2]) return;
-  uint8_t k = KindOf(fs.slot[0]);
-  if (KindOf(fs.slot[1]) != k || KindOf(fs.slot[2]) != k) return;
-  bool leaves = frames_[g].destroyable && ItemsIn(g) <= 3;
-  Touch(g);
-  fs.slot = {0, 0, 0};
-  live_ -= 3;
-  if (leaves) fs.removed = true;
-  // Only the first chain-locked frame counts the match.
-  for (size_t o = 0; o < f_.size(); ++o)
-    if (!f_[o].removed && f_[o].lock > 0) {
-      Touch(static_cast<int>(o));
-      --f_[o].lock;
-      break;
-    }
-  LayerCheck(g);
-  if (live_ < 4 && !allOpen_) {
-    allOpen_ = true;
-    for (size_t f = 0; f < f_.size(); ++f)
-      if (frames_[f].curtain && !f_[f].open) {
-        Touch(static_cast<int>(f));
-        f_[f].open = true;
-      }
-  }
-}
-
-uint64_t LevelModel::Hash() const {
-  uint64_t h = allOpen_ ? 0x5bd1e995ull : 0;
-  for (size_t i = 0; i < f_.size(); ++i) {
-    const auto& fs = f_[i];
-    uint8_t a = fs.slot[0], b = fs.slot[1], c = fs.slot[2];
-    if (a > b) std::swap(a, b);
-    if (b > c) std::swap(b, c);
-    if (a > b) std::swap(a, b);
-    uint64_t word = uint64_t{a} | uint64_t{b} << 8 | uint64_t{c} << 16 | uint64_t{fs.next} << 24 |
-                    uint64_t{fs.lock} << 32 | uint64_t{(fs.open ? 1u : 0u) | (fs.removed ? 2u : 0u)} << 40 |
-                    uint64_t{i} << 48;
-    h += Mix(word);
-  }
-  for (size_t b = 0; b < top_.size(); ++b) h += Mix(uint64_t{top_[b]} | uint64_t{b} << 16 | 1ull << 62);
-  return Mix(h);
+LevelModel::Outcome LevelModel::Apply(const SolverMove& mv, std::vector<BoardEvent>& events, bool undoable) {
+  events.clear();
+  events_ = &events;
+  Outcome out = Apply(mv, undoable);
+  events_ = nullptr;
+  return out;
 }
 
 template <class Visit>
