@@ -350,8 +350,14 @@ void FrameMatch3::ItemDestroyAnim(ItemReferance* item) {
 
 void FrameMatch3::AfterMatch() {
   BoardLevel* gm = BoardLevel::instance.get();
-  // An emptied falling frame goes once its last items have shrunk away.
-  if (frameItemList && frameItemList->ChildItems().empty()) FrameDisable();
+  // An emptied falling frame goes once its last items have shrunk away. Items still in its slots keep
+  // it: a row that came forward at this match, or a later match still shrinking (its own end removes
+  // the frame).
+  bool itemsInSlots = false;
+  for (int c = 0; c < kFrameSlots; ++c)
+    if (ItemDropSlot* s = slot(c); s && s->item && !s->item->gameObject().isPendingDestroy())
+      itemsInSlots = true;
+  if (frameItemList && frameItemList->ChildItems().empty() && !itemsInSlots) FrameDisable();
   if (gm) {
     gm->RemoveItemReferance();
     gm->CheckLevelComplated();
