@@ -421,8 +421,8 @@ TEST_F(RealBoard, SolverLinesOfASampleOfTheSequenceWinOnTheBoard) {
                {2, LevelGenerator::kMoverLevel, LevelGenerator::kFallingLevel, 45, 79, 110, 150, 184, 200});
 }
 
-// Run with --gtest_also_run_disabled_tests (a few minutes in a debug build).
-TEST_F(RealBoard, DISABLED_SolverLinesOfTheWholeSequenceWinOnTheBoard) {
+// Every level of the sequence (about a minute under the address sanitizer).
+TEST_F(RealBoard, SolverLinesOfTheWholeSequenceWinOnTheBoard) {
   std::vector<int> all;
   for (int n = 1; n <= LevelGenerator::kStandardCount; ++n) all.push_back(n);
   PlaySequence(*this, all);
