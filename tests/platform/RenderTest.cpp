@@ -657,3 +657,120 @@ TEST(RenderBlend, FourPixelsAtATimeBlendAsOneAtATime) {
     }
   }
 }
+
+// A picture neither turned nor sheared is sampled by columns and rows stretched once each; its pixels
+// (and whether they are all opaque) are those the turning sampler makes for it turned a full turn.
+TEST(RenderSample, AnUnturnedPictureSamplesAsAFullTurn) {
+  using namespace sw::render_internal;
+  struct Case {
+    const char* what;
+    SDL_Rect src;
+    SDL_FRect dst;
+    SDL_RendererFlip flip;
+    SDL_Rect vis;
+    uint32_t tint;
+    bool solidPicture;
+    bool wantOpaque;
+  };
+  const Case cases[] = {
+      {"scaled up, all of it",
+       {0, 0, 24, 16},
+       {0, 0, 150, 100},
+       SDL_FLIP_NONE,
+       {0, 0, 150, 100},
+       0xffffffff,
+       false,
+       false},
+      {"scaled up, a part from the middle",
+       {0, 0, 24, 16},
+       {-40, -30, 300, 200},
+       SDL_FLIP_NONE,
+       {13, 7, 101, 77},
+       0xffffffff,
+       false,
+       false},
+      {"a region scaled down",
+       {4, 2, 16, 12},
+       {3.5f, 1.25f, 9, 5},
+       SDL_FLIP_NONE,
+       {0, 0, 16, 9},
+       0xffffffff,
+       false,
+       false},
+      {"the screen wider than the picture",
+       {0, 0, 24, 16},
+       {20.3f, 10.7f, 61, 33},
+       SDL_FLIP_NONE,
+       {0, 0, 110, 60},
+       0xffffffff,
+       false,
+       false},
+      {"mirrored across, tinted",
+       {0, 0, 24, 16},
+       {-5, -5, 90, 70},
+       SDL_FLIP_HORIZONTAL,
+       {2, 3, 60, 50},
+       0xc08040a0,
+       false,
+       false},
+      {"mirrored upside down",
+       {2, 1, 20, 14},
+       {0, 0, 77, 41},
+       SDL_FLIP_VERTICAL,
+       {0, 0, 77, 41},
+       0xffffffff,
+       false,
+       false},
+      {"opaque, every pixel covered",
+       {0, 0, 24, 16},
+       {-10, -10, 200, 150},
+       SDL_FLIP_NONE,
+       {5, 5, 90, 70},
+       0xffffffff,
+       true,
+       true},
+      {"opaque, an edge left clear",
+       {0, 0, 24, 16},
+       {0.5f, 0, 90, 70},
+       SDL_FLIP_NONE,
+       {0, 0, 92, 70},
+       0xffffffff,
+       true,
+       false},
+  };
+  std::mt19937 random(11);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(from, nullptr);
+    for (int y = 0; y < from->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(from->pixels) + y * from->pitch);
+      for (int x = 0; x < from->w; ++x) {
+        uint32_t p = random();
+        if (k.solidPicture)
+          p |= 0xff000000u;
+        else if (x % 5 == 0)
+          p &= 0x00ffffffu;  // some clear
+        row[x] = p;
+      }
+    }
+    bool opaque[2] = {false, false};
+    SDL_Surface* made[2] = {SampleOnScreen(from, k.src, k.dst, 0, k.flip, k.vis, k.tint, &opaque[0]),
+                            SampleOnScreen(from, k.src, k.dst, 360, k.flip, k.vis, k.tint, &opaque[1])};
+    ASSERT_NE(made[0], nullptr);
+    ASSERT_NE(made[1], nullptr);
+    EXPECT_EQ(opaque[0], k.wantOpaque);
+    EXPECT_EQ(opaque[1], k.wantOpaque);
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < k.vis.h; ++y)
+      for (int x = 0; x < k.vis.w; ++x) {
+        uint32_t p[2];
+        for (int i = 0; i < 2; ++i)
+          std::memcpy(&p[i], static_cast<uint8_t*>(made[i]->pixels) + y * made[i]->pitch + x * 4, 4);
+        if (p[0] != p[1] && differ++ == 0) firstX = x, firstY = y;
+      }
+    EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+    for (auto* s : made) SDL_FreeSurface(s);
+    SDL_FreeSurface(from);
+  }
+}
