@@ -626,36 +626,43 @@ TEST(RenderBlend, FourPixelsAtATimeBlendAsOneAtATime) {
     return swapRb ? (p & 0xff00ff00) | (p >> 16 & 0xff) | (p & 0xff) << 16 : p;
   };
   std::mt19937 random(7);
-  for (int n : {0, 1, 3, 4, 5, 8, 13}) {
-    for (uint32_t a : {0u, 1u, 77u, 128u, 255u, 256u}) {
-      for (bool hasAlpha : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << n << " pixels at " << a << (hasAlpha ? ", with alpha" : ""));
-        std::vector<uint32_t> target(n), src(n);
-        for (auto& v : target) v = random();
-        for (int i = 0; i < n; ++i) src[i] = i % 3 == 0 ? random() & 0x00ffffffu : random();  // some clear
-        const uint32_t colour = random() & 0x00ffffffu;
-        auto row = target;
-        BlendRow(row.data(), n, colour, a, hasAlpha);
-        for (int i = 0; i < n; ++i)
-          EXPECT_EQ(row[i], over(colour, target[i], a, hasAlpha)) << "one colour, " << i;
-        for (bool swapRb : {false, true})
-          for (bool opaque : {false, true}) {
-            row = target;
-            BlendPixels(row.data(), src.data(), n, a, opaque, swapRb, hasAlpha);
-            for (int i = 0; i < n; ++i) {
-              uint32_t want = target[i];
-              if (opaque) {
-                want = over(swap(src[i], swapRb), target[i], a, hasAlpha);
-              } else if (uint32_t sa = (src[i] >> 24) * a >> 8) {
-                want = over(swap(src[i], swapRb), target[i], sa + (sa >> 7), hasAlpha);
-              }
-              EXPECT_EQ(row[i], want)
-                  << "pixels, " << (swapRb ? "swapped, " : "") << (opaque ? "opaque, " : "") << i;
-            }
+  // Pixels of every alpha mixed, and runs of wholly opaque and wholly clear ones (a panel's middle,
+  // the space around a glyph) between mixed ones.
+  for (bool runs : {false, true})
+    for (int n : {0, 1, 3, 4, 5, 8, 13, 24}) {
+      for (uint32_t a : {0u, 1u, 77u, 128u, 255u, 256u}) {
+        for (bool hasAlpha : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << n << " pixels at " << a << (hasAlpha ? ", with alpha" : "")
+                                            << (runs ? ", in runs" : ""));
+          std::vector<uint32_t> target(n), src(n);
+          for (auto& v : target) v = random();
+          for (int i = 0; i < n; ++i) {
+            const int kind = runs ? i / 4 % 3 : i % 3 == 0 ? 1 : 2;
+            src[i] = kind == 0 ? random() | 0xff000000u : kind == 1 ? random() & 0x00ffffffu : random();
           }
+          const uint32_t colour = random() & 0x00ffffffu;
+          auto row = target;
+          BlendRow(row.data(), n, colour, a, hasAlpha);
+          for (int i = 0; i < n; ++i)
+            EXPECT_EQ(row[i], over(colour, target[i], a, hasAlpha)) << "one colour, " << i;
+          for (bool swapRb : {false, true})
+            for (bool opaque : {false, true}) {
+              row = target;
+              BlendPixels(row.data(), src.data(), n, a, opaque, swapRb, hasAlpha);
+              for (int i = 0; i < n; ++i) {
+                uint32_t want = target[i];
+                if (opaque) {
+                  want = over(swap(src[i], swapRb), target[i], a, hasAlpha);
+                } else if (uint32_t sa = (src[i] >> 24) * a >> 8) {
+                  want = over(swap(src[i], swapRb), target[i], sa + (sa >> 7), hasAlpha);
+                }
+                EXPECT_EQ(row[i], want)
+                    << "pixels, " << (swapRb ? "swapped, " : "") << (opaque ? "opaque, " : "") << i;
+              }
+            }
+        }
       }
     }
-  }
 }
 
 // A picture neither turned nor sheared is sampled by columns and rows stretched once each; its pixels
