@@ -1,6 +1,9 @@
 #include "content/levels/BuiltInLevels.h"
 
+#include <functional>
+#include <future>
 #include <mutex>
+#include <string>
 
 #include "content/levels/LevelGenerator.h"
 #include "platform/Log.h"
@@ -54,20 +57,45 @@ const std::vector<LevelTemplate>& BuiltInLevels::OnBordingLevel() {
   return levels;
 }
 
-const std::vector<LevelTemplate>& BuiltInLevels::DefaultLevelList() {
+namespace {
+struct Made {
+  std::vector<LevelTemplate> levels;
+  std::string error;  // logged by the thread that first takes the list
+};
+
+Made MakeDefaultLevels() {
   // The same generator and seed as the served sequence, so these are exact copies of its first levels.
-  static const std::vector<LevelTemplate> levels = [] {
-    std::vector<LevelTemplate> out;
-    for (int n = 1; n <= kDefaultLevelCount; ++n) {
-      std::string error;
-      auto level = LevelGenerator::Make(n, LevelGenerator::Options{}, &error);
-      if (!level) {
-        Debug::LogError("built-in level " + std::to_string(n) + ": " + error);
-        break;
-      }
-      out.push_back(std::move(level->level));
+  Made out;
+  for (int n = 1; n <= BuiltInLevels::kDefaultLevelCount; ++n) {
+    std::string error;
+    auto level = LevelGenerator::Make(n, LevelGenerator::Options{}, &error);
+    if (!level) {
+      out.error = "built-in level " + std::to_string(n) + ": " + error;
+      break;
     }
-    return out;
+    out.levels.push_back(std::move(level->level));
+  }
+  return out;
+}
+
+// Started once: on a worker by PrepareDefaultLevelList, else made by the first caller.
+std::shared_future<Made> DefaultLevelsJob(bool onWorker) {
+  static std::mutex m;
+  static std::shared_future<Made> job;
+  std::lock_guard lock(m);
+  if (!job.valid())
+    job = std::async(onWorker ? std::launch::async : std::launch::deferred, MakeDefaultLevels).share();
+  return job;
+}
+}  // namespace
+
+void BuiltInLevels::PrepareDefaultLevelList() { DefaultLevelsJob(true); }
+
+const std::vector<LevelTemplate>& BuiltInLevels::DefaultLevelList() {
+  static const std::vector<LevelTemplate>& levels = [] {
+    const Made& made = DefaultLevelsJob(false).get();
+    if (!made.error.empty()) Debug::LogError(made.error);
+    return std::cref(made.levels);
   }();
   return levels;
 }

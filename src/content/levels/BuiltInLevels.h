@@ -16,8 +16,11 @@ class BuiltInLevels {
   static const std::vector<std::string>& OnBordingLevelTexts();
   // The onboarding levels, loaded.
   static const std::vector<LevelTemplate>& OnBordingLevel();
-  // Levels 1..20 of the standard sequence (element k holds level k+1); made on first use.
+  // Levels 1..20 of the standard sequence (element k holds level k+1); made on first use, or taken
+  // from PrepareDefaultLevelList's worker (waiting for it if it is not done).
   static const std::vector<LevelTemplate>& DefaultLevelList();
+  // Starts making that list on a worker thread (once), so that its first use does not wait for it.
+  static void PrepareDefaultLevelList();
 };
 
 }  // namespace sw
