@@ -362,8 +362,45 @@ void DrawSized(const Texture::SizedCopy& c, const SDL_Rect& d, SDL_Surface* whol
   SDL_SetClipRect(gTarget, nullptr);
 }
 
-// Drops sized copies not drawn lately (and those of an earlier renderer).
+int64_t KeptCopyBytes() {
+  int64_t bytes = 0;
+  for (Texture* t : gSizedOwners)
+    for (const auto& c : t->sized)
+      if (c.pixels || c.texture) bytes += int64_t(c.partW > 0 ? c.partW * c.partH : c.w * c.h) * 4;
+  return bytes;
+}
+
+// The kept copies' bytes over the budget (kKeptScreens of the play area) go, those drawn longest ago
+// first; what the last two frames drew stays, so a scene that needs more than the budget on screen
+// is not made again every frame.
+void BoundKeptCopies() {
+  const int64_t budget = std::max<int64_t>(int64_t(gView.w) * gView.h, 540 * 960) * 4 * kKeptScreens;
+  int64_t bytes = KeptCopyBytes();
+  if (bytes <= budget) return;
+  struct Old {
+    uint64_t lastFrame;
+    Texture* owner;
+    size_t index;
+  };
+  std::vector<Old> old;
+  for (Texture* t : gSizedOwners)
+    for (size_t i = 0; i < t->sized.size(); ++i) {
+      const auto& c = t->sized[i];
+      if ((c.pixels || c.texture) && c.lastFrame + 1 < gFrame) old.push_back({c.lastFrame, t, i});
+    }
+  std::sort(old.begin(), old.end(), [](const Old& a, const Old& b) { return a.lastFrame < b.lastFrame; });
+  for (const auto& o : old) {
+    if (bytes <= budget) break;
+    auto& c = o.owner->sized[o.index];
+    bytes -= int64_t(c.partW > 0 ? c.partW * c.partH : c.w * c.h) * 4;
+    FreeSized(c);  // an entry without pixels: the sweep below drops it
+    c.lastFrame = 0;
+  }
+}
+
+// Drops sized copies not drawn lately (and those of an earlier renderer), and bounds what is kept.
 void SweepSized() {
+  BoundKeptCopies();
   for (auto it = gSizedOwners.begin(); it != gSizedOwners.end();) {
     auto& list = (*it)->sized;
     std::erase_if(list, [](Texture::SizedCopy& c) {

@@ -371,6 +371,51 @@ TEST_F(RenderTest, ANewSizeOfALargePictureLetsItsOldSizeGoAtOnce) {
   }
 }
 
+// However many pictures pass across the screen within a copy's keeping time (a scene change, a
+// panel's art), the copies kept at their size stay within a couple of screenfuls beside what the last
+// frames drew, the oldest going first; the picture on screen keeps its copy.
+TEST_F(RenderTest, KeptCopiesStayWithinABudgetAndThePictureOnScreenKeepsItsCopy) {
+  Offscreen out(540, 960, true);
+  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+  cam->orthographicSize = 1;  // 480 px per unit: a 32-pixel picture is 153.6 px times its scale
+  std::mt19937 random(5);
+  std::vector<SpriteRenderer*> pics;
+  for (int i = 0; i < 14; ++i) {
+    std::vector<uint32_t> px(32 * 32);
+    for (auto& p : px) p = random() | 0xff000000u;
+    auto* r = GameObject::Create("pic" + std::to_string(i))->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::FromPixels("pic" + std::to_string(i), 32, 32, px);
+    r->transform().SetLocalScale({1.9f, 2.5f, 1});  // some 292x384 px: under a quarter of the screen
+    r->gameObject().SetActive(false);
+    pics.push_back(r);
+  }
+  auto kept = [](SpriteRenderer* r) {
+    int n = 0;
+    for (const auto& c : r->sprite->texture->sized) n += (c.pixels || c.texture) ? 1 : 0;
+    return n;
+  };
+  Step();
+  int64_t largest = 0;
+  for (auto* r : pics) {
+    r->gameObject().SetActive(true);
+    Step();
+    for (int f = 0; f < 3; ++f) RenderSystem::DrawFrame();
+    ASSERT_EQ(kept(r), 1) << "kept from its second frame";
+    for (const auto& c : r->sprite->texture->sized)
+      largest = std::max<int64_t>(largest, int64_t(c.w) * c.h * 4);
+    r->gameObject().SetActive(false);
+  }
+  pics[3]->gameObject().SetActive(true);  // one of the first comes back and stays
+  Step();
+  for (int f = 0; f < 31; ++f) RenderSystem::DrawFrame();  // past a sweep
+  const int64_t screenful = 540 * 960 * 4;
+  ASSERT_GT(largest * 14, 2 * screenful) << "the pictures' copies together exceed the budget";
+  EXPECT_LE(RenderSystem::keptCopyBytes(), 2 * screenful + largest);
+  EXPECT_EQ(kept(pics[3]), 1);
+  EXPECT_EQ(kept(pics[0]), 0) << "the oldest went first";
+  EXPECT_EQ(kept(pics[13]), 1) << "the newest stay";
+}
+
 // Frames a headless run does not draw still age the kept copies: a picture's copy goes while nothing
 // is drawn, as it would had the frames been drawn without it, and drawn again the picture looks as
 // it did.
