@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -152,6 +153,50 @@ BENCHMARK(BM_SceneChangeFirstFrame)
     ->Args({1080, 1920, 0})
     ->Args({1080, 1920, 1})
     ->Args({540, 960, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The fade's first frame over a scene: a small see-through picture (256x256, mostly clear wedges,
+// as the cover's rays) stretched past the screen's edges at half alpha, its copy of the part that
+// shows made anew each frame (the renderer's caches are emptied before it).
+void BM_FadeStretchedPictureFirstFrame(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Surface target(w, h);
+  Debug::SetEcho(false);
+  Engine::Reset();
+  RenderSystem::Attach(target.renderer, target.surface);
+  Screen::SetSize(w, h);
+  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+  cam->orthographicSize = 5;
+  constexpr int n = 256;
+  std::vector<uint32_t> px(n * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float dx = x - n / 2.f, dy = y - n / 2.f, a = std::atan2(dy, dx);
+      bool lit = std::cos(a * 12) > 0 && dx * dx + dy * dy < n * n / 4.f;
+      px[y * n + x] = (lit ? 140u : 0u) << 24 | 0xd6f6ffu;
+    }
+  auto* r = GameObject::Create("rays")->AddComponent<SpriteRenderer>();
+  r->sprite = Sprite::FromPixels("rays", n, n, std::move(px));
+  const float side = cam->worldWidth() * 1.5f;  // in units; the picture is 1 unit at 100 pixels
+  r->transform().SetLocalScale({side * 100 / n, side * 100 / n, 1});
+  r->color.a = 0.5f;
+  Engine::Step(1.f / 60);
+  RenderSystem::ResetLargestCopy();
+  for (auto _ : state) {
+    state.PauseTiming();
+    RenderSystem::ClearCaches();
+    state.ResumeTiming();
+    RenderSystem::DrawFrame();
+  }
+  state.counters["largest_copy_px"] = static_cast<double>(RenderSystem::largestCopyPixels());
+  RenderSystem::ClearCaches();
+  RenderSystem::Attach(nullptr);
+  Engine::Reset();
+}
+BENCHMARK(BM_FadeStretchedPictureFirstFrame)
+    ->ArgNames({"w", "h"})
+    ->Args({1080, 1920})
+    ->Args({540, 960})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -171,15 +171,29 @@ void BlendPixels(uint32_t* row, const uint32_t* src, int n, uint32_t a, bool opa
   int x = 0;
 #if defined(__SSE2__)
   const __m128i a16 = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
   for (; x + 4 <= n; x += 4) {
     __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    // Most pixels of a panel or a glyph are wholly clear or wholly opaque: four clear ones leave the
+    // target as it is, four opaque ones at full alpha replace it (what blending them gives).
+    bool replace = opaque && a == 256;
+    if (!opaque) {
+      const __m128i alpha = _mm_and_si128(sp, alphaBytes);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xffff) continue;
+      replace = a == 256 && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBytes)) == 0xffff;
+    }
     if (swapRb) {
       const __m128i rb = _mm_set1_epi32(0x00ff00ff);
       __m128i ga = _mm_andnot_si128(rb, sp), r_b = _mm_and_si128(rb, sp);
       sp =
           _mm_or_si128(ga, _mm_or_si128(_mm_srli_epi32(r_b, 16), _mm_and_si128(_mm_slli_epi32(r_b, 16), rb)));
     }
+    if (replace) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                       hasAlpha ? _mm_or_si128(sp, alphaBytes) : _mm_andnot_si128(alphaBytes, sp));
+      continue;
+    }
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     __m128i alo = a16, ahi = a16;
     if (!opaque) {
       // Each pixel's alpha faded: sa = alpha * a >> 8, then sa + (sa >> 7) in every lane of its pixel.

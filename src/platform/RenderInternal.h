@@ -103,6 +103,9 @@ constexpr int64_t kMaxSizedPixels = 4096 * 4096;
 constexpr uint64_t kSizedKeepFrames = 90, kPendingKeepFrames = 2, kSweepEvery = 30;
 // A copy this large (a quarter of a 540x960 screen) is not kept beside a newer size of its picture.
 constexpr int64_t kLargeCopyPixels = 540 * 960 / 4;
+// The kept sized copies hold at most this many screenfuls of pixels (the play area's, or 540x960's).
+constexpr int64_t kKeptScreens = 2;
+int64_t KeptCopyBytes();
 
 // The largest copy (pixels) made for drawing since the last reset (RenderSystem::largestCopyPixels).
 extern int64_t gLargestCopy;

@@ -14,6 +14,11 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/FrameStats.h"
 #include "platform/Log.h"
@@ -74,6 +79,36 @@ bool BakeTint(SDL_Surface* out, uint32_t tint) {
   return opaque;
 }
 
+// a and b mixed at w (0..255) of b over 256 in every channel, two channels at a time.
+inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
+  const uint32_t iw = 256 - w;
+  const uint32_t even = ((a & 0x00ff00ffu) * iw + (b & 0x00ff00ffu) * w + 0x00800080u) >> 8 & 0x00ff00ffu;
+  const uint32_t odd = ((a >> 8 & 0x00ff00ffu) * iw + (b >> 8 & 0x00ff00ffu) * w + 0x00800080u) & 0xff00ff00u;
+  return even | odd;
+}
+
+// Lerp2 of two rows at one weight into out, columns lo..hi.
+void LerpRows(uint32_t* out, const uint32_t* a, const uint32_t* b, int lo, int hi, uint32_t w) {
+  int x = lo;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), wb = _mm_set1_epi16(static_cast<short>(w)),
+                wa = _mm_set1_epi16(static_cast<short>(256 - w)), half = _mm_set1_epi16(128);
+  // In 16-bit lanes a * (256 - w) + b * w + 128 stays below 65536, as in Lerp2's fields.
+  auto mix = [&](__m128i a16, __m128i b16) {
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a16, wa), _mm_mullo_epi16(b16, wb)), half), 8);
+  };
+  for (; x + 4 <= hi; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i lo16 = mix(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+    const __m128i hi16 = mix(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo16, hi16));
+  }
+#endif
+  for (; x < hi; ++x) out[x] = Lerp2(a[x], b[x], w);
+}
+
 // The pixels `vis` (of the screen dst is given in) of the region src of `from` stretched over dst,
 // turned by `angle` degrees clockwise about dst's centre after `flip`, as the renderer draws it (linear
 // filtering), clear where the picture does not reach, tinted as BakeTint does (`opaque`: every pixel
@@ -108,6 +143,85 @@ SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FR
     lo = std::max(lo, static_cast<int>(std::clamp(std::floor(e0) - 1, -1.0, double(vis.w))));
     hi = std::min(hi, static_cast<int>(std::clamp(std::ceil(e1) + 1, -1.0, double(vis.w))));
   };
+  // Not turned (any flip): a column's point in the picture is the same on every row and a row's on
+  // every column, so each source row is stretched across once and output rows blend two of those.
+  // The same fixed-point steps as below, so the same pixels.
+  if (sn == 0 && cs == 1) {
+    const int pitchOut = out->pitch;
+    std::vector<int> xa(vis.w), xb(vis.w);
+    std::vector<uint32_t> wx(vis.w);
+    std::vector<uint8_t> colOk(vis.w);
+    std::vector<uint32_t> across[2] = {std::vector<uint32_t>(vis.w), std::vector<uint32_t>(vis.w)};
+    int acrossRow[2] = {-1, -1};
+    constexpr double kOne = 65536;
+    const double px0 = vis.x + 0.5 - cx;
+    const double lx0 = px0 * hx + dst.w / 2.0;
+    const int64_t u0 = std::llround((src.x + lx0 * kx - 0.5 + 65536) * kOne);
+    const int64_t du = std::llround(dlx * kx * kOne);
+    const int64_t uMin = std::llround((src.x - 0.5 + 65536) * kOne),
+                  uMax = std::llround((x1 + 0.5 + 65536) * kOne);
+    const int64_t vMin = std::llround((src.y - 0.5 + 65536) * kOne),
+                  vMax = std::llround((y1 + 0.5 + 65536) * kOne);
+    int xLo = 0, xHi = vis.w;
+    span(lx0, dlx, dst.w, xLo, xHi);
+    bool colsOk = true;
+    for (int x = 0; x < vis.w; ++x) {
+      const int64_t u = u0 + du * x;
+      colOk[x] = u >= uMin && u < uMax;
+      const int ui = static_cast<int>(u >> 16) - 65536;
+      wx[x] = static_cast<uint32_t>(u >> 8) & 0xff;
+      xa[x] = std::clamp(ui, src.x, x1), xb[x] = std::clamp(ui + 1, src.x, x1);
+      if (x >= std::max(xLo, 0) && x < std::max(xHi, std::max(xLo, 0)) && !colOk[x]) colsOk = false;
+    }
+    // Source row r stretched across the columns lo..hi (clear where the picture does not reach), in
+    // the buffer that does not hold `keep` (the other row this output row blends).
+    auto stretched = [&](int r, int keep, int lo, int hi) -> const uint32_t* {
+      for (int k = 0; k < 2; ++k)
+        if (acrossRow[k] == r) return across[k].data();
+      const int k = acrossRow[0] == keep ? 1 : 0;
+      acrossRow[k] = r;
+      const auto* line = reinterpret_cast<const uint32_t*>(in + r * pitch);
+      uint32_t* buf = across[k].data();
+      for (int x = lo; x < hi; ++x) buf[x] = colOk[x] ? Lerp2(line[xa[x]], line[xb[x]], wx[x]) : 0;
+      return buf;
+    };
+    int spanLo = -1, spanHi = -1;  // the columns the kept rows were stretched over
+    for (int y = 0; y < vis.h; ++y) {
+      auto* row = static_cast<uint8_t*>(out->pixels) + y * pitchOut;
+      const double py = vis.y + y + 0.5 - cy;
+      const double ly0 = py * hy + dst.h / 2.0;
+      int lo = xLo, hi = xHi;
+      span(ly0, dly, dst.h, lo, hi);
+      lo = std::max(lo, 0), hi = std::max(hi, lo);
+      solid = solid && lo == 0 && hi == vis.w;
+      std::memset(row, 0, size_t(lo) * 4);
+      std::memset(row + size_t(hi) * 4, 0, size_t(vis.w - hi) * 4);
+      auto* o = reinterpret_cast<uint32_t*>(row);
+      const int64_t v = std::llround((src.y + ly0 * ky - 0.5 + 65536) * kOne);
+      if (v < vMin || v >= vMax) {
+        std::memset(o + lo, 0, size_t(hi - lo) * 4);
+        solid = solid && hi == lo;
+        continue;
+      }
+      if (lo != spanLo || hi != spanHi) acrossRow[0] = acrossRow[1] = -1, spanLo = lo, spanHi = hi;
+      const int vi = static_cast<int>(v >> 16) - 65536;
+      const uint32_t wy = static_cast<uint32_t>(v >> 8) & 0xff;
+      const int ya = std::clamp(vi, src.y, y1), yb = std::clamp(vi + 1, src.y, y1);
+      if (lo == hi) continue;
+      const uint32_t* a = stretched(ya, yb, lo, hi);
+      const uint32_t* b = stretched(yb, ya, lo, hi);
+      LerpRows(o, a, b, lo, hi, wy);
+      if (solid && !colsOk) solid = false;
+      if (tinted)
+        for (int x = lo; x < hi; ++x) {
+          auto* c = reinterpret_cast<uint8_t*>(o + x);  // R, G, B, A in memory
+          for (int k = 0; k < 4; ++k) c[k] = static_cast<uint8_t>(c[k] * tints[k] / 255);
+        }
+      for (int x = lo; solid && x < hi; ++x) solid = o[x] >> 24 == 255;
+    }
+    if (opaque) *opaque = solid;
+    return out;
+  }
   for (int y = 0; y < vis.h; ++y) {
     auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
     const double px0 = vis.x + 0.5 - cx, py = vis.y + y + 0.5 - cy;
@@ -146,15 +260,7 @@ SDL_Surface* SampleOnScreen(SDL_Surface* from, const SDL_Rect& src, const SDL_FR
       const int ya = std::clamp(vi, src.y, y1), yb = std::clamp(vi + 1, src.y, y1);
       const auto* ra = reinterpret_cast<const uint32_t*>(in + ya * pitch);
       const auto* rb = reinterpret_cast<const uint32_t*>(in + yb * pitch);
-      auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
-        const uint32_t iw = 256 - w;
-        const uint32_t even =
-            ((a & 0x00ff00ffu) * iw + (b & 0x00ff00ffu) * w + 0x00800080u) >> 8 & 0x00ff00ffu;
-        const uint32_t odd =
-            ((a >> 8 & 0x00ff00ffu) * iw + (b >> 8 & 0x00ff00ffu) * w + 0x00800080u) & 0xff00ff00u;
-        return even | odd;
-      };
-      uint32_t p = lerp(lerp(ra[xa], ra[xb], wx), lerp(rb[xa], rb[xb], wx), wy);
+      uint32_t p = Lerp2(Lerp2(ra[xa], ra[xb], wx), Lerp2(rb[xa], rb[xb], wx), wy);
       if (tinted) {
         auto* c = reinterpret_cast<uint8_t*>(&p);  // R, G, B, A in memory
         for (int k = 0; k < 4; ++k) c[k] = static_cast<uint8_t>(c[k] * tints[k] / 255);
@@ -256,8 +362,45 @@ void DrawSized(const Texture::SizedCopy& c, const SDL_Rect& d, SDL_Surface* whol
   SDL_SetClipRect(gTarget, nullptr);
 }
 
-// Drops sized copies not drawn lately (and those of an earlier renderer).
+int64_t KeptCopyBytes() {
+  int64_t bytes = 0;
+  for (Texture* t : gSizedOwners)
+    for (const auto& c : t->sized)
+      if (c.pixels || c.texture) bytes += int64_t(c.partW > 0 ? c.partW * c.partH : c.w * c.h) * 4;
+  return bytes;
+}
+
+// The kept copies' bytes over the budget (kKeptScreens of the play area) go, those drawn longest ago
+// first; what the last two frames drew stays, so a scene that needs more than the budget on screen
+// is not made again every frame.
+void BoundKeptCopies() {
+  const int64_t budget = std::max<int64_t>(int64_t(gView.w) * gView.h, 540 * 960) * 4 * kKeptScreens;
+  int64_t bytes = KeptCopyBytes();
+  if (bytes <= budget) return;
+  struct Old {
+    uint64_t lastFrame;
+    Texture* owner;
+    size_t index;
+  };
+  std::vector<Old> old;
+  for (Texture* t : gSizedOwners)
+    for (size_t i = 0; i < t->sized.size(); ++i) {
+      const auto& c = t->sized[i];
+      if ((c.pixels || c.texture) && c.lastFrame + 1 < gFrame) old.push_back({c.lastFrame, t, i});
+    }
+  std::sort(old.begin(), old.end(), [](const Old& a, const Old& b) { return a.lastFrame < b.lastFrame; });
+  for (const auto& o : old) {
+    if (bytes <= budget) break;
+    auto& c = o.owner->sized[o.index];
+    bytes -= int64_t(c.partW > 0 ? c.partW * c.partH : c.w * c.h) * 4;
+    FreeSized(c);  // an entry without pixels: the sweep below drops it
+    c.lastFrame = 0;
+  }
+}
+
+// Drops sized copies not drawn lately (and those of an earlier renderer), and bounds what is kept.
 void SweepSized() {
+  BoundKeptCopies();
   for (auto it = gSizedOwners.begin(); it != gSizedOwners.end();) {
     auto& list = (*it)->sized;
     std::erase_if(list, [](Texture::SizedCopy& c) {

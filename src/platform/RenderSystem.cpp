@@ -342,5 +342,6 @@ void RenderSystem::ForgetTexts() {
 int RenderSystem::drawCallsLastFrame() { return gDrawCalls; }
 int64_t RenderSystem::largestCopyPixels() { return gLargestCopy; }
 void RenderSystem::ResetLargestCopy() { gLargestCopy = 0; }
+int64_t RenderSystem::keptCopyBytes() { return KeptCopyBytes(); }
 
 }  // namespace sw

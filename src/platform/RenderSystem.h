@@ -64,6 +64,9 @@ class RenderSystem {
   // more than the screen's pixels (see Texture.h); for tests.
   static int64_t largestCopyPixels();
   static void ResetLargestCopy();
+  // The bytes of the pictures' copies kept at their on-screen size; bounded by a couple of screenfuls
+  // beyond what the last two frames drew. For tests.
+  static int64_t keptCopyBytes();
 };
 
 }  // namespace sw

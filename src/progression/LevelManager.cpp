@@ -121,8 +121,17 @@ bool LevelManager::IsInOnBording() const {
   return Prefs::GetInt("isOnBordingLevel") < onBordingLevelIndex;
 }
 
+const std::vector<LevelTemplate>& LevelManager::DefaultLevels() const {
+  if (DefaultLevelList.empty() && DefaultLevelSource) {
+    auto source = std::move(DefaultLevelSource);
+    DefaultLevelSource = nullptr;
+    DefaultLevelList = source();
+  }
+  return DefaultLevelList;
+}
+
 const LevelTemplate* LevelManager::DefaultLevel(int levelNo) const {
-  if (DefaultLevelList.empty() || levelNo < 1) return nullptr;
+  if (DefaultLevels().empty() || levelNo < 1) return nullptr;
   // Past the end of the list the built-in levels come round again, so a player is never stuck.
   return &DefaultLevelList[static_cast<size_t>(levelNo - 1) % DefaultLevelList.size()];
 }
@@ -289,7 +298,7 @@ GameObject* LevelManager::LoadLevel() { return LoadLevel(0); }
 GameObject* LevelManager::LoadLevel(int /*isRestart*/) {
   // A bare board (the test harness, tools) has neither a backend nor levels of its own: its levels
   // are placed from outside, and a retry places the last one again.
-  if (DefaultLevelList.empty() && OnBordingLevel.empty() && !APIManager::instance) {
+  if (DefaultLevels().empty() && OnBordingLevel.empty() && !APIManager::instance) {
     if (!placedFromOutside_) return nullptr;
     LevelAsset again = *placedFromOutside_;
     return LoadLevel(again, GetCurrentLevel());
@@ -328,7 +337,7 @@ GameObject* LevelManager::LoadLevel(int /*isRestart*/) {
 }
 
 GameObject* LevelManager::LoadLevel(const LevelAsset& level, int index) {
-  if (DefaultLevelList.empty() && OnBordingLevel.empty() && !APIManager::instance) placedFromOutside_ = level;
+  if (DefaultLevels().empty() && OnBordingLevel.empty() && !APIManager::instance) placedFromOutside_ = level;
   GameObject* root = Place(level, currentLevel);
   if (GameManager* gm = GameManager::Current(); gm && gm->levelText) {
     // A super-hard level wears the red look.

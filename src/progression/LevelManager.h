@@ -39,8 +39,11 @@ class LevelManager : public LevelSequence {
   static inline Ref<LevelManager> instance;
 
   // Template values.
-  std::vector<LevelTemplate> OnBordingLevel;    // onboarding levels in play order
-  std::vector<LevelTemplate> DefaultLevelList;  // element k holds level k + 1
+  std::vector<LevelTemplate> OnBordingLevel;            // onboarding levels in play order
+  mutable std::vector<LevelTemplate> DefaultLevelList;  // element k holds level k + 1
+  // Where that list comes from while it is empty: asked when a level first needs it, so that making
+  // it (on a worker, from boot) is not waited for by the loading scene's first frame.
+  mutable std::function<std::vector<LevelTemplate>()> DefaultLevelSource;
 
   Ref<GameObject> currentLevel;                // the numbered level copy on the board
   Ref<GameObject> currentOnBoerdingLevel;      // the onboarding level copy on the board
@@ -110,6 +113,8 @@ class LevelManager : public LevelSequence {
 
   // The built-in level standing in for `levelNo` (the list wraps past its end); none when empty.
   const LevelTemplate* DefaultLevel(int levelNo) const;
+  // DefaultLevelList, taken from DefaultLevelSource first when it is still empty.
+  const std::vector<LevelTemplate>& DefaultLevels() const;
   // The substitute number for a level the backend has no file for (random within the allowed range).
   static int SubstituteLevelNumber(int levelNo);
   // The funnel step a won level logs, or "" for none.

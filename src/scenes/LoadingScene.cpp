@@ -168,7 +168,9 @@ void LoadingScene::BuildServices() {
   if (!LevelManager::instance) {
     auto* lm = MakeService<LevelManager>("LevelManager");
     lm->OnBordingLevel = BuiltInLevels::OnBordingLevel();
-    lm->DefaultLevelList = BuiltInLevels::DefaultLevelList();
+    // Made on a worker meanwhile; a level asks for them long after this first frame.
+    BuiltInLevels::PrepareDefaultLevelList();
+    lm->DefaultLevelSource = [] { return BuiltInLevels::DefaultLevelList(); };
   }
   if (!AdsManager::instance) MakeService<AdsManager>("AdsManager");
   if (!MediationAdsManager::instance) MakeService<MediationAdsManager>("MediationAdsManager");

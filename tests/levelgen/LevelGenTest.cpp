@@ -652,6 +652,21 @@ TEST_F(RealBoard, OnboardingLevelsTeachTheFirstMove) {
   }
 }
 
+// Made on a worker while the caller goes on (started twice: one job), the list is the generator's.
+TEST(BuiltInLevels, AListPreparedOnAWorkerIsTheGeneratorsFirstLevels) {
+  BuiltInLevels::PrepareDefaultLevelList();
+  BuiltInLevels::PrepareDefaultLevelList();
+  const auto& list = BuiltInLevels::DefaultLevelList();
+  ASSERT_EQ(list.size(), static_cast<size_t>(BuiltInLevels::kDefaultLevelCount));
+  EXPECT_EQ(&list, &BuiltInLevels::DefaultLevelList());
+  for (int n : {1, 9, BuiltInLevels::kDefaultLevelCount}) {
+    auto made = LevelGenerator::Make(n);
+    ASSERT_TRUE(made) << n;
+    EXPECT_EQ(list[n - 1].name, made->level.name);
+    EXPECT_EQ(list[n - 1].frames.size(), made->level.frames.size()) << n;
+  }
+}
+
 TEST(BuiltInLevels, FallbackListHoldsTheFirstTwentyLevels) {
   const auto& list = BuiltInLevels::DefaultLevelList();
   ASSERT_EQ(list.size(), 20u);

@@ -371,6 +371,51 @@ TEST_F(RenderTest, ANewSizeOfALargePictureLetsItsOldSizeGoAtOnce) {
   }
 }
 
+// However many pictures pass across the screen within a copy's keeping time (a scene change, a
+// panel's art), the copies kept at their size stay within a couple of screenfuls beside what the last
+// frames drew, the oldest going first; the picture on screen keeps its copy.
+TEST_F(RenderTest, KeptCopiesStayWithinABudgetAndThePictureOnScreenKeepsItsCopy) {
+  Offscreen out(540, 960, true);
+  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+  cam->orthographicSize = 1;  // 480 px per unit: a 32-pixel picture is 153.6 px times its scale
+  std::mt19937 random(5);
+  std::vector<SpriteRenderer*> pics;
+  for (int i = 0; i < 14; ++i) {
+    std::vector<uint32_t> px(32 * 32);
+    for (auto& p : px) p = random() | 0xff000000u;
+    auto* r = GameObject::Create("pic" + std::to_string(i))->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::FromPixels("pic" + std::to_string(i), 32, 32, px);
+    r->transform().SetLocalScale({1.9f, 2.5f, 1});  // some 292x384 px: under a quarter of the screen
+    r->gameObject().SetActive(false);
+    pics.push_back(r);
+  }
+  auto kept = [](SpriteRenderer* r) {
+    int n = 0;
+    for (const auto& c : r->sprite->texture->sized) n += (c.pixels || c.texture) ? 1 : 0;
+    return n;
+  };
+  Step();
+  int64_t largest = 0;
+  for (auto* r : pics) {
+    r->gameObject().SetActive(true);
+    Step();
+    for (int f = 0; f < 3; ++f) RenderSystem::DrawFrame();
+    ASSERT_EQ(kept(r), 1) << "kept from its second frame";
+    for (const auto& c : r->sprite->texture->sized)
+      largest = std::max<int64_t>(largest, int64_t(c.w) * c.h * 4);
+    r->gameObject().SetActive(false);
+  }
+  pics[3]->gameObject().SetActive(true);  // one of the first comes back and stays
+  Step();
+  for (int f = 0; f < 31; ++f) RenderSystem::DrawFrame();  // past a sweep
+  const int64_t screenful = 540 * 960 * 4;
+  ASSERT_GT(largest * 14, 2 * screenful) << "the pictures' copies together exceed the budget";
+  EXPECT_LE(RenderSystem::keptCopyBytes(), 2 * screenful + largest);
+  EXPECT_EQ(kept(pics[3]), 1);
+  EXPECT_EQ(kept(pics[0]), 0) << "the oldest went first";
+  EXPECT_EQ(kept(pics[13]), 1) << "the newest stay";
+}
+
 // Frames a headless run does not draw still age the kept copies: a picture's copy goes while nothing
 // is drawn, as it would had the frames been drawn without it, and drawn again the picture looks as
 // it did.
@@ -626,34 +671,158 @@ TEST(RenderBlend, FourPixelsAtATimeBlendAsOneAtATime) {
     return swapRb ? (p & 0xff00ff00) | (p >> 16 & 0xff) | (p & 0xff) << 16 : p;
   };
   std::mt19937 random(7);
-  for (int n : {0, 1, 3, 4, 5, 8, 13}) {
-    for (uint32_t a : {0u, 1u, 77u, 128u, 255u, 256u}) {
-      for (bool hasAlpha : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << n << " pixels at " << a << (hasAlpha ? ", with alpha" : ""));
-        std::vector<uint32_t> target(n), src(n);
-        for (auto& v : target) v = random();
-        for (int i = 0; i < n; ++i) src[i] = i % 3 == 0 ? random() & 0x00ffffffu : random();  // some clear
-        const uint32_t colour = random() & 0x00ffffffu;
-        auto row = target;
-        BlendRow(row.data(), n, colour, a, hasAlpha);
-        for (int i = 0; i < n; ++i)
-          EXPECT_EQ(row[i], over(colour, target[i], a, hasAlpha)) << "one colour, " << i;
-        for (bool swapRb : {false, true})
-          for (bool opaque : {false, true}) {
-            row = target;
-            BlendPixels(row.data(), src.data(), n, a, opaque, swapRb, hasAlpha);
-            for (int i = 0; i < n; ++i) {
-              uint32_t want = target[i];
-              if (opaque) {
-                want = over(swap(src[i], swapRb), target[i], a, hasAlpha);
-              } else if (uint32_t sa = (src[i] >> 24) * a >> 8) {
-                want = over(swap(src[i], swapRb), target[i], sa + (sa >> 7), hasAlpha);
-              }
-              EXPECT_EQ(row[i], want)
-                  << "pixels, " << (swapRb ? "swapped, " : "") << (opaque ? "opaque, " : "") << i;
-            }
+  // Pixels of every alpha mixed, and runs of wholly opaque and wholly clear ones (a panel's middle,
+  // the space around a glyph) between mixed ones.
+  for (bool runs : {false, true})
+    for (int n : {0, 1, 3, 4, 5, 8, 13, 24}) {
+      for (uint32_t a : {0u, 1u, 77u, 128u, 255u, 256u}) {
+        for (bool hasAlpha : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << n << " pixels at " << a << (hasAlpha ? ", with alpha" : "")
+                                            << (runs ? ", in runs" : ""));
+          std::vector<uint32_t> target(n), src(n);
+          for (auto& v : target) v = random();
+          for (int i = 0; i < n; ++i) {
+            const int kind = runs ? i / 4 % 3 : i % 3 == 0 ? 1 : 2;
+            src[i] = kind == 0 ? random() | 0xff000000u : kind == 1 ? random() & 0x00ffffffu : random();
           }
+          const uint32_t colour = random() & 0x00ffffffu;
+          auto row = target;
+          BlendRow(row.data(), n, colour, a, hasAlpha);
+          for (int i = 0; i < n; ++i)
+            EXPECT_EQ(row[i], over(colour, target[i], a, hasAlpha)) << "one colour, " << i;
+          for (bool swapRb : {false, true})
+            for (bool opaque : {false, true}) {
+              row = target;
+              BlendPixels(row.data(), src.data(), n, a, opaque, swapRb, hasAlpha);
+              for (int i = 0; i < n; ++i) {
+                uint32_t want = target[i];
+                if (opaque) {
+                  want = over(swap(src[i], swapRb), target[i], a, hasAlpha);
+                } else if (uint32_t sa = (src[i] >> 24) * a >> 8) {
+                  want = over(swap(src[i], swapRb), target[i], sa + (sa >> 7), hasAlpha);
+                }
+                EXPECT_EQ(row[i], want)
+                    << "pixels, " << (swapRb ? "swapped, " : "") << (opaque ? "opaque, " : "") << i;
+              }
+            }
+        }
       }
     }
+}
+
+// A picture neither turned nor sheared is sampled by columns and rows stretched once each; its pixels
+// (and whether they are all opaque) are those the turning sampler makes for it turned a full turn.
+TEST(RenderSample, AnUnturnedPictureSamplesAsAFullTurn) {
+  using namespace sw::render_internal;
+  struct Case {
+    const char* what;
+    SDL_Rect src;
+    SDL_FRect dst;
+    SDL_RendererFlip flip;
+    SDL_Rect vis;
+    uint32_t tint;
+    bool solidPicture;
+    bool wantOpaque;
+  };
+  const Case cases[] = {
+      {"scaled up, all of it",
+       {0, 0, 24, 16},
+       {0, 0, 150, 100},
+       SDL_FLIP_NONE,
+       {0, 0, 150, 100},
+       0xffffffff,
+       false,
+       false},
+      {"scaled up, a part from the middle",
+       {0, 0, 24, 16},
+       {-40, -30, 300, 200},
+       SDL_FLIP_NONE,
+       {13, 7, 101, 77},
+       0xffffffff,
+       false,
+       false},
+      {"a region scaled down",
+       {4, 2, 16, 12},
+       {3.5f, 1.25f, 9, 5},
+       SDL_FLIP_NONE,
+       {0, 0, 16, 9},
+       0xffffffff,
+       false,
+       false},
+      {"the screen wider than the picture",
+       {0, 0, 24, 16},
+       {20.3f, 10.7f, 61, 33},
+       SDL_FLIP_NONE,
+       {0, 0, 110, 60},
+       0xffffffff,
+       false,
+       false},
+      {"mirrored across, tinted",
+       {0, 0, 24, 16},
+       {-5, -5, 90, 70},
+       SDL_FLIP_HORIZONTAL,
+       {2, 3, 60, 50},
+       0xc08040a0,
+       false,
+       false},
+      {"mirrored upside down",
+       {2, 1, 20, 14},
+       {0, 0, 77, 41},
+       SDL_FLIP_VERTICAL,
+       {0, 0, 77, 41},
+       0xffffffff,
+       false,
+       false},
+      {"opaque, every pixel covered",
+       {0, 0, 24, 16},
+       {-10, -10, 200, 150},
+       SDL_FLIP_NONE,
+       {5, 5, 90, 70},
+       0xffffffff,
+       true,
+       true},
+      {"opaque, an edge left clear",
+       {0, 0, 24, 16},
+       {0.5f, 0, 90, 70},
+       SDL_FLIP_NONE,
+       {0, 0, 92, 70},
+       0xffffffff,
+       true,
+       false},
+  };
+  std::mt19937 random(11);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(from, nullptr);
+    for (int y = 0; y < from->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(from->pixels) + y * from->pitch);
+      for (int x = 0; x < from->w; ++x) {
+        uint32_t p = random();
+        if (k.solidPicture)
+          p |= 0xff000000u;
+        else if (x % 5 == 0)
+          p &= 0x00ffffffu;  // some clear
+        row[x] = p;
+      }
+    }
+    bool opaque[2] = {false, false};
+    SDL_Surface* made[2] = {SampleOnScreen(from, k.src, k.dst, 0, k.flip, k.vis, k.tint, &opaque[0]),
+                            SampleOnScreen(from, k.src, k.dst, 360, k.flip, k.vis, k.tint, &opaque[1])};
+    ASSERT_NE(made[0], nullptr);
+    ASSERT_NE(made[1], nullptr);
+    EXPECT_EQ(opaque[0], k.wantOpaque);
+    EXPECT_EQ(opaque[1], k.wantOpaque);
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < k.vis.h; ++y)
+      for (int x = 0; x < k.vis.w; ++x) {
+        uint32_t p[2];
+        for (int i = 0; i < 2; ++i)
+          std::memcpy(&p[i], static_cast<uint8_t*>(made[i]->pixels) + y * made[i]->pitch + x * 4, 4);
+        if (p[0] != p[1] && differ++ == 0) firstX = x, firstY = y;
+      }
+    EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+    for (auto* s : made) SDL_FreeSurface(s);
+    SDL_FreeSurface(from);
   }
 }

@@ -167,6 +167,34 @@ TEST_F(LevelManagerTest, WithoutABackendLevelNIsTheBuiltInLevelNAndTheListComesR
   EXPECT_EQ(lm->assetLevelObject->level.name, list[2].name);
 }
 
+// As the loading scene leaves it: no list yet, only where it comes from. The first level that needs
+// it takes it from there, once.
+TEST_F(LevelManagerTest, TheBuiltInListIsTakenFromItsSourceWhenALevelFirstNeedsIt) {
+  Prefs::SetInt("isOnBordingLevel", 4);
+  LevelManager* lm = Begin();
+  const auto list = BuiltInLevels::DefaultLevelList();
+  lm->DefaultLevelList.clear();
+  int asked = 0;
+  lm->DefaultLevelSource = [&] {
+    ++asked;
+    return list;
+  };
+  EXPECT_EQ(asked, 0);
+  for (int n : {3, 22}) {
+    SCOPED_TRACE(n);
+    const LevelTemplate* got = nullptr;
+    LevelAsset kept;
+    lm->DownloadLevel(n, [&](const LevelAsset& a) {
+      kept = a;
+      got = &kept.level;
+    });
+    ASSERT_TRUE(got) << "answered at once";
+    EXPECT_EQ(got->name, list[static_cast<size_t>(n - 1) % list.size()].name);
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(lm->DefaultLevelList.size(), list.size());
+}
+
 TEST_F(LevelManagerTest, TheSubstituteForAMissingArchiveIsANearbyEarlierLevel) {
   struct Case {
     int level, low, high;  // inclusive

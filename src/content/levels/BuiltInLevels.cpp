@@ -1,5 +1,8 @@
 #include "content/levels/BuiltInLevels.h"
 
+#include <functional>
+#include <future>
+#include <mutex>
 #include <string>
 
 #include "platform/Log.h"
@@ -60,19 +63,44 @@ const std::vector<std::string>& BuiltInLevels::DefaultLevelTexts() {
   return texts;
 }
 
-const std::vector<LevelTemplate>& BuiltInLevels::DefaultLevelList() {
-  static const std::vector<LevelTemplate> levels = [] {
-    std::vector<LevelTemplate> out;
-    const auto& texts = DefaultLevelTexts();
-    for (size_t i = 0; i < texts.size(); ++i) {
-      auto r = LevelLoader::ParseText(texts[i], "level_" + std::to_string(i + 1) + ".json");
-      if (!r.level) {
-        Debug::LogError("built-in level " + std::to_string(i + 1) + ": " + r.error);
-        break;
-      }
-      out.push_back(std::move(*r.level));
+namespace {
+struct Made {
+  std::vector<LevelTemplate> levels;
+  std::string error;  // logged by the thread that first takes the list
+};
+
+Made MakeDefaultLevels() {
+  Made out;
+  const auto& texts = BuiltInLevels::DefaultLevelTexts();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto r = LevelLoader::ParseText(texts[i], "level_" + std::to_string(i + 1) + ".json");
+    if (!r.level) {
+      out.error = "built-in level " + std::to_string(i + 1) + ": " + r.error;
+      break;
     }
-    return out;
+    out.levels.push_back(std::move(*r.level));
+  }
+  return out;
+}
+
+// Started once: on a worker by PrepareDefaultLevelList, else made by the first caller.
+std::shared_future<Made> DefaultLevelsJob(bool onWorker) {
+  static std::mutex m;
+  static std::shared_future<Made> job;
+  std::lock_guard lock(m);
+  if (!job.valid())
+    job = std::async(onWorker ? std::launch::async : std::launch::deferred, MakeDefaultLevels).share();
+  return job;
+}
+}  // namespace
+
+void BuiltInLevels::PrepareDefaultLevelList() { DefaultLevelsJob(true); }
+
+const std::vector<LevelTemplate>& BuiltInLevels::DefaultLevelList() {
+  static const std::vector<LevelTemplate>& levels = [] {
+    const Made& made = DefaultLevelsJob(false).get();
+    if (!made.error.empty()) Debug::LogError(made.error);
+    return std::cref(made.levels);
   }();
   return levels;
 }

@@ -20,8 +20,11 @@ class BuiltInLevels {
   // carried as text (BuiltInLevelTexts.inc, written by `shelfwise-levelgen builtin`) so that the
   // game's first frame does not make and measure them.
   static const std::vector<std::string>& DefaultLevelTexts();
-  // Those levels, loaded on first use.
+  // Those levels, loaded on first use, or taken from PrepareDefaultLevelList's worker (waiting for it
+  // if it is not done).
   static const std::vector<LevelTemplate>& DefaultLevelList();
+  // Starts loading that list on a worker thread (once), so that its first use does not wait for it.
+  static void PrepareDefaultLevelList();
   // The file BuiltInLevelTexts.inc for these documents.
   static std::string TextsFile(const std::vector<std::string>& documents);
 };
