@@ -309,7 +309,8 @@ void BuildHomeTab(HomeParts& p) {
   }
   // The first-visit hint: the play button is lifted over a dimmed screen with a hand on it.
   auto* dim = Stretched("FocusDim", ct);
-  Pic(dim, Sprite::White(), {0.1f, 0.05f, 0.02f, 0})->preserveAspect = false;
+  // The shade takes the presses around Play: nothing under it opens while it shows.
+  Pic(dim, Sprite::White(), {0.1f, 0.05f, 0.02f, 0}, true)->preserveAspect = false;
   {
     auto* layer = dim->AddComponent<Canvas>();
     layer->overrideSorting = true;

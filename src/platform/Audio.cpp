@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -317,6 +319,40 @@ std::shared_ptr<AudioClip> AudioClip::OnDemand(std::string name, float length,
 
 // ---- AudioDevice ----
 
+namespace {
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// alsa-lib writes its own errors to the terminal ("ALSA lib pcm.c:2666: Unknown PCM default", eight
+// lines on a machine without a sound card) when SDL tries it; they go to the verbose log instead, and
+// the player reads our one warning. SDL loads the same library, so its handler is ours.
+void AlsaErrorToLog(const char* file, int line, const char* /*function*/, int /*err*/, const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt ? fmt : "", args);
+  va_end(args);
+  Debug::LogVerbose(std::string("ALSA: ") + text + " (" + (file ? file : "?") + ":" + std::to_string(line) +
+                    ")");
+}
+
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Kept loaded for the run: the handler must outlive every use of the library.
+  void* lib = SDL_LoadObject("libasound.so.2");
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(lib, "snd_lib_error_set_handler")))
+    set(&AlsaErrorToLog);
+}
+#else
+void QuietAlsa() {}
+#endif
+
+}  // namespace
+
 bool AudioDevice::Open() {
   auto& s = State();
   if (s.isOpen) return true;
@@ -326,6 +362,7 @@ bool AudioDevice::Open() {
                       "), playing silently");
     return false;
   }
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Debug::LogWarning(std::string("Audio: no sound device (") + SDL_GetError() + "), playing silently");
     return false;

@@ -40,6 +40,9 @@ void ToastManager::ShowToast(const std::string& Message) {
 ToastManager* ToastManager::CreateGameToast() {
   if (instance) return instance.get();
   auto* root = GameObject::Create("ToastCanvas");
+  // Kept for the run from the start: a scene built in the background wakes its objects only when it
+  // comes on screen, and the manager below must wake now to be built whole.
+  SceneManager::DontDestroyOnLoad(root);
   root->AddComponent<RectTransform>();
   auto* canvas = root->AddComponent<Canvas>();
   canvas->sortingOrder = kCanvasOrder - 1;

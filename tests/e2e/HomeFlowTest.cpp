@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -139,6 +140,56 @@ TEST(HomeFlow, HomeStartPanelLevelWinAndHomeAgainWithTheNextLevelAndTheCoins) {
     sw::Json events = d.Send({{"cmd", "events"}});
     for (const auto& line : events["log"]) EXPECT_NE(line["level"], "error") << line.dump();
   }
+  fs::remove_all(dir);
+}
+// A new player's way: the onboarding, home, level 1 lost on its clock, and the continue offer pressed
+// without the coins for it: the game says why ("Not enough coins") instead of doing nothing.
+TEST(HomeFlow, ANewPlayerWhoCannotAffordTheContinueIsToldWhy) {
+  fs::path dir = fs::temp_directory_path() / ("shelfwise-newcontinue-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  Driver d(dir / "data");
+  ASSERT_TRUE(d.ok());
+  ASSERT_TRUE(d.Send({{"cmd", "boot"}})["ok"]);
+  auto playout = [&] {
+    sw::Json line = d.Send({{"cmd", "solve"}});
+    for (const sw::Json& move : line.value("moves", sw::Json::array())) {
+      sw::Json drag = move;
+      drag["cmd"] = "drag";
+      d.Send(drag);
+      d.Send({{"cmd", "advance"}, {"seconds", 1}});
+    }
+  };
+  for (int level = 1; level <= 3; ++level) {
+    d.Send({{"cmd", "advance"}, {"seconds", 4}});
+    playout();
+    d.Send({{"cmd", "advance"}, {"seconds", 3}});
+  }
+  sw::Json home;
+  ASSERT_TRUE(d.Until(
+      {{"cmd", "home"}}, [](const sw::Json& h) { return h.value("playEnabled", false); }, 20, &home))
+      << home.dump();
+  ASSERT_TRUE(d.Send({{"cmd", "press"}, {"name", "PlayButton"}})["ok"]);
+  d.Send({{"cmd", "advance"}, {"seconds", 1.5}});
+  ASSERT_TRUE(d.Send({{"cmd", "press"}, {"name", "StartPlayButton"}})["ok"]);
+  d.Send({{"cmd", "advance"}, {"seconds", 3}});
+  d.Send({{"cmd", "press"}, {"name", "LevelTimeMain"}});  // past the clock's one-time tutorial
+  d.Send({{"cmd", "advance"}, {"seconds", 1}});
+  sw::Json line = d.Send({{"cmd", "solve"}});
+  ASSERT_FALSE(line.value("moves", sw::Json::array()).empty()) << line.dump();
+  sw::Json first = line["moves"][0];
+  first["cmd"] = "drag";
+  ASSERT_TRUE(d.Send(first)["ok"]);  // the clock starts with the first move
+  d.Send({{"cmd", "advance"}, {"seconds", 300}});
+  d.Send({{"cmd", "prefs.set"}, {"key", "Ingamecurrency"}, {"value", 20}});
+  sw::Json pressed = d.Send({{"cmd", "press"}, {"name", "ContinueCoinButton"}});
+  ASSERT_TRUE(pressed.value("ok", false)) << pressed.dump();
+  d.Send({{"cmd", "advance"}, {"seconds", 0.3}});
+  sw::Json labels = d.Send({{"cmd", "labels"}});
+  std::vector<std::string> texts;
+  for (const sw::Json& l : labels.value("labels", sw::Json::array())) texts.push_back(l["text"]);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Not enough coins"), texts.end()) << labels.dump();
+  EXPECT_EQ(d.Send({{"cmd", "prefs.get"}, {"key", "Ingamecurrency"}})["value"].get<int>(), 20)
+      << "nothing is taken";
   fs::remove_all(dir);
 }
 #endif

@@ -520,6 +520,25 @@ TEST_F(HomeScreenTest, AFirstVisitPointsAtPlayOnceAndLaterVisitsDoNot) {
   EXPECT_FALSE(home()->playFocus->isFocused());
 }
 
+// While the first-visit hint dims the screen, only Play takes a press: the dimmed buttons around it
+// open nothing (a panel opened then would sit under the shade with Play drawn over it).
+TEST_F(HomeScreenTest, TheFirstVisitHintLetsOnlyPlayBePressed) {
+  for (const char* name :
+       {"SettingsButton", "FreeCoinTile", "VideoManiaButton", "PacksTabButton", "LivesHeaderButton"}) {
+    SCOPED_TRACE(name);
+    Visit(1, false);
+    session.Advance(0.2f);
+    ASSERT_TRUE(home()->playFocus && home()->playFocus->isFocused());
+    EXPECT_FALSE(session.PressOnScreen(name)) << "a press reaches it through the shade";
+    session.Advance(1);
+    for (const char* panel : {"SettingsPanel", "MoreLifePanel"})
+      if (GameObject* p = Find(panel)) EXPECT_FALSE(p->activeInHierarchy()) << panel;
+    EXPECT_TRUE(home()->playFocus->isFocused()) << "the hint stays on Play";
+  }
+  ASSERT_TRUE(session.PressOnScreen("PlayButton"));
+  EXPECT_EQ(Prefs::GetInt("homePlayInfo"), 1);
+}
+
 TEST_F(HomeScreenTest, TheDeveloperLevelEntryTakesOnlyALevelNumber) {
   DeveloperMode::isDeveloperMode = true;
   Visit(5);

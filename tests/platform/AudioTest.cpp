@@ -8,6 +8,9 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "EngineFixture.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
@@ -89,6 +92,28 @@ TEST_F(AudioTest, DeviceThatCannotOpenFallsBackToSilentPlayers) {
   EXPECT_FLOAT_EQ(src->time(), 0.125f);
   ASSERT_EQ(AudioDevice::Played().size(), 1u);
   EXPECT_EQ(AudioDevice::Played()[0].clip, "BG");
+}
+
+// The sound library's own complaints (alsa-lib's "cannot find card '0'" and the like, on a machine
+// without a sound card) stay off the terminal: the player reads the game's one warning.
+TEST_F(AudioTest, TheSoundLibraryPrintsNothingOfItsOwnOnTheTerminal) {
+  AudioDevice::SetSilent(false);
+  EnvOverride driver("SDL_AUDIODRIVER", "alsa");
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "shelfwise-audio-stderr.txt";
+  std::fflush(stderr);
+  int saved = dup(2);
+  int to = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(to, 0);
+  dup2(to, 2);
+  close(to);
+  AudioDevice::Open();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::ifstream in(file);
+  std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
 }
 
 TEST_F(AudioTest, SilentPlayersKeepTheClipsTime) {

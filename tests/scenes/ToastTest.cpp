@@ -4,8 +4,10 @@
 
 #include "board/FrameMatch3.h"
 #include "content/levels/LevelGenerator.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/store/Prefs.h"
 #include "scenes/GamePlayScene.h"
@@ -92,4 +94,45 @@ TEST_F(ToastTest, TheLineGoesByItselfEvenWhileTheGameIsPausedAndARepeatStartsItO
   session.Advance(1.0f);
   EXPECT_FALSE(line()->activeInHierarchy()) << "gone after its time";
   Time::timeScale = 1;
+}
+
+// The line is made by whichever scene first asks for it, and a scene may be built in the background
+// before it wakes (the next level prepared during the fade). Either way the line is whole and shows
+// a notice in that scene and in the scenes after it.
+TEST(ToastLine, ShowsWhereverTheSceneThatMadeItWasBuilt) {
+  struct Case {
+    const char* name;
+    bool background;
+  } cases[] = {{"built on screen", false}, {"built in the background", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::Reset();
+    SceneManager::RegisterScene("Maker", [](Scene&) { ToastManager::CreateGameToast(); });
+    SceneManager::RegisterScene("Next", [](Scene&) { GameObject::Create("Plain"); });
+    if (c.background) {
+      auto op = SceneManager::LoadSceneAsync("Maker");
+      op->allowSceneActivation = false;
+      for (int i = 0; i < 3; ++i) Engine::Step(1.f / 60);
+      op->allowSceneActivation = true;
+    } else {
+      SceneManager::LoadScene("Maker");
+    }
+    for (int i = 0; i < 2; ++i) Engine::Step(1.f / 60);
+    ASSERT_EQ(SceneManager::GetActiveScene().name, "Maker");
+    for (const char* scene : {"Maker", "Next"}) {
+      SCOPED_TRACE(scene);
+      if (SceneManager::GetActiveScene().name != scene) {
+        SceneManager::LoadScene(scene);
+        for (int i = 0; i < 2; ++i) Engine::Step(1.f / 60);
+      }
+      EXPECT_TRUE(Toast::Show("Just this text"));
+      for (int i = 0; i < 30; ++i) Engine::Step(1.f / 60);
+      ToastManager* t = ToastManager::instance.get();
+      ASSERT_TRUE(t);
+      ASSERT_TRUE(t->toastLine && t->messagePrinter) << "the line was never built";
+      EXPECT_TRUE(t->toastLine->activeInHierarchy());
+      EXPECT_EQ(t->messagePrinter->text, "Just this text");
+    }
+  }
+  Engine::Reset();
 }
