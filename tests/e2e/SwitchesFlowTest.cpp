@@ -48,7 +48,9 @@ TEST(SwitchesFlow, ASwitchTurnedOffAtHomeStaysOffThroughABoosterTeachingLevelHom
     {
       Driver d(dir / "data");
       ASSERT_TRUE(d.ok());
-      // Level 2 opens with the magnet's reveal and its teaching.
+      // Past the first visit's hint (which lets only Play be pressed); level 2 opens with the
+      // magnet's reveal and its teaching.
+      d.Send({{"cmd", "prefs.set"}, {"key", "homePlayInfo"}, {"value", 1}});
       ASSERT_TRUE(d.Send({{"cmd", "boot"}, {"level", 2}})["ok"]);
       sw::Json home;
       ASSERT_TRUE(d.Until({{"cmd", "home"}}, OnHome, 40, &home)) << home.dump();
