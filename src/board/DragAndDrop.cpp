@@ -66,7 +66,7 @@ void DragAndDrop::Awake() {
   if (ir->isHiddenItem) ir->spriteMask = gameObject().GetComponentInChildren<SpriteMask>(true);
   if (ir->isRopeLock) {
     isRopeLocked = true;
-    BoardLevel* gm = BoardLevel::instance.get();
+    BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
     if (gm && gm->RopeLock) {
       GameObject* rope = gm->RopeLock(&transform());
       if (rope) ir->objectRopeLock = rope->GetComponentInChildren<ObjectLockWithRope>(true);

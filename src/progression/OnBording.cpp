@@ -161,7 +161,7 @@ void OnBording::GuidanceStep() {
     if (self->moveIndex != 0) {
       self->LockEveryItem(false);
       self->RemoveHand(0.2f);
-      BoardLevel* gm = BoardLevel::instance.get();
+      BoardLevel* gm = SceneContext::Near<BoardLevel>(*self);
       bool anyLeft = gm && std::any_of(gm->GoodsItemsObject.begin(), gm->GoodsItemsObject.end(),
                                        [](const Ref<ItemReferance>& r) { return static_cast<bool>(r); });
       if (!anyLeft) return;
@@ -324,7 +324,7 @@ void OnBording::RaiseBoard() {
   if (DragAndDropObject* reg = DragAndDropObject::instance.get())
     for (const Ref<FrameMatch3>& f : reg->FrameList)
       if (f) raise(f->gameObject());
-  if (BoardLevel* gm = BoardLevel::instance.get())
+  if (BoardLevel* gm = SceneContext::Near<BoardLevel>(*this))
     for (const Ref<ItemReferance>& r : gm->GoodsItemsObject)
       if (r) raise(r->gameObject());
 }
@@ -346,7 +346,7 @@ void OnBording::DimHud(bool dim) {
 }
 
 void OnBording::LockEveryItem(bool locked) {
-  BoardLevel* gm = BoardLevel::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
   if (!gm) return;
   for (const Ref<ItemReferance>& r : gm->GoodsItemsObject)
     if (r && r->dragAndDrop) r->dragAndDrop->isLocked = locked;
