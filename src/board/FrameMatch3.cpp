@@ -268,7 +268,7 @@ void FrameMatch3::CheckForMatch() {
 
   DragAndDropObject* reg = RegistryOf(this);
   BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
-  BoardBoosters* pm = BoardBoosters::instance.get();
+  BoardBoosters* pm = SceneContext::Near<BoardBoosters>(*this);
   // Rows this match brings forward are checked once it is resolved.
   Ref<DragAndDropObject> regRef = reg;
   if (reg) ++reg->settling;
