@@ -357,7 +357,7 @@ void FrameMatch3::AfterMatch() {
     gm->CheckLevelComplated();
   }
   if (BoardLevelSequence* lm = BoardLevelSequence::instance.get(); lm && lm->IsInOnBording())
-    if (BoardTutorial* ob = BoardTutorial::instance.get()) ob->CallLevel1();
+    if (BoardTutorial* ob = SceneContext::Near<BoardTutorial>(*this)) ob->CallLevel1();
 }
 
 void FrameMatch3::FrameDisable() {

@@ -79,9 +79,8 @@ void OnBording::Provide(SceneContext* context, OnBording* tutorial) {
   if (!context || !tutorial) return;
   context->Provide<OnBording>(tutorial);
   context->Provide<LevelTutorial>(tutorial);
+  context->Provide<BoardTutorial>(tutorial);
 }
-
-void OnBording::Awake() { BoardTutorial::instance = this; }
 
 void OnBording::OnDestroy() {
   if (handObject) Destroy(handObject.get());
