@@ -11,7 +11,6 @@ namespace sw {
 
 class BoardLevelSequence : public Component {
  public:
-  static inline Ref<BoardLevelSequence> instance;
   // True while the level being played is an onboarding level.
   virtual bool IsInOnBording() const = 0;
 };

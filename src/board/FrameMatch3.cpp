@@ -356,7 +356,7 @@ void FrameMatch3::AfterMatch() {
     gm->RemoveItemReferance();
     gm->CheckLevelComplated();
   }
-  if (BoardLevelSequence* lm = BoardLevelSequence::instance.get(); lm && lm->IsInOnBording())
+  if (BoardLevelSequence* lm = SceneContext::Near<BoardLevelSequence>(*this); lm && lm->IsInOnBording())
     if (BoardTutorial* ob = SceneContext::Near<BoardTutorial>(*this)) ob->CallLevel1();
 }
 
