@@ -21,7 +21,7 @@ namespace sw {
 namespace {
 DragAndDropObject* RegistryOf(const Component* c) {
   if (auto* r = c->gameObject().GetComponentInParent<DragAndDropObject>()) return r;
-  return DragAndDropObject::instance.get();
+  return SceneContext::Near<DragAndDropObject>(*c);
 }
 
 float Distance2D(Vector3 a, Vector3 b) { return Vector2::Distance(a.xy(), b.xy()); }

@@ -18,7 +18,9 @@
 
 namespace sw {
 
-void DragAndDropObject::Awake() { instance = this; }
+void DragAndDropObject::Awake() {
+  if (SceneContext* context = SceneContext::OfObject(gameObject())) context->Provide<DragAndDropObject>(this);
+}
 
 void DragAndDropObject::StartModel(const LevelTemplate& level) {
   model_ = std::make_unique<LevelModel>(level);

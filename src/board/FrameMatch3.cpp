@@ -26,7 +26,7 @@ namespace sw {
 namespace {
 DragAndDropObject* RegistryOf(const Component* c) {
   if (auto* r = c->gameObject().GetComponentInParent<DragAndDropObject>()) return r;
-  return DragAndDropObject::instance.get();
+  return SceneContext::Near<DragAndDropObject>(*c);
 }
 
 Color StackColor(const Component& from) {

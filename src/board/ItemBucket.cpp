@@ -44,7 +44,7 @@ void ItemBucket::Start() {
   if ((isMoveHorizontal || isMoveVertical) && bucketItemsList) bucketItemsList->transform().SetPosition(p);
   if (box_1_close) box_1_close->SetActive(Count() == 0);
   DragAndDropObject* reg = gameObject().GetComponentInParent<DragAndDropObject>();
-  if (!reg) reg = DragAndDropObject::instance.get();
+  if (!reg) reg = SceneContext::Near<DragAndDropObject>(*this);
   if (reg) reg->BucketList.push_back(this);
   SetObjectPosition();
 }

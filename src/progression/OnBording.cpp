@@ -176,7 +176,7 @@ void OnBording::OnBordingCall() {
 }
 
 void OnBording::PlaceHand() {
-  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*this);
   if (!reg || reg->FrameList.size() < 2) {
     // No second frame to aim at: nothing to guide, so nothing may stay locked either.
     LockEveryItem(false);
@@ -320,7 +320,7 @@ void OnBording::RaiseBoard() {
       r->sortingOrder = raised;
     }
   };
-  if (DragAndDropObject* reg = DragAndDropObject::instance.get())
+  if (DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*this))
     for (const Ref<FrameMatch3>& f : reg->FrameList)
       if (f) raise(f->gameObject());
   if (BoardLevel* gm = SceneContext::Near<BoardLevel>(*this))
