@@ -110,8 +110,8 @@ void BM_DropMatchAdvance(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     // Landing: the slot takes the item, the old frame's layer check, curtains, the match and what it sets
     // off.
-    DragAndDropObject::instance->dropTargetSlot = target;
-    DragAndDropObject::instance->OnDropEnd(donor->dragAndDrop.get());
+    DragAndDropObject::Current()->dropTargetSlot = target;
+    DragAndDropObject::Current()->OnDropEnd(donor->dragAndDrop.get());
     // The layer advance of the cleared frame (run 0.2 s later in play).
     f0->frameItemList->CheckItemStackLayerActive(&f0->gameObject());
     auto t1 = std::chrono::steady_clock::now();

@@ -1,14 +1,14 @@
 #pragma once
 // The boosters as the board sees them: what a match tells them. The booster controller
-// (boosters/PowerUpManager) derives from this and is reached through `instance`.
+// (boosters/PowerUpManager) derives from this and is provided under it in the gameplay scene's
+// context; a board component reaches it with `SceneContext::Near<BoardBoosters>(*this)`.
 #include "platform/GameObject.h"
+#include "platform/SceneContext.h"
 
 namespace sw {
 
 class BoardBoosters : public Component {
  public:
-  static inline Ref<BoardBoosters> instance;
-
   // A match happened: the hint clock starts again.
   virtual void RestartLastPairTimer() = 0;
   // A match happened: the magnet's offer highlight goes.

@@ -1,13 +1,16 @@
 #pragma once
 // The level controller as the board sees it. The board only places, moves and matches items; the
 // level's clock, combo, coins and result belong to the controller above it (play/GameManager), which
-// derives from this and is reached through `instance`. The fields are the board's share of the
+// derives from this and is provided under it in the gameplay scene's context; a board component reaches
+// it with `SceneContext::Near<BoardLevel>(*this)`, so a scene built in the background never talks to
+// the previous scene's controller. The fields are the board's share of the
 // controller's state: the looks the gameplay scene template gives the board and the live-item list.
 #include <string>
 #include <vector>
 
 #include "platform/GameObject.h"
 #include "platform/Render.h"
+#include "platform/SceneContext.h"
 
 namespace sw {
 
@@ -15,8 +18,6 @@ class ItemReferance;
 
 class BoardLevel : public Component {
  public:
-  static inline Ref<BoardLevel> instance;
-
   // Theme resources (gameplay scene template).
   SpritePtr Frame_1, Box_1, Box_2, Box_1_Close;
   Prefab RopeLock, FrameChainLock, FrameCurtain;

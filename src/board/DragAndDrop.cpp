@@ -21,7 +21,7 @@ namespace sw {
 namespace {
 DragAndDropObject* RegistryOf(const Component* c) {
   if (auto* r = c->gameObject().GetComponentInParent<DragAndDropObject>()) return r;
-  return DragAndDropObject::instance.get();
+  return SceneContext::Near<DragAndDropObject>(*c);
 }
 
 float Distance2D(Vector3 a, Vector3 b) { return Vector2::Distance(a.xy(), b.xy()); }
@@ -66,7 +66,7 @@ void DragAndDrop::Awake() {
   if (ir->isHiddenItem) ir->spriteMask = gameObject().GetComponentInChildren<SpriteMask>(true);
   if (ir->isRopeLock) {
     isRopeLocked = true;
-    BoardLevel* gm = BoardLevel::instance.get();
+    BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
     if (gm && gm->RopeLock) {
       GameObject* rope = gm->RopeLock(&transform());
       if (rope) ir->objectRopeLock = rope->GetComponentInChildren<ObjectLockWithRope>(true);

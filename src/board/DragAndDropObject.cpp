@@ -18,7 +18,9 @@
 
 namespace sw {
 
-void DragAndDropObject::Awake() { instance = this; }
+void DragAndDropObject::Awake() {
+  if (SceneContext* context = SceneContext::OfObject(gameObject())) context->Provide<DragAndDropObject>(this);
+}
 
 void DragAndDropObject::StartModel(const LevelTemplate& level) {
   model_ = std::make_unique<LevelModel>(level);
@@ -96,7 +98,7 @@ LevelTemplate DragAndDropObject::BoardAsLevel() const {
 
 void DragAndDropObject::OnDragStart(DragAndDrop* d) {
   if (!d) return;
-  BoardLevel* gm = BoardLevel::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
   if (gm && !gm->startTimer) gm->startTimer = true;  // the first pick-up starts the clock
   BoardFeedback::Play("objectTap");
   BoardFeedback::Vibrate(35);
@@ -176,7 +178,7 @@ void DragAndDropObject::CheckForLevelFailDialogOpen(bool stuckAlready) {
   Ref<DragAndDropObject> self = this;
   Wait(this, 0.5f, [self, stuckAlready] {
     if (!self || !(stuckAlready || self->CheckLevelFail())) return;
-    if (BoardLevel* gm = BoardLevel::instance.get()) gm->LevelFailed("shuffle");
+    if (BoardLevel* gm = SceneContext::Near<BoardLevel>(*self)) gm->LevelFailed("shuffle");
   });
 }
 

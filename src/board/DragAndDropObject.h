@@ -8,6 +8,7 @@
 
 #include "board/LevelModel.h"
 #include "platform/GameObject.h"
+#include "platform/SceneContext.h"
 
 namespace sw {
 
@@ -18,7 +19,10 @@ class ItemBucket;
 
 class DragAndDropObject : public Component {
  public:
-  static inline Ref<DragAndDropObject> instance;  // the most recently created registry
+  // The registry of the level on screen, from its scene's context (the driver, tests, the demo). A
+  // registry provides itself in its own scene's context as it wakes, so the latest level placed is it;
+  // the board's components and the boosters ask their own scene's context.
+  static DragAndDropObject* Current() { return SceneContext::Of<DragAndDropObject>(SceneContext::Active()); }
 
   std::vector<Ref<ItemDropSlot>> DropTarget;  // every slot, frame start order then column order
   std::vector<Ref<FrameMatch3>> FrameList;    // frames in start order

@@ -104,7 +104,7 @@ void FrameItemList::FirstStackItemNotFound(GameObject* frame) {
       BackStackItemNotFound();
       // A row can come forward already matched: it is cleared as soon as what brought it is done.
       DragAndDropObject* reg = f ? f->gameObject().GetComponentInParent<DragAndDropObject>() : nullptr;
-      if (!reg) reg = DragAndDropObject::instance.get();
+      if (!reg) reg = SceneContext::Near<DragAndDropObject>(*this);
       if (reg)
         reg->RowCameForward(f);
       else if (f)

@@ -26,16 +26,16 @@ namespace sw {
 namespace {
 DragAndDropObject* RegistryOf(const Component* c) {
   if (auto* r = c->gameObject().GetComponentInParent<DragAndDropObject>()) return r;
-  return DragAndDropObject::instance.get();
+  return SceneContext::Near<DragAndDropObject>(*c);
 }
 
-Color StackColor() {
-  BoardLevel* gm = BoardLevel::instance.get();
+Color StackColor(const Component& from) {
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(from);
   return gm ? gm->stackItemColor : Color::white();
 }
 
-int LiveItemCount() {
-  BoardLevel* gm = BoardLevel::instance.get();
+int LiveItemCount(const Component& from) {
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(from);
   if (!gm) return 0;
   int n = 0;
   for (auto& r : gm->GoodsItemsObject)
@@ -50,7 +50,7 @@ ItemDropSlot* FrameMatch3::slot(int column) const {
 }
 
 void FrameMatch3::Start() {
-  BoardLevel* gm = BoardLevel::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
   if (gm && gm->Frame_1)
     if (auto* r = GetComponent<SpriteRenderer>()) r->sprite = gm->Frame_1;
 
@@ -121,7 +121,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
   }
   if (stack->itemStack.empty()) return;
 
-  BoardLevel* gm = BoardLevel::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
   int base = static_cast<int>(reg->DropTarget.size()) - kFrameSlots;
   for (auto& layer : stack->itemStack) {
     for (int c = 0; c < static_cast<int>(layer.item.size()) && c < kFrameSlots; ++c) {
@@ -141,7 +141,7 @@ void FrameMatch3::SetObjectPosition(bool isShuffle) {
         d->isShowOnFrame = false;
         d->currentSlotIndex = base + c;
       }
-      ir->SetColorAndOrder(StackColor(), SortingOrder::kStackItem);
+      ir->SetColorAndOrder(StackColor(*this), SortingOrder::kStackItem);
       if (ir->objectRopeLock) ir->objectRopeLock->RopeLockBackActive();
       if (gm) gm->GoodsItemsObject.push_back(ir);
     }
@@ -267,8 +267,8 @@ void FrameMatch3::CheckForMatch() {
       if (a != b && !ItemReferance::SameKind(items[a], items[b])) return;
 
   DragAndDropObject* reg = RegistryOf(this);
-  BoardLevel* gm = BoardLevel::instance.get();
-  BoardBoosters* pm = BoardBoosters::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
+  BoardBoosters* pm = SceneContext::Near<BoardBoosters>(*this);
   // Rows this match brings forward are checked once it is resolved.
   Ref<DragAndDropObject> regRef = reg;
   if (reg) ++reg->settling;
@@ -289,7 +289,7 @@ void FrameMatch3::CheckForMatch() {
   }
   for (auto* ir : items) ir->matched = true;
   // This match clears the board.
-  if (LiveItemCount() == 0) {
+  if (LiveItemCount(*this) == 0) {
     InputLock::Take(InputHolder::kLevelEnd);
     if (gm) gm->LastMatchMade();
     if (pm) pm->DisablePowerUPBtn();
@@ -324,7 +324,7 @@ void FrameMatch3::AdvanceAfterMatch() {
     for (auto* ir : items) frontTaken = frontTaken || ir->TouchOn();
     if (!items.empty() && !frontTaken) stack->FirstStackItemNotFound(&gameObject());
   }
-  if (LiveItemCount() < 4) {
+  if (LiveItemCount(*this) < 4) {
     if (DragAndDropObject* reg = RegistryOf(this)) reg->FrameAllCurtainOpen();
   } else if (isFrameCurtain && !isCurtainOpen) {
     FrameBlocked();  // the row that just came forward is locked behind the curtain too
@@ -340,7 +340,7 @@ void FrameMatch3::ItemDestroyAnim(ItemReferance* item) {
   Ref<ItemReferance> ref = item;
   Tween::Scale(&item->transform(), 0.f, MatchTiming::kShrink).SetEase(Ease::Flash).OnComplete([ref] {
     if (!ref) return;
-    if (BoardLevel* gm = BoardLevel::instance.get()) {
+    if (BoardLevel* gm = SceneContext::Near<BoardLevel>(*ref)) {
       Vector3 p = ref->transform().position();
       gm->ShowMatchEffect({p.x, p.y + 0.4f, p.z}, ref->transform().rotation());
     }
@@ -349,7 +349,7 @@ void FrameMatch3::ItemDestroyAnim(ItemReferance* item) {
 }
 
 void FrameMatch3::AfterMatch() {
-  BoardLevel* gm = BoardLevel::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
   // An emptied falling frame goes once its last items have shrunk away. Items still in its slots keep
   // it: a row that came forward at this match, or a later match still shrinking (its own end removes
   // the frame).
@@ -362,8 +362,8 @@ void FrameMatch3::AfterMatch() {
     gm->RemoveItemReferance();
     gm->CheckLevelComplated();
   }
-  if (BoardLevelSequence* lm = BoardLevelSequence::instance.get(); lm && lm->IsInOnBording())
-    if (BoardTutorial* ob = BoardTutorial::instance.get()) ob->CallLevel1();
+  if (BoardLevelSequence* lm = SceneContext::Near<BoardLevelSequence>(*this); lm && lm->IsInOnBording())
+    if (BoardTutorial* ob = SceneContext::Near<BoardTutorial>(*this)) ob->CallLevel1();
 }
 
 void FrameMatch3::FrameDisable() {

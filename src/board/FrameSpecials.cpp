@@ -78,7 +78,7 @@ void ObjectLockWithRope::RopeLockFrontActive() {
 
 void ObjectLockWithRope::RopeLockBackActive() {
   if (lockRope) lockRope->SetActive(true);
-  BoardLevel* gm = BoardLevel::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
   Apply(gm ? gm->stackItemColor : Color::white(), SortingOrder::kStackItem);
 }
 
@@ -101,7 +101,7 @@ void ObjectLockWithRope::RopeLockDistroy() {
   if (GameObject* fx = distroyRope(parent)) {
     fx->transform().SetPosition(lockRope ? lockRope->transform().position() : transform().position());
     Ref<GameObject> fxRef = fx;
-    if (auto* gm = BoardLevel::instance.get())
+    if (auto* gm = SceneContext::Near<BoardLevel>(*this))
       Wait(gm, 3.f, [fxRef] {
         if (fxRef) Destroy(fxRef.get());
       });

@@ -22,7 +22,7 @@ int ItemBucket::Count() const {
 }
 
 void ItemBucket::Start() {
-  BoardLevel* gm = BoardLevel::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
   if (box_1_close && gm && gm->Box_1_Close)
     if (auto* r = box_1_close->GetComponent<SpriteRenderer>()) r->sprite = gm->Box_1_Close;
   auto* r = GetComponent<SpriteRenderer>();
@@ -44,7 +44,7 @@ void ItemBucket::Start() {
   if ((isMoveHorizontal || isMoveVertical) && bucketItemsList) bucketItemsList->transform().SetPosition(p);
   if (box_1_close) box_1_close->SetActive(Count() == 0);
   DragAndDropObject* reg = gameObject().GetComponentInParent<DragAndDropObject>();
-  if (!reg) reg = DragAndDropObject::instance.get();
+  if (!reg) reg = SceneContext::Near<DragAndDropObject>(*this);
   if (reg) reg->BucketList.push_back(this);
   SetObjectPosition();
 }
@@ -60,7 +60,7 @@ void ItemBucket::LateUpdate() {
 void ItemBucket::SetObjectPosition() {
   if (!bucketItemsList || Count() == 0) return;
   if (itemCountText) itemCountText->text = std::to_string(Count());
-  BoardLevel* gm = BoardLevel::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
   Vector3 spot = itemSlot ? itemSlot->transform().position() : transform().position();
   bool first = true;
   for (auto& ref : bucketItemsList->bucketItems) {

@@ -26,7 +26,7 @@ void ItemDropSlot::OnDrop(GameObject* itemObject) {
   ItemBucket* fromBucket = placedParent ? placedParent->gameObject().GetComponent<ItemBucket>() : nullptr;
   Ref<FrameMatch3> fromFrameRef = fromFrame;
   DragAndDropObject* reg = gameObject().GetComponentInParent<DragAndDropObject>();
-  if (!reg) reg = DragAndDropObject::instance.get();
+  if (!reg) reg = SceneContext::Near<DragAndDropObject>(*this);
   Ref<DragAndDropObject> regRef = reg;
   // The move as the board model numbers it; the model plays it first and judges it.
   FrameMatch3* toFrame = frame();

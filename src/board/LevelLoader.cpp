@@ -508,7 +508,7 @@ GameObject* LevelLoader::Place(const LevelTemplate& level, Transform* parent) {
   if (level.floorY) {
     auto* marker = GameObject::Create("BottomMaxY", rt);
     marker->transform().SetPosition({0, *level.floorY, 0});
-    if (BoardLevel* gm = BoardLevel::instance.get()) gm->BottomMaxY = marker;
+    if (BoardLevel* gm = SceneContext::Near<BoardLevel>(*root)) gm->BottomMaxY = marker;
   }
 
   for (auto& f : level.frames) {

@@ -163,7 +163,7 @@ void MagicBooster::Click() {
 }
 
 void MagicBooster::Fire() {
-  if (auto* reg = DragAndDropObject::instance.get()) reg->ModelOutOfStep("the wand");
+  if (auto* reg = SceneContext::Near<DragAndDropObject>(owner_)) reg->ModelOutOfStep("the wand");
   GameManager* gm = owner_.Level();
   items.clear();
   m_sprite.reset();

@@ -121,7 +121,7 @@ static FrameMatch3* ReleaseItem(ItemReferance* ir) {
   if (ir->dragAndDrop && ir->dragAndDrop->itemPlacedSlot) {
     auto* slot = ir->dragAndDrop->itemPlacedSlot->GetComponent<ItemDropSlot>();
     if (slot && slot->frame()) {
-      if (DragAndDropObject* reg = DragAndDropObject::instance.get())
+      if (DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*ir))
         ir->transform().SetParent(&reg->transform());
       slot->isSlotEmpty = true;
       if (slot->item.get() == ir) slot->item.reset();
@@ -167,7 +167,7 @@ static GameObject* DefaultMagnetAnimation(Transform* parent) {
 }
 
 void MagnetBooster::Fire() {
-  if (auto* reg = DragAndDropObject::instance.get()) reg->ModelOutOfStep("the magnet");
+  if (auto* reg = SceneContext::Near<DragAndDropObject>(owner_)) reg->ModelOutOfStep("the magnet");
   owner_.MagnetHighlighteDisable();
   owner_.PowerUpUseLog("Magnet_Booster_Used", "Magnet");
   running = true;
@@ -234,7 +234,7 @@ void MagnetBooster::OnAnimationComplete() {
     m.magnet.reset();
     GameManager* g = p->Level();
     if (g) g->RemoveItemReferance();
-    if (DragAndDropObject* reg = DragAndDropObject::instance.get()) reg->FrameLockedCheck();
+    if (DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*p)) reg->FrameLockedCheck();
     if (g) g->CheckLevelComplated();
     m.running = false;
     p->EnablePowerUPBtn();
@@ -284,7 +284,7 @@ void MagnetBooster::ContinueUse() {
               fx->SetActive(true);
               pool->ReturnObjectToPool(fx, 1);
             }
-          if (DragAndDropObject* reg = DragAndDropObject::instance.get()) reg->FrameLockedCheck();
+          if (DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*p)) reg->FrameLockedCheck();
           if (GameManager* g = p->Level()) g->CheckLevelComplated();
           p->magnet().running = false;
           p->EnablePowerUPBtn();

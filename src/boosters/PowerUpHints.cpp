@@ -116,7 +116,7 @@ std::pair<std::string, int> PowerUpManager::GetHighestShowObjectInFrame() const 
 }
 
 int PowerUpManager::FindEmptySlote() const {
-  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*this);
   if (!reg) return 0;
   int n = 0;
   for (auto& f : reg->FrameList) {
@@ -129,7 +129,7 @@ int PowerUpManager::FindEmptySlote() const {
 }
 
 int PowerUpManager::GetCurrentEmptySloteInFrames() const {
-  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*this);
   if (!reg) return 0;
   int n = 0;
   for (auto& s : reg->DropTarget)

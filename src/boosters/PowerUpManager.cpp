@@ -68,13 +68,7 @@ void PowerUpManager::Provide(SceneContext* context, PowerUpManager* manager) {
   manager->context = context;
 }
 
-void PowerUpManager::Awake() { BoardBoosters::instance = this; }
-
 GameManager* PowerUpManager::Level() const { return SceneContext::Of<GameManager>(context.get()); }
-
-void PowerUpManager::OnDestroy() {
-  if (BoardBoosters::instance.get() == this) BoardBoosters::instance.reset();
-}
 
 void PowerUpManager::Start() {
   bool dev = DeveloperMode::isDeveloperMode;

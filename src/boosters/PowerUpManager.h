@@ -57,10 +57,8 @@ class PowerUpManager : public LevelBoosters {
   bool isMagnetHighLightCall = false;
   bool isPowerUpBtnDisabled = false;  // the buttons were switched off and not yet on again
 
-  void Awake() override;
   void Start() override;   // stored counts and unlocks, the badges
   void Update() override;  // the hint clock and the boosters' own clocks
-  void OnDestroy() override;
 
   // --- Presses ---
   // A press on the booster's button (the driver, the meta rewards and tests call it directly).

@@ -42,7 +42,7 @@ ShuffleBooster::ShuffleBooster(PowerUpManager& owner) : Booster(owner, BoosterRo
 }
 
 bool ShuffleBooster::GatherAndRearrange(bool continueForm) {
-  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(owner_);
   GameManager* gm = owner_.Level();
   if (!reg || !gm) return false;
   itemList.clear();
@@ -133,12 +133,12 @@ void ShuffleBooster::End(bool enableAtOnce) {
   owner_.ButtonsOn();
 }
 
-static Transform* BoardContainer(const std::vector<Ref<GameObject>>& items) {
+static Transform* BoardContainer(const Component& from, const std::vector<Ref<GameObject>>& items) {
   if (!items.empty() && items.front()) {
     Transform* p = items.front()->transform().parent();
     if (p && p->gameObject().GetComponent<FrameItemList>()) return p->parent();
   }
-  if (DragAndDropObject* reg = DragAndDropObject::instance.get())
+  if (DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(from))
     for (auto& f : reg->FrameList)
       if (f && f->frameItemList) return f->frameItemList->transform().parent();
   return nullptr;
@@ -153,7 +153,7 @@ void ShuffleBooster::Fire() {
   owner_.DisablePowerUPBtn();
   InputLock::Take(InputHolder::kShuffle);
   quietShuffleCount = 0;
-  if (!DragAndDropObject::instance) {
+  if (!SceneContext::Near<DragAndDropObject>(owner_)) {
     End(true);
     return;
   }
@@ -162,7 +162,7 @@ void ShuffleBooster::Fire() {
     End(true);
     return;
   }
-  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(owner_);
   reg->DropTarget.clear();
   if (GameManager* gm = owner_.Level()) gm->GoodsItemsObject.clear();
   if (effect)
@@ -172,7 +172,7 @@ void ShuffleBooster::Fire() {
         if (fr) Destroy(fr.get());
       });
     }
-  Transform* box = BoardContainer(itemList);
+  Transform* box = BoardContainer(owner_, itemList);
   Ref<GameObject> boxRef = box ? &box->gameObject() : nullptr;
   float rest = box ? box->rotation() : 0;
   if (box) {
@@ -192,7 +192,7 @@ void ShuffleBooster::Fire() {
       boxRef->transform().SetLocalScale({1, 1, 1});
       boxRef->transform().SetRotation(rest);
     }
-    DragAndDropObject* r = DragAndDropObject::instance.get();
+    DragAndDropObject* r = SceneContext::Near<DragAndDropObject>(*owner);
     if (!r) return self->End(true);
     for (size_t i = 0; i < r->FrameList.size() && i < self->frameItemLists.size(); ++i)
       if (FrameMatch3* f = r->FrameList[i].get()) {
@@ -210,7 +210,7 @@ void ShuffleBooster::AfterRelayout(bool booster) {
   Wait(&owner_, booster ? BoosterTiming::kShuffleRelayout : BoosterTiming::kContinueRelayout,
        [owner, booster] {
          if (!owner) return;
-         DragAndDropObject* r = DragAndDropObject::instance.get();
+         DragAndDropObject* r = SceneContext::Near<DragAndDropObject>(*owner);
          GameManager* gm = owner->Level();
          if (r) {
            if (booster && gm && gm->GoodsItemsObject.size() <= 3) r->FrameAllCurtainOpen();
@@ -220,7 +220,7 @@ void ShuffleBooster::AfterRelayout(bool booster) {
          Wait(owner.get(), booster ? BoosterTiming::kShuffleMatchCheck : BoosterTiming::kContinueMatchCheck,
               [owner, booster] {
                 if (!owner) return;
-                DragAndDropObject* reg = DragAndDropObject::instance.get();
+                DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*owner);
                 if (reg && reg->CheckLevelFail())
                   owner->shuffle().Repeat();
                 else
@@ -253,13 +253,13 @@ void ShuffleBooster::Repeat() {
   running = true;
   owner_.ShuffleHighlighteDisable();
   owner_.MagnetHighlighteDisable();
-  if (!DragAndDropObject::instance || !GatherAndRearrange(true)) {
+  if (!SceneContext::Near<DragAndDropObject>(owner_) || !GatherAndRearrange(true)) {
     int left = quietShuffleCount;
     End(true);
     quietShuffleCount = left;
     return;
   }
-  DragAndDropObject::instance->DropTarget.clear();
+  SceneContext::Near<DragAndDropObject>(owner_)->DropTarget.clear();
   if (GameManager* gm = owner_.Level()) gm->GoodsItemsObject.clear();
   owner_.StartCoroutine(ContinueLayout());
 }
@@ -268,7 +268,7 @@ void ShuffleBooster::Repeat() {
 Routine ShuffleBooster::ContinueLayout() {
   InputLock::Take(InputHolder::kShuffle);
   co_await RealSeconds{BoosterTiming::kShuffleStart};
-  DragAndDropObject* r = DragAndDropObject::instance.get();
+  DragAndDropObject* r = SceneContext::Near<DragAndDropObject>(owner_);
   if (!r) {
     End(false);
     co_return;
@@ -279,7 +279,7 @@ Routine ShuffleBooster::ContinueLayout() {
       f->SetObjectPosition(true);
     }
     co_await RealSeconds{BoosterTiming::kShuffleFrameStep};
-    r = DragAndDropObject::instance.get();
+    r = SceneContext::Near<DragAndDropObject>(owner_);
     if (!r) co_return;
   }
   for (auto& b : r->BucketList)

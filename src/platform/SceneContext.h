@@ -53,6 +53,21 @@ class SceneContext : public Component {
   }
   static SceneContext* Active() { return OfScene(SceneManager::GetActiveScene()); }
 
+  // The context of the scene an object is in, or none. For a component made by a loader rather than
+  // by the scene's builder (the board's, placed from a level file), so it reaches the controllers of
+  // its own scene, never those of the scene on screen while its own is built in the background.
+  static SceneContext* OfObject(const GameObject& object) {
+    return object.scene() ? OfScene(*object.scene()) : nullptr;
+  }
+  template <class T>
+  static T* Near(const GameObject& object) {
+    return Of<T>(OfObject(object));
+  }
+  template <class T>
+  static T* Near(const Component& component) {
+    return Near<T>(component.gameObject());
+  }
+
  private:
   struct Entry {
     void* target = nullptr;

@@ -71,8 +71,6 @@ LevelBoosters* GameManager::Boosters() const { return SceneContext::Of<LevelBoos
 
 LevelTutorial* GameManager::Tutorial() const { return SceneContext::Of<LevelTutorial>(context.get()); }
 
-void GameManager::Awake() { BoardLevel::instance = this; }
-
 void GameManager::OnDestroy() {
   // Leaving the scene lets the screen sleep again.
   Screen::sleepAllowed = true;

@@ -64,7 +64,6 @@ class GameManager : public BoardLevel {
 
   GameManager();
   ~GameManager() override;
-  void Awake() override;
   // Scene start: input and screen set-up, developer mode, StartGame on the next update.
   void Start() override;
   void Update() override;

@@ -33,14 +33,22 @@ constexpr Color kSuperHardRed{1.f, 0.36f, 0.3f, 1};
 void LevelManager::Awake() {
   if (!ClaimSingleInstance(this, instance)) return;
   LevelSequence::instance = this;
-  BoardLevelSequence::instance = this;
 }
 
 void LevelManager::OnDestroy() {
   if (instance.get() != this) return;
   instance.reset();
   LevelSequence::instance.reset();
-  BoardLevelSequence::instance.reset();
+}
+
+LevelManager* LevelManager::AddTo(SceneContext* context) {
+  // Read before the copy is added: in a scene that is awake, a copy that finds one kept destroys its
+  // own object at once.
+  LevelManager* kept = instance.get();
+  auto* copy = GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+  LevelManager* sequence = kept ? kept : copy;
+  if (context) context->Provide<BoardLevelSequence>(sequence);
+  return sequence;
 }
 
 void LevelManager::Start() { StartCoroutine(StartRoutine()); }

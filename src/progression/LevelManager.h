@@ -67,6 +67,11 @@ class LevelManager : public LevelSequence {
   int onBordingNextCalls = 0;
   int downloadsStarted = 0;  // DownloadLevel calls, the look-ahead's included
 
+  // Adds the gameplay scene's copy of the level manager and provides the run's level sequence in the
+  // scene's context as the board's view of it: the one kept for the run, or this copy, which becomes
+  // it when none is kept yet (a later copy stands down in Awake). Returns the one provided.
+  static LevelManager* AddTo(SceneContext* context);
+
   void Awake() override;
   void Start() override;
   void OnDestroy() override;

@@ -79,9 +79,8 @@ void OnBording::Provide(SceneContext* context, OnBording* tutorial) {
   if (!context || !tutorial) return;
   context->Provide<OnBording>(tutorial);
   context->Provide<LevelTutorial>(tutorial);
+  context->Provide<BoardTutorial>(tutorial);
 }
-
-void OnBording::Awake() { BoardTutorial::instance = this; }
 
 void OnBording::OnDestroy() {
   if (handObject) Destroy(handObject.get());
@@ -161,7 +160,7 @@ void OnBording::GuidanceStep() {
     if (self->moveIndex != 0) {
       self->LockEveryItem(false);
       self->RemoveHand(0.2f);
-      BoardLevel* gm = BoardLevel::instance.get();
+      BoardLevel* gm = SceneContext::Near<BoardLevel>(*self);
       bool anyLeft = gm && std::any_of(gm->GoodsItemsObject.begin(), gm->GoodsItemsObject.end(),
                                        [](const Ref<ItemReferance>& r) { return static_cast<bool>(r); });
       if (!anyLeft) return;
@@ -177,7 +176,7 @@ void OnBording::OnBordingCall() {
 }
 
 void OnBording::PlaceHand() {
-  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*this);
   if (!reg || reg->FrameList.size() < 2) {
     // No second frame to aim at: nothing to guide, so nothing may stay locked either.
     LockEveryItem(false);
@@ -321,10 +320,10 @@ void OnBording::RaiseBoard() {
       r->sortingOrder = raised;
     }
   };
-  if (DragAndDropObject* reg = DragAndDropObject::instance.get())
+  if (DragAndDropObject* reg = SceneContext::Near<DragAndDropObject>(*this))
     for (const Ref<FrameMatch3>& f : reg->FrameList)
       if (f) raise(f->gameObject());
-  if (BoardLevel* gm = BoardLevel::instance.get())
+  if (BoardLevel* gm = SceneContext::Near<BoardLevel>(*this))
     for (const Ref<ItemReferance>& r : gm->GoodsItemsObject)
       if (r) raise(r->gameObject());
 }
@@ -346,7 +345,7 @@ void OnBording::DimHud(bool dim) {
 }
 
 void OnBording::LockEveryItem(bool locked) {
-  BoardLevel* gm = BoardLevel::instance.get();
+  BoardLevel* gm = SceneContext::Near<BoardLevel>(*this);
   if (!gm) return;
   for (const Ref<ItemReferance>& r : gm->GoodsItemsObject)
     if (r && r->dragAndDrop) r->dragAndDrop->isLocked = locked;

@@ -40,7 +40,8 @@ class OnBording : public LevelTutorial {
  public:
   // The tutorial of the scene on screen, from its context (the driver, the demo, tests).
   static OnBording* Current() { return SceneContext::Of<OnBording>(SceneContext::Active()); }
-  // Provides the tutorial in its scene's context, under its own type and the level's view of it.
+  // Provides the tutorial in its scene's context, under its own type, the level's view of it and
+  // the board's.
   static void Provide(SceneContext* context, OnBording* tutorial);
   // The keyed line of an onboarding level (by Progress): the drag, the layer behind, the clock.
   static const char* MessageKey(int progress);
@@ -68,7 +69,6 @@ class OnBording : public LevelTutorial {
   static constexpr int kHandOrder = 120;
   static constexpr float kOverlayAlpha = 0.95f;
 
-  void Awake() override;
   void OnDestroy() override;
   void Update() override;
 

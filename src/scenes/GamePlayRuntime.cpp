@@ -291,7 +291,7 @@ bool GamePlayRuntime::Won() const {
 }
 
 bool GamePlayRuntime::Settled() const {
-  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  DragAndDropObject* reg = DragAndDropObject::Current();
   if (reg && (reg->isDragging || reg->dropTargetSlot)) return false;
   GameManager* gm = GameManager::Current();
   if (gm)
@@ -592,7 +592,7 @@ GamePlayRuntime::BoardSnapshot GamePlayRuntime::Snapshot() const {
   };
   LevelTemplate level;
   level.file = "current-board";
-  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  DragAndDropObject* reg = DragAndDropObject::Current();
   auto listed = [reg](FrameMatch3* f) {
     if (!reg) return true;
     for (auto& r : reg->FrameList)
@@ -651,7 +651,7 @@ GamePlayRuntime::BoardSnapshot GamePlayRuntime::Snapshot() const {
 
 Json GamePlayRuntime::State() const {
   Json s = Json::object();
-  DragAndDropObject* reg = DragAndDropObject::instance.get();
+  DragAndDropObject* reg = DragAndDropObject::Current();
   GameManager* gm = GameManager::Current();
   Json frames = Json::array();
   for (size_t i = 0; i < frames_.size(); ++i) {

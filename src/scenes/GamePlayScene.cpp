@@ -430,7 +430,7 @@ void BuildControllers(GamePlayParts& p) {
   // The scene may be built in the background, before any of its objects wakes: `instance` of its
   // controllers still names the previous scene's (or none), so the builder keeps its own pointers.
   p.powerUps = GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>();
-  GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+  LevelManager::AddTo(context);
   p.onBording = GameObject::Create("OnBording")->AddComponent<OnBording>();
   PowerUpManager::Provide(context, p.powerUps);
   OnBording::Provide(context, p.onBording);

@@ -33,8 +33,8 @@ TEST_P(ReleaseTest, ReleaseFindsTheSlotTheRulesName) {
   EXPECT_EQ(apple->dragAndDrop->itemPlacedSlot.get(), &expected->gameObject()) << k.name;
   EXPECT_NEAR(Vector2::Distance(P(apple), P(expected)), 0, 0.08f) << k.name;
   EXPECT_EQ(expected->item.get(), apple) << k.name;
-  EXPECT_FALSE(DragAndDropObject::instance->isDragging);
-  EXPECT_FALSE(DragAndDropObject::instance->dropTargetSlot);
+  EXPECT_FALSE(DragAndDropObject::Current()->isDragging);
+  EXPECT_FALSE(DragAndDropObject::Current()->dropTargetSlot);
   EXPECT_EQ(apple->GetComponent<SpriteRenderer>()->sortingOrder, 12);
 }
 
@@ -88,7 +88,7 @@ TEST_F(BoardTest, BlockedFrameTakesNothingAndItsItemsCannotBeLifted) {
   ASSERT_TRUE(out.landed);
   EXPECT_EQ(apple->dragAndDrop->itemPlacedSlot.get(), &S(0, 0)->gameObject());
   EXPECT_FALSE(session.Drag(1, 0, 0, 1).pickedUp);
-  EXPECT_FALSE(DragAndDropObject::instance->isDragging);
+  EXPECT_FALSE(DragAndDropObject::Current()->isDragging);
 }
 
 TEST_F(BoardTest, MovingWithinOwnFrameMovesTheLayerEntryWithoutAdvancing) {

@@ -66,13 +66,13 @@ TEST_F(BoardTest, SlotsOfEmptyColumnsStayAvailableAndRegistryIndexesFollowFrameO
       EXPECT_EQ(S(f, c)->parentSlotIndex, c);
     }
   EXPECT_EQ(session.FrontItem(1, 1)->dragAndDrop->currentSlotIndex, 4);
-  EXPECT_EQ(DragAndDropObject::instance->DropTarget.size(), 6u);
+  EXPECT_EQ(DragAndDropObject::Current()->DropTarget.size(), 6u);
 }
 
 TEST_F(BoardTest, FrameWithoutStackRegistersNoSlotsAndStackWithoutLayersRegistersSlots) {
   PlaceFrames(R"([{"position":[-1.6,0],"layers":null},{"position":[1.6,0],"layers":[]},
                   {"position":[0,2],"layers":[["apple","apple","apple"]]}])");
-  auto& targets = DragAndDropObject::instance->DropTarget;
+  auto& targets = DragAndDropObject::Current()->DropTarget;
   ASSERT_EQ(targets.size(), 6u);
   EXPECT_EQ(targets[0].get(), S(1, 0));
   EXPECT_EQ(targets[3].get(), S(2, 0));
@@ -129,7 +129,7 @@ TEST_F(BoardTest, ShuffleRelayoutTakesAnItemFromAnotherStackIntoThisOne) {
       R"([{"position":[-1.6,0],"layers":[["apple","pear",null]]},{"position":[1.6,0],"layers":[["kiwi",null,null]]}])");
   ItemReferance* pear = session.FrontItem(0, 1);
   // The shuffle empties the registry and the live-item list, then hands frame 1 the pear.
-  DragAndDropObject::instance->DropTarget.clear();
+  DragAndDropObject::Current()->DropTarget.clear();
   GameManager::Current()->GoodsItemsObject.clear();
   F(1)->frameItemList->itemStack[0].item[1] = pear;
   F(1)->SetObjectPosition(true);
@@ -149,7 +149,7 @@ TEST_F(BoardTest, ShuffleRelayoutPutsEachItemAtItsRowsSize) {
   ItemReferance* apple = Entry(f, 0, 0);
   ItemReferance* lemon = Entry(f, 1, 0);
   // The shuffle deals the lemon forward and the apple behind, then lays the stack out again.
-  DragAndDropObject::instance->DropTarget.clear();
+  DragAndDropObject::Current()->DropTarget.clear();
   GameManager::Current()->GoodsItemsObject.clear();
   std::swap(f->frameItemList->itemStack[0].item[0], f->frameItemList->itemStack[1].item[0]);
   f->SetObjectPosition(true);

@@ -82,7 +82,7 @@ TEST_F(BoardTest, FrameWithNothingBehindStaysWithFreeSlotsAfterItsMatch) {
   session.Advance(0.5f);
   ASSERT_NE(F(0), nullptr);
   for (int c = 0; c < 3; ++c) EXPECT_TRUE(S(0, c)->isSlotEmpty);
-  EXPECT_EQ(DragAndDropObject::instance->FrameList.size(), 3u);
+  EXPECT_EQ(DragAndDropObject::Current()->FrameList.size(), 3u);
 }
 
 TEST_F(BoardTest, ComboCountsGiveCoinsHalfRoundedUp) {
@@ -118,8 +118,8 @@ TEST_F(BoardTest, DestroyableFrameEmptiedByAMatchLeavesTheRegistryAndGoesFramesA
   float highRest = F(1)->transform().position().y;
   EXPECT_LT(highRest, 0.2f);
   ASSERT_TRUE(session.Drag(2, 0, 0, 2).moved);
-  EXPECT_EQ(DragAndDropObject::instance->DropTarget.size(), 6u);  // its slots left at the match
-  EXPECT_EQ(DragAndDropObject::instance->FrameList.size(), 2u);
+  EXPECT_EQ(DragAndDropObject::Current()->DropTarget.size(), 6u);  // its slots left at the match
+  EXPECT_EQ(DragAndDropObject::Current()->FrameList.size(), 2u);
   ASSERT_NE(F(0), nullptr);
   session.Advance(0.3f);
   EXPECT_EQ(F(0), nullptr);  // destroyed 0.2 s later
@@ -186,7 +186,7 @@ TEST_F(BoardTest, MatchLeavingFewerThanFourItemsOpensEveryCurtainForGood) {
   ASSERT_TRUE(session.Drag(1, 0, 0, 2).moved);  // the landing toggles the curtain open first
   EXPECT_TRUE(F(2)->isCurtainOpen);
   session.Advance(0.5f);
-  EXPECT_TRUE(DragAndDropObject::instance->isAllCurtainOpen);
+  EXPECT_TRUE(DragAndDropObject::Current()->isAllCurtainOpen);
   ASSERT_TRUE(session.Drag(1, 1, 0, 0).moved);
   EXPECT_TRUE(F(2)->isCurtainOpen);  // later landings toggle nothing
 }
@@ -229,7 +229,7 @@ TEST_F(BoardTest, NoFreeSlotAnywhereFailsTheLevelHalfASecondAfterTheLanding) {
   EXPECT_EQ(GameManager::Current()->result->Outcome(), "");
   // Now only frame 2 is free; block it to leave no slot at all.
   F(2)->FrameBlocked();
-  DragAndDropObject::instance->CheckForLevelFailDialogOpen();
+  DragAndDropObject::Current()->CheckForLevelFailDialogOpen();
   session.Advance(0.4f);
   EXPECT_EQ(GameManager::Current()->result->Outcome(), "");
   session.Advance(0.2f);

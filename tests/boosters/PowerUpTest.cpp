@@ -550,7 +550,8 @@ TEST_F(BoosterTest, ABoosterTakesTheBoardModelOutOfStepUntilTheNextLanding) {
       for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(shown(f, k), model->KindAt(f, k) != 0) << c.name << " frame " << f << " column " << k;
       }
-    for (auto& r : GameManager::instance->GoodsItemsObject) onBoard += r && !r->matched;
+    ASSERT_TRUE(GameManager::Current()) << c.name;
+    for (auto& r : GameManager::Current()->GoodsItemsObject) onBoard += r && !r->matched;
     EXPECT_EQ(model->Live(), onBoard) << c.name;
   }
 }

@@ -342,7 +342,7 @@ class RealBoard : public ::testing::Test {
   // Frame by frame: gone or not, each front slot's kind and rope, the chain count, the curtain.
   void ExpectBoardIsModel(const LevelModel& model, std::map<int, std::string>& names,
                           const std::string& what) {
-    DragAndDropObject* reg = DragAndDropObject::instance.get();
+    DragAndDropObject* reg = DragAndDropObject::Current();
     ASSERT_TRUE(reg);
     // The board's own model took every landing as the same move.
     const LevelModel* live = session.LiveModel();

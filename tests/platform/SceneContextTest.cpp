@@ -90,3 +90,31 @@ TEST_F(SceneContextTest, AnInterfaceHandedOverReadsAsNoneOnceItsComponentIsGone)
   EXPECT_FALSE(clock);
   EXPECT_EQ(noise.get(), nullptr);
 }
+
+TEST_F(SceneContextTest, AComponentReachesItsOwnScenesContextWhileTheSceneIsBuiltInTheBackground) {
+  context->Provide<Clocked>(level);
+  LevelController* next = nullptr;
+  GameObject* deep = nullptr;
+  SceneManager::RegisterScene("Next", [&](Scene&) {
+    SceneContext* own = MakeSceneContext();
+    next = GameObject::Create("NextLevel")->AddComponent<LevelController>();
+    next->seconds = 9;
+    own->Provide<Clocked>(next);
+    GameObject* board = GameObject::Create("Board");
+    deep = GameObject::Create("Slot", &GameObject::Create("Frame", &board->transform())->transform());
+  });
+  auto op = SceneManager::LoadSceneAsync("Next");
+  op->allowSceneActivation = false;
+  Step(3);
+  ASSERT_NE(deep, nullptr);
+  ASSERT_NE(SceneContext::Near<Clocked>(*deep), nullptr);
+  EXPECT_EQ(SceneContext::Near<Clocked>(*deep)->Seconds(), 9) << "its own scene's, not the one on screen";
+  EXPECT_EQ(SceneContext::Near<Clocked>(*level), static_cast<Clocked*>(level));
+  EXPECT_EQ(SceneContext::Of<Clocked>(SceneContext::Active()), static_cast<Clocked*>(level));
+  op->allowSceneActivation = true;
+  Step(2);
+  EXPECT_EQ(SceneContext::Near<Clocked>(*deep), static_cast<Clocked*>(next));
+  Destroy(&next->gameObject());
+  Step();
+  EXPECT_EQ(SceneContext::Near<Clocked>(*deep), nullptr) << "a controller gone since reads as none";
+}

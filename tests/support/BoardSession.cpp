@@ -55,7 +55,7 @@ void BoardSession::BuildBoardScene() {
   BoardTheme::Install(gm);
   pool->UseTemplates(BoardTheme::PoolTemplates());
   PowerUpManager::Provide(context, GameObject::Create("PowerUpManager")->AddComponent<PowerUpManager>());
-  GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+  LevelManager::AddTo(context);
   OnBording::Provide(context, GameObject::Create("OnBording")->AddComponent<OnBording>());
 
   float top = cam->orthographicSize;
