@@ -555,10 +555,11 @@ void BuildHeader(GamePlayParts& p) {
   AddButton(dim, tutorialDone)->pressedScale = 1;
 
   AddImage(Ui("CoinPill", ht, {1, 0.5f}, {-280, 0}, {160, 96}), Pill())->raycastTarget = false;
-  auto* coinIcon = Ui("CoinTarget", ht, {1, 0.5f}, {-326, 0}, {72, 72});
+  // The coin sits in the pill's round end, centred on it, so that its rim stays inside the pill.
+  auto* coinIcon = Ui("CoinTarget", ht, {1, 0.5f}, {-312, 0}, {72, 72});
   AddImage(coinIcon, DefaultItemPack::Get("coin"), Color::white(), false)->preserveAspect = true;
   gm->coins->CoinTarget = coinIcon;
-  auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-242, 0}, {76, 90});
+  auto* coinText = Ui("LevelcoinText", ht, {1, 0.5f}, {-238, 0}, {68, 90});
   gm->coins->LevelcoinText = AddText(coinText, "0", 52, Palette::kCream, TextAnchor::MiddleLeft);
   gm->coins->LevelcoinText->bestFit = true;
 

@@ -123,6 +123,38 @@ TEST_F(HudLooksTest, TheCoinIsARoundGoldCoin) {
   EXPECT_LT(sharpest, 0.06) << "a drawn emblem on the coin's face";
 }
 
+// A UI object's rectangle on the canvas.
+Box CanvasBox(GameObject* go) {
+  auto* rt = go->GetComponent<RectTransform>();
+  Rect r = rt->rect();
+  Affine2 m = rt->CanvasMatrix();
+  Vector2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.width, r.y + r.height});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+TEST_F(HudLooksTest, TheHeaderCoinSitsInsideItsPill) {
+  ASSERT_TRUE(session.PlaceText(kLevel, "hud.json"));
+  session.Advance(0.6f);
+  GameObject* pill = Find("CoinPill");
+  GameObject* coin = Find("CoinTarget");
+  ASSERT_TRUE(pill && coin);
+  Box p = CanvasBox(pill), c = CanvasBox(coin);
+  // The pill is a bar with round ends: a disc of radius h/2 swept along its middle line.
+  float radius = (p.y1 - p.y0) / 2, midY = (p.y0 + p.y1) / 2;
+  float lineX0 = p.x0 + radius, lineX1 = p.x1 - radius;
+  float coinR = std::min(c.Width(), c.y1 - c.y0) / 2;
+  float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+  float dx = cx < lineX0 ? lineX0 - cx : (cx > lineX1 ? cx - lineX1 : 0);
+  float reach = std::hypot(dx, cy - midY) + coinR;
+  // The coin's rim keeps a visible margin of the pill around it.
+  EXPECT_LE(reach, radius - 2) << "coin at " << cx << " r " << coinR << ", pill " << p.x0 << ".." << p.x1;
+  // The amount beside it stays inside the pill too, clear of the coin.
+  Box t = CanvasBox(Find("LevelcoinText"));
+  EXPECT_GE(t.x0, c.x1 - 1);
+  EXPECT_LE(t.x1, p.x1);
+  SaveShot("hud-coin.png");
+}
+
 TEST_F(HudLooksTest, TheLockedMagicWandTileLooksLocked) {
   ASSERT_TRUE(session.PlaceText(kLevel, "hud.json"));
   session.Advance(0.6f);
