@@ -22,12 +22,15 @@ SpritePtr RedCardPicture() {
       SlicedBorders(Sprite::RoundedRect("panelCardRed", 128, 128, 40, kRedWood, kRedWoodDark, 7, true), 46);
   return s;
 }
-SpritePtr WoodCircle() {
-  static SpritePtr s = Sprite::Circle("panelCloseWood", 120, kOrangeDark);
+// The close X: a disc in the title ribbon's colour with a cream ring, so that it reads as the card's
+// own control and not as one of the home screen's wooden round buttons behind the dim.
+SpritePtr BlueCloseCircle() {
+  static SpritePtr s =
+      Sprite::RoundedRect("panelCloseBlue", 120, 120, 60, {0.25f, 0.55f, 0.9f, 1}, kCream, 8);
   return s;
 }
-SpritePtr RedCircle() {
-  static SpritePtr s = Sprite::Circle("panelClose", 120, kRed);
+SpritePtr RedCloseCircle() {
+  static SpritePtr s = Sprite::RoundedRect("panelCloseRinged", 120, 120, 60, kRed, kCream, 8);
   return s;
 }
 SpritePtr Badge() {
@@ -166,10 +169,12 @@ LevelPlayPanel* LevelPlayPanel::Build(Transform* canvas) {
   p->redButton = RedButton();
 
   Button* close = CloseButton("StartCloseButton", card, kCardSize);
+  // Inside the card's corner: hanging over the edge it would sit on the home screen's settings button.
+  close->GetComponent<RectTransform>()->anchoredPosition = {kCardSize.x / 2 - 84, kCardSize.y / 2 - 84};
   p->panelCloseBtn = close;
   p->close_ = close->GetComponent<Image>();
-  p->blueClose = WoodCircle();
-  p->redClose = RedCircle();
+  p->blueClose = BlueCloseCircle();
+  p->redClose = RedCloseCircle();
 
   // The lock message over the tiles.
   auto* msg = Ui("SameMsg", in, {0, 160}, {800, 150});

@@ -3,7 +3,10 @@
 // levels, no lives opens the lives panel, an empty booster opens the purchase panel, the red look.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <array>
 
 #include "board/Global.h"
 #include "boosters/PowerupPurchasePanel.h"
@@ -11,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
+#include "platform/Texture.h"
 #include "platform/Time.h"
 #include "platform/ads/MediationAdSdk.h"
 #include "platform/store/Prefs.h"
@@ -287,4 +291,48 @@ TEST_F(LevelStartPanelTest, BothBoostersForAVideoArePaidByTheVideoAndStartTheLev
   EXPECT_TRUE(Global::isAddTimerPowerUp && Global::isAddMagicPowerUp);
   EXPECT_EQ(GamePreferences::AddTimePowerUp(), 0) << "one given, one spent";
   EXPECT_EQ(GamePreferences::MagicPowerUp(), 0);
+}
+
+TEST_F(LevelStartPanelTest, TheCloseXSitsInsideTheCardCornerInALookOfItsOwn) {
+  Begin(3);
+  Open();
+  GameObject* card = Find("PlayPanel")->transform().Find("Panel")
+                         ? &Find("PlayPanel")->transform().Find("Panel")->gameObject()
+                         : nullptr;
+  GameObject* x = Find("StartCloseButton");
+  ASSERT_TRUE(card && x);
+  auto box = [](GameObject* go) {
+    auto* rt = go->GetComponent<RectTransform>();
+    Rect r = rt->rect();
+    Affine2 m = rt->CanvasMatrix();
+    Vector2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.width, r.y + r.height});
+    return std::array<float, 4>{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                std::max(a.y, b.y)};
+  };
+  auto c = box(card), b = box(x);
+  // Wholly on the card, near its top right corner: nothing of it hangs over what is behind the card.
+  EXPECT_GE(b[0], c[0]);
+  EXPECT_GE(b[1], c[1]);
+  EXPECT_LE(b[2], c[2]);
+  EXPECT_LE(b[3], c[3]);
+  EXPECT_GT(b[0], (c[0] + c[2]) / 2);
+  EXPECT_GT(b[1], (c[1] + c[3]) / 2);
+  // Its own look in both the blue and the red card: a light ring round a disc that is not wood brown.
+  for (SpritePtr look : {panel->blueClose, panel->redClose}) {
+    ASSERT_TRUE(look && look->texture);
+    SDL_Surface* s = look->texture->Pixels();
+    ASSERT_NE(s, nullptr);
+    auto at = [&](float u, float v) {
+      int px = look->x + std::clamp(static_cast<int>(u * look->w), 0, look->w - 1);
+      int py = look->y + std::clamp(static_cast<int>(v * look->h), 0, look->h - 1);
+      uint8_t r, g, bl, a;
+      SDL_GetRGBA(static_cast<uint32_t*>(s->pixels)[py * (s->pitch / 4) + px], s->format, &r, &g, &bl, &a);
+      return Color{r / 255.f, g / 255.f, bl / 255.f, a / 255.f};
+    };
+    Color fill = at(0.5f, 0.3f), ring = at(0.5f, 0.03f);
+    EXPECT_GT(ring.a, 0.8f) << look->name;
+    EXPECT_GT(ring.r + ring.g + ring.b, fill.r + fill.g + fill.b + 0.6f) << look->name << ": no light ring";
+    bool woodBrown = fill.r > fill.g && fill.g > fill.b && fill.g > 0.3f;
+    EXPECT_FALSE(woodBrown) << look->name << ": the home screen's wooden buttons are this colour";
+  }
 }
