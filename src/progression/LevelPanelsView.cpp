@@ -397,7 +397,8 @@ Image* SwitchRow(const std::string& name, Transform* parent, float y, const char
 
 void BuildPauseAndQuit(GameManager* gm, Transform* canvas, Vector3 scale) {
   Ref<GameManager> g = gm;
-  Vector2 size{880, 1100};
+  // Tall enough that the home button stands off the box's bottom edge as far as off the resume button.
+  Vector2 size{880, 1160};
   Card c = MakeCard("PausePanel", canvas, nullptr, size, scale, "pause");
   Transform* in = T(c.inner);
   Button *music, *sound, *vibration;

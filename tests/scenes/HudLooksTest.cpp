@@ -155,6 +155,25 @@ TEST_F(HudLooksTest, TheHeaderCoinSitsInsideItsPill) {
   SaveShot("hud-coin.png");
 }
 
+TEST_F(HudLooksTest, ThePauseButtonsKeepARoomyMarginInTheirBox) {
+  ASSERT_TRUE(session.PlaceText(kLevel, "hud.json"));
+  session.Advance(0.6f);
+  GameManager::Current()->pause->PausePanelOpen();
+  session.Advance(0.8f);
+  GameObject* panel = Find("PausePanel");
+  ASSERT_TRUE(panel && panel->activeInHierarchy());
+  Transform* inner =
+      panel->transform().Find("Panel") ? panel->transform().Find("Panel")->Find("Inner") : nullptr;
+  ASSERT_NE(inner, nullptr);
+  Box box = CanvasBox(&inner->gameObject()), resume = CanvasBox(Find("ResumeButton")),
+      home = CanvasBox(Find("PauseHomeButton"));
+  // The last button stands off the box's edge at least as far as it stands off the button above it.
+  float between = resume.y0 - home.y1, below = home.y0 - box.y0;
+  EXPECT_GT(between, 0);
+  EXPECT_GE(below, between) << "home's bottom " << home.y0 << ", the box's " << box.y0;
+  SaveShot("hud-pause.png");
+}
+
 TEST_F(HudLooksTest, TheLockedMagicWandTileLooksLocked) {
   ASSERT_TRUE(session.PlaceText(kLevel, "hud.json"));
   session.Advance(0.6f);
