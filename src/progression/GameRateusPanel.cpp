@@ -70,6 +70,11 @@ void GameRateusPanel::RateusPanelOpen() {
   Prefs::SetInt(kAskedAt, GamePreferences::CurrentLevel());
   bool rate = CanRate();
   if (GameObject* b = rateButton.get()) b->SetActive(rate);
+  // Without a rating to open, the panel does not invite one: no stars, a feedback title and message.
+  for (GameObject* g : {stars.get(), rateTitle.get(), rateMessage.get()})
+    if (g) g->SetActive(rate);
+  for (GameObject* g : {feedbackTitle.get(), feedbackMessage.get()})
+    if (g) g->SetActive(!rate);
   if (GameObject* b = feedbackButton.get()) {
     b->SetActive(CanSendFeedback());
     // Alone, it takes the rate button's place under the message.
@@ -147,8 +152,14 @@ GameRateusPanel* GameRateusPanel::Build(Transform* canvas) {
   auto* p = host->AddComponent<GameRateusPanel>();
   p->removeAdsPanel = panel;
   Transform* ct = &card->transform();
-  MetaUi::Keyed(CreateUiObject("Title", ct, {0, 360}, {760, 110}), "rate_us", 70, Palette::kPanelTitle);
+  p->rateTitle =
+      &MetaUi::Keyed(CreateUiObject("Title", ct, {0, 360}, {760, 110}), "rate_us", 70, Palette::kPanelTitle)
+           ->gameObject();
+  p->feedbackTitle = &MetaUi::Keyed(CreateUiObject("FeedbackTitle", ct, {0, 360}, {760, 110}),
+                                    "feedback_title", 70, Palette::kPanelTitle)
+                          ->gameObject();
   auto* stars = CreateUiObject("Stars", ct, {0, 200}, {700, 130});
+  p->stars = stars;
   for (int i = 0; i < 5; ++i) {
     auto* s = CreateUiObject("Star", &stars->transform(), {-260.f + i * 130.f, 0}, {120, 120});
     auto* im = s->AddComponent<Image>();
@@ -156,7 +167,15 @@ GameRateusPanel* GameRateusPanel::Build(Transform* canvas) {
     im->preserveAspect = true;
     im->raycastTarget = false;
   }
-  MetaUi::Keyed(CreateUiObject("Message", ct, {0, 30}, {740, 170}), "rate_msg", 50, Palette::kInk);
+  p->rateMessage =
+      &MetaUi::Keyed(CreateUiObject("Message", ct, {0, 30}, {740, 170}), "rate_msg", 50, Palette::kInk)
+           ->gameObject();
+  // Alone, the feedback message also takes the stars' place.
+  p->feedbackMessage = &MetaUi::Keyed(CreateUiObject("FeedbackMessage", ct, {0, 120}, {740, 260}),
+                                      "feedback_msg", 54, Palette::kInk)
+                            ->gameObject();
+  p->feedbackTitle->SetActive(false);
+  p->feedbackMessage->SetActive(false);
   Ref<GameRateusPanel> r = p;
   Button* rate =
       MetaUi::KeyedButton("RateusButton", ct, {0, kRateY}, {520, 140}, "rate", Palette::kOrange, [r] {

@@ -20,6 +20,9 @@ class GameRateusPanel : public Component {
   Ref<GameObject> removeAdsPanel;  // the prompt's panel object
   // The answers: each shows only when it has something to open here.
   Ref<GameObject> rateButton, feedbackButton;
+  // The looks that ask for a rating (the stars, title and message) and the ones asking only for
+  // feedback, shown instead when no rating can open.
+  Ref<GameObject> stars, rateTitle, rateMessage, feedbackTitle, feedbackMessage;
   bool isPanelShow = false;
   // Configuration: the studio's feedback address and the game's name for the mail's subject.
   std::string feedbackAddress = "feedback@shelfwise.example";

@@ -2,6 +2,8 @@
 // magic tool reward chest, with a stand-in home screen that counts the reward feedback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "board/Global.h"
@@ -241,6 +243,18 @@ TEST_F(MetaPanelsTest, TheRateUsAnswersShowOnlyWhenTheyCanOpenSomething) {
     }
     EXPECT_EQ(p->rateButton->activeSelf(), c.rate);
     EXPECT_EQ(p->feedbackButton->activeSelf(), c.feedback);
+    // What the panel shows asks for a rating only when one can open: no stars, no word of rating.
+    ASSERT_TRUE(p->stars);
+    EXPECT_EQ(p->stars->activeInHierarchy(), c.rate);
+    bool asksToRate = false;
+    for (Text* t : p->removeAdsPanel->GetComponentsInChildren<Text>()) {
+      if (!t->gameObject().activeInHierarchy()) continue;
+      std::string lower = t->text;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char ch) { return std::tolower(ch); });
+      if (lower.find("rat") != std::string::npos) asksToRate = true;
+    }
+    EXPECT_EQ(asksToRate, c.rate);
   }
 }
 
