@@ -1,4 +1,4 @@
-// How the meta game's panels read, in English and in Japanese: every label has its text in the
+// How the meta game's panels read, in English, Japanese and Russian: every label has its text in the
 // language and stands out from what is drawn behind it. Drawn with the software renderer of the
 // headless mode; with SHELFWISE_LOOKS_DIR set, each picture is also saved there to be looked at.
 #include <gtest/gtest.h>
@@ -26,6 +26,11 @@ bool HasCjk(const std::string& s) {
     if (c >= 0xE3 && c <= 0xE9) return true;  // lead bytes of kana and CJK ideographs
   return false;
 }
+bool HasCyrillic(const std::string& s) {
+  for (unsigned char c : s)
+    if (c == 0xD0 || c == 0xD1) return true;  // lead bytes of the Cyrillic letters
+  return false;
+}
 }  // namespace
 
 class MetaLooksTest : public LooksFixtureOf<::testing::TestWithParam<const char*>> {
@@ -41,7 +46,7 @@ class MetaLooksTest : public LooksFixtureOf<::testing::TestWithParam<const char*
   // Every shown label under the panel: in the language (keyed ones) and readable on its background.
   void ExpectReadable(GameObject* panel, const std::string& shot, bool withKeyedLabels = true) {
     ASSERT_TRUE(panel && panel->activeInHierarchy()) << shot;
-    bool japanese = std::string(GetParam()) == "Japanese";
+    bool japanese = std::string(GetParam()) == "Japanese", russian = std::string(GetParam()) == "Russian";
     int keyed = 0;
     for (Text* t : panel->GetComponentsInChildren<Text>()) {
       if (t->text.empty() || t->text == "X") continue;
@@ -49,6 +54,7 @@ class MetaLooksTest : public LooksFixtureOf<::testing::TestWithParam<const char*
       if (view && !view->CopyOnlyFont) {
         ++keyed;
         if (japanese) EXPECT_TRUE(HasCjk(t->text)) << shot << ": '" << t->text << "' is not in Japanese";
+        if (russian) EXPECT_TRUE(HasCyrillic(t->text)) << shot << ": '" << t->text << "' is not in Russian";
         EXPECT_EQ(t->font, japanese ? "NotoSansCJK-Bold" : "NotoSans-Bold") << shot << " " << t->text;
       }
       Color fg = t->color, bg = Behind(t), edge = t->outlineColor;
@@ -109,4 +115,4 @@ TEST_P(MetaLooksTest, ThePanelsReadInTheLanguage) {
     EXPECT_TRUE(HasCjk(ToastManager::instance->messagePrinter->text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MetaLooksTest, ::testing::Values("English", "Japanese"));
+INSTANTIATE_TEST_SUITE_P(Languages, MetaLooksTest, ::testing::Values("English", "Japanese", "Russian"));
