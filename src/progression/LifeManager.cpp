@@ -302,7 +302,7 @@ void LifeManager::CheckForTimer() {
   isTimerOn = true;
   ShowWaiting();
   ShowCountdownTexts();
-  if (NotificationManager* n = NotificationManager::instance.get())
+  if (NotificationManager* n = Service<NotificationManager>::Get())
     n->SheduleAnNotificationForLifeRestored(RestoreMinutes(LifeRestoreTime));
 }
 
@@ -352,7 +352,7 @@ void LifeManager::Update() {
   Prefs::SetString(kStoredTimeKey, CultureDateTime::Format(due + period));
   CatchUp();
   if (isTimerOn)
-    if (NotificationManager* n = NotificationManager::instance.get()) {
+    if (NotificationManager* n = Service<NotificationManager>::Get()) {
       auto left =
           std::chrono::duration_cast<std::chrono::minutes>(lastStoredTime - now + std::chrono::seconds(59));
       n->SheduleAnNotificationForLifeRestored(static_cast<int>(std::max<int64_t>(1, left.count())));

@@ -175,7 +175,7 @@ void LoadingScene::BuildServices() {
   if (!AdsManager::instance) MakeService<AdsManager>("AdsManager");
   if (!MediationAdsManager::instance) MakeService<MediationAdsManager>("MediationAdsManager");
   // The lives controller asks the notification manager for its notice, so that one comes first.
-  if (!NotificationManager::instance) MakeService<NotificationManager>("NotificationManager");
+  if (!Service<NotificationManager>::Get()) MakeService<NotificationManager>("NotificationManager");
   if (!LifeManager::instance) MakeService<LifeManager>("LifeManager");
 }
 

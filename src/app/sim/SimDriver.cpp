@@ -72,7 +72,7 @@ std::pair<int, int> Place(const Json& c, const char* name) {
 // manager it asks) are made on first use, kept as the loading scene keeps them.
 LifeManager* EnsureLives(GamePlayRuntime& session) {
   if (LifeManager* lm = LifeManager::instance.get()) return lm;
-  if (!NotificationManager::instance)
+  if (!Service<NotificationManager>::Get())
     GameObject::Create("NotificationManager")->AddComponent<NotificationManager>();
   auto* lm = GameObject::Create("LifeManager")->AddComponent<LifeManager>();
   session.Step(1);
