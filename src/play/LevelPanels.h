@@ -1,12 +1,14 @@
 #pragma once
 // What the level controller asks of the panels and controllers above it when a level ends or is
 // left. The result panels (progression) implement the two panel interfaces and are found on the
-// controller's panel objects. The lives controller and the scene transition derive from LifeKeeper
-// and SceneExit and are reached through their `instance`; with none, that step is skipped and logged.
+// controller's panel objects. The lives controller derives from LifeKeeper and is reached through its
+// `instance`; the gameplay scene's exit registers as Service<SceneExit>. With none, that step is
+// skipped and logged.
 #include <functional>
 #include <string>
 
 #include "platform/GameObject.h"
+#include "platform/Service.h"
 
 namespace sw {
 
@@ -37,7 +39,6 @@ class LifeKeeper : public Component {
 // Leaving the gameplay scene for another one with the fade ("HomeScreen").
 class SceneExit : public Component {
  public:
-  static inline Ref<SceneExit> instance;
   virtual void LoadSceneWithFade(const std::string& sceneName) = 0;
 };
 

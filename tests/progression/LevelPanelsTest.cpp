@@ -69,7 +69,7 @@ class LevelPanelsTest : public GamePlayFixture {
     session.Step(2);  // the wallet exists (first-open coins given)
     lives = GameObject::Create("Lives")->AddComponent<CountingLives>();
     LifeKeeper::instance = lives;
-    exits = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
+    exits = dynamic_cast<SceneExitRequests*>(Service<SceneExit>::Get());
   }
   int Wallet() { return Prefs::GetInt("Ingamecurrency"); }
   // Wins kWin and waits until the complete panel has popped in; the level's coins are then `coins`.
