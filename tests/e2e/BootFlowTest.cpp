@@ -324,8 +324,8 @@ TEST_F(BootFlowTest, TheTimeOutDoesNotOpenTheSceneASecondTime) {
     gamePlayLoads = 0;
     lastGame_ = {};
     Boot();
-    ASSERT_TRUE(Until([] { return LoadingManager::instance != nullptr; }, 1));
-    LoadingManager::instance->timeOutSeconds = timeOut;
+    ASSERT_TRUE(Until([] { return Service<LoadingManager>::Get() != nullptr; }, 1));
+    Service<LoadingManager>::Get()->timeOutSeconds = timeOut;
     ASSERT_TRUE(Until([&] { return Playable(); }, 12)) << SceneName();
     for (int i = 0; i < 180; ++i) {
       session.Step(1);

@@ -225,7 +225,7 @@ Json SimDriver::GameJson() {
   g["scene"] = SceneManager::GetActiveScene().name;
   SceneTransition* fade = SceneTransition::Instance.get();
   g["fading"] = fade && (fade->isTransitioning() || fade->isCovering());
-  if (LoadingManager* boot = LoadingManager::instance.get()) {
+  if (LoadingManager* boot = Service<LoadingManager>::Get()) {
     RectSliderPrgress* bar = boot->sliderPrgress.get();
     g["loading"] = {{"noInternet", boot->isStopedGame},    {"loadGameDataCall", boot->loadGameDataCall},
                     {"isTimeOut", boot->isTimeOut},        {"nextScene", boot->nextScene},
