@@ -1,9 +1,8 @@
 #pragma once
 // What the level controller asks of the panels and controllers above it when a level ends or is
 // left. The result panels (progression) implement the two panel interfaces and are found on the
-// controller's panel objects. The lives controller derives from LifeKeeper and is reached through its
-// `instance`; the gameplay scene's exit registers as Service<SceneExit>. With none, that step is
-// skipped and logged.
+// controller's panel objects. The lives controller registers as Service<LifeKeeper>, the gameplay
+// scene's exit as Service<SceneExit>. With none, that step is skipped and logged.
 #include <functional>
 #include <string>
 
@@ -29,7 +28,6 @@ class LevelContinueOffer {
 // The player's lives, as leaving or losing a level spends them.
 class LifeKeeper : public Component {
  public:
-  static inline Ref<LifeKeeper> instance;
   virtual void CutLife() = 0;                     // one life is spent
   virtual bool CheckIsLifeAvailable() const = 0;  // a life (or an unlimited-lives period) is left
   // The panel that offers more lives; onClose runs when it closes.

@@ -176,7 +176,7 @@ void LoadingScene::BuildServices() {
   if (!MediationAdsManager::instance) MakeService<MediationAdsManager>("MediationAdsManager");
   // The lives controller asks the notification manager for its notice, so that one comes first.
   if (!Service<NotificationManager>::Get()) MakeService<NotificationManager>("NotificationManager");
-  if (!LifeManager::instance) MakeService<LifeManager>("LifeManager");
+  if (!Service<LifeManager>::Get()) MakeService<LifeManager>("LifeManager");
 }
 
 void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {
