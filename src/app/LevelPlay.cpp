@@ -50,7 +50,7 @@ int PlayLevel(const std::string& file) {
   Debug::LogVerbose("playing " + file);
   // One level file has no sequence to go on with: leaving its result panel plays it again.
   int status = Application::Run([] {
-    auto* exit = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
+    auto* exit = dynamic_cast<SceneExitRequests*>(Service<SceneExit>::Get());
     if (!exit || exit->requests == gRun->handled) return;
     gRun->handled = exit->requests;
     if (GameManager* gm = GameManager::Current()) gm->isSessionStart = true;

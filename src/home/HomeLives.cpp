@@ -44,7 +44,7 @@ void HomeLives::ShowHeader(HomeScreen& home) {
   if (!slot && home.homeScreen && home.homeScreen->transform().parent())
     slot = &home.homeScreen->transform().parent()->gameObject();
   if (!slot) return;
-  LifeManager* lives = LifeManager::instance.get();
+  LifeManager* lives = Service<LifeManager>::Get();
   if (!lives) {
     CoinsOnlyHeader(home, T(slot));
     return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/Service.h"
 
 namespace sw {
 
@@ -60,6 +61,20 @@ bool ClaimSingleInstance(T* self, Ref<T>& instance, bool keepAcrossScenes = true
     return false;
   }
   instance = self;
+  if (keepAcrossScenes) SceneManager::DontDestroyOnLoad(&self->gameObject().transform().root()->gameObject());
+  return true;
+}
+
+// The same for a controller reached through Service<T>: the first copy registers itself and is kept
+// across scene changes; a later copy destroys its own object at once and returns false. The
+// controller unregisters in OnDestroy (Service<T>::Unregister leaves a newer copy alone).
+template <class T>
+bool ClaimSingleService(T* self, bool keepAcrossScenes = true) {
+  if (T* current = Service<T>::Get(); current && current != self) {
+    DestroyImmediate(&self->gameObject());
+    return false;
+  }
+  Service<T>::Register(self);
   if (keepAcrossScenes) SceneManager::DontDestroyOnLoad(&self->gameObject().transform().root()->gameObject());
   return true;
 }

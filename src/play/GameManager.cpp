@@ -303,7 +303,7 @@ void GameManager::LeaveLevel() {
   isSessionStart = false;
   if (QuorvelManager* q = QuorvelManager::instance.get())
     q->QuorvelSessionLog("CORE_GAMEPLAY", std::chrono::duration<double>(GamePlaySession), SessionLevel() - 1);
-  if (SceneExit* exit = SceneExit::instance.get())
+  if (SceneExit* exit = Service<SceneExit>::Get())
     exit->LoadSceneWithFade(SceneName::kHomeScreen);
   else
     Debug::LogError("no scene transition: the level cannot be left");

@@ -1,12 +1,13 @@
 #pragma once
 // What the level controller asks of the panels and controllers above it when a level ends or is
 // left. The result panels (progression) implement the two panel interfaces and are found on the
-// controller's panel objects. The lives controller and the scene transition derive from LifeKeeper
-// and SceneExit and are reached through their `instance`; with none, that step is skipped and logged.
+// controller's panel objects. The lives controller registers as Service<LifeKeeper>, the gameplay
+// scene's exit as Service<SceneExit>. With none, that step is skipped and logged.
 #include <functional>
 #include <string>
 
 #include "platform/GameObject.h"
+#include "platform/Service.h"
 
 namespace sw {
 
@@ -27,7 +28,6 @@ class LevelContinueOffer {
 // The player's lives, as leaving or losing a level spends them.
 class LifeKeeper : public Component {
  public:
-  static inline Ref<LifeKeeper> instance;
   virtual void CutLife() = 0;                     // one life is spent
   virtual bool CheckIsLifeAvailable() const = 0;  // a life (or an unlimited-lives period) is left
   // The panel that offers more lives; onClose runs when it closes.
@@ -37,7 +37,6 @@ class LifeKeeper : public Component {
 // Leaving the gameplay scene for another one with the fade ("HomeScreen").
 class SceneExit : public Component {
  public:
-  static inline Ref<SceneExit> instance;
   virtual void LoadSceneWithFade(const std::string& sceneName) = 0;
 };
 

@@ -189,7 +189,7 @@ void LevelPause::LevelQuitClick() {
     if (!self) return;
     LevelPause* gm = self.get();
     if (gm->levelQuitPanel) gm->levelQuitPanel->SetActive(false);
-    if (LifeKeeper* lives = LifeKeeper::instance.get())
+    if (LifeKeeper* lives = Service<LifeKeeper>::Get())
       lives->CutLife();
     else
       Debug::LogVerbose("no lives controller: leaving the level takes no life");

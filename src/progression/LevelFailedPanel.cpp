@@ -299,7 +299,7 @@ void LevelFailedPanel::LevelContinuePanelClose() {
     if (!self) return;
     Show(self->levelContinuePanel, false);
     self->isContinuing = false;
-    if (LifeKeeper* lives = LifeKeeper::instance.get())
+    if (LifeKeeper* lives = Service<LifeKeeper>::Get())
       lives->CutLife();
     else
       Debug::LogVerbose("no lives controller: the declined level takes no life");
@@ -415,7 +415,7 @@ void LevelFailedPanel::LevelFailedRetryClick() {
 void LevelFailedPanel::LevelRetry() {
   Show(levelFailedMain, false);
   Show(levelFailedPanel, false);
-  LifeKeeper* lives = LifeKeeper::instance.get();
+  LifeKeeper* lives = Service<LifeKeeper>::Get();
   if (lives && !lives->CheckIsLifeAvailable()) {
     Ref<LevelFailedPanel> self = this;
     lives->OpenMoreLifePanel([self] {

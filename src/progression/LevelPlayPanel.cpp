@@ -348,7 +348,7 @@ void LevelPlayPanel::Play() {
   }
   Ref<LevelPlayPanel> self = this;
   std::function<void()> then;
-  LifeKeeper* lives = LifeKeeper::instance.get();
+  LifeKeeper* lives = Service<LifeKeeper>::Get();
   if (!lives || lives->CheckIsLifeAvailable()) {
     std::string levelNo = std::to_string(PanelSupport::CurrentLevel());
     // Each chosen booster is paid here, once; the level applies it when it starts.

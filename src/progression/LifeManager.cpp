@@ -52,8 +52,8 @@ int PriceFrom(const std::string& text, int fallback) {
 // ---------------------------------------------------------------- lifecycle
 
 void LifeManager::Awake() {
-  if (!ClaimSingleInstance(this, instance)) return;
-  LifeKeeper::instance = this;
+  if (!ClaimSingleService(this)) return;
+  Service<LifeKeeper>::Register(this);
   Service<LanguageListener>::Register(this);
 
   // The lives panel on the controller's own canvas, so it opens over whichever scene is active.
@@ -125,7 +125,7 @@ void LifeManager::Awake() {
 }
 
 void LifeManager::Start() {
-  if (instance.get() != this) return;
+  if (Service<LifeManager>::Get() != this) return;
   std::string remote;
   if (RemoteValues* rc = RemoteValues::instance.get()) remote = rc->GetValue(kPriceRemoteKey);
   lifePurchasePrice = PriceFrom(remote, lifePurchasePrice);
@@ -135,14 +135,14 @@ void LifeManager::Start() {
 }
 
 void LifeManager::OnDestroy() {
-  if (instance.get() == this && seenLoaded_) StoreSeen();
-  if (instance.get() == this) instance.reset();
-  if (LifeKeeper::instance.get() == this) LifeKeeper::instance.reset();
+  if (Service<LifeManager>::Get() == this && seenLoaded_) StoreSeen();
+  Service<LifeManager>::Unregister(this);
+  Service<LifeKeeper>::Unregister(this);
   Service<LanguageListener>::Unregister(this);
 }
 
 void LifeManager::OnApplicationFocus(bool focused) {
-  if (instance.get() != this) return;
+  if (Service<LifeManager>::Get() != this) return;
   if (!focused && seenLoaded_) {
     Observe();
     StoreSeen();  // the game may be stopped in the background
@@ -302,7 +302,7 @@ void LifeManager::CheckForTimer() {
   isTimerOn = true;
   ShowWaiting();
   ShowCountdownTexts();
-  if (NotificationManager* n = NotificationManager::instance.get())
+  if (NotificationManager* n = Service<NotificationManager>::Get())
     n->SheduleAnNotificationForLifeRestored(RestoreMinutes(LifeRestoreTime));
 }
 
@@ -319,7 +319,7 @@ void LifeManager::RefillLife() {
 }
 
 void LifeManager::Update() {
-  if (instance.get() != this) return;
+  if (Service<LifeManager>::Get() != this) return;
   auto now = Observe();
   if (hasInfiniteLife) {
     if (now >= endTimeforInfiniteLife) {
@@ -352,7 +352,7 @@ void LifeManager::Update() {
   Prefs::SetString(kStoredTimeKey, CultureDateTime::Format(due + period));
   CatchUp();
   if (isTimerOn)
-    if (NotificationManager* n = NotificationManager::instance.get()) {
+    if (NotificationManager* n = Service<NotificationManager>::Get()) {
       auto left =
           std::chrono::duration_cast<std::chrono::minutes>(lastStoredTime - now + std::chrono::seconds(59));
       n->SheduleAnNotificationForLifeRestored(static_cast<int>(std::max<int64_t>(1, left.count())));

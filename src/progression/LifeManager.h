@@ -2,7 +2,8 @@
 // The player's lives: at most five, one back every 30 minutes by the device clock (also while the
 // program is closed), infinite-lives periods granted by rewards, and the lives panel that refills
 // them for coins or a rewarded video. One instance, made by the loading scene and kept across every
-// scene change; a later copy destroys its own object at once.
+// scene change, reached through Service<LifeManager> (and Service<LifeKeeper> by the level); a later
+// copy destroys its own object at once.
 //
 // The lives panel lives on the controller's own kept canvas, so it opens over any scene. The lives
 // and coins header belongs to the scene that shows it (the home screen): `CreateHeader` builds it
@@ -27,7 +28,6 @@ class LifeManager : public LifeKeeper, public LanguageListener {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
 
-  static inline Ref<LifeManager> instance;
   static constexpr int kMaxLives = 5;
 
   // Stored settings.
@@ -66,7 +66,7 @@ class LifeManager : public LifeKeeper, public LanguageListener {
   Ref<Button> RefillByCoinButton, RefillByWatchAdButton, OkButton, closeButton;
   Ref<GameObject> TimerObj, LifeIsFull, InfiniteLifePanel, MainLifePanel;
 
-  void Awake() override;  // claims the instance, builds the lives panel
+  void Awake() override;  // registers (the first copy), builds the lives panel
   void Start() override;  // price, catch-up, infinite-lives check
   void Update() override;
   void OnApplicationFocus(bool focused) override;

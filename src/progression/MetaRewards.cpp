@@ -35,7 +35,7 @@ bool MetaRewards::GiveInfiniteLife(double hours) {
     return true;
   }
   // The lives controller of the run.
-  if (LifeManager* lives = LifeManager::instance.get()) {
+  if (LifeManager* lives = Service<LifeManager>::Get()) {
     lives->SetupInfiniteLife(hours);
     return true;
   }

@@ -47,7 +47,7 @@ int IntField(const Json& j, const char* key) {
 }  // namespace
 
 void NotificationManager::Awake() {
-  if (!ClaimSingleInstance(this, instance)) return;
+  if (!ClaimSingleService(this)) return;
   // The platform service fires by the same device clock the game reads.
   Notifications::SetClock([] { return DeviceClock::Now(); });
   if (!sheduleTime.empty() || !restoreLifeMessages.empty()) return;  // set by whoever made it
@@ -82,13 +82,13 @@ void NotificationManager::Awake() {
 }
 
 void NotificationManager::OnDestroy() {
-  if (instance.get() != this) return;
-  instance.reset();
+  if (Service<NotificationManager>::Get() != this) return;
+  Service<NotificationManager>::Unregister(this);
   Notifications::SetClock({});
 }
 
 void NotificationManager::Start() {
-  if (instance.get() != this) return;
+  if (Service<NotificationManager>::Get() != this) return;
   if (Notifications::LaunchIntent()) Debug::LogVerbose("###### App was open by notification");
   SheduleDefaultNotification();
 }

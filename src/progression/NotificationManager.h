@@ -2,7 +2,8 @@
 // The game's local notifications on the platform service (platform/device/Notifications.h): a batch
 // of daily reminders covering the next 30 days, renewed once the batch has run out, and the single
 // "life restored" notice the lives controller asks for. One instance, made by the loading scene and
-// kept across every scene change; a later copy destroys its own object at once.
+// kept across every scene change, reached through Service<NotificationManager>; a later copy
+// destroys its own object at once.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/Service.h"
 
 namespace sw {
 
@@ -27,8 +29,6 @@ class NotificationManager : public Component {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
 
-  static inline Ref<NotificationManager> instance;
-
   static constexpr const char* kDefaultChannel = "default_chanel";
   static constexpr const char* kLifeChannel = "restore_life";
   static constexpr const char* kNextBatchKey = "NextTimeToSheduleNotification";
@@ -39,7 +39,7 @@ class NotificationManager : public Component {
   std::vector<std::string> restoreLifeMessages;  // texts of the life notice
   std::string appDisplayName = "Shelfwise";      // title of the reminders
 
-  void Awake() override;  // claims the instance, loads the slots and messages
+  void Awake() override;  // registers (the first copy), loads the slots and messages
   void Start() override;  // logs a notification launch, schedules the batch when due
   void OnDestroy() override;
 

@@ -59,7 +59,7 @@ void PanelSupport::LeaveToHome(GameManager* level) {
     gm->LeaveLevel();
     return;
   }
-  if (SceneExit* exit = SceneExit::instance.get())
+  if (SceneExit* exit = Service<SceneExit>::Get())
     exit->LoadSceneWithFade(SceneName::kHomeScreen);
   else
     Debug::LogError("no scene transition: the level cannot be left");

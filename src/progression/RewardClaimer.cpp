@@ -27,11 +27,9 @@ void CommonRewardAnimationContainer::SetUpReward(SpritePtr image, const std::str
 
 void CommonRewardAnimationContainer::onAnimationComplete() { gameObject().SetActive(false); }
 
-void RewardClaimer::Awake() { ClaimSingleInstance(this, instance); }
+void RewardClaimer::Awake() { ClaimSingleService(this); }
 
-void RewardClaimer::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
+void RewardClaimer::OnDestroy() { Service<RewardClaimer>::Unregister(this); }
 
 void RewardClaimer::ResetPanel() {
   for (auto& s : rewardContaintList)
@@ -110,12 +108,12 @@ void RewardClaimer::ClaimReward() {
 }
 
 RewardClaimer* RewardClaimer::CreateGameClaimer() {
-  if (instance) return instance.get();
+  if (RewardClaimer* kept = Service<RewardClaimer>::Get()) return kept;
   auto* root = GameObject::Create("RewardClaimerCanvas");
   root->AddComponent<RectTransform>();
   root->AddComponent<Canvas>()->sortingOrder = kCanvasOrder;
   auto* claimer = root->AddComponent<RewardClaimer>();
-  if (!claimer->IsAlive() || instance.get() != claimer) return instance.get();
+  if (!claimer->IsAlive() || Service<RewardClaimer>::Get() != claimer) return Service<RewardClaimer>::Get();
   GameObject* card = nullptr;
   Vector2 size{900, 820};
   GameObject* panel = MetaUi::Panel("RewardClaimPanel", &root->transform(), size, &card);

@@ -1,13 +1,14 @@
 #pragma once
 // The shared reward claim panel of the offers: ResetPanel, one SetRewardInContain per reward (each
 // fills the next slot), OpenPanel, and the player's ClaimReward credits the record to the stores.
-// One panel for the run (kept across scene changes, `instance`), on a canvas of its own under the
-// toast line.
+// One panel for the run (kept across scene changes, Service<RewardClaimer>), on a canvas of its own
+// under the toast line.
 #include <string>
 #include <vector>
 
 #include "platform/GameObject.h"
 #include "platform/Render.h"
+#include "platform/Service.h"
 
 namespace sw {
 
@@ -29,7 +30,6 @@ class CommonRewardAnimationContainer : public Component {
 
 class RewardClaimer : public Component {
  public:
-  static inline Ref<RewardClaimer> instance;
   static constexpr int kCanvasOrder = 800;
 
   StoreRewardValue reward;

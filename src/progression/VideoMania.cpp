@@ -126,7 +126,7 @@ void VideoMania::CloseVideoManiaPanel() {
 }
 
 void VideoMania::Grant(const std::vector<RewardsData>& gifts) {
-  RewardClaimer* claimer = RewardClaimer::instance.get();
+  RewardClaimer* claimer = Service<RewardClaimer>::Get();
   if (!claimer) claimer = RewardClaimer::CreateGameClaimer();
   if (!claimer) return;
   claimer->ResetPanel();

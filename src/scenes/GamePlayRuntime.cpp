@@ -794,7 +794,7 @@ Json GamePlayRuntime::State() const {
           complete->RewordMultiplierCoinText ? complete->RewordMultiplierCoinText->text : "";
       s["panels"]["completeCredited"] = complete->creditedCoins;
     }
-    auto* exit = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
+    auto* exit = dynamic_cast<SceneExitRequests*>(Service<SceneExit>::Get());
     s["sceneRequested"] = exit ? exit->requested : std::string();
     s["failReason"] = gm->result->lastFailFlag;
     s["sessionSeconds"] = gm->GamePlaySession;

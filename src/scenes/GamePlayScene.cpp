@@ -275,11 +275,9 @@ void BuildOnBording(GameObject* camGo, OnBording* ob) {
 
 // ---------------------------------------------------------------- leaving the level
 
-void SceneExitRequests::Awake() { instance = this; }
+void SceneExitRequests::Awake() { Service<SceneExit>::Register(this); }
 
-void SceneExitRequests::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
+void SceneExitRequests::OnDestroy() { Service<SceneExit>::Unregister(this); }
 
 void SceneExitRequests::LoadSceneWithFade(const std::string& sceneName) {
   Debug::LogVerbose("scene requested: " + sceneName);

@@ -51,12 +51,10 @@ void LoadingManager::StartLevelPreparation(bool afterTimeOut) {
 // ---------------------------------------------------------------- start
 
 void LoadingManager::Awake() {
-  if (!instance) instance = this;
+  if (!Service<LoadingManager>::Get()) Service<LoadingManager>::Register(this);
 }
 
-void LoadingManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
-}
+void LoadingManager::OnDestroy() { Service<LoadingManager>::Unregister(this); }
 
 void LoadingManager::Start() {
   Application::SetTargetFrameRate(120);

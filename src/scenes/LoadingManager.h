@@ -18,6 +18,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
+#include "platform/Service.h"
 
 namespace sw {
 
@@ -25,10 +26,10 @@ class RectSliderPrgress;
 class Text;
 struct AsyncOperation;
 
+// The boot under way registers itself (Service<LoadingManager>, the first one stays) for the driver
+// and tests.
 class LoadingManager : public Component {
  public:
-  static inline Ref<LoadingManager> instance;  // the boot under way, for the driver and tests
-
   std::shared_ptr<AsyncOperation> asyncOperation;
   Ref<RectSliderPrgress> sliderPrgress;  // template
   Ref<Text> _LoadingText;                // template

@@ -175,8 +175,8 @@ void LoadingScene::BuildServices() {
   if (!AdsManager::instance) MakeService<AdsManager>("AdsManager");
   if (!MediationAdsManager::instance) MakeService<MediationAdsManager>("MediationAdsManager");
   // The lives controller asks the notification manager for its notice, so that one comes first.
-  if (!NotificationManager::instance) MakeService<NotificationManager>("NotificationManager");
-  if (!LifeManager::instance) MakeService<LifeManager>("LifeManager");
+  if (!Service<NotificationManager>::Get()) MakeService<NotificationManager>("NotificationManager");
+  if (!Service<LifeManager>::Get()) MakeService<LifeManager>("LifeManager");
 }
 
 void LoadingScene::BuildSceneTransition(const LoadingTemplate& v) {

@@ -61,7 +61,7 @@ class MetaHomeHooks final : public HomeMeta {
     chest->OpenReward();
   }
   bool RewardClaimShowing() override {
-    return RewardClaimer::instance && RewardClaimer::instance->isPanelShow;
+    return Service<RewardClaimer>::Get() && Service<RewardClaimer>::Get()->isPanelShow;
   }
   void OpenRateus(HomeScreen& h) override {
     if (GameRateusPanel* p = SceneContext::Of<GameRateusPanel>(h.context.get())) p->RateusPanelOpen();

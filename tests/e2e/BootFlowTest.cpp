@@ -324,8 +324,8 @@ TEST_F(BootFlowTest, TheTimeOutDoesNotOpenTheSceneASecondTime) {
     gamePlayLoads = 0;
     lastGame_ = {};
     Boot();
-    ASSERT_TRUE(Until([] { return LoadingManager::instance != nullptr; }, 1));
-    LoadingManager::instance->timeOutSeconds = timeOut;
+    ASSERT_TRUE(Until([] { return Service<LoadingManager>::Get() != nullptr; }, 1));
+    Service<LoadingManager>::Get()->timeOutSeconds = timeOut;
     ASSERT_TRUE(Until([&] { return Playable(); }, 12)) << SceneName();
     for (int i = 0; i < 180; ++i) {
       session.Step(1);
@@ -441,9 +441,9 @@ TEST_F(BootFlowTest, ALostLevelIsRetriedThenWonThroughTheSceneFlow) {
   ASSERT_TRUE(session.PressWhenShown({"RetryButton"}, 3));
   ASSERT_TRUE(Until([&] { return Playable() && GameManager::Current()->result->Outcome().empty(); }, 5));
   EXPECT_EQ(Prefs::GetInt("AttemptCount"), attempts + 1) << "the retry is one more attempt";
-  ASSERT_TRUE(LifeManager::instance) << "the loading scene keeps the lives controller";
-  EXPECT_EQ(LifeManager::instance->TotalLife(), 4) << "declining took one life";
-  EXPECT_TRUE(LifeManager::instance->isTimerOn);
+  ASSERT_TRUE(Service<LifeManager>::Get()) << "the loading scene keeps the lives controller";
+  EXPECT_EQ(Service<LifeManager>::Get()->TotalLife(), 4) << "declining took one life";
+  EXPECT_TRUE(Service<LifeManager>::Get()->isTimerOn);
   EXPECT_TRUE(Prefs::HasKey("SheduleAnNotificationForLifeRestored")) << "the life notice is scheduled";
   EXPECT_EQ(GameManager::Current()->levelText->text, "Lv. 1");
   auto board = session.CurrentBoard();
@@ -504,10 +504,10 @@ TEST_F(BootFlowTest, WithTheLastLifeLostRetryGoesThroughTheLivesPanel) {
   Prefs::SetInt("PlayerLife", 1);
   Boot();
   ASSERT_TRUE(Until([&] { return Playable(); }, 30)) << SceneName();
-  ASSERT_TRUE(LifeManager::instance);
-  EXPECT_EQ(LifeManager::instance->TotalLife(), 1);
+  ASSERT_TRUE(Service<LifeManager>::Get());
+  EXPECT_EQ(Service<LifeManager>::Get()->TotalLife(), 1);
   ASSERT_NO_FATAL_FAILURE(LoseOnTheClockAndRetry());
-  LifeManager* lives = LifeManager::instance.get();
+  LifeManager* lives = Service<LifeManager>::Get();
   ASSERT_TRUE(Until([&] { return lives->isPanelOpen(); }, 3)) << "no life left: the lives panel";
   EXPECT_EQ(lives->TotalLife(), 0);
   EXPECT_FALSE(GameManager::Current()->result->Outcome().empty()) << "the level is not placed again";

@@ -119,11 +119,11 @@ TEST_F(EmbeddedBackendTest, AnUnreachableServerGivesWayToTheGamesOwnContentAfter
   Prefs::SetInt("isOnBordingLevel", 4);
   Prefs::SetInt("CurrentLevel", 3);
   session.BeginGame(BoardSession::Options{});
-  ASSERT_TRUE(Until([] { return LoadingManager::instance != nullptr; }, 1));
+  ASSERT_TRUE(Until([] { return Service<LoadingManager>::Get() != nullptr; }, 1));
   session.Advance(10);
-  ASSERT_TRUE(LoadingManager::instance);
+  ASSERT_TRUE(Service<LoadingManager>::Get());
   EXPECT_TRUE(SceneManager::GetActiveScene().Find("NoInternet")->activeSelf());
-  EXPECT_FALSE(LoadingManager::instance->loadGameDataCall);
+  EXPECT_FALSE(Service<LoadingManager>::Get()->loadGameDataCall);
   ASSERT_TRUE(Until([] { return SceneName() == "HomeScreen"; }, 30)) << SceneName();
   EXPECT_TRUE(log.Contains("this run plays the content the game carries"));
   EXPECT_TRUE(ContentSettings::Current().IsEmbedded());

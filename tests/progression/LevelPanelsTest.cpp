@@ -37,6 +37,7 @@ class CountingLives : public LifeKeeper {
   int cut = 0, panelsOpened = 0;
   bool available = true;
   std::function<void()> onClose;
+  void OnDestroy() override { Service<LifeKeeper>::Unregister(this); }
   void CutLife() override { ++cut; }
   bool CheckIsLifeAvailable() const override { return available; }
   void OpenMoreLifePanel(std::function<void()> close) override {
@@ -68,8 +69,8 @@ class LevelPanelsTest : public GamePlayFixture {
     BeginGamePlay();
     session.Step(2);  // the wallet exists (first-open coins given)
     lives = GameObject::Create("Lives")->AddComponent<CountingLives>();
-    LifeKeeper::instance = lives;
-    exits = dynamic_cast<SceneExitRequests*>(SceneExit::instance.get());
+    Service<LifeKeeper>::Register(lives);
+    exits = dynamic_cast<SceneExitRequests*>(Service<SceneExit>::Get());
   }
   int Wallet() { return Prefs::GetInt("Ingamecurrency"); }
   // Wins kWin and waits until the complete panel has popped in; the level's coins are then `coins`.

@@ -130,7 +130,7 @@ TEST_F(LivesTest, ANewPlayerHasFiveLivesAndTheFullLook) {
   EXPECT_TRUE(lm->CheckIsLifeAvailable());
   EXPECT_FALSE(lm->isTimerOn);
   ExpectFullLook(lm);
-  EXPECT_EQ(LifeKeeper::instance.get(), lm) << "the level controller reaches it";
+  EXPECT_EQ(Service<LifeKeeper>::Get(), lm) << "the level controller reaches it";
 }
 
 TEST_F(LivesTest, LosingCountsDownOnePeriodWithOneNoticeAndASecondLossKeepsTheRunningCountdown) {

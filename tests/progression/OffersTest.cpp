@@ -241,7 +241,7 @@ TEST_F(OffersTest, VideoManiaGivesThreeGiftsADayAlongItsBarAndTheNextStartKeepsT
   vm->reward_1 = {{0, Rewards::Coin}};
   vm->reward_2 = {{0, Rewards::Booster}};
   vm->reward_3 = {{0, Rewards::InfiniteLife}};
-  RewardClaimer* claimer = RewardClaimer::instance.get();
+  RewardClaimer* claimer = Service<RewardClaimer>::Get();
   ASSERT_TRUE(claimer);
   int coins = GamePreferences::Ingamecurrency();
   int magnets = Prefs::GetInt("MagnetPowerUp");
@@ -298,7 +298,7 @@ TEST_F(OffersTest, ARefusedVideoManiaVideoSaysSoOnTheToastAndGivesNothing) {
   EXPECT_TRUE(ToastManager::instance->toastLine->activeInHierarchy());
   EXPECT_EQ(ToastManager::instance->messagePrinter->text, "No video available..!!");
   EXPECT_EQ(Prefs::GetInt(VideoMania::kGiftKey), 0);
-  EXPECT_FALSE(RewardClaimer::instance->isPanelShow);
+  EXPECT_FALSE(Service<RewardClaimer>::Get()->isPanelShow);
 }
 
 // Each reward pops in with a squash and stretch as the panel opens, every time it opens.

@@ -91,8 +91,9 @@ TEST_F(LoadingFlowTest, OnboardingProgressChoosesTheNextScene) {
     DeveloperMode::isDeveloperMode = c.developer;
     Boot("testing");
     ASSERT_TRUE(session.AdvanceUntil(
-        [] { return LoadingManager::instance && !LoadingManager::instance->nextScene.empty(); }, 2));
-    EXPECT_EQ(LoadingManager::instance->nextScene, c.scene);
+        [] { return Service<LoadingManager>::Get() && !Service<LoadingManager>::Get()->nextScene.empty(); },
+        2));
+    EXPECT_EQ(Service<LoadingManager>::Get()->nextScene, c.scene);
     if (c.developer) {
       EXPECT_EQ(Prefs::GetInt("isOnBordingLevel"), 3);
       EXPECT_EQ(Prefs::GetInt("homePlayInfo"), 1);
@@ -106,7 +107,7 @@ TEST_F(LoadingFlowTest, LiveModeWaitsForEachServiceInTurnAndOpensTheSceneOnce) {
   Prefs::SetInt("isOnBordingLevel", 4);
   Boot("live");
   ASSERT_TRUE(session.AdvanceUntil(
-      [] { return LoadingManager::instance && LoadingManager::instance->loadGameDataCall; }, 2));
+      [] { return Service<LoadingManager>::Get() && Service<LoadingManager>::Get()->loadGameDataCall; }, 2));
   session.Advance(1);
   EXPECT_TRUE(BarSteps().empty()) << "the backend client is not ready";
   APIManager::instance->isAPIManagerReady = true;
@@ -134,7 +135,7 @@ TEST_F(LoadingFlowTest, TestingModeWaitsOnlyForTheBackendTheRegistrationAndTheLe
   Prefs::SetInt("isOnBordingLevel", 4);
   Boot("testing");
   ASSERT_TRUE(session.AdvanceUntil(
-      [] { return LoadingManager::instance && LoadingManager::instance->loadGameDataCall; }, 2));
+      [] { return Service<LoadingManager>::Get() && Service<LoadingManager>::Get()->loadGameDataCall; }, 2));
   APIManager::instance->isAPIManagerReady = true;
   Secrets::Set("AUTH_TOKEN", "token-of-a-registered-guest");
   ASSERT_TRUE(session.AdvanceUntil([] { return SceneManager::GetActiveScene().name == "HomeScreen"; }, 5));
@@ -145,14 +146,14 @@ TEST_F(LoadingFlowTest, WithoutANetworkTheNoInternetPanelStaysAndNothingTimesOut
   Connectivity::SetRecordedReachable(false);
   Boot("testing");
   session.Advance(40);
-  ASSERT_TRUE(LoadingManager::instance);
-  EXPECT_TRUE(LoadingManager::instance->isStopedGame);
-  EXPECT_FALSE(LoadingManager::instance->loadGameDataCall);
+  ASSERT_TRUE(Service<LoadingManager>::Get());
+  EXPECT_TRUE(Service<LoadingManager>::Get()->isStopedGame);
+  EXPECT_FALSE(Service<LoadingManager>::Get()->loadGameDataCall);
   EXPECT_TRUE(SceneManager::GetActiveScene().Find("NoInternet")->activeSelf());
   EXPECT_FALSE(SceneManager::GetActiveScene().Find("LoadingText")->activeSelf());
   EXPECT_FALSE(log.Contains("30 seconds elapsed"));
   Connectivity::SetRecordedReachable(true);
-  ASSERT_TRUE(session.AdvanceUntil([] { return LoadingManager::instance->loadGameDataCall; }, 1));
+  ASSERT_TRUE(session.AdvanceUntil([] { return Service<LoadingManager>::Get()->loadGameDataCall; }, 1));
   EXPECT_FALSE(SceneManager::GetActiveScene().Find("NoInternet")->activeSelf());
   EXPECT_TRUE(SceneManager::GetActiveScene().Find("LoadingText")->activeSelf());
   // The loading text runs its four steps.

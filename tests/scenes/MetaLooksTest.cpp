@@ -96,7 +96,7 @@ TEST_P(MetaLooksTest, ThePanelsReadInTheLanguage) {
   offers.videoMania->CloseVideoManiaPanel();
   ExpectReadable(&offers.freeCoins->transform().parent()->gameObject(), "offers");
 
-  RewardClaimer* claimer = RewardClaimer::instance.get();
+  RewardClaimer* claimer = Service<RewardClaimer>::Get();
   ASSERT_TRUE(claimer);
   claimer->ResetPanel();
   claimer->SetRewardInContain("coin", 100);

@@ -71,8 +71,8 @@ std::pair<int, int> Place(const Json& c, const char* name) {
 // Starts on the bare board have no loading scene: the lives controller (and the notification
 // manager it asks) are made on first use, kept as the loading scene keeps them.
 LifeManager* EnsureLives(GamePlayRuntime& session) {
-  if (LifeManager* lm = LifeManager::instance.get()) return lm;
-  if (!NotificationManager::instance)
+  if (LifeManager* lm = Service<LifeManager>::Get()) return lm;
+  if (!Service<NotificationManager>::Get())
     GameObject::Create("NotificationManager")->AddComponent<NotificationManager>();
   auto* lm = GameObject::Create("LifeManager")->AddComponent<LifeManager>();
   session.Step(1);
@@ -225,7 +225,7 @@ Json SimDriver::GameJson() {
   g["scene"] = SceneManager::GetActiveScene().name;
   SceneTransition* fade = SceneTransition::Instance.get();
   g["fading"] = fade && (fade->isTransitioning() || fade->isCovering());
-  if (LoadingManager* boot = LoadingManager::instance.get()) {
+  if (LoadingManager* boot = Service<LoadingManager>::Get()) {
     RectSliderPrgress* bar = boot->sliderPrgress.get();
     g["loading"] = {{"noInternet", boot->isStopedGame},    {"loadGameDataCall", boot->loadGameDataCall},
                     {"isTimeOut", boot->isTimeOut},        {"nextScene", boot->nextScene},
@@ -256,7 +256,7 @@ Json SimDriver::GameJson() {
   for (GameObject* r : SceneManager::GetActiveScene().GetRootGameObjects()) walk(r);
   for (GameObject* r : SceneManager::KeptScene().GetRootGameObjects()) walk(r);
   g["panels"] = panels;
-  if (LifeManager* lm = LifeManager::instance.get()) g["lives"] = LivesJson(*lm);
+  if (LifeManager* lm = Service<LifeManager>::Get()) g["lives"] = LivesJson(*lm);
   return g;
 }
 
