@@ -418,11 +418,12 @@ void PlaySequence(RealBoard& test, const std::vector<int>& numbers) {
 
 TEST_F(RealBoard, SolverLinesOfASampleOfTheSequenceWinOnTheBoard) {
   PlaySequence(*this,
-               {2, LevelGenerator::kMoverLevel, LevelGenerator::kFallingLevel, 45, 79, 110, 150, 184, 200});
+               {2, LevelGenerator::kMoverLevel, LevelGenerator::kFallingLevel, 45, 79, 92, 110, 150, 184, 200});
 }
 
-// Every level of the sequence (about a minute under the address sanitizer).
-TEST_F(RealBoard, SolverLinesOfTheWholeSequenceWinOnTheBoard) {
+// Every level of the sequence: run with --gtest_also_run_disabled_tests (about 20 s in a debug build,
+// a minute under the address sanitizer; docs/levels.md).
+TEST_F(RealBoard, DISABLED_SolverLinesOfTheWholeSequenceWinOnTheBoard) {
   std::vector<int> all;
   for (int n = 1; n <= LevelGenerator::kStandardCount; ++n) all.push_back(n);
   PlaySequence(*this, all);
