@@ -417,8 +417,8 @@ void PlaySequence(RealBoard& test, const std::vector<int>& numbers) {
 }
 
 TEST_F(RealBoard, SolverLinesOfASampleOfTheSequenceWinOnTheBoard) {
-  PlaySequence(*this,
-               {2, LevelGenerator::kMoverLevel, LevelGenerator::kFallingLevel, 45, 79, 92, 110, 150, 184, 200});
+  PlaySequence(
+      *this, {2, LevelGenerator::kMoverLevel, LevelGenerator::kFallingLevel, 45, 79, 92, 110, 150, 184, 200});
 }
 
 // Every level of the sequence: run with --gtest_also_run_disabled_tests (about 20 s in a debug build,
