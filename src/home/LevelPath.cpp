@@ -63,10 +63,8 @@ Color LevelPath::TokenColor(LevelType type) {
   }
 }
 
-void LevelPath::Awake() { instance = this; }
-
-void LevelPath::OnDestroy() {
-  if (instance.get() == this) instance = nullptr;
+void LevelPath::Awake() {
+  if (SceneContext* c = SceneContext::OfObject(gameObject())) c->Provide<LevelPath>(this);
 }
 
 void LevelPath::Start() {

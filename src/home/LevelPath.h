@@ -14,6 +14,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/SceneContext.h"
 #include "progression/LevelManager.h"
 
 namespace sw {
@@ -37,7 +38,8 @@ std::vector<LevelPathStop> LevelPathStops(int current, int count,
 class LevelPath : public Component {
  public:
   static constexpr int kStops = 4;
-  static inline Ref<LevelPath> instance;
+  // The path on the home screen on show (none elsewhere).
+  static LevelPath* Current() { return SceneContext::Of<LevelPath>(SceneContext::Active()); }
 
   struct StopView {
     Ref<GameObject> root;
@@ -50,7 +52,6 @@ class LevelPath : public Component {
   std::vector<LevelPathStop> shown;  // what the stops show now
 
   void Awake() override;
-  void OnDestroy() override;
   // Shows the stops for the stored level and asks for the labels not known yet.
   void Start() override;
   void Refresh();

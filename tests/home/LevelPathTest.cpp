@@ -126,7 +126,7 @@ TEST_F(LevelPathTest, TheStopsShowTheComingLevelsWithTheCurrentMarkedAndHardOnes
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Visit(c.current, c.builtIn, c.prepared, c.lookAhead);
-    LevelPath* path = LevelPath::instance.get();
+    LevelPath* path = LevelPath::Current();
     ASSERT_NE(path, nullptr);
     ASSERT_EQ(path->stops.size(), c.want.size());
     for (size_t i = 0; i < c.want.size(); ++i) {
@@ -153,7 +153,7 @@ TEST_F(LevelPathTest, TheThreeLooksAreApartAndTheLabelsReadInThePlayersLanguage)
   EXPECT_TRUE(apart(h, s));
   Prefs::SetString(LocalizationManager::kSelectedLanguageKey, "Russian");
   Visit(1, {{2, H}, {3, S}}, std::nullopt, std::nullopt);
-  LevelPath* path = LevelPath::instance.get();
+  LevelPath* path = LevelPath::Current();
   ASSERT_NE(path, nullptr);
   auto text = [](const Ref<GameObject>& g) {
     Text* t = g ? g->GetComponent<Text>() : nullptr;

@@ -288,7 +288,7 @@ Json SimDriver::HomeJson() const {
   }
   h["packs"] = packs;
   Json path = Json::array();
-  if (LevelPath* lp = LevelPath::instance.get())
+  if (LevelPath* lp = LevelPath::Current())
     for (const LevelPathStop& s : lp->shown)
       path.push_back({{"level", s.level},
                       {"current", s.current},
